@@ -1,0 +1,290 @@
+#include "platform/xbase/database.h"
+
+#include <sqlite3.h>
+
+#include <set>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+
+#include "base/ascii.h"
+#include "platform/xbase/sqlite_util.h"
+
+namespace orv::xbase {
+
+using detail::SqliteError;
+using detail::StmtGuard;
+
+struct Database::StatementCache {
+  std::unordered_map<std::string, sqlite3_stmt*> by_sql;
+  std::set<std::string> ensured;  // lower-case names of tables already checked against the catalogue
+  ~StatementCache() {
+    for (auto& [sql, st] : by_sql) sqlite3_finalize(st);
+  }
+};
+
+std::string QuoteName(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+namespace {
+
+std::string QuoteText(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return out;
+}
+
+const char* SqlType(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kChar:
+    case FieldKind::kDate:
+    case FieldKind::kMemo: return "TEXT";
+    case FieldKind::kLogical:
+    case FieldKind::kInteger: return "INTEGER";
+    case FieldKind::kNumeric: return "REAL";
+    case FieldKind::kBytes: return "BLOB";
+  }
+  return "TEXT";
+}
+
+// "NAME" TYPE DEFAULT <literal>; the literal comes from the catalogue, never from outside.
+std::string ColumnDdl(const FieldDef& f) {
+  std::string out = QuoteName(f.name);
+  out += ' ';
+  out += SqlType(f.kind);
+  out += " DEFAULT ";
+  switch (f.kind) {
+    case FieldKind::kChar:
+    case FieldKind::kDate:
+    case FieldKind::kMemo: out += QuoteText(f.default_text); break;
+    case FieldKind::kLogical: out += f.default_text == "T" ? "1" : "0"; break;
+    case FieldKind::kInteger:
+    case FieldKind::kNumeric: out += f.default_text.empty() ? "0" : f.default_text; break;
+    case FieldKind::kBytes: out += "X''"; break;
+  }
+  return out;
+}
+
+std::string IndexDdl(const TableDef& def, const TagDef& tag) {
+  std::string out = "CREATE INDEX IF NOT EXISTS " + QuoteName(def.name() + "_" + tag.name) + " ON " +
+                    QuoteName(def.name()) + " (";
+  bool first = true;
+  for (const TagDef::Part& p : tag.parts) {
+    if (!first) out += ", ";
+    first = false;
+    out += QuoteName(def.fields()[static_cast<std::size_t>(p.field_idx)].name);
+    if (p.no_case) out += " COLLATE NOCASE";
+    if (tag.descending) out += " DESC";
+  }
+  out += ")";
+  return out;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& folder,
+                                                 std::string_view file_name,
+                                                 const Catalogue& catalogue, DatabaseOptions options) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec))
+    return Status::NotFound("the folder of tables " + folder.string() + " does not exist");
+  std::unique_ptr<Database> db(new Database());
+  db->catalogue_ = &catalogue;
+  db->folder_ = folder;
+  db->file_ = folder / std::string(file_name);
+  db->options_ = std::move(options);
+  db->statements_ = std::make_unique<StatementCache>();
+  if (db->options_.read_only && !std::filesystem::exists(db->file_, ec))
+    return Status::NotFound("the table file " + db->file_.string() + " does not exist");
+
+  const int flags = (db->options_.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    SQLITE_OPEN_NOMUTEX;
+  const char* vfs = db->options_.vfs_name.empty() ? nullptr : db->options_.vfs_name.c_str();
+  const int rc = sqlite3_open_v2(db->file_.c_str(), &db->db_, flags, vfs);
+  if (rc != SQLITE_OK) {
+    Status s = SqliteError(db->db_, rc, "cannot open " + db->file_.string());
+    return s;
+  }
+  sqlite3_extended_result_codes(db->db_, 1);
+  sqlite3_busy_timeout(db->db_, db->options_.busy_timeout_ms);
+  if (!db->options_.read_only) {
+    ORV_RETURN_IF_ERROR(db->ExecuteNoValues("PRAGMA journal_mode=WAL"));
+    ORV_RETURN_IF_ERROR(db->ExecuteNoValues("PRAGMA synchronous=FULL"));
+  }
+  return db;
+}
+
+Database::~Database() {
+  statements_.reset();  // finalize before close
+  if (db_ != nullptr) {
+    if (depth_ > 0 && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+  }
+}
+
+Status Database::ExecuteNoValues(const std::string& sql) {
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+  if (rc == SQLITE_OK) return Status::Ok();
+  std::string msg = err != nullptr ? err : sqlite3_errstr(rc);
+  sqlite3_free(err);
+  Status s = SqliteError(nullptr, rc, "");
+  return Status(s.code(), file_.string() + ": " + msg);
+}
+
+Result<sqlite3_stmt*> Database::Prepare(const std::string& sql) {
+  auto it = statements_->by_sql.find(sql);
+  if (it != statements_->by_sql.end()) return it->second;
+  sqlite3_stmt* st = nullptr;
+  const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &st, nullptr);
+  if (rc != SQLITE_OK) return SqliteError(db_, rc, file_.string());
+  statements_->by_sql.emplace(sql, st);
+  return st;
+}
+
+Result<const TableDef*> Database::Find(std::string_view table) const {
+  const TableDef* def = catalogue_->Find(table);
+  if (def == nullptr) return Status::NotFound("table " + std::string(table) + " is not known");
+  return def;
+}
+
+Result<bool> Database::HasTable(std::string_view table) {
+  auto st = Prepare("SELECT 1 FROM sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE");
+  if (!st.ok()) return st.status();
+  StmtGuard guard(*st);
+  sqlite3_bind_text64(*st, 1, table.data(), table.size(), detail::Transient(), SQLITE_UTF8);
+  const int rc = sqlite3_step(*st);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  return SqliteError(db_, rc, file_.string());
+}
+
+Status Database::EnsureTable(std::string_view table) {
+  auto found = Find(table);
+  if (!found.ok()) return found.status();
+  const TableDef& def = **found;
+  const std::string key = ascii::Lower(def.name());
+  if (statements_->ensured.count(key) != 0) return Status::Ok();
+
+  auto exists = HasTable(def.name());
+  if (!exists.ok()) return exists.status();
+  if (options_.read_only) {
+    if (!*exists) return Status::NotFound("table " + def.name() + " is missing from " + file_.string());
+    statements_->ensured.insert(key);
+    return Status::Ok();
+  }
+  Transaction txn(*this);
+  ORV_RETURN_IF_ERROR(txn.status());
+  if (!*exists) {
+    std::string ddl = "CREATE TABLE " + QuoteName(def.name()) + " (";
+    for (const FieldDef& f : def.fields()) ddl += ColumnDdl(f) + ", ";
+    ddl += "\"_DELETED\" INTEGER NOT NULL DEFAULT 0)";
+    ORV_RETURN_IF_ERROR(ExecuteNoValues(ddl));
+  } else {
+    // An older file: add what the catalogue has and the file lacks, keeping the stored rows.
+    std::set<std::string> have;
+    auto st = Prepare("SELECT name FROM pragma_table_info(?1)");
+    if (!st.ok()) return st.status();
+    {
+      StmtGuard guard(*st);
+      sqlite3_bind_text64(*st, 1, def.name().data(), def.name().size(), detail::Transient(), SQLITE_UTF8);
+      int rc;
+      while ((rc = sqlite3_step(*st)) == SQLITE_ROW)
+        have.insert(ascii::Upper(reinterpret_cast<const char*>(sqlite3_column_text(*st, 0))));
+      if (rc != SQLITE_DONE) return SqliteError(db_, rc, file_.string());
+    }
+    for (const FieldDef& f : def.fields())
+      if (have.count(f.name) == 0)
+        ORV_RETURN_IF_ERROR(ExecuteNoValues("ALTER TABLE " + QuoteName(def.name()) + " ADD COLUMN " + ColumnDdl(f)));
+    if (have.count("_DELETED") == 0)
+      ORV_RETURN_IF_ERROR(ExecuteNoValues("ALTER TABLE " + QuoteName(def.name()) +
+                                          " ADD COLUMN \"_DELETED\" INTEGER NOT NULL DEFAULT 0"));
+  }
+  for (const TagDef& tag : def.tags()) ORV_RETURN_IF_ERROR(ExecuteNoValues(IndexDdl(def, tag)));
+  ORV_RETURN_IF_ERROR(txn.Commit());
+  statements_->ensured.insert(key);
+  return Status::Ok();
+}
+
+Status Database::EnsureAllTables() {
+  for (const TableDef& def : catalogue_->tables()) ORV_RETURN_IF_ERROR(EnsureTable(def.name()));
+  return Status::Ok();
+}
+
+Status Database::Begin() {
+  if (depth_ > 0 && sqlite3_get_autocommit(db_) != 0) depth_ = 0;  // SQLite ended it after an error
+  if (depth_ == 0) {
+    ORV_RETURN_IF_ERROR(ExecuteNoValues("BEGIN IMMEDIATE"));
+  } else {
+    ORV_RETURN_IF_ERROR(ExecuteNoValues("SAVEPOINT orv_" + std::to_string(depth_)));
+  }
+  ++depth_;
+  return Status::Ok();
+}
+
+Status Database::Commit() {
+  if (depth_ == 0) return Status::Invalid("commit without a transaction");
+  if (sqlite3_get_autocommit(db_) != 0) {
+    depth_ = 0;
+    return Status::Io(file_.string() + ": the transaction was rolled back after an earlier error");
+  }
+  if (depth_ > 1) {
+    Status s = ExecuteNoValues("RELEASE orv_" + std::to_string(depth_ - 1));
+    --depth_;
+    return s;
+  }
+  Status s = ExecuteNoValues("COMMIT");
+  if (!s.ok() && sqlite3_get_autocommit(db_) == 0) {
+    ExecuteNoValues("ROLLBACK").IgnoreOnPurpose();  // the commit's error is the one to report
+  }
+  depth_ = 0;
+  return s;
+}
+
+Status Database::Rollback() {
+  if (depth_ == 0) return Status::Invalid("rollback without a transaction");
+  if (sqlite3_get_autocommit(db_) != 0) {  // already rolled back by SQLite
+    depth_ = 0;
+    return Status::Ok();
+  }
+  if (depth_ > 1) {
+    const std::string sp = "orv_" + std::to_string(depth_ - 1);
+    --depth_;
+    ORV_RETURN_IF_ERROR(ExecuteNoValues("ROLLBACK TO " + sp));
+    return ExecuteNoValues("RELEASE " + sp);
+  }
+  depth_ = 0;
+  return ExecuteNoValues("ROLLBACK");
+}
+
+Transaction::Transaction(Database& db) : db_(&db), begin_status_(db.Begin()) { open_ = begin_status_.ok(); }
+
+Transaction::~Transaction() {
+  if (open_) db_->Rollback().IgnoreOnPurpose();  // an unwinding scope has no one to report to
+}
+
+Status Transaction::Commit() {
+  if (!open_) return Status::Invalid("the transaction is not open");
+  open_ = false;
+  return db_->Commit();
+}
+
+Status Transaction::Rollback() {
+  if (!open_) return Status::Invalid("the transaction is not open");
+  open_ = false;
+  return db_->Rollback();
+}
+
+}  // namespace orv::xbase

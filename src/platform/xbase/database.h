@@ -1,0 +1,116 @@
+#pragma once
+// One folder of xBase tables, kept as one SQLite database file.
+//
+// Datamain/datamain.db holds the system tables, Sites/<profile>/Data/statistics.db a profile's
+// statistics. The file is opened in WAL mode with a busy timeout, so the merge monitor, the report
+// server and the `sqlite3` command can use it at once. A missing file is created; a table the
+// catalogue knows is created (with its index tags) the first time it is opened; a table that lacks
+// a column the catalogue has gets the column added with its default.
+//
+// A Database is used from one thread at a time. Tables opened on it must be closed before it is
+// destroyed.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+#include "platform/xbase/catalogue.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orv::xbase {
+
+struct DatabaseOptions {
+  // SQLite VFS to open the file through; empty = the default. Tests pass a fault-injecting one.
+  std::string vfs_name;
+  // How long a statement waits for another connection's write lock before it gives kBusy.
+  int busy_timeout_ms = 10000;
+  // Open for reading only: no file, table or column is created.
+  bool read_only = false;
+};
+
+class Database {
+ public:
+  // Opens (creating when missing, unless read-only) the file `file_name` in `folder`.
+  // NotFound when the folder does not exist (or, read-only, the file); Io when SQLite cannot open
+  // or set up the file. The catalogue must outlive the Database.
+  static Result<std::unique_ptr<Database>> Open(const std::filesystem::path& folder,
+                                                std::string_view file_name,
+                                                const Catalogue& catalogue,
+                                                DatabaseOptions options = {});
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const Catalogue& catalogue() const noexcept { return *catalogue_; }
+  const std::filesystem::path& folder() const noexcept { return folder_; }
+  const std::filesystem::path& file() const noexcept { return file_; }
+  bool read_only() const noexcept { return options_.read_only; }
+
+  // The catalogue entry of `table` (any case); NotFound "table <name> is not known" otherwise.
+  Result<const TableDef*> Find(std::string_view table) const;
+  // Creates `table` from the catalogue when it is missing and adds missing columns and tags.
+  // NotFound when the catalogue lacks it; Io on an SQLite failure; Refused when read-only.
+  Status EnsureTable(std::string_view table);
+  // EnsureTable for every table of the catalogue, in catalogue order.
+  Status EnsureAllTables();
+  // True when the table exists in the file (whether or not the catalogue knows it).
+  Result<bool> HasTable(std::string_view table);
+
+  // Transactions. Begin at depth 0 starts an immediate write transaction; deeper calls open a
+  // savepoint, so Begin/Commit pairs nest. Commit at depth 1 commits the file; a failed commit rolls
+  // the whole transaction back and returns the error (nothing half-written). Rollback undoes the
+  // innermost level. Invalid when there is no open level.
+  Status Begin();
+  Status Commit();
+  Status Rollback();
+  int transaction_depth() const noexcept { return depth_; }
+
+  // The SQLite connection, for the command server and tests that read the file directly.
+  sqlite3* handle() const noexcept { return db_; }
+
+  // Runs SQL text that holds no values (the layer's own DDL and pragmas). Io with SQLite's message.
+  Status ExecuteNoValues(const std::string& sql);
+  // A prepared statement for `sql`, kept for reuse; reset and unbound on return. The pointer
+  // stays valid while the Database lives. Io with SQLite's message when it does not compile.
+  Result<sqlite3_stmt*> Prepare(const std::string& sql);
+
+ private:
+  Database() = default;
+  struct StatementCache;
+
+  const Catalogue* catalogue_ = nullptr;
+  std::filesystem::path folder_;
+  std::filesystem::path file_;
+  DatabaseOptions options_;
+  sqlite3* db_ = nullptr;
+  int depth_ = 0;
+  std::unique_ptr<StatementCache> statements_;
+};
+
+// Commits on Commit(), rolls back when destroyed without it. For one operation's writes.
+class Transaction {
+ public:
+  // Begins a level on `db`; check status() before writing.
+  explicit Transaction(Database& db);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  const Status& status() const noexcept { return begin_status_; }
+  Status Commit();
+  Status Rollback();
+
+ private:
+  Database* db_;
+  Status begin_status_;
+  bool open_ = false;
+};
+
+// SQLite text for an identifier from the catalogue: "name" with any quote doubled.
+std::string QuoteName(std::string_view name);
+
+}  // namespace orv::xbase
