@@ -67,6 +67,14 @@ FieldDef BytesField(std::string name, int width) {
   return FieldDef{std::move(name), FieldKind::kBytes, width, 0, ""};
 }
 
+TagDef Tag(std::string name, std::string expression, bool descending) {
+  TagDef t;
+  t.name = std::move(name);
+  t.expression = std::move(expression);
+  t.descending = descending;
+  return t;
+}
+
 TableDef::TableDef(std::string name, std::vector<FieldDef> fields, std::vector<TagDef> tags)
     : name_(std::move(name)), fields_(std::move(fields)), tags_(std::move(tags)) {
   for (FieldDef& f : fields_) f.name = ascii::Upper(f.name);

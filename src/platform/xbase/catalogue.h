@@ -74,6 +74,7 @@ FieldDef IntegerField(std::string name, std::int64_t default_value = 0);
 FieldDef DateField(std::string name);
 FieldDef MemoField(std::string name);
 FieldDef BytesField(std::string name, int width);
+TagDef Tag(std::string name, std::string expression, bool descending = false);
 
 class TableDef {
  public:

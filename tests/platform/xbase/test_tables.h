@@ -1,0 +1,62 @@
+#pragma once
+// A small catalogue and a temporary folder for the table layer's tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/xbase/catalogue.h"
+#include "platform/xbase/database.h"
+#include "platform/xbase/table.h"
+
+namespace orv::xbase::testing {
+
+inline const Catalogue& TestCatalogue() {
+  static const Catalogue* cat = [] {
+    auto* c = new Catalogue();
+    Status s = c->Add({
+        TableDef("Shops",
+                 {CharField("NAME", 10), IntegerField("NUM", 7), NumericField("AMOUNT", 12, 2, 1.5),
+                  LogicalField("ACTIVE", true), DateField("SINCE"), MemoField("NOTES"), BytesField("RAW", 4),
+                  CharField("CITY", 8, "Oslo")},
+                 {Tag("NAME", "NAME"), Tag("UNAME", "UPPER(NAME)"), Tag("CITYNAME", "CITY+NAME"),
+                  Tag("NUM", "NUM"), Tag("NUMDESC", "NUM", true)}),
+        TableDef("Days", {CharField("DDATE", 5), CharField("PAGE", 30), NumericField("HITS")},
+                 {Tag("DDATE", "DDATE+PAGE")}),
+    });
+    if (!s.ok()) ADD_FAILURE() << s.ToString();
+    return c;
+  }();
+  return *cat;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orvxbase-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+#define ORV_ASSERT_OK(expr)                        \
+  do {                                             \
+    const ::orv::Status orv_s_ = (expr);           \
+    ASSERT_TRUE(orv_s_.ok()) << orv_s_.ToString(); \
+  } while (false)
+#define ORV_EXPECT_OK(expr)                        \
+  do {                                             \
+    const ::orv::Status orv_s_ = (expr);           \
+    EXPECT_TRUE(orv_s_.ok()) << orv_s_.ToString(); \
+  } while (false)
+
+}  // namespace orv::xbase::testing
