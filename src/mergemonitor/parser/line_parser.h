@@ -1,0 +1,152 @@
+#pragma once
+// LineParser: turns the split fields of the current log line into a TMyInfo.
+//
+// On the first line of a file (and again after a header that asks for it) it recognises the log
+// format and compiles it into the column map (log_formats.h); on every line it reads the columns
+// through the map, normalises the values, builds the date and time and decides whether the line
+// gives a record. It also reads the header lines "#Fields:", "#Date:" and "!!LOG_FORMAT", and
+// rewrites the lines of the live-capture pages VLCapture.asp and VCCapture.asp into ordinary
+// request fields.
+//
+// How the engine drives it, per log file:
+//   parser.BeginFile(path);                       // column map reset, profile date order
+//   if (resumed) SetColumnMap(parser.column_map(), q_values);
+//   reader.OpenLog(path, resume_offset);
+//   for (int line_idx = 0; reader.NextLine() != kEnd ...; ) {
+//     if (result == kSkipped) continue;           // (the engine's own skips come here too)
+//     if (line_idx++ < 8) parser.TestEarlySigns(reader.line());
+//     TMyInfo& info = ...; info.Reset();
+//     switch (parser.ParseLine(reader.line(), info)) { kLine: count it; kNoLine: next line;
+//                                                      kEndFile...: end the file }
+//   }
+//   q_values = ColumnMapText(parser.column_map()) when LogFormat != -1.
+// The parser changes line.separator for the following lines when a header asks for it; the reader
+// splits every later line with line.separator.
+//
+// Every text taken from a log is data: the parser stores it, never interprets it as anything else.
+// The parser allocates nothing per line once the record's strings have grown.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mergemonitor/parser/column_map.h"
+#include "mergemonitor/parser/engine_helpers.h"
+#include "mergemonitor/parser/log_line.h"
+#include "mergemonitor/parser/tfrmcookie.h"
+#include "mergemonitor/parser/tmyinfo.h"
+
+namespace orv::merge {
+
+// The profile values (and program settings) the parser reads.
+struct ParserSettings {
+  int time_zone_hours = 0;                   // TimeZone: hours added to every date-time
+  std::string date_format = "Auto-detect";   // DateFormat: "Auto-detect", "YMD", "YDM", "DMY", "MDY"
+  std::string log_fil_flds;                  // LogFilFlds: 24-character column order, or empty
+  std::string def_page;                      // DefPage: appended to URLs that end in "/"
+  std::vector<std::string> keep_query_pages; // upper case; a URL containing one keeps its query
+  bool keep_all_queries = false;             // the program keeps the query of every URL
+  bool uses_cookies = false;                 // the profile tracks session and tracking cookies
+  bool count_by_hour_only = false;           // minutes and seconds of DDateTime become 0
+  bool unique_date_times = false;            // the complete log is written line by line
+  std::string download_extensions;           // ".exe.zip." (the "file" type of the lookup lists)
+  std::string known_extensions;              // ".htm.gif." for proxy and cache logs; empty: built-in
+  std::string cookie_file;                   // Sites/<profile>/Data/Cookie.txt
+};
+
+enum class ParseResult : std::uint8_t {
+  kNoLine,           // a header, or a line dropped (counted where the reason says so)
+  kLine,             // the record holds a line for the engine to count
+  kEndFile,          // the prompt answered "end the file"
+  kEndFileCutShort,  // ... and the run is flagged as cut short
+  kEndFileOrvix,     // ... and the word "Orvix" goes to the driver's message list
+};
+
+class LineParser {
+ public:
+  // cookies and prompt are not owned and may be null (no cookie tracking; the unattended answer
+  // "ignore" for unknown dates).
+  LineParser(ParserSettings settings, TfrmCookie* cookies, UnknownDatePrompt* prompt);
+
+  const ParserSettings& settings() const noexcept { return settings_; }
+
+  // Starts a file: the column map is reset (ResetColumnMap), the date order becomes that of the
+  // profile ("Auto-detect": year 0, month 1, day 2), the header date and per-file state cleared.
+  void BeginFile(std::string_view path);
+
+  // The format signs of the first lines of a file, tested before the line is parsed: a tab
+  // without "!!" while LogFormat is below 1 gives code 6 (tab-separated logs).
+  void TestEarlySigns(const LogLine& line);
+
+  // Parses the current line into info (which the caller has Reset()). Never throws; a line that
+  // fails while being parsed is dropped and counted in FailedLineCount().
+  ParseResult ParseLine(LogLine& line, TMyInfo& info);
+
+  ColumnMap& column_map() noexcept { return map_; }
+  const ColumnMap& column_map() const noexcept { return map_; }
+  int LogFormat() const noexcept { return map_.LogFormat; }
+
+  // Lines dropped because their date could not be read (or that the prompt refused).
+  std::int64_t BadDateCount() const noexcept { return bad_date_count_; }
+  // Lines dropped because parsing them failed.
+  std::int64_t FailedLineCount() const noexcept { return failed_line_count_; }
+  // Lines dropped for other reasons of the format (a run of equal characters, a proxy request
+  // other than GET, a capture-page line without "accessed url", a date past the day-key range).
+  std::int64_t DroppedLineCount() const noexcept { return dropped_line_count_; }
+
+  // The search phrase of the last tracking cookie ("detail", "q", "qry" or "query").
+  const std::string& SearchPhrase() const noexcept { return search_phrase_; }
+
+  // The prompt is not raised again for the rest of the run after the answer "all"; the engine
+  // carries this over from one profile to the next.
+  bool prompt_suppressed() const noexcept { return prompt_suppressed_; }
+  void set_prompt_suppressed(bool value) noexcept { prompt_suppressed_ = value; }
+
+ private:
+  class Impl;
+  friend class Impl;
+
+  ParserSettings settings_;
+  TfrmCookie* cookies_;
+  UnknownDatePrompt* prompt_;
+  ColumnMap map_;
+  bool prompt_suppressed_ = false;
+  std::int64_t bad_date_count_ = 0;
+  std::int64_t failed_line_count_ = 0;
+  std::int64_t dropped_line_count_ = 0;
+  std::int64_t lines_seen_ = 0;
+  std::string path_;
+  std::string search_phrase_;
+  std::string header_date_;
+  std::string header_time_;
+  bool log_format_header_seen_ = false;
+
+  // Per-line scratch, reused (no allocation per line once grown).
+  std::string scratch_query_;
+  std::string scratch_stem_;
+  std::string scratch_referer_;
+  std::string scratch_date_;
+  std::string scratch_user_;
+  std::string scratch_tmp_;
+  ResplitScratch resplit_;
+
+  // Date cache for ordered logs: the last date text and what it gave.
+  std::string cached_date_text_;
+  int cached_year_ = 0;
+  int cached_month_ = 0;
+  int cached_day_ = 0;
+  bool cached_date_ok_ = false;
+  int cached_order_ = -1;
+
+  // Session cookie of the previous line and the address it gave.
+  std::string last_session_;
+  std::string last_session_address_;
+  bool cookie_file_loaded_ = false;
+
+  // Unique date-times of the complete log.
+  double previous_date_time_ = 0;
+  double unique_offset_ = 0;
+};
+
+}  // namespace orv::merge
