@@ -1,0 +1,312 @@
+#include "reportserver/data/report_catalogue.h"
+
+#include <iterator>
+
+namespace orv::report {
+
+namespace {
+
+// Pieces shared by several rows.
+constexpr std::string_view kActivitySums =
+    "sum(Hits) Hits, sum(PageViews) PageViews,sum(Clients) Clients,sum(nkb) NKB, sum(Clients) TheClients ";
+constexpr std::string_view kActivitySumsComplete =
+    "sum(Complete.Hits) Hits, sum(Complete.PageViews) PageViews,sum(Complete.Clients) Clients,"
+    "sum(Complete.nkb) NKB, sum(Complete.Clients) TheClients ";
+// The Interactive joins of the activity reports, after the date range and the row's own join.
+#define ORV_ACTIVITY_JOIN                                                                    \
+  " and Complete.IP = IP.IP and Complete.MyIndex = FilNames.MyIndex "                        \
+  " and Complete.RefIndex = Referer.RefIndex {17}{18}{20} "
+
+// Page reports, summary variant.
+constexpr std::string_view kPageJoin = "FileStat.MyIndex = FilNames.MyIndex {24}";
+#define ORV_PAGE_TYPES " and trim(filestat.filetype) $ {28} and PageViews <> 0 and {13}"
+constexpr std::string_view kPageSumsExits =
+    "sum(Hits) Hits, sum(PageViews) PageViews, sum(FileStat.ExitPage) Clients,sum(nkb) NKB,"
+    "sum(PageViews) ThePage";
+constexpr std::string_view kPageSums =
+    "sum(Hits) Hits, sum(PageViews) PageViews, sum(Clients) Clients,sum(nkb) NKB,sum(PageViews) ThePage";
+constexpr std::string_view kPageKeys = "FilNames.filename,FilNames.PageTitle, FileStat.MyIndex,";
+constexpr std::string_view kPageKeysLeast = "FilNames.filename,FilNames.PageTitle,FilNames.MyIndex,";
+constexpr std::string_view kDailyKeys = "DDate,filestat.MyIndex MyIndex,filename, ";
+constexpr std::string_view kDailyGroup = "filestat.MyIndex,DDate ";
+constexpr std::string_view kPlainColumns = "Hits, PageViews, Clients,NKB,PageViews ThePage";
+constexpr std::string_view kDayRowKeys = "DDate,DDate Filename, FilNames.PageTitle,FileStat.MyIndex,";
+#define ORV_STATIC_TEST \
+  " and filnames.param0 = \"   \" and filnames.param1 = \"   \" and AT(\"?\",filnames.filename) = 0"
+#define ORV_DYNAMIC_TEST " and (trim(filnames.param0) <> \"   \" or trim(filnames.param1) <> \"   \")"
+
+// Page reports, Interactive variant.
+constexpr std::string_view kCompleteSums =
+    "sum(Complete.Hits) Hits, sum(Complete.PageViews) PageViews, sum(Complete.Clients) Clients,"
+    "sum(Complete.nkb) NKB,sum(Complete.PageViews) ThePage";
+constexpr std::string_view kCompleteKeys = "Complete.MyIndex,FilNames.filename,FilNames.PageTitle, ";
+#define ORV_COMPLETE_JOIN                                                  \
+  "Complete.MyIndex = FilNames.MyIndex and Complete.IP = IP.IP "          \
+  " and Complete.RefIndex = Referer.RefIndex {17}{18}{20} and {12}"
+#define ORV_COMPLETE_TYPES " and trim(Complete.filetype) $ {28}"
+constexpr std::string_view kCompleteDailyKeys = "Complete.DDate,Complete.MyIndex MyIndex,FilNames.filename, ";
+constexpr std::string_view kCompleteDailyGroup = "Complete.MyIndex,Complete.DDate ";
+constexpr std::array<std::string_view, 6> kCompleteTables{"Complete", "Referer", "IP", "FilNames"};
+constexpr std::array<std::string_view, 6> kPageTables{"FileStat", "FilNames"};
+
+constexpr PageTexts PageViewsPage(std::string_view key) {
+  return {.value_column = "Page Views", .key = key, .bottom_title = "Page", .left_title = "Page Views",
+          .heading = "Page", .section_title = "Page Views", .section_value_field = "PageViews",
+          .section_needs_no_error = true};
+}
+
+constexpr ReportDef kRows[] = {
+    // Reports the page writer builds without a query.
+    {.name = "No Referer Info", .family = Family::kNoQuery},
+    {.name = "Summary Statistics", .family = Family::kNoQuery},
+    {.name = "All Reports", .family = Family::kNoQuery},
+
+    // Time activity.
+    {.name = "Hour of Day Activity", .variant = Variant::kSummary, .family = Family::kActivity,
+     .tables = {"Complete", "Hours"}, .keys = "Complete.dHour,Hours.Descript,", .aggregates = kActivitySums,
+     .where = "{11} and Complete.DHour = Hours.dHour ", .group = "Complete.dHour,Hours.Descript ",
+     .order = "Complete.dHour,Hours.Descript ", .handover = Handover::kActivityPage,
+     .bottom_title = "Hour of Day", .left_title = "Count"},
+    {.name = "Hour of Day Activity", .variant = Variant::kInteractive, .family = Family::kActivity,
+     .tables = {"Complete", "IP", "Hours", "Referer", "FilNames"}, .keys = "Complete.dHour,Hours.Descript,",
+     .aggregates = kActivitySumsComplete, .where = "{12} and Complete.DHour = Hours.dHour " ORV_ACTIVITY_JOIN,
+     .group = "Complete.dHour ", .order = "Complete.dHour ", .interactive_spacing = true,
+     .handover = Handover::kActivityPage, .bottom_title = "Hour of Day", .left_title = "Count"},
+    {.name = "Day of Week Activity", .variant = Variant::kSummary, .family = Family::kActivity,
+     .tables = {"Complete", "WeekDay"}, .keys = "Complete.DOW,WeekDay.Descript,", .aggregates = kActivitySums,
+     .where = "{11} and Complete.DOW = WeekDay.DOW ", .group = "Complete.DOW ", .order = "Complete.DOW ",
+     .handover = Handover::kActivityPage, .bottom_title = "Day of Week", .left_title = "Count"},
+    {.name = "Day of Week Activity", .variant = Variant::kInteractive, .family = Family::kActivity,
+     .tables = {"Complete", "IP", "WeekDay", "Referer", "FilNames"}, .keys = "Complete.DOW,WeekDay.Descript,",
+     .aggregates = kActivitySumsComplete, .where = "{12} and Complete.DOW = WeekDay.DOW " ORV_ACTIVITY_JOIN,
+     .group = "Complete.DOW ", .order = "Complete.DOW ", .interactive_spacing = true,
+     .handover = Handover::kActivityPage, .bottom_title = "Day of Week", .left_title = "Count"},
+    {.name = "Day of Month Activity", .variant = Variant::kSummary, .family = Family::kActivity,
+     .tables = {"Complete"}, .keys = "DOM,", .aggregates = kActivitySums, .where = "{11}", .group = "DOM ",
+     .order = "DOM ", .handover = Handover::kActivityPage, .bottom_title = "Day of Month", .left_title = "Count"},
+    {.name = "Day of Month Activity", .variant = Variant::kInteractive, .family = Family::kActivity,
+     .tables = {"Complete", "IP", "Referer", "FilNames"}, .keys = "Complete.DDate DDate,Complete.DOM DOM, ",
+     .aggregates = kActivitySumsComplete, .where = "{12}" ORV_ACTIVITY_JOIN, .group = "Complete.DOM ",
+     .order = "Complete.DOM ", .interactive_spacing = true, .handover = Handover::kActivityPage,
+     .bottom_title = "Day of Month", .left_title = "Count"},
+    {.name = "Detail Daily Activity", .variant = Variant::kSummary, .family = Family::kActivity,
+     .tables = {"Complete"}, .keys = "DDate,", .aggregates = kActivitySums, .where = "{11}", .group = "DDate ",
+     .order = "DDate ", .handover = Handover::kActivityPage, .bottom_title = "Day", .left_title = "Count"},
+    {.name = "Detail Daily Activity", .variant = Variant::kInteractive, .family = Family::kActivity,
+     .tables = {"Complete", "IP", "Referer", "FilNames"}, .keys = "Complete.DDate DDate,",
+     .aggregates = kActivitySumsComplete, .where = "{12}" ORV_ACTIVITY_JOIN, .group = "Complete.DDate ",
+     .order = "Complete.DDate ", .interactive_spacing = true, .handover = Handover::kActivityPage,
+     .bottom_title = "Day", .left_title = "Count"},
+    {.name = "Detail Weekly Activity", .variant = Variant::kSummary, .family = Family::kActivity,
+     .tables = {"Complete"}, .keys = "Complete.DWeekNo,", .aggregates = kActivitySums, .where = "{11}",
+     .group = "Complete.DWeekNo ", .order = "Complete.DWeekNo ", .handover = Handover::kActivityPage,
+     .bottom_title = "Week", .left_title = "Count"},
+    {.name = "Detail Weekly Activity", .variant = Variant::kInteractive, .family = Family::kActivity,
+     .tables = {"Complete", "IP", "Referer", "FilNames"}, .keys = "Complete.DWeekNo,",
+     .aggregates = kActivitySumsComplete, .where = "{12}" ORV_ACTIVITY_JOIN, .group = "Complete.DWeekNo ",
+     .order = "Complete.DWeekNo ", .interactive_spacing = true, .handover = Handover::kActivityPage,
+     .bottom_title = "Week", .left_title = "Count"},
+    {.name = "Detail Monthly Activity", .variant = Variant::kSummary, .family = Family::kActivity,
+     .tables = {"Complete"}, .keys = "Complete.DYearMonth,", .aggregates = kActivitySums, .where = "{11}",
+     .group = "Complete.DYearMonth ", .order = "Complete.DYearMonth ", .handover = Handover::kActivityPage,
+     .bottom_title = "Month", .left_title = "Count"},
+    {.name = "Detail Monthly Activity", .variant = Variant::kInteractive, .family = Family::kActivity,
+     .tables = {"Complete", "IP", "Referer", "FilNames"}, .keys = "Complete.DYearMonth,",
+     .aggregates = kActivitySumsComplete, .where = "{12}" ORV_ACTIVITY_JOIN, .group = "Complete.DYearMonth ",
+     .order = "Complete.DYearMonth ", .interactive_spacing = true, .handover = Handover::kActivityPage,
+     .bottom_title = "Month", .left_title = "Count"},
+
+    // Watch groups: the summary variant runs over WatchStats; the Interactive one only builds
+    // its query text (nothing is run, no page is written).
+    {.name = "Group1", .variant = Variant::kSummary, .family = Family::kWatchGroup, .tables = {"WatchStats"},
+     .keys = "DDateTime DDateTime ,",
+     .aggregates = "sum(watch1) watch1, sum(watch2) watch2,sum(watch3) watch3,sum(watch3) NKB, sum(watch3) TheClients ",
+     .where = "{11}", .group = "DDateTime ", .order = "DDateTime ", .handover = Handover::kActivityPage,
+     .bottom_title = "Count", .left_title = "Day"},
+    {.name = "Group2", .variant = Variant::kSummary, .family = Family::kWatchGroup, .tables = {"WatchStats"},
+     .keys = "DDateTime DDateTime ,",
+     .aggregates = "sum(watch4) watch4, sum(watch5) watch5,sum(watch6) watch6,sum(watch6) NKB, sum(watch6) TheClients ",
+     .where = "{11}", .group = "DDateTime ", .order = "DDateTime ", .handover = Handover::kActivityPage,
+     .bottom_title = "Count", .left_title = "Day"},
+    {.name = "Group3", .variant = Variant::kSummary, .family = Family::kWatchGroup, .tables = {"WatchStats"},
+     .keys = "DDateTime DDateTime ,",
+     .aggregates = "sum(watch7) watch7, sum(watch8) watch8,sum(watch9) watch9,sum(watch9) NKB, sum(watch9) TheClients ",
+     .where = "{11}", .group = "DDateTime ", .order = "DDateTime ", .handover = Handover::kActivityPage,
+     .bottom_title = "Count", .left_title = "Day"},
+    {.name = "Group1", .variant = Variant::kInteractive, .family = Family::kWatchGroup,
+     .tables = {"Complete", "IP", "Referer", "FilNames"}, .where = "{11}" ORV_ACTIVITY_JOIN,
+     .handover = Handover::kNone},
+    {.name = "Group2", .variant = Variant::kInteractive, .family = Family::kWatchGroup,
+     .tables = {"Complete", "IP", "Referer", "FilNames"}, .where = "{11}" ORV_ACTIVITY_JOIN,
+     .handover = Handover::kNone},
+    {.name = "Group3", .variant = Variant::kInteractive, .family = Family::kWatchGroup,
+     .tables = {"Complete", "IP", "Referer", "FilNames"}, .where = "{11}" ORV_ACTIVITY_JOIN,
+     .handover = Handover::kNone},
+
+    // General summary (hand-written: four queries for the server's general totals).
+    {.name = "GeneralFirst", .variant = Variant::kSummary, .family = Family::kGeneral, .tables = {"ip"}},
+    {.name = "GeneralFirst", .variant = Variant::kInteractive, .family = Family::kGeneral,
+     .tables = {"Complete", "IP", "Referer", "FilNames"}},
+
+    // Visits (the example of the skeleton).
+    {.name = "Views per Visit", .variant = Variant::kSummary, .tables = {"viewspervisit"},
+     .keys = "viewspervisit.PageVwCnt,",
+     .aggregates = "sum(Clients) Hits, sum(Clients) PageViews,sum(Clients) Clients,sum(nkb) NKB, sum(Clients) TheClients ",
+     .where = "{13}", .group = "viewspervisit.PageVwCnt ", .order = "viewspervisit.PageVwCnt ",
+     .handover = Handover::kPage,
+     .page = {.value_column = "Visits", .key = "ViewsPerVisit", .bottom_title = "NumberOfPagesViewed",
+              .left_title = "Visits", .heading = "Number Of Pages Viewed"}},
+
+    // Pages: summary variant ("Top Pages" and "Top Pages and Parameters" serve every profile).
+    {.name = "Top Pages", .tables = kPageTables,
+     .keys = "FilNames.Domainname Filename,LOWER(FilNames.Domainname) TheFilename,FilNames.PageTitle, FileStat.MyIndex,",
+     .aggregates = kPageSumsExits, .where = "FileStat.MyIndex = FilNames.MyIndex {24}" ORV_PAGE_TYPES,
+     .group_text = " group by TheFilename ", .order = "ThePage desc", .drill = DrillForm::kByDay,
+     .daily_keys = kDailyKeys, .daily_group = kDailyGroup, .pass_column = "FileStat.MyIndex",
+     .pass_result = "MyIndex", .detail = DetailSwitch::kOn, .detail_field = "MyIndex"},
+    {.name = "Top Pages and Parameters", .tables = kPageTables, .keys = kPageKeys, .aggregates = kPageSumsExits,
+     .where = "FileStat.MyIndex = FilNames.MyIndex {24}" ORV_PAGE_TYPES,
+     .group_text = " group by FileStat.MyIndex ", .order = "ThePage desc", .drill = DrillForm::kByDay,
+     .daily_keys = kDailyKeys, .daily_group = kDailyGroup, .pass_column = "FileStat.MyIndex",
+     .pass_result = "MyIndex", .detail = DetailSwitch::kOn, .detail_field = "MyIndex"},
+    {.name = "Top Static Pages", .variant = Variant::kSummary, .tables = kPageTables, .keys = kPageKeys,
+     .aggregates = kPageSums, .where = "FileStat.MyIndex = FilNames.MyIndex {24}" ORV_PAGE_TYPES ORV_STATIC_TEST,
+     .group_text = " group by FileStat.MyIndex ", .order = "ThePage desc", .into = Into::kSecondTable,
+     .drill = DrillForm::kRowsByDay, .drill_keys = kDayRowKeys, .drill_columns = kPlainColumns,
+     .daily_keys = kDailyKeys, .daily_group = kDailyGroup, .daily_order = "ThePage desc",
+     .pass_column = "FileStat.MyIndex", .pass_result = "MyIndex", .detail = DetailSwitch::kOn,
+     .detail_field = "MyIndex", .handover = Handover::kPage, .page = PageViewsPage("PagesTopStatic")},
+    {.name = "Top Dynamic Pages", .variant = Variant::kSummary, .tables = kPageTables, .keys = kPageKeys,
+     .aggregates = kPageSums, .where = "FileStat.MyIndex = FilNames.MyIndex {24}" ORV_PAGE_TYPES ORV_DYNAMIC_TEST,
+     .group_text = " group by FileStat.MyIndex ", .order = "ThePage desc", .into = Into::kSecondTable,
+     .drill = DrillForm::kRowsByDay, .drill_keys = kDayRowKeys, .drill_columns = kPlainColumns,
+     .daily_keys = kDailyKeys, .daily_group = kDailyGroup, .daily_order = "ThePage desc",
+     .pass_column = "FileStat.MyIndex", .pass_result = "MyIndex", .detail = DetailSwitch::kOn,
+     .detail_field = "MyIndex", .handover = Handover::kPage, .page = PageViewsPage("PagesTopDynamic")},
+    {.name = "Least Requested Pages", .variant = Variant::kSummary, .tables = kPageTables, .keys = kPageKeysLeast,
+     .aggregates = "sum(Hits) Hits, sum(PageViews) PageViews, sum(Clients) Clients,sum(nkb) NKB, "
+                   "sum(Clients) TheClients,sum(PageViews) ThePage",
+     .where = "FileStat.MyIndex = FilNames.MyIndex {24}" ORV_PAGE_TYPES,
+     .group_text = " group by FileStat.MyIndex ", .order = "ThePage", .drill = DrillForm::kDropGroup,
+     .drill_columns = kPlainColumns, .daily_keys = kDailyKeys, .daily_group = kDailyGroup,
+     .daily_order = "ThePage", .pass_column = "FileStat.MyIndex", .pass_result = "MyIndex",
+     .detail = DetailSwitch::kOn, .detail_field = "MyIndex", .handover = Handover::kPage,
+     .page = PageViewsPage("PagesLeast")},
+    {.name = "Entry Pages Bounce Rate", .variant = Variant::kSummary, .tables = kPageTables, .keys = kPageKeysLeast,
+     .aggregates = "sum(Hits) Hits, sum(PageViews) PageViews, sum(FileStat.ExitPage) Clients,sum(nkb) NKB, "
+                   "sum(Clients) TheClients,sum(Clients) ThePage,sum(PageViews) TheHits , 100.00 BounceRate ",
+     .where = "FileStat.MyIndex = FilNames.MyIndex {24} and PageViews <> 0 and Clients >= 1 and {13}",
+     .group = "FileStat.MyIndex", .order = "TheHits desc", .drill = DrillForm::kByDay, .daily_keys = kDailyKeys,
+     .daily_group = kDailyGroup, .daily_order = "TheHits desc", .pass_column = "FileStat.MyIndex",
+     .pass_result = "MyIndex", .detail = DetailSwitch::kOn, .detail_field = "MyIndex",
+     .post = PostPass::kBounceRate},
+    {.name = "Top Exit Pages", .variant = Variant::kSummary, .tables = kPageTables, .keys = kPageKeysLeast,
+     .aggregates = "sum(Hits) Hits, sum(PageViews) PageViews, sum(ExitPage) Clients,sum(nkb) NKB, "
+                   "sum(Clients) TheClients,sum(ExitPage) ThePage",
+     .where = "FileStat.MyIndex = FilNames.MyIndex {24} and trim(filestat.filetype) $ {28} "
+              "and PageViews <> 0 and FileStat.ExitPage >= 1 and {13}",
+     .group = "FileStat.MyIndex", .order = "ThePage desc", .drill = DrillForm::kByDay, .daily_keys = kDailyKeys,
+     .daily_group = kDailyGroup, .daily_order = "ThePage desc", .pass_column = "FileStat.MyIndex",
+     .pass_result = "MyIndex", .detail = DetailSwitch::kOn, .detail_field = "MyIndex"},
+    {.name = "Single Access Pages", .variant = Variant::kSummary, .tables = kPageTables,
+     .keys = "FileStat.MyIndex,FilNames.PageTitle,FilNames.filename,",
+     .aggregates = "sum(Hits) Hits, sum(PageViews) PageViews, sum(ExitPage) TheClients,sum(ExitPage) Clients,"
+                   "sum(nkb) NKB,sum(Clients) ThePage",
+     .where = "FileStat.MyIndex = FilNames.MyIndex {24} and Clients >= 1 and ExitPage >= 1 and {13}",
+     .group = "FileStat.MyIndex", .order = "TheClients desc", .drill = DrillForm::kByDay,
+     .daily_keys = kDailyKeys, .daily_group = kDailyGroup, .daily_order = "TheClients desc",
+     .pass_column = "FileStat.MyIndex", .pass_result = "MyIndex", .detail = DetailSwitch::kOff,
+     .detail_field = "MyIndex"},
+    {.name = "Site Bookmarked", .variant = Variant::kSummary, .tables = kPageTables, .keys = kPageKeys,
+     .aggregates = "sum(Hits) Hits, sum(PageViews) PageViews, sum(Clients) Clients,sum(nkb) NKB, "
+                   "sum(Clients) TheClients,sum(PageViews) ThePage",
+     .where = "FileStat.MyIndex = FilNames.MyIndex {24} and trim(filename) like \"%favicon%\" and {13}",
+     .group = "FileStat.MyIndex", .order = "FileStat.MyIndex", .drill = DrillForm::kByDay,
+     .daily_keys = "DDate,filestat.MyIndex, FilNames.filename, ", .daily_group = kDailyGroup,
+     .daily_order = "FileStat.MyIndex", .pass_column = "FileStat.MyIndex", .pass_result = "MyIndex",
+     .detail = DetailSwitch::kOff, .detail_field = "MyIndex"},
+
+    // Pages: Interactive variant.
+    {.name = "Top Static Pages", .variant = Variant::kInteractive, .tables = kCompleteTables,
+     .keys = kCompleteKeys, .aggregates = kCompleteSums,
+     .where = ORV_COMPLETE_JOIN ORV_STATIC_TEST ORV_COMPLETE_TYPES, .group = "FilNames.filename ",
+     .order = "ThePage desc ", .daily_keys = kCompleteDailyKeys, .daily_group = kCompleteDailyGroup,
+     .daily_order = "ThePage desc", .pass_column = "Complete.MyIndex", .pass_result = "MyIndex",
+     .detail = DetailSwitch::kOn, .detail_field = "MyIndex", .interactive_spacing = true,
+     .handover = Handover::kPage, .page = PageViewsPage("PagesTopStatic")},
+    {.name = "Top Dynamic Pages", .variant = Variant::kInteractive, .tables = kCompleteTables,
+     .keys = kCompleteKeys, .aggregates = kCompleteSums,
+     .where = ORV_COMPLETE_JOIN ORV_DYNAMIC_TEST ORV_COMPLETE_TYPES, .group = "FilNames.filename ",
+     .order = "ThePage desc ", .daily_keys = kCompleteDailyKeys, .daily_group = kCompleteDailyGroup,
+     .daily_order = "ThePage desc", .pass_column = "Complete.MyIndex", .pass_result = "MyIndex",
+     .detail = DetailSwitch::kOn, .detail_field = "MyIndex", .interactive_spacing = true,
+     .handover = Handover::kPage, .page = PageViewsPage("PagesTopDynamic")},
+    {.name = "Least Requested Pages", .variant = Variant::kInteractive, .tables = kCompleteTables,
+     .keys = kCompleteKeys, .aggregates = kCompleteSums, .where = ORV_COMPLETE_JOIN ORV_COMPLETE_TYPES,
+     .group = "FilNames.filename ", .order = "ThePage ", .daily_keys = kCompleteDailyKeys,
+     .daily_group = kCompleteDailyGroup, .daily_order = "ThePage", .pass_column = "Complete.MyIndex",
+     .pass_result = "MyIndex", .detail = DetailSwitch::kOn, .detail_field = "MyIndex",
+     .interactive_spacing = true, .handover = Handover::kPage, .page = PageViewsPage("PagesLeast")},
+    {.name = "Entry Pages Bounce Rate", .variant = Variant::kInteractive, .tables = kCompleteTables,
+     .keys = kCompleteKeys, .aggregates = kCompleteSums,
+     .where = ORV_COMPLETE_JOIN " and Complete.Clients = 1" ORV_COMPLETE_TYPES, .group = "FilNames.filename ",
+     .order = "ThePage desc ", .daily_keys = kCompleteDailyKeys, .daily_group = kCompleteDailyGroup,
+     .daily_order = "ThePage desc", .pass_column = "Complete.MyIndex", .pass_result = "MyIndex",
+     .detail = DetailSwitch::kOn, .detail_field = "MyIndex", .interactive_spacing = true},
+    {.name = "Top Exit Pages", .variant = Variant::kInteractive, .tables = kCompleteTables,
+     .keys = kCompleteKeys, .aggregates = kCompleteSums,
+     .where = ORV_COMPLETE_JOIN " and ExitPage >= 1" ORV_COMPLETE_TYPES, .group = "FilNames.filename ",
+     .order = "ThePage desc ", .daily_keys = kCompleteDailyKeys, .daily_group = kCompleteDailyGroup,
+     .daily_order = "ThePage desc", .pass_column = "Complete.MyIndex", .pass_result = "MyIndex",
+     .detail = DetailSwitch::kOn, .detail_field = "MyIndex", .interactive_spacing = true},
+    {.name = "Single Access Pages", .variant = Variant::kInteractive, .tables = kCompleteTables,
+     .keys = kCompleteKeys, .aggregates = kCompleteSums,
+     .where = ORV_COMPLETE_JOIN " and Complete.Clients >= 1 and Complete.ExitPage >= 1" ORV_COMPLETE_TYPES,
+     .group = "FilNames.filename ", .order = "ThePage desc ", .daily_keys = kCompleteDailyKeys,
+     .daily_group = kCompleteDailyGroup, .daily_order = "ThePage desc", .pass_column = "Complete.MyIndex",
+     .pass_result = "MyIndex", .detail = DetailSwitch::kOff, .detail_field = "MyIndex",
+     .interactive_spacing = true},
+    {.name = "Site Bookmarked", .variant = Variant::kInteractive, .tables = kCompleteTables,
+     .keys = kCompleteKeys, .aggregates = kCompleteSums,
+     .where = "Complete.MyIndex = FilNames.MyIndex and Complete.IP = IP.IP "
+              "and trim(FilNames.filename) like \"%favicon%\" "
+              " and Complete.RefIndex = Referer.RefIndex {17}{18}{20} and {12}",
+     .group = "FilNames.filename ", .order = "ThePage desc ", .daily_keys = kCompleteDailyKeys,
+     .daily_group = kCompleteDailyGroup, .daily_order = "ThePage desc", .pass_column = "Complete.MyIndex",
+     .pass_result = "MyIndex", .detail = DetailSwitch::kOff, .detail_field = "MyIndex",
+     .interactive_spacing = true},
+};
+
+#undef ORV_ACTIVITY_JOIN
+#undef ORV_PAGE_TYPES
+#undef ORV_STATIC_TEST
+#undef ORV_DYNAMIC_TEST
+#undef ORV_COMPLETE_JOIN
+#undef ORV_COMPLETE_TYPES
+
+bool Serves(const ReportDef& row, bool interactive) {
+  switch (row.variant) {
+    case Variant::kAll: return true;
+    case Variant::kSummary: return !interactive;
+    case Variant::kInteractive: return interactive;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::span<const ReportDef> ReportCatalogue() { return {std::begin(kRows), std::end(kRows)}; }
+
+const ReportDef* FindReport(std::string_view name, bool interactive) {
+  for (const ReportDef& row : kRows)
+    if (row.name == name && Serves(row, interactive)) return &row;
+  return nullptr;
+}
+
+bool IsCatalogueReport(std::string_view name) {
+  for (const ReportDef& row : kRows)
+    if (row.name == name) return true;
+  return false;
+}
+
+}  // namespace orv::report

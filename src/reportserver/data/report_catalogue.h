@@ -1,0 +1,116 @@
+#pragma once
+// The report catalogue: one row per report, and one per variant where the profile's type changes
+// the query, in the order in which the engine compares report names. Every report family of the
+// engine reads its pieces from here; later families add their rows to the same table
+// (report_catalogue.cpp) and, where a report cannot be a row, a hook that the engine dispatches to.
+//
+// Texts of a row are FoxPro dialect written in this program's code. The where texts are templates:
+// "{N}" stands for QueryPieces[N] (the date ranges, profile filters, drill-down condition and
+// lookup-list conditions of the request), so values of a request reach the query server only as
+// the bound parameters those pieces carry.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace orv::report {
+
+// Which profiles a row serves: every type, only "Interactive" profiles, or every other type.
+enum class Variant : std::uint8_t { kAll, kSummary, kInteractive };
+
+enum class Family : std::uint8_t {
+  kNoQuery,      // written by the page writer itself ("Summary Statistics", "All Reports")
+  kActivity,     // time-activity reports
+  kWatchGroup,   // "Group1" to "Group3"
+  kGeneral,      // "GeneralFirst"
+  kSkeleton,     // the common catalogue skeleton: totals, main, daily query, second pass
+};
+
+// Where the main query puts its rows.
+enum class Into : std::uint8_t { kCursor, kSecondTable };
+
+// How a drill-down request changes the main query.
+enum class DrillForm : std::uint8_t {
+  kNone,         // the drill-down condition only narrows the where text
+  kByDay,        // " DDate," in front of the keys, ",DDate" after the group, ordered by ddate
+  kRowsByDay,    // plain columns (no sums), one row per day: drill_keys + drill_columns, no group
+  kDropGroup,    // the keys and plain columns of the report, without the group
+};
+
+enum class DetailSwitch : std::uint8_t { kUnchanged, kOn, kOff };
+
+enum class Handover : std::uint8_t {
+  kCatalogue,    // the page from the report's layout row, then its detail section
+  kPage,         // BuildReportPage with the row's page texts, then WriteReportSection
+  kActivityPage, // BuildReportPage("Hits", name, bottom title, left title)
+  kNone,         // the runner runs, no page is written
+};
+
+// A pass over the result rows after the runner.
+enum class PostPass : std::uint8_t { kNone, kBounceRate, kConversionRatio };
+
+struct PageTexts {
+  std::string_view value_column{};  // series title
+  std::string_view key{};           // title and chart name
+  std::string_view bottom_title{};
+  std::string_view left_title{};
+  std::string_view heading{};       // column title
+  // The detail section; empty section_value_field: no section.
+  std::string_view section_title{};
+  std::string_view section_value_field{};
+  bool section_needs_no_error = false;  // only when no error is pending
+};
+
+struct ReportDef {
+  std::string_view name{};
+  Variant variant = Variant::kAll;
+  Family family = Family::kSkeleton;
+
+  std::array<std::string_view, 6> tables{};
+  std::string_view keys{};        // key columns, each followed by ","
+  std::string_view aggregates{};
+  std::string_view where{};       // template after "where "
+  std::string_view having{};      // between the where text and the group
+  std::string_view group{};       // GROUP BY list
+  std::string_view group_text{};  // a whole group text (" group by X ") in place of GROUP BY + group
+  std::string_view order{};       // ORDER BY list, empty for none
+  Into into = Into::kCursor;
+
+  DrillForm drill = DrillForm::kNone;
+  std::string_view drill_keys{};     // kRowsByDay: the keys in front of the plain columns
+  std::string_view drill_columns{};  // kRowsByDay, kDropGroup: the plain columns
+
+  // Daily query (second pass); empty daily_keys: none.
+  std::string_view daily_keys{};
+  std::string_view daily_group{};
+  std::string_view daily_order{};
+
+  std::string_view pass_column{};  // key column of the second pass, e.g. "FileStat.MyIndex"
+  std::string_view pass_result{};  // its name in the result, e.g. "MyIndex"
+
+  DetailSwitch detail = DetailSwitch::kUnchanged;
+  std::string_view detail_field{};
+  bool no_paging = false;
+  bool interactive_spacing = false;  // one blank after SELECT, the Having before GROUP BY
+
+  Handover handover = Handover::kCatalogue;
+  PageTexts page{};
+  PostPass post = PostPass::kNone;
+
+  // Activity reports: page titles and the group and order of the row.
+  std::string_view bottom_title{};
+  std::string_view left_title{};
+};
+
+// Every row, in the order of comparison.
+std::span<const ReportDef> ReportCatalogue();
+
+// The first row named `name` (exact comparison, as the engine compares names) that serves a
+// profile of the given type ("Interactive" or another); null when none does.
+const ReportDef* FindReport(std::string_view name, bool interactive);
+
+// True when some row is named `name`, whatever its variant.
+bool IsCatalogueReport(std::string_view name);
+
+}  // namespace orv::report

@@ -1,0 +1,750 @@
+#include "reportserver/data/tfrmdatetraffic.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/ascii.h"
+
+namespace orv::report {
+
+namespace {
+
+constexpr std::string_view kBr = "<BR>";
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string Trimmed(std::string_view s) { return std::string(ascii::Trim(s)); }
+
+std::string RemoveSpaces(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+bool Contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+// A profile name that can name a folder below Sites: no separator, no "..", no control
+// character, no leading "." and no double quote (the folder travels in a quoted command).
+bool IsSafeProfileName(std::string_view name) {
+  if (name.empty() || name.front() == '.' || name.size() > 200) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || c == '/' || c == '\\' || c == '"' || c == ':' || u == 127) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Templates
+
+Result<SqlFragment> ExpandTemplate(std::string_view text, const QueryPieces& pieces) {
+  SqlFragment out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find('{', i);
+    if (open == std::string_view::npos) {
+      out.Append(text.substr(i));
+      break;
+    }
+    out.Append(text.substr(i, open - i));
+    const std::size_t close = text.find('}', open);
+    if (close == std::string_view::npos)
+      return Status::Invalid("unclosed piece reference in a report template");
+    const std::string_view digits = text.substr(open + 1, close - open - 1);
+    int index = 0;
+    if (digits.empty() || digits.size() > 2) return Status::Invalid("bad piece reference in a report template");
+    for (char c : digits) {
+      if (!ascii::IsDigit(c)) return Status::Invalid("bad piece reference in a report template");
+      index = index * 10 + (c - '0');
+    }
+    if (index >= QueryPieces::kCount) return Status::Invalid("piece reference out of range in a report template");
+    out.Append(pieces[index]);
+    i = close + 1;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle and small operations
+
+TfrmDateTraffic::TfrmDateTraffic(QueryServerFactory factory) : factory_(std::move(factory)) {}
+
+void TfrmDateTraffic::SetReporter(ReporterServices* reporter) { reporter_ = reporter; }
+
+bool TfrmDateTraffic::Interactive() const { return profile_type_ == "Interactive"; }
+
+void TfrmDateTraffic::AddError(std::string_view message) {
+  error_text_ += message;
+  error_text_ += kBr;
+}
+
+void TfrmDateTraffic::AddError(const Status& status, std::string_view context) {
+  std::string line = "Error: ";
+  line += context;
+  line += ": ";
+  line += HtmlEscape(status.message());
+  AddError(line);
+}
+
+bool TfrmDateTraffic::Step(const Status& status, std::string_view what) {
+  if (status.ok()) return true;
+  AddError(status, what);
+  return false;
+}
+
+bool TfrmDateTraffic::IsAllDigits(std::string_view text) {
+  for (char c : text)
+    if (!ascii::IsDigit(c)) return false;
+  return true;
+}
+
+std::string TfrmDateTraffic::NextListItem() {
+  std::string& list = reporter_->State().pending_list;
+  const std::size_t semi = list.find(';');
+  std::string item;
+  if (semi == std::string::npos) {
+    item = list;
+    list.clear();
+  } else {
+    item = list.substr(0, semi);
+    list.erase(0, semi + 1);
+  }
+  return item;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layouts and hand-over
+
+void TfrmDateTraffic::LoadReportLayout(std::string_view name) {
+  ReporterState& st = reporter_->State();
+  st.explicit_columns = false;
+  std::string key(name);
+  if ((name == "Last Visitors Click Path" || name == "Last Spider Paths") &&
+      !st.query_pieces[QueryPieces::kDrillDown].empty())
+    key += " Detail";
+  layout_name_ = key;
+  layout_row_ = reporter_->Layouts().FindByEmfname(key);
+  if (layout_row_ == nullptr) {
+    reporter_->ResetReportLists(ColumnLayout{});
+    return;
+  }
+  const ReportLayoutRow& row = *layout_row_;
+  reporter_->ResetReportLists({.heads = reporter_->StreamingCaption(Trimmed(row.col_head)),
+                               .types = Trimmed(row.col_types),
+                               .subtotal = row.sub_total,
+                               .total_columns = Trimmed(row.tot_columns),
+                               .names = Trimmed(row.col_names),
+                               .widths = Trimmed(row.col_widths),
+                               .alignments = Trimmed(row.col_align)});
+  st.detail_field = Trimmed(row.detail_on);
+  st.show_detail = row.show_detrep != 0;
+  st.use_groups = row.busegroups;
+}
+
+void TfrmDateTraffic::SetReportColumns(std::string_view name, std::string_view heads,
+                                       std::string_view names, std::string_view widths,
+                                       std::string_view alignments, std::string_view types) {
+  ReporterState& st = reporter_->State();
+  st.explicit_columns = true;
+  layout_name_ = std::string(name);
+  layout_row_ = reporter_->Layouts().FindByEmfname(name);
+  ColumnLayout layout{.heads = std::string(heads), .types = std::string(types), .subtotal = 0,
+                      .total_columns = {}, .names = std::string(names), .widths = std::string(widths),
+                      .alignments = std::string(alignments)};
+  if (layout_row_ != nullptr) {
+    layout.total_columns = Trimmed(layout_row_->tot_columns);
+    layout.subtotal = layout_row_->sub_total;
+    st.detail_field = Trimmed(layout_row_->detail_on);
+  }
+  reporter_->ResetReportLists(layout);
+  st.show_detail = false;
+  st.show_detail2 = false;
+}
+
+bool TfrmDateTraffic::WriteCatalogueReport() {
+  ran_ = true;
+  if (layout_row_ == nullptr) {
+    AddError("Error: the report catalogue has no layout row for " + HtmlEscape(layout_name_));
+    return false;
+  }
+  const ReportLayoutRow& row = *layout_row_;
+  const bool written = reporter_->BuildReportPage({.value_column = Trimmed(row.hits_desc),
+                                                   .title = Trimmed(row.emfname),
+                                                   .page_option = row.show_as_norm,
+                                                   .bottom_title = Trimmed(row.bot_title),
+                                                   .left_title = Trimmed(row.left_title),
+                                                   .chart = Chart::kNone,
+                                                   .chart_name = Trimmed(row.emfname),
+                                                   .heading = Trimmed(row.descript)});
+  if (written && !reporter_->State().single_section) {
+    reporter_->WriteReportSection({.query = std::nullopt,
+                                   .left_title = Trimmed(row.left_title),
+                                   .value_field = Trimmed(row.left_title),
+                                   .section_name = RemoveSpaces(row.emfname) + "Detail",
+                                   .chart = Chart::kDetail,
+                                   .key_column = "Filename"});
+  }
+  return written;
+}
+
+// ---------------------------------------------------------------------------------------------
+// BuildReportData
+
+void TfrmDateTraffic::BuildReportData(std::string_view name, std::string_view /*second_name*/) {
+  if (reporter_ == nullptr) return;
+  ReporterState& st = reporter_->State();
+  // 1-3: reset every piece of the previous report.
+  totals_query_.Clear();
+  st.busy = false;
+  st.has_data = true;
+  st.chart_row_limit = 2000;
+  st.show_detail = true;
+  st.show_detail2 = true;
+  query_mode_ = "Query1";
+  extra_argument2_.clear();
+  st.extra_heading.clear();
+  match_by_substring_ = false;
+  error_text_.clear();
+  no_paging_ = false;
+  value_kind_ = "string";
+  extra_argument_.clear();
+  select_aggregates_.clear();
+  select_keys_.clear();
+  from_where_.Clear();
+  having_.clear();
+  group_list_.clear();
+  order_list_.clear();
+  comparison_select_.Clear();
+  comparison_sum_array_.Clear();
+  comparison_sum_cursor_.Clear();
+  ran_ = false;
+  has_result_ = false;
+  general_text_.clear();
+  built_query_.Clear();
+  last_runner_ = RunnerQueries{};
+  // 4-5
+  LoadReportLayout(name);
+  st.detail_counter = 0;
+  reporter_->Results().Close();
+  reporter_->DeleteResultTables();
+  // 6
+  st.query_pieces[QueryPieces::kReportName] = SqlFragment(std::string(name));
+  st.query_pieces[QueryPieces::kReportTarget] = SqlFragment(std::string(name));
+  if (const std::size_t at = name.find("target"); at != std::string_view::npos)
+    st.query_pieces[QueryPieces::kReportTarget] = SqlFragment(Trimmed(name.substr(at)));
+  // 7
+  profile_type_ = st.site_type;
+  st.query_pieces[QueryPieces::kScratch].Clear();
+  st.show_detail = true;
+  st.detail_field = "filename";
+  totals_ = EngineTotals{};
+  // 8
+  if (st.query_pieces[QueryPieces::kDateTimeRange].empty()) return;
+  // 9
+  reporter_->SendProgress("Creating Report " + std::string(name), 0, 0);
+
+  if (RunNoQueryReport(name)) return;
+
+  st.detail_field = "Filename";
+  st.report_from_query = true;
+  has_result_ = true;
+
+  const ReportDef* row = FindReport(name, Interactive());
+  if (row == nullptr) return;  // a name that no branch knows writes no page
+  switch (row->family) {
+    case Family::kActivity:
+    case Family::kWatchGroup:
+    case Family::kGeneral:
+      BuildActivityReport(name);
+      return;
+    case Family::kSkeleton:
+      RunCatalogueRow(*row);
+      return;
+    case Family::kNoQuery:
+      return;  // handled above ("No Referer Info" with referrer information falls through)
+  }
+}
+
+bool TfrmDateTraffic::RunNoQueryReport(std::string_view name) {
+  ReporterState& st = reporter_->State();
+  const bool plain = (name == "No Referer Info" && !st.referrer_info) || name == "Summary Statistics" ||
+                     name == "All Reports";
+  if (plain) {
+    reporter_->BuildReportPage({.value_column = "Hits", .title = std::string(name),
+                                .page_option = page_option_off_});
+    return true;
+  }
+  if (Contains(name, " Overview")) {
+    const ReportLayoutRow* content = reporter_->Layouts().FindByDescript(name);
+    reporter_->BuildReportPage({.value_column = "Hits", .title = std::string(name),
+                                .page_option = page_option_off_,
+                                .heading = content ? Trimmed(content->descript) : std::string(name)});
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection and the query runner
+
+std::string TfrmDateTraffic::DataFolder() const {
+  const ReporterState& st = reporter_->State();
+  std::string base = st.base_folder;
+  if (!base.empty() && base.back() != '/') base.push_back('/');
+  return base + "Sites/" + st.profile + "/Data";
+}
+
+bool TfrmDateTraffic::CreateLocalOrvClass() {
+  totals_ = EngineTotals{};
+  ReleaseServer();
+  const ReporterState& st = reporter_->State();
+  if (!IsSafeProfileName(st.profile)) {
+    AddError("Error: the profile name cannot name a folder: " + HtmlEscape(st.profile));
+    return false;
+  }
+  auto server = factory_ ? factory_() : Result<std::unique_ptr<QueryServer>>(Status::NotFound("no server"));
+  if (!server.ok() || *server == nullptr) {
+    if (st.unattended) {
+      reporter_->Log("Error: Could not create orvfox8000 class");
+      return false;
+    }
+    AddError("Error: Could not create imyOrvClass in CreateLocalOrvClass");
+    if (!server.ok()) AddError(server.status(), "the command server");
+    return true;  // goes on without a connection; the runner reports it
+  }
+  server_ = std::move(*server);
+  // The folder is built from a checked profile name below the base folder.
+  if (!Step(server_->RunCommand(SqlFragment("set default to \"" + DataFolder() + "\"")), "set default to")) {
+    ReleaseServer();
+    return true;
+  }
+  Step(server_->RunCommand(SqlFragment("set sysformats on")), "set sysformats on");
+  Step(server_->RunCommand(SqlFragment("set point to \".\"")), "set point to");
+  Step(server_->RunCommand(SqlFragment("set sysformats off")), "set sysformats off");
+  return true;
+}
+
+void TfrmDateTraffic::ReleaseServer() { server_.reset(); }
+
+bool TfrmDateTraffic::RunReportQuery(const SqlFragment& totals, std::string_view pass_column,
+                                     std::string_view pass_table, const SqlFragment& second_pass,
+                                     const SqlFragment& main) {
+  if (!CreateLocalOrvClass()) return false;
+  comparison_select_.Clear();
+  comparison_sum_array_.Clear();
+  comparison_sum_cursor_.Clear();
+  return RunOnOpenConnection(totals, pass_column, pass_table, second_pass, main);
+}
+
+TfrmDateTraffic::Paging TfrmDateTraffic::ComputePaging() const {
+  const ReporterState& st = reporter_->State();
+  Paging p;
+  p.start = static_cast<double>(st.page_start - 1);
+  p.count = static_cast<double>(st.page_size + (st.page_start != 1 ? 1 : 0));
+  p.first = static_cast<double>(st.group_start);
+  p.last = static_cast<double>(st.group_end + (st.group_start != 1 ? 1 : 0));
+  if (no_paging_) {
+    p.start = 0;
+    p.count = 3000;
+    p.first = 0;
+    p.last = 3000;
+  }
+  if (!st.use_groups) {
+    p.first = -1;
+    p.last = -1;
+  } else {
+    p.first = std::max(p.first, 1.0);
+    p.last = std::max(p.last, 1.0);
+  }
+  const std::string report(st.query_pieces[QueryPieces::kReportName].text());
+  if (!st.query_pieces[QueryPieces::kDrillDown].empty() && report != "Referer Page" &&
+      report != "Country" && report != "Conversion Summary" && report != "Search Engine and Phrase") {
+    p.start = 0;
+    p.count = 3000;
+  }
+  return p;
+}
+
+SqlFragment TfrmDateTraffic::SecondPassCondition(std::string_view column, std::string_view result_column) {
+  SqlFragment cond;
+  const ResultRows& rows = reporter_->Results().Rows();
+  const int col = rows.ColumnIndex(result_column);
+  if (col < 0) return cond;
+  int taken = 0;
+  for (std::size_t r = 0; r < rows.rows.size() && taken < 10; ++r) {
+    const CellValue& cell = rows.rows[r][static_cast<std::size_t>(col)];
+    SqlFragment test;
+    if (value_kind_ == "integer") {
+      // Integers are parsed as integers; a value that is none is left out.
+      const std::string text = Trimmed(CellText(cell));
+      if (text.empty() || !IsAllDigits(text.front() == '-' ? std::string_view(text).substr(1) : text) ||
+          text == "-")
+        continue;
+      test.Append(std::string(column) + " = ");
+      test.AppendParam(static_cast<std::int64_t>(std::stoll(text)));
+    } else if (match_by_substring_) {
+      test.Append("at(");
+      test.AppendParam(Trimmed(CellText(cell)));
+      test.Append(", " + std::string(column) + ") > 0");
+    } else {
+      test.Append(std::string(column) + " == ");
+      test.AppendParam(Trimmed(CellText(cell)));
+    }
+    cond.Append(taken == 0 ? "((" : " or (");
+    cond.Append(test);
+    cond.Append(")");
+    ++taken;
+  }
+  if (taken > 0) cond.Append(")");
+  return cond;
+}
+
+bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string_view pass_column,
+                                          std::string_view pass_table, const SqlFragment& second_pass,
+                                          const SqlFragment& main) {
+  last_runner_ = {totals, std::string(pass_column), std::string(pass_table), second_pass, main};
+  if (server_ == nullptr) {
+    AddError("Error: imyOrvClass = nil");
+    return false;
+  }
+  ReporterState& st = reporter_->State();
+  // 2. Deleted records are never counted: the server is told to hide them.
+  const std::string result_table = reporter_->GetResultTable();
+  Step(server_->RunCommand(SqlFragment("set deleted on")), "set deleted on");
+  ran_ = true;
+  st.has_data = true;
+  bool main_failed = false;
+
+  // 3. Totals.
+  const SqlFragment* totals_query = nullptr;
+  if (!totals.empty() && query_mode_ != "Query2")
+    totals_query = &totals;
+  else if (!totals_query_.empty())
+    totals_query = &totals_query_;
+  bool totals_ran = false;
+  if (totals_query != nullptr) {
+    auto got = server_->RunTotals(*totals_query);
+    if (got.ok()) {
+      totals_ran = true;
+      totals_.hits = got->hits;
+      totals_.page_views = got->page_views;
+      totals_.clients = got->clients;
+      totals_.nkb = got->nkb;
+      totals_.cost = got->cost;
+      totals_.revenue = got->revenue;
+      for (std::size_t i = 0; i < totals_.further.size(); ++i)
+        if (got->further[i]) totals_.further[i] = *got->further[i];
+      st.has_data = totals_.hits > 0 || totals_.page_views > 0 || totals_.clients > 0 ||
+                    totals_.nkb > 0 || totals_.further[0] > 0;
+    } else {
+      AddError(got.status(), "the totals query");
+    }
+  }
+
+  // 4. The value lookup of the page writer.
+  if (st.value_lookup_flag1 && st.value_lookup_flag2) {
+    if (IsAllDigits(st.value_lookup_text)) {
+      auto text = server_->LookupText(st.value_lookup_text);
+      if (text.ok())
+        st.display_text = *text;
+      else
+        AddError(text.status(), "the value lookup");
+    } else {
+      st.display_text = Trimmed(st.value_lookup_text);
+    }
+    if (!st.query_pieces[QueryPieces::kDrillDown].empty() && st.display_text.empty())
+      st.display_text = Trimmed(st.value_lookup_text);
+  }
+
+  // 5-6. Paging and the main query.
+  const Paging p = ComputePaging();
+  if (!main.empty()) {
+    if (query_mode_ != "Query2") {
+      if (!Step(server_->BuildResultTable(main, result_table, p.start, p.count, p.first, p.last,
+                                          extra_argument_),
+                "the report query")) {
+        ran_ = false;
+        main_failed = true;
+      }
+    } else {
+      if (!Step(server_->BuildResultTable2(totals, main, result_table, p.start, p.count, p.first - 1,
+                                           p.last - 1, extra_argument_, extra_argument2_),
+                "the report query")) {
+        ran_ = false;
+        main_failed = true;
+      } else {
+        auto exists = reporter_->Results().Exists(result_table);
+        if (!exists.ok() || !*exists) {
+          ran_ = false;
+          main_failed = true;
+          AddError("Error: the report query wrote no result table");
+        }
+      }
+    }
+  }
+
+  // 7. Comparison.
+  if (!comparison_select_.empty()) {
+    Step(server_->RunCommand(SqlFragment("SELECT QCUR")), "SELECT QCUR");
+    Step(server_->RunCommand(SqlFragment("GO TOP")), "GO TOP");
+    auto eof = server_->Evaluate("eof()");
+    if (!eof.ok()) {
+      AddError(eof.status(), "eof()");
+    } else if (*eof != "True") {
+      if (Step(server_->BuildComparison(comparison_select_, comparison_sum_cursor_, comparison_sum_array_,
+                                        result_table, p.start, p.count),
+               "the comparison query")) {
+        st.comparison_sum = 0;
+        for (int i = 1; i <= 8; ++i) {
+          auto v = server_->Evaluate("Cols" + std::to_string(i));
+          double value = 0;
+          if (v.ok())
+            value = CellNumber(CellValue(*v));
+          else
+            AddError(v.status(), "the comparison totals");
+          st.comparison_totals[static_cast<std::size_t>(i - 1)] = value;
+          st.comparison_sum += value;
+        }
+      }
+    }
+    Step(server_->RunCommand(SqlFragment("SELECT QCUR")), "SELECT QCUR");
+  }
+
+  // 8.
+  Step(server_->RunCommand(SqlFragment("close data")), "close data");
+
+  // 9. Second pass: the daily rows of the first ten result rows.
+  if (!second_pass.empty() && ran_) {
+    Status opened = reporter_->Results().Open(result_table);
+    if (!opened.ok()) {
+      AddError(opened, "the result table");
+    } else {
+      SqlFragment cond = SecondPassCondition(pass_column, pass_table);
+      // No rows: the daily table is made, but empty.
+      if (cond.empty()) cond = SqlFragment("(1 = 0)");
+      SqlFragment daily = second_pass;
+      SqlFragment piece = SqlFragment(" and ") + cond + " ";
+      if (!daily.InsertBefore("GROUP BY", piece) && !daily.InsertBefore("ORDER BY", piece) &&
+          !daily.InsertBefore("into ", piece))
+        daily.Append(piece);
+      last_runner_.daily = daily;
+      Step(server_->RunCommand(daily), "the daily query");
+      reporter_->Results().Close();
+    }
+  }
+
+  // 10.
+  Step(server_->RunCommand(SqlFragment("clear memory")), "clear memory");
+  Step(server_->RunCommand(SqlFragment("close databases")), "close databases");
+  Step(server_->RunCommand(SqlFragment("close all")), "close all");
+  ReleaseServer();
+
+  // 11.
+  if (totals_ran && !st.has_data) {
+    ran_ = false;
+    has_result_ = false;
+  }
+  if (has_result_ && ran_) {
+    Status opened = reporter_->Results().Open(result_table);
+    if (!opened.ok()) {
+      AddError(opened, "the result table");
+      has_result_ = false;
+    }
+    st.use_groups = false;
+  }
+  return !main_failed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// General summary
+
+std::string TfrmDateTraffic::CreateFoxGeneral(const SqlFragment& main, const SqlFragment& week,
+                                              const SqlFragment& hour, const SqlFragment& file) {
+  general_text_.clear();
+  const bool unattended = reporter_->State().unattended;
+  reporter_->State().unattended = false;  // both messages go to the error text here
+  const std::size_t before = error_text_.size();
+  CreateLocalOrvClass();
+  reporter_->State().unattended = unattended;
+  if (server_ == nullptr) {
+    if (error_text_.size() == before) AddError("Error: Could not create imyOrvClass in CreateFoxGeneral");
+    else error_text_.insert(before, "Error: Could not create imyOrvClass in CreateFoxGeneral<BR>");
+    return {};
+  }
+  auto got = server_->MyGetGeneral(main, week, hour, file);
+  if (!got.ok()) {
+    AddError("Error: Could not call imyOrvClass.MyGetGeneral");
+    AddError(got.status(), "MyGetGeneral");
+  } else {
+    const GeneralTotals& g = *got;
+    const std::string& hits = g[0];
+    const std::string& page_views = g[1];
+    const std::string& clients = g[2];
+    const std::string& kb = g[3];
+    const std::string& unique = g[4];
+    const double uniq = CellNumber(CellValue(unique));
+    const double ratio = uniq > 0 ? CellNumber(CellValue(clients)) / uniq : 0.0;
+    (void)ratio;  // the ratio is kept by the page writer's summary; the text below is the result
+    general_text_ = "Hits:" + hits + "Pageviews:" + page_views + "clients:" + clients + "nkb:" + kb +
+                    "uniq:" + unique;
+  }
+  Step(server_->RunCommand(SqlFragment("clear memory")), "clear memory");
+  Step(server_->RunCommand(SqlFragment("close data")), "close data");
+  Step(server_->RunCommand(SqlFragment("close all")), "close all");
+  ReleaseServer();
+  return general_text_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search-engine comparison
+
+bool TfrmDateTraffic::BuildEngineComparison(std::string_view name, std::string_view key_column,
+                                            std::string_view sum_column, const SqlFragment& engine_list) {
+  const bool money = name == "Revenue by Search Phrase" || name == "Cost by Search Phrase";
+  const bool with_file = name == "Compare Search Engines2";
+  const std::string g(key_column);
+  const std::string u(sum_column);
+  std::string heads = "Rank;Search Phrase;Total";
+  std::string types = money ? "c;c;$;$;$" : "c;c;n;n;n";
+  std::string aligns = "left;left";
+  std::string widths = "20;";
+  std::string names = "Rank;" + g + ";" + u;
+  if (with_file) {
+    types = "c;c;c;n;n;n";
+    aligns = "left;left;left";
+    names = "Rank;" + g + ";Filename;" + u;
+  }
+  if (server_ == nullptr) {
+    AddError("Error: imyOrvClass = nil");
+    return false;
+  }
+  auto lines = server_->QueryToLines(engine_list);
+  if (!lines.ok()) {
+    AddError(lines.status(), "the search engine list");
+    return false;
+  }
+  std::vector<std::string> engines;
+  for (const std::string& line : *lines) {
+    // The engine name is the second column of the list ("MyHits,SearchEng").
+    std::string_view v(line);
+    if (const std::size_t tab = v.find('\t'); tab != std::string_view::npos) v = v.substr(tab + 1);
+    const std::string e = Trimmed(v);
+    if (!e.empty()) engines.push_back(e);
+    if (engines.size() == 7) break;
+  }
+  comparison_select_ = SqlFragment("SELECT " + g + (with_file ? ",filename" : "") + ",SearchEng,sum(" + u +
+                                   ") clients,sum(" + u + ") TotClients  ");
+  comparison_sum_array_ = SqlFragment("SELECT ");
+  comparison_sum_cursor_ = SqlFragment("SELECT " + g + ", sum(Clients) Clients,sum(TotClients) TotClients2,");
+  SqlFragment tests;
+  for (int i = 1; i <= 7; ++i) {
+    const std::string col = "Col" + std::to_string(i);
+    if (static_cast<std::size_t>(i) <= engines.size()) {
+      const std::string& e = engines[static_cast<std::size_t>(i - 1)];
+      comparison_select_.Append(",IIF(SearchEng == ");
+      comparison_select_.AppendParam(e);
+      comparison_select_.Append(", sum(" + u + "), 0.00) AS " + col);
+      if (!tests.empty()) tests.Append(" .or. ");
+      tests.Append("(SearchEng == ");
+      tests.AppendParam(e);
+      tests.Append(")");
+      heads += ";" + e;
+      names += ";" + col;
+    } else {
+      comparison_select_.Append(", 0.00 AS " + col);
+    }
+    types += money ? ";$" : ";n";
+    aligns += ";right";
+    widths += ";70";
+    const std::string sum = std::string(i > 1 ? "," : "") + " sum(" + col + ") " + col;
+    comparison_sum_array_.Append(sum);
+    comparison_sum_cursor_.Append(sum);
+  }
+  if (!engines.empty()) {
+    comparison_select_.Append(",IIF(.not.(");
+    comparison_select_.Append(tests);
+    comparison_select_.Append("),sum(" + u + "), 0.00) as Col8 ");
+    heads += ";Other";
+    names += ";Col8";
+    comparison_sum_array_.Append(",sum(Col8) Col8 ");
+    comparison_sum_cursor_.Append(",sum(Col8) Col8 ");
+  }
+  comparison_sum_array_.Append(" FROM QCUR2 into ARRAY qarr");
+  comparison_sum_cursor_.Append(" FROM QCUR2 into cursor QCUR3 GROUP BY " + g + " ORDER BY TotClients2 DESC");
+  comparison_select_.Append(" FROM QCUR GROUP BY " + g + (with_file ? ",filename" : "") +
+                            ",SearchEng ORDER BY TotClients desc INTO CURSOR QCUR2");
+  SetReportColumns(name, heads, names, widths, aligns, types);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Result routines
+
+double TfrmDateTraffic::CountryClients(std::string_view code) {
+  ResultSource& res = reporter_->Results();
+  if (!res.IsOpen()) return 0;
+  const ResultRows& rows = res.Rows();
+  const int code_col = rows.ColumnIndex("countrycod");
+  const int clients_col = rows.ColumnIndex("clients");
+  if (code_col < 0 || clients_col < 0) return 0;
+  const std::string want = ascii::Lower(code);
+  for (const auto& row : rows.rows)
+    if (Trimmed(CellText(row[static_cast<std::size_t>(code_col)])) == want)
+      return CellNumber(row[static_cast<std::size_t>(clients_col)]);
+  return 0;
+}
+
+void TfrmDateTraffic::ConversionRatio() {
+  ResultSource& res = reporter_->Results();
+  if (!res.IsOpen()) return;
+  const ResultRows& rows = res.Rows();
+  const int clients = rows.ColumnIndex("Clients");
+  const int converted = rows.ColumnIndex("Converted");
+  if (clients < 0 || converted < 0) return;
+  for (std::size_t r = 0; r < rows.rows.size(); ++r) {
+    const double c = CellNumber(rows.rows[r][static_cast<std::size_t>(clients)]);
+    const double v = CellNumber(rows.rows[r][static_cast<std::size_t>(converted)]);
+    const double ratio = c > 0 ? v / c * 100.0 : 0.0;
+    Status s = res.SetNumber(r, "Ratio", ratio);
+    if (!s.ok()) AddError(s, "the conversion ratio");
+  }
+}
+
+void TfrmDateTraffic::BounceRatePass() {
+  ResultSource& res = reporter_->Results();
+  if (!res.IsOpen()) return;
+  const ResultRows& rows = res.Rows();
+  const int clients = rows.ColumnIndex("clients");
+  const int views = rows.ColumnIndex("pageviews");
+  if (clients < 0 || views < 0) return;
+  for (std::size_t r = 0; r < rows.rows.size(); ++r) {
+    const double c = CellNumber(rows.rows[r][static_cast<std::size_t>(clients)]);
+    const double pv = CellNumber(rows.rows[r][static_cast<std::size_t>(views)]);
+    double rate = pv > 0 ? c / pv * 100.0 : 0.0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%6.2f", rate);
+    rate = std::strtod(buf, nullptr);
+    Status s = res.SetNumber(r, "BounceRate", rate);
+    if (!s.ok()) AddError(s, "the bounce rate");
+  }
+}
+
+}  // namespace orv::report
