@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/ascii.h"
+#include "platform/paths/paths.h"
 
 namespace orv::report {
 
@@ -37,17 +38,6 @@ std::string RemoveSpaces(std::string_view s) {
 
 bool Contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
-}
-
-// A profile name that can name a folder below Sites: no separator, no "..", no control
-// character, no leading "." and no double quote (the folder travels in a quoted command).
-bool IsSafeProfileName(std::string_view name) {
-  if (name.empty() || name.front() == '.' || name.size() > 200) return false;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || c == '/' || c == '\\' || c == '"' || c == ':' || u == 127) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -305,19 +295,27 @@ bool TfrmDateTraffic::RunNoQueryReport(std::string_view name) {
 // ---------------------------------------------------------------------------------------------
 // Connection and the query runner
 
-std::string TfrmDateTraffic::DataFolder() const {
+Result<std::string> TfrmDateTraffic::DataFolder() const {
   const ReporterState& st = reporter_->State();
-  std::string base = st.base_folder;
-  if (!base.empty() && base.back() != '/') base.push_back('/');
-  return base + "Sites/" + st.profile + "/Data";
+  ORV_RETURN_IF_ERROR(paths::CheckComponentName(st.profile, "profile name"));
+  // The folder travels as a quoted text in the command; a name with a quote cannot name one.
+  if (st.profile.find('"') != std::string::npos)
+    return Status::Refused("the profile name holds a double quote: " + st.profile);
+  auto folder = paths::Resolve(st.base_folder, "Sites/" + st.profile + "/Data");
+  if (!folder.ok()) return folder.status();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(*folder, ec))
+    return Status::NotFound("the profile " + st.profile + " has no Data folder");
+  return folder->string();
 }
 
 bool TfrmDateTraffic::CreateLocalOrvClass() {
   totals_ = EngineTotals{};
   ReleaseServer();
   const ReporterState& st = reporter_->State();
-  if (!IsSafeProfileName(st.profile)) {
-    AddError("Error: the profile name cannot name a folder: " + HtmlEscape(st.profile));
+  auto folder = DataFolder();
+  if (!folder.ok()) {
+    AddError(folder.status(), "the profile folder");
     return false;
   }
   auto server = factory_ ? factory_() : Result<std::unique_ptr<QueryServer>>(Status::NotFound("no server"));
@@ -331,8 +329,8 @@ bool TfrmDateTraffic::CreateLocalOrvClass() {
     return true;  // goes on without a connection; the runner reports it
   }
   server_ = std::move(*server);
-  // The folder is built from a checked profile name below the base folder.
-  if (!Step(server_->RunCommand(SqlFragment("set default to \"" + DataFolder() + "\"")), "set default to")) {
+  // The folder is that of an existing profile inside the base folder, checked above.
+  if (!Step(server_->RunCommand(SqlFragment("set default to \"" + *folder + "\"")), "set default to")) {
     ReleaseServer();
     return true;
   }
@@ -532,7 +530,7 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
   Step(server_->RunCommand(SqlFragment("close data")), "close data");
 
   // 9. Second pass: the daily rows of the first ten result rows.
-  if (!second_pass.empty() && ran_) {
+  if (!second_pass.empty() && ran_ && !(totals_ran && !st.has_data)) {
     Status opened = reporter_->Results().Open(result_table);
     if (!opened.ok()) {
       AddError(opened, "the result table");

@@ -134,7 +134,8 @@ class TfrmDateTraffic {
   void ReleaseServer();
   // One server step of the runner: runs it, and on failure shows the error.
   bool Step(const Status& status, std::string_view what);
-  std::string DataFolder() const;
+  // The profile's Data folder: an existing folder of a checked profile inside the base folder.
+  Result<std::string> DataFolder() const;
   SqlFragment SecondPassCondition(std::string_view column, std::string_view result_column);
 
   QueryServerFactory factory_;

@@ -1,0 +1,60 @@
+// The shape of the report catalogue: every row can be assembled, variants are chosen by the
+// profile's type, and rows hold no value of their own that should be a bound parameter.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "reportserver/data/query_pieces.h"
+#include "reportserver/data/report_catalogue.h"
+#include "reportserver/data/tfrmdatetraffic.h"
+
+namespace orv::report {
+namespace {
+
+TEST(ReportCatalogueTest, EveryTemplateExpandsAndHasNoPlaceholderOfItsOwn) {
+  QueryPieces qp;
+  for (const ReportDef& row : ReportCatalogue()) {
+    SCOPED_TRACE(std::string(row.name));
+    auto where = ExpandTemplate(row.where, qp);
+    EXPECT_TRUE(where.ok()) << where.status().ToString();
+    for (std::string_view text : {row.keys, row.aggregates, row.where, row.group, row.group_text, row.order,
+                                  row.daily_keys, row.daily_group, row.daily_order})
+      EXPECT_EQ(CountPlaceholders(text), 0u) << text;
+  }
+}
+
+TEST(ReportCatalogueTest, OneRowPerReportAndVariant) {
+  std::set<std::pair<std::string, int>> seen;
+  for (const ReportDef& row : ReportCatalogue()) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_TRUE(seen.insert({std::string(row.name), static_cast<int>(row.variant)}).second);
+    if (row.variant == Variant::kAll) {
+      EXPECT_EQ(seen.count({std::string(row.name), static_cast<int>(Variant::kSummary)}), 0u);
+      EXPECT_EQ(seen.count({std::string(row.name), static_cast<int>(Variant::kInteractive)}), 0u);
+    }
+    if (row.family == Family::kSkeleton && !row.daily_keys.empty()) {
+      EXPECT_FALSE(row.pass_column.empty());
+      EXPECT_FALSE(row.pass_result.empty());
+    }
+  }
+}
+
+TEST(ReportCatalogueTest, VariantsFollowTheProfileType) {
+  // "Top Pages" reads the summary tables on every profile.
+  const ReportDef* top = FindReport("Top Pages", true);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->tables[0], "FileStat");
+  const ReportDef* stat_i = FindReport("Top Static Pages", true);
+  const ReportDef* stat_s = FindReport("Top Static Pages", false);
+  ASSERT_NE(stat_i, nullptr);
+  ASSERT_NE(stat_s, nullptr);
+  EXPECT_EQ(stat_i->tables[0], "Complete");
+  EXPECT_EQ(stat_s->tables[0], "FileStat");
+  EXPECT_EQ(FindReport("top pages", false), nullptr);  // names compare exactly
+  EXPECT_TRUE(IsCatalogueReport("Group2"));
+  EXPECT_FALSE(IsCatalogueReport("Group4"));
+}
+
+}  // namespace
+}  // namespace orv::report
