@@ -1,0 +1,38 @@
+#pragma once
+// The state one merge-monitor process shares between its main window, the merge run, the
+// per-profile driver and the breakdown engine: the stop flags and the line counters.
+//
+// The merge monitor is single-threaded: the flags are set by handlers that run inside
+// MessagePump::ProcessMessages (a stop signal, a stop answer) and read by the loops right after
+// they have processed pending messages, so no flag needs to be atomic.
+
+#include <cstdint>
+
+namespace orv::merge {
+
+struct RunState {
+  // Stop flag of the merge run (TfrmMergeIt): set by the main window's stop paths and by
+  // RequestStop; the profile loop ends at its next check.
+  bool merge_stop = false;
+  // Run stop flag: set by RequestStop and by the engine; every loop ends at its next check and
+  // the progress receiver answers "stop".
+  bool run_stop = false;
+  // Resume flag: a profile was cut short (MaxLinesPerProfile reached, or MergeClientStopped
+  // became "True"); the run ends after it and LastSite keeps it.
+  bool resume = false;
+  // The application is ending (a quit or "stop, save and exit" request): after the current work
+  // unwinds, the program writes its end values and exits.
+  bool terminating = false;
+
+  // Lines read in this run, and in the current profile.
+  std::int64_t total_lines = 0;
+  std::int64_t profile_lines = 0;
+  // Control\MaxLinesPerProfile after normalisation.
+  std::int64_t max_lines_per_profile = 200000;
+  // The caller code of the work in hand: 23 while the merge run drives a profile.
+  int run_type = 0;
+};
+
+inline constexpr int kRunTypeMergeRun = 23;
+
+}  // namespace orv::merge

@@ -1,0 +1,26 @@
+#pragma once
+// The registry values of the merge monitor (sections Control and Status of
+// "SOFTWARE\Orvanta\Version 3.0.0.0\"), as the main window, the merge run, the driver and the
+// engine read and write them.
+
+#include <string>
+#include <string_view>
+
+namespace orv::merge {
+
+inline constexpr std::string_view kControl = "Control";
+inline constexpr std::string_view kStatus = "Status";
+
+class SettingsChannel {
+ public:
+  virtual ~SettingsChannel() = default;
+  // The value, trimmed; the fallback when the key or value is missing or cannot be read.
+  virtual std::string ReadSetting(std::string_view section, std::string_view name,
+                                  std::string_view fallback) = 0;
+  // Writes the value. A failed write is dropped (the channel is advisory): readers fall back to
+  // their defaults.
+  virtual void WriteSetting(std::string_view section, std::string_view name,
+                            std::string_view value) = 0;
+};
+
+}  // namespace orv::merge

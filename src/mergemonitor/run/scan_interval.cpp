@@ -1,0 +1,31 @@
+#include "mergemonitor/run/scan_interval.h"
+
+#include <charconv>
+
+namespace orv::merge {
+
+std::string_view ScanIntervalLabelOf(std::string_view seconds) {
+  for (const ScanIntervalItem& item : kScanIntervals) {
+    if (item.seconds[0] != '\0' && seconds == item.seconds) return item.label;
+  }
+  return kDefaultScanIntervalLabel;
+}
+
+std::string_view ScanIntervalSecondsOf(std::string_view label) {
+  for (const ScanIntervalItem& item : kScanIntervals) {
+    if (label == item.label) return item.seconds;
+  }
+  return "";
+}
+
+long long NormaliseMaxLinesPerProfile(std::string_view text) {
+  long long value = 0;
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  const auto [stop, ec] = std::from_chars(begin, end, value);
+  if (text.empty() || ec != std::errc() || stop != end) return kDefaultMaxLinesPerProfile;
+  return value < kMinMaxLinesPerProfile ? kMinMaxLinesPerProfile : value;
+}
+
+}  // namespace orv::merge

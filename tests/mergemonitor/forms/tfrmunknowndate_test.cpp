@@ -1,0 +1,86 @@
+#include "mergemonitor/forms/tfrmunknowndate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orv::merge {
+namespace {
+
+TEST(UnknownDate, LogFileFieldsAreTwelveTwoDigitNumbers) {
+  std::array<int, 12> columns{1, 2, 10, 30, 0, 5, 6, 7, 8, 9, 11, 12};
+  const std::string text = FormatLogFileFields(columns);
+  EXPECT_EQ(text.size(), 24u);
+  EXPECT_EQ(text.substr(0, 8), "01021030");
+  columns[0] = 123;
+  columns[1] = -4;
+  EXPECT_EQ(FormatLogFileFields(columns).substr(0, 4), "9900");
+}
+
+TEST(UnknownDate, UnattendedShowReturnsConfiguredAnswerOnDatePage) {
+  EXPECT_EQ(TfrmUnknownDate().ShowModal(), ModalResult::kIgnore);
+  EXPECT_EQ(TfrmUnknownDate(ModalResult::kAbort).ShowModal(), ModalResult::kAbort);
+  EXPECT_EQ(TfrmUnknownDate().active_page(), "Date");
+}
+
+struct OkRun {
+  std::vector<std::string> informed;
+  std::vector<TfrmUnknownDate::FormatChoice> stored;
+  int questions = 0;
+};
+
+ModalResult PressOk(TfrmUnknownDate& form, bool answer, OkRun& run, Status store_result = {}) {
+  return form.OkClick(
+      [&](std::string_view q) {
+        ++run.questions;
+        EXPECT_EQ(q, "Use this format for analysis? ");
+        return answer;
+      },
+      [&](std::string_view text) { run.informed.emplace_back(text); },
+      [&](const TfrmUnknownDate::FormatChoice& c) {
+        run.stored.push_back(c);
+        return store_result;
+      });
+}
+
+TEST(UnknownDate, OkWithoutDateFormatKeepsDialogAndStoresNothing) {
+  TfrmUnknownDate form;
+  form.set_date_format("   ");
+  OkRun run;
+  EXPECT_EQ(PressOk(form, true, run), ModalResult::kNone);
+  EXPECT_EQ(run.questions, 0);
+  EXPECT_TRUE(run.stored.empty());
+  ASSERT_EQ(run.informed.size(), 1u);
+  EXPECT_EQ(run.informed[0], "Please select a valid date format");
+}
+
+TEST(UnknownDate, OkStoresColumnsAndFormatOnlyWhenConfirmed) {
+  TfrmUnknownDate form;
+  form.set_date_format("DMY ");
+  for (int i = 0; i < 12; ++i) form.set_column(i, i + 1);
+
+  OkRun yes;
+  EXPECT_EQ(PressOk(form, true, yes), ModalResult::kOk);
+  ASSERT_EQ(yes.stored.size(), 1u);
+  EXPECT_EQ(yes.stored[0].log_fil_flds, "010203040506070809101112");
+  EXPECT_EQ(yes.stored[0].date_format, "DMY");
+
+  OkRun no;
+  EXPECT_EQ(PressOk(form, false, no), ModalResult::kOk);
+  ASSERT_EQ(no.stored.size(), 1u);
+  EXPECT_EQ(no.stored[0].log_fil_flds, "");
+  EXPECT_FALSE(no.stored[0].date_format.has_value());
+}
+
+TEST(UnknownDate, FailedStoreIsReportedAndDialogStays) {
+  TfrmUnknownDate form;
+  form.set_date_format("YMD");
+  OkRun run;
+  EXPECT_EQ(PressOk(form, true, run, Status::Io("profile row is locked")), ModalResult::kNone);
+  ASSERT_EQ(run.informed.size(), 1u);
+  EXPECT_EQ(run.informed[0], "profile row is locked");
+}
+
+}  // namespace
+}  // namespace orv::merge
