@@ -18,7 +18,7 @@ inline const Catalogue& TestCatalogue() {
     auto* c = new Catalogue();
     Status s = c->Add({
         TableDef("Shops",
-                 {CharField("NAME", 10), IntegerField("NUM", 7), NumericField("AMOUNT", 12, 2, 1.5),
+                 {CharField("NAME", 10), IntegerField("NUM"), NumericField("AMOUNT", 12, 2, 1.5),
                   LogicalField("ACTIVE", true), DateField("SINCE"), MemoField("NOTES"), BytesField("RAW", 4),
                   CharField("CITY", 8, "Oslo")},
                  {Tag("NAME", "NAME"), Tag("UNAME", "UPPER(NAME)"), Tag("CITYNAME", "CITY+NAME"),
@@ -48,15 +48,12 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-#define ORV_ASSERT_OK(expr)                        \
-  do {                                             \
-    const ::orv::Status orv_s_ = (expr);           \
-    ASSERT_TRUE(orv_s_.ok()) << orv_s_.ToString(); \
-  } while (false)
-#define ORV_EXPECT_OK(expr)                        \
-  do {                                             \
-    const ::orv::Status orv_s_ = (expr);           \
-    EXPECT_TRUE(orv_s_.ok()) << orv_s_.ToString(); \
-  } while (false)
+inline ::testing::AssertionResult IsOk(const Status& s) {
+  if (s.ok()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << s.ToString();
+}
+
+#define ORV_ASSERT_OK(expr) ASSERT_TRUE(::orv::xbase::testing::IsOk(expr))
+#define ORV_EXPECT_OK(expr) EXPECT_TRUE(::orv::xbase::testing::IsOk(expr))
 
 }  // namespace orv::xbase::testing

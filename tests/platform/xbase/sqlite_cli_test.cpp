@@ -1,0 +1,90 @@
+// The files of the table layer are plain SQLite: the `sqlite3` command reads what the layer wrote,
+// and a row the command inserts naming only some columns is a valid record for the layer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/xbase/table.h"
+#include "platform/xbase/test_tables.h"
+
+namespace orv::xbase {
+namespace {
+
+using testing::TempFolder;
+using testing::TestCatalogue;
+
+// Runs the sqlite3 command on `file` with `sql`; the output, or nullopt when it failed.
+std::optional<std::string> RunSqlite3(const std::filesystem::path& file, const std::string& sql) {
+  const std::string cmd = "sqlite3 -batch '" + file.string() + "' \"" + sql + "\" 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return std::nullopt;
+  std::string out;
+  char buf[512];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (pclose(p) != 0) return std::nullopt;
+  return out;
+}
+
+class SqliteCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 command";
+    auto db = Database::Open(dir_.path(), "t.db", TestCatalogue());
+    ASSERT_TRUE(db.ok()) << db.status().ToString();
+    db_ = std::move(db).value();
+  }
+  TempFolder dir_;
+  std::unique_ptr<Database> db_;
+};
+
+TEST_F(SqliteCliTest, CommandReadsWhatTheLayerWrote) {
+  {
+    auto t = Table::Open(*db_, "Shops");
+    ASSERT_TRUE(t.ok());
+    ORV_ASSERT_OK((*t)->Append());
+    ORV_ASSERT_OK((*t)->SetString("NAME", "Shop   "));
+    ORV_ASSERT_OK((*t)->SetBool("ACTIVE", false));
+    ORV_ASSERT_OK((*t)->SetString("SINCE", "20240131"));
+    ORV_ASSERT_OK((*t)->Post());
+    ORV_ASSERT_OK((*t)->Append());
+    ORV_ASSERT_OK((*t)->SetString("NAME", "Gone"));
+    ORV_ASSERT_OK((*t)->Post());
+    ORV_ASSERT_OK((*t)->Delete());
+  }
+  auto out = RunSqlite3(db_->file(),
+                        "SELECT rowid, '[' || NAME || ']', ACTIVE, SINCE, AMOUNT, CITY, _DELETED FROM shops ORDER BY rowid");
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, "1|[Shop]|0|20240131|1.5|Oslo|0\n2|[Gone]|1||1.5|Oslo|1\n");
+  auto schema = RunSqlite3(db_->file(), ".schema shops");
+  ASSERT_TRUE(schema.has_value());
+  EXPECT_NE(schema->find("\"NAME\" TEXT DEFAULT '', \"NUM\" INTEGER DEFAULT 0, \"AMOUNT\" REAL DEFAULT 1.5"),
+            std::string::npos)
+      << *schema;
+  EXPECT_NE(schema->find("CREATE INDEX \"Shops_UNAME\" ON \"Shops\" (\"NAME\" COLLATE NOCASE)"), std::string::npos)
+      << *schema;
+}
+
+TEST_F(SqliteCliTest, RowInsertedByTheCommandIsAValidRecord) {
+  ORV_ASSERT_OK(db_->EnsureTable("Shops"));
+  ASSERT_TRUE(RunSqlite3(db_->file(), "INSERT INTO Shops(NAME, NUM) VALUES('Outside', 9)").has_value());
+  auto t = Table::Open(*db_, "Shops");
+  ASSERT_TRUE(t.ok());
+  Table& table = **t;
+  ORV_ASSERT_OK(table.SelectTag("NAME"));
+  auto found = table.Seek("Outside");
+  ASSERT_TRUE(found.ok());
+  ASSERT_TRUE(*found);
+  EXPECT_EQ(table.GetInt("NUM"), 9);
+  EXPECT_EQ(table.GetString("AMOUNT"), "1.5");
+  EXPECT_EQ(table.GetString("ACTIVE"), "T");
+  EXPECT_EQ(table.GetString("CITY"), "Oslo");
+  EXPECT_EQ(table.GetString("SINCE"), "");
+  EXPECT_EQ(table.GetBytes("RAW"), "");
+  EXPECT_FALSE(table.deleted());
+  EXPECT_EQ(*table.RecordCount(), 1);
+}
+
+}  // namespace
+}  // namespace orv::xbase
