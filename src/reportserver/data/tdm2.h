@@ -32,19 +32,19 @@ std::vector<xbase::TableDef> Tdm2TableDefs();
 
 // One row of the in-memory language tables.
 struct Lang1Row {
-  std::string sub_link;    // 60
+  std::string sub_link{};    // 60
   std::int64_t num = 0;
-  std::string descript;    // 100
-  std::string comment;     // 1000
-  std::string definition;  // 3000
-  std::string tips;        // 3000
+  std::string descript{};    // 100
+  std::string comment{};     // 1000
+  std::string definition{};  // 3000
+  std::string tips{};        // 3000
 };
 struct Lang2Row {
-  std::string sub_link;     // 60
+  std::string sub_link{};     // 60
   std::int64_t num = 0;
-  std::string descript;     // 100
-  std::string nw_descript;  // 100
-  std::string glossary;     // 1000
+  std::string descript{};     // 100
+  std::string nw_descript{};  // 100
+  std::string glossary{};     // 1000
 };
 
 // An in-memory table indexed and sorted on SubLink without regard to case.
