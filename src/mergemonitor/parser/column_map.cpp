@@ -77,7 +77,7 @@ std::string ColumnMapText(const ColumnMap& map) {
     int value = map[c];
     // The shift is not part of the stored text: it is folded into the columns, so a resumed file
     // reads the same fields.
-    if (value < kColAbsent) value += map.ColumnShift;
+    if (ColumnMap::IsColumn(value)) value += map.ColumnShift;
     AppendTwoDigits(out, value);
   }
   return out;

@@ -2,8 +2,8 @@
 // The column map: which split field of a line holds which log value, for the current file.
 //
 // A log format is recognised once per file (or again after a header that asks for it) and compiled
-// into this map; every line is then read by index. Column numbers at or above kColAbsent mean
-// "absent" (the value reads as empty); ColumnShift is added to every column when a field is read.
+// into this map; every line is then read by index. The column numbers kColAbsent and
+// kColUndetected mean "absent" (the value reads as empty); ColumnShift is added to every column when a field is read.
 // No field is indexed without a bounds check (LogLine::Field).
 
 #include <array>
@@ -53,11 +53,16 @@ struct ColumnMap {
 
   int& operator[](Col c) noexcept { return col[static_cast<std::size_t>(c)]; }
   int operator[](Col c) const noexcept { return col[static_cast<std::size_t>(c)]; }
-  bool Present(Col c) const noexcept { return col[static_cast<std::size_t>(c)] < kColAbsent; }
+  // 30 and 50 are the markers; any other number is a field (a W3C header may name more than 30
+  // fields, and a column moved left of the first field reads as empty).
+  static constexpr bool IsColumn(int n) noexcept {
+    return n != kColAbsent && n != kColUndetected && n > -kMaxFields && n < kMaxFields;
+  }
+  bool Present(Col c) const noexcept { return IsColumn(col[static_cast<std::size_t>(c)]); }
   // The field of column c in line (empty when the column is absent or outside the line).
   std::string_view Get(const LogLine& line, Col c) const noexcept {
     const int n = col[static_cast<std::size_t>(c)];
-    return n < kColAbsent ? line.Field(n + ColumnShift) : std::string_view();
+    return IsColumn(n) ? line.Field(n + ColumnShift) : std::string_view();
   }
   void SetOrder(int year_part, int month_part, int day_part) noexcept {
     YearPart = year_part;

@@ -10,14 +10,14 @@
 //
 // How the engine drives it, per log file:
 //   parser.BeginFile(path);                       // column map reset, profile date order
-//   if (resumed) SetColumnMap(parser.column_map(), q_values);
+//   if (resumed) parser.ResumeFile(q_values);      // column map text of the resume row
 //   reader.OpenLog(path, resume_offset);
 //   for (int line_idx = 0; reader.NextLine() != kEnd ...; ) {
 //     if (result == kSkipped) continue;           // (the engine's own skips come here too)
 //     if (line_idx++ < 8) parser.TestEarlySigns(reader.line());
 //     TMyInfo& info = ...; info.Reset();
 //     switch (parser.ParseLine(reader.line(), info)) { kLine: count it; kNoLine: next line;
-//                                                      kEndFile...: end the file }
+//                                                      kEndFile*: end the file }
 //   }
 //   q_values = ColumnMapText(parser.column_map()) when LogFormat != -1.
 // The parser changes line.separator for the following lines when a header asks for it; the reader
@@ -58,9 +58,8 @@ struct ParserSettings {
 enum class ParseResult : std::uint8_t {
   kNoLine,           // a header, or a line dropped (counted where the reason says so)
   kLine,             // the record holds a line for the engine to count
-  kEndFile,          // the prompt answered "end the file"
-  kEndFileCutShort,  // ... and the run is flagged as cut short
-  kEndFileOrvix,     // ... and the word "Orvix" goes to the driver's message list
+  kEndFileCutShort,  // the prompt answered: end the file, the run is flagged as cut short
+  kEndFileOrvix,     // the prompt answered: end the file, "Orvix" goes to the driver's messages
 };
 
 class LineParser {
@@ -74,6 +73,11 @@ class LineParser {
   // Starts a file: the column map is reset (ResetColumnMap), the date order becomes that of the
   // profile ("Auto-detect": year 0, month 1, day 2), the header date and per-file state cleared.
   void BeginFile(std::string_view path);
+
+  // A resumed file: the column map is read back from the file's stored text (SetColumnMap; an
+  // empty text changes nothing) and the date order becomes the one the recognised format uses,
+  // then the profile's, so a resumed file reads its dates as the first pass did.
+  void ResumeFile(std::string_view q_values);
 
   // The format signs of the first lines of a file, tested before the line is parsed: a tab
   // without "!!" while LogFormat is below 1 gives code 6 (tab-separated logs).
@@ -104,8 +108,21 @@ class LineParser {
   void set_prompt_suppressed(bool value) noexcept { prompt_suppressed_ = value; }
 
  private:
-  class Impl;
-  friend class Impl;
+  // Format detection and header lines (log_formats.cpp).
+  void DetectFormat(LogLine& line);
+  void AdjustNcsaColumns(LogLine& line);
+  void TestStemNeighbours(const LogLine& line);
+  void ApplyProfileDateOrder() noexcept;
+  void ReadFieldsHeader(const LogLine& line);
+  void ReadLogFormatHeader(LogLine& line);
+  void ReadDateHeader(const LogLine& line);
+  // Capture-page lines (capture_lines.cpp).
+  void RewriteCaptureLine(LogLine& line);
+  // The data line (line_parser.cpp).
+  ParseResult ReadDataLine(LogLine& line, TMyInfo& info);
+  bool SplitDate(std::string_view date_text, TMyInfo& info);
+  void ReadTrackingCookie(std::string_view cookie, std::string_view query, TMyInfo& info);
+  ParseResult UnknownDate(const LogLine& line);
 
   ParserSettings settings_;
   TfrmCookie* cookies_;
@@ -128,16 +145,24 @@ class LineParser {
   std::string scratch_referer_;
   std::string scratch_date_;
   std::string scratch_user_;
+  std::string scratch_client_;
+  std::string scratch_agent_;
   std::string scratch_tmp_;
+  std::string date_format_text_;
   ResplitScratch resplit_;
 
   // Date cache for ordered logs: the last date text and what it gave.
   std::string cached_date_text_;
-  int cached_year_ = 0;
-  int cached_month_ = 0;
-  int cached_day_ = 0;
-  bool cached_date_ok_ = false;
-  int cached_order_ = -1;
+  int cached_key_ = -1;  // format and date order the cached parts were made with
+  FixedString<4> cached_year_;
+  FixedString<30> cached_month_;
+  FixedString<15> cached_day_;
+  bool cached_bad_month_ = false;
+  // Day serial of the last date built.
+  int serial_year_ = 0;
+  int serial_month_ = 0;
+  int serial_day_ = 0;
+  double serial_ = 0;
 
   // Session cookie of the previous line and the address it gave.
   std::string last_session_;

@@ -1,0 +1,717 @@
+#include "mergemonitor/parser/line_parser.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "base/ascii.h"
+#include "platform/datetime/datetime.h"
+#include "platform/datetime/names.h"
+#include "mergemonitor/parser/text_util.h"
+
+namespace orv::merge {
+
+namespace {
+
+using text::After;
+using text::Contains;
+using text::ContainsNoCase;
+using text::CutBefore;
+using text::StartsWith;
+using text::TrimCtl;
+
+// Two-digit years below the pivot are 20xx, the others 19xx.
+constexpr std::string_view kYearPivot = "70";
+// The day key of the statistics tables has five digits: later dates cannot be stored.
+constexpr double kDayKeyLimit = 100000;
+constexpr std::string_view kImageTypes = ".gif.jpg.png.ico.bmp.jpeg.";
+// Extensions of proxy and cache logs that are taken as they are (others count as pages).
+constexpr std::string_view kDefaultKnownTypes =
+    ".htm.html.shtml.asp.aspx.php.jsp.cfm.cgi.pl.js.css.txt.xml.gif.jpg.jpeg.png.ico.bmp.swf."
+    "pdf.doc.xls.ppt.zip.gz.exe.msi.mp3.wav.wma.avi.mpg.mpeg.mov.wmv.asf.";
+constexpr int kRunLimit = 5;  // more equal characters in a row than this drop the line
+
+// substr that never throws.
+inline std::string_view Sub(std::string_view s, std::size_t pos, std::size_t n) noexcept {
+  return pos >= s.size() ? std::string_view() : s.substr(pos, n);
+}
+
+template <std::size_t N>
+void AssignLower(FixedString<N>& out, std::string_view s) noexcept {
+  out.clear();
+  const std::size_t n = std::min(N, s.size());
+  for (std::size_t i = 0; i < n; ++i) out.push_back(ascii::ToLower(s[i]));
+}
+
+template <std::size_t N>
+void AssignWithoutQuotes(FixedString<N>& out, std::string_view s) noexcept {
+  out.clear();
+  for (char c : s) {
+    if (c == '"') continue;
+    if (out.size() == N) break;
+    out.push_back(c);
+  }
+}
+
+// Up to three parts of a text separated by runs of characters that are not letters or digits.
+int SplitParts(std::string_view s, std::array<std::string_view, 3>& parts,
+               bool digits_only) noexcept {
+  int n = 0;
+  std::size_t i = 0;
+  while (i < s.size() && n < 3) {
+    auto keep = [&](char c) { return digits_only ? ascii::IsDigit(c) : ascii::IsAlnum(c); };
+    while (i < s.size() && !keep(s[i])) ++i;
+    if (i >= s.size()) break;
+    std::size_t j = i;
+    while (j < s.size() && keep(s[j])) ++j;
+    parts[static_cast<std::size_t>(n++)] = s.substr(i, j - i);
+    i = j;
+  }
+  for (int k = n; k < 3; ++k) parts[static_cast<std::size_t>(k)] = {};
+  return n;
+}
+
+template <std::size_t N>
+void AssignPadded(FixedString<N>& out, std::string_view part) noexcept {
+  out.clear();
+  if (part.size() == 1) out.push_back('0');
+  out.append(part);
+}
+
+// A whole text of digits as a number; -1 when empty or not digits.
+int Digits(std::string_view s) noexcept {
+  if (s.empty() || s.size() > 9) return -1;
+  int v = 0;
+  for (char c : s) {
+    if (!ascii::IsDigit(c)) return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+bool IsHostName(std::string_view client) noexcept {
+  bool letter = false;
+  for (char c : client) {
+    if (c == ':') return false;  // IPv6
+    if (ascii::IsAlpha(c)) letter = true;
+  }
+  return letter;
+}
+
+// More than kRunLimit equal characters in a row.
+bool HasLongRun(std::string_view s) noexcept {
+  int run = 1;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    run = s[i] == s[i - 1] ? run + 1 : 1;
+    if (run > kRunLimit) return true;
+  }
+  return false;
+}
+
+// The extension of the last path segment, with its dot; empty when it has none.
+std::string_view ExtensionOf(std::string_view path) noexcept {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return path.substr(dot);
+}
+
+// Whether a dotted type (".gif") is in a dot-separated list (".gif.jpg."), without regard to case.
+bool TypeInList(std::string_view type, std::string_view list) noexcept {
+  if (type.size() < 2 || list.empty()) return false;
+  char key[16];
+  if (type.size() + 1 > sizeof key) return false;
+  for (std::size_t i = 0; i < type.size(); ++i) key[i] = ascii::ToLower(type[i]);
+  key[type.size()] = '.';
+  return ascii::FindIgnoreCase(list, std::string_view(key, type.size() + 1)) !=
+         std::string_view::npos;
+}
+
+template <std::size_t N>
+void AssignTwo(FixedString<N>& out, int value) noexcept {
+  out.clear();
+  if (value < 0) return;
+  if (value >= 100) {
+    char buf[12];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.assign(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    return;
+  }
+  out.push_back(static_cast<char>('0' + value / 10));
+  out.push_back(static_cast<char>('0' + value % 10));
+}
+
+// Format codes whose dates are a day name, a month name or digits in the common-log way.
+bool IsCommonLogCode(int code) noexcept { return code == 0 || code == 20 || code == 22; }
+
+// The date order a recognised format uses (for a resumed file, which skips the detection).
+bool FormatDateOrder(int code, int& y, int& m, int& d) noexcept {
+  switch (code) {
+    case 0: case 1: case 20: case 22: case 24: y = 2; m = 1; d = 0; return true;
+    case 4: case 6: case 19: case 21: y = 2; m = 0; d = 1; return true;
+    case 2: case 5: case 10: case 11: case 23: case 26: case 27: case 40:
+      y = 0; m = 1; d = 2; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+LineParser::LineParser(ParserSettings settings, TfrmCookie* cookies, UnknownDatePrompt* prompt)
+    : settings_(std::move(settings)), cookies_(cookies), prompt_(prompt) {
+  BeginFile({});
+}
+
+void LineParser::BeginFile(std::string_view path) {
+  ResetColumnMap(map_);
+  map_[kColPackets] = kColAbsent;
+  if (!IsAutoDetect(settings_.date_format)) ApplyProfileDateOrder();
+  path_.assign(path);
+  header_date_.clear();
+  header_time_.clear();
+  date_format_text_.clear();
+  log_format_header_seen_ = false;
+  lines_seen_ = 0;
+  cached_key_ = -1;
+}
+
+void LineParser::ResumeFile(std::string_view q_values) {
+  if (TrimCtl(q_values).empty()) return;
+  SetColumnMap(map_, q_values);
+  int y = 0;
+  int m = 1;
+  int d = 2;
+  if (FormatDateOrder(map_.LogFormat, y, m, d)) map_.SetOrder(y, m, d);
+  ApplyProfileDateOrder();
+  cached_key_ = -1;
+}
+
+ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
+  ++lines_seen_;
+  try {
+    if (line.field_count <= 0 || line.text.empty()) return ParseResult::kNoLine;
+    if (map_.Present(kColQuery) && map_.Get(line, kColQuery) != "-") RewriteCaptureLine(line);
+    if (map_.LogFormat == -1) DetectFormat(line);
+    const std::string_view t = line.text;
+    const char c0 = t.front();
+    if (c0 == '#' || c0 == '!' || c0 == 'f') {
+      if (StartsWith(t, "!!LOG_FORMAT")) {
+        ReadLogFormatHeader(line);
+        return ParseResult::kNoLine;
+      }
+      if (StartsWith(t, "#Fields:")) {
+        if (TrimCtl(t).size() > 8) ReadFieldsHeader(line);
+        return ParseResult::kNoLine;
+      }
+      if (StartsWith(t, "#Date:")) {
+        ReadDateHeader(line);
+        return ParseResult::kNoLine;
+      }
+      if (c0 == '#' || StartsWith(t, "!!") || StartsWith(t, "format")) return ParseResult::kNoLine;
+    }
+    if (map_.LogFormat == 26 && !Contains(t, "accessed url")) {
+      ++dropped_line_count_;
+      return ParseResult::kNoLine;
+    }
+    return ReadDataLine(line, info);
+  } catch (const std::exception&) {  // a text that could not grow: the line is dropped
+    ++failed_line_count_;
+    info.Reset();
+    return ParseResult::kNoLine;
+  }
+}
+
+bool LineParser::SplitDate(std::string_view date_text, TMyInfo& info) {
+  const int code = map_.LogFormat;
+  const int key = code * 64 + map_.YearPart * 9 + map_.MonthPart * 3 + map_.DayPart;
+  if (key == cached_key_ && date_text == cached_date_text_) {
+    info.DYear = cached_year_;
+    info.DMonth = cached_month_;
+    info.DDay = cached_day_;
+    return !cached_bad_month_;
+  }
+  std::array<std::string_view, 3> parts;
+  SplitParts(date_text, parts, false);
+  int y = map_.YearPart;
+  int m = map_.MonthPart;
+  int d = map_.DayPart;
+  // A first part of four digits is a year, whatever the order says (IIS native logs written
+  // year first, W3C dates read under the order of a comma log).
+  const auto year_ok = [&](int idx) { return parts[static_cast<std::size_t>(idx)].size() == 4; };
+  if (!year_ok(y) && parts[0].size() == 4 && AllDigits(parts[0])) {
+    y = 0;
+    m = 1;
+    d = 2;
+  }
+  const std::string_view year = parts[static_cast<std::size_t>(y)];
+  const std::string_view month = parts[static_cast<std::size_t>(m)];
+  const std::string_view day = parts[static_cast<std::size_t>(d)];
+
+  info.DYear.clear();
+  if (year.size() == 2 && AllDigits(year)) {
+    info.DYear = year < kYearPivot ? "20" : "19";
+    info.DYear.append(year);
+  } else {
+    info.DYear = year;
+  }
+  bool bad_month = false;
+  if (!month.empty() && ascii::IsAlpha(month.front())) {
+    const int number = dt::MonthFromName(month);
+    if (number > 0) {
+      AssignTwo(info.DMonth, number);
+    } else {
+      info.DMonth = month;
+      bad_month = IsCommonLogCode(code);
+    }
+  } else {
+    AssignPadded(info.DMonth, month);
+  }
+  AssignPadded(info.DDay, day);
+
+  cached_key_ = key;
+  cached_date_text_.assign(date_text);
+  cached_year_ = info.DYear;
+  cached_month_ = info.DMonth;
+  cached_day_ = info.DDay;
+  cached_bad_month_ = bad_month;
+  return !bad_month;
+}
+
+void LineParser::ReadTrackingCookie(std::string_view cookie, std::string_view query,
+                                    TMyInfo& info) {
+  for (std::string_view type : {"order", "optin", "trial"}) {
+    if (Contains(query, type)) {
+      info.TransType = type;
+      break;
+    }
+  }
+  const std::size_t at = cookie.find("OrvDetails=");
+  if (at == std::string_view::npos) return;
+  const bool ppc = Contains(query, "zztype=ppc");
+  std::string& t = scratch_tmp_;
+  t.clear();
+  const std::string_view rest = cookie.substr(at + 11);
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (c == ';') break;
+    if (c == '?' || c == '&' || c == '=') {
+      t += '\n';
+    } else if (c == '+') {
+      t += ' ';
+    } else if (c == '%' && rest.substr(i, 3) == "%20") {
+      t += ' ';
+      i += 2;
+    } else {
+      t += c;
+    }
+  }
+  std::string_view name;
+  bool expect_name = true;
+  std::size_t pos = 0;
+  while (pos <= t.size()) {
+    std::size_t nl = t.find('\n', pos);
+    if (nl == std::string::npos) nl = t.size();
+    const std::string_view token = std::string_view(t).substr(pos, nl - pos);
+    pos = nl + 1;
+    if (expect_name) {
+      name = token;
+    } else if (ascii::EqualsIgnoreCase(name, "source")) {
+      info.CampaignSource = ppc ? "PPC " : "";
+      info.CampaignSource.append(token);
+    } else if (ascii::EqualsIgnoreCase(name, "campaign")) {
+      info.Campaign = token;
+    } else if (ascii::EqualsIgnoreCase(name, "detail") || ascii::EqualsIgnoreCase(name, "q") ||
+               ascii::EqualsIgnoreCase(name, "qry") || ascii::EqualsIgnoreCase(name, "query")) {
+      info.CampaignDetail.assign(token);
+      search_phrase_.assign(token);
+    }
+    expect_name = !expect_name;
+    if (nl >= t.size()) break;
+  }
+}
+
+ParseResult LineParser::UnknownDate(const LogLine& line) {
+  if (!prompt_suppressed_) {
+    const int answer = prompt_ != nullptr
+                           ? prompt_->ShowUnknownFormat({path_, lines_seen_, line.text})
+                           : kAnswerIgnore;
+    if (answer == kAnswerAbort) return ParseResult::kEndFileOrvix;
+    if (answer == kAnswerOk) return ParseResult::kEndFileCutShort;
+    if (answer == kAnswerAll) prompt_suppressed_ = true;
+  }
+  ++bad_date_count_;
+  return ParseResult::kNoLine;
+}
+
+ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
+  const ColumnMap& m = map_;
+  const int code = m.LogFormat;
+
+  // Bytes, host, status.
+  info.Bytes = NumberField(m.Get(line, kColBytes));
+  std::string_view date_text = m.Present(kColDate) ? m.Get(line, kColDate)
+                                                   : std::string_view(header_date_);
+  info.ClientLabel = "Unknown";
+  info.KeysIndex = kKeysIndexStart;
+  info.Host.assign(TrimCtl(m.Get(line, kColHost)));
+  const std::string_view status_field = m.Get(line, kColStatus);
+  std::int64_t status = 0;
+  if (code == 24 || code == 25 || code == 27) {
+    const std::size_t slash = status_field.find('/');
+    status = NumberField(slash == std::string_view::npos ? status_field
+                                                         : status_field.substr(slash + 1));
+    if (m.Get(line, kColMethod) != "GET") {
+      ++dropped_line_count_;
+      return ParseResult::kNoLine;
+    }
+  } else {
+    status = NumberField(status_field);
+  }
+  info.StatusCode = static_cast<std::int32_t>(
+      std::min<std::int64_t>(status, std::numeric_limits<std::int32_t>::max()));
+
+  // Cookies.
+  const std::string_view cookie = m.Get(line, kColCookie);
+  if (m.Present(kColCookie) && !cookie.empty()) {
+    const std::string_view query = m.Get(line, kColQuery);
+    if (Contains(query, "zztype")) ReadTrackingCookie(cookie, query, info);
+    if (settings_.uses_cookies) {
+      const std::size_t at = ascii::FindIgnoreCase(cookie, "sessionid");
+      if (at != std::string_view::npos) {
+        const std::string_view rest = cookie.substr(at);
+        const std::size_t eq = rest.find('=');
+        if (eq != std::string_view::npos) info.SessionID = Sub(rest, eq + 1, 24);
+        if (cookies_ != nullptr && !cookie_file_loaded_ && !settings_.cookie_file.empty()) {
+          cookie_file_loaded_ = true;
+          // A Cookie.txt that cannot be read starts the tracker empty.
+          cookies_->LoadFromFile(settings_.cookie_file).IgnoreOnPurpose();  // tracker starts empty
+        }
+      }
+    }
+  }
+
+  // Date and time texts.
+  std::string_view time_text = m.Present(kColTime) ? m.Get(line, kColTime)
+                                                   : std::string_view(header_time_);
+  if (code == 6 || code == 10) {
+    const std::size_t blank = date_text.find(' ');
+    if (blank != std::string_view::npos) {
+      time_text = date_text.substr(blank + 1);
+      date_text = date_text.substr(0, blank);
+    }
+  }
+  date_text = TrimCtl(date_text);
+  time_text = TrimCtl(time_text);
+  if (StartsWith(date_text, "[")) {
+    const std::size_t colon = date_text.find(':');
+    if (colon != std::string_view::npos) {
+      time_text = Sub(date_text, colon + 1, 8);
+      date_text = date_text.substr(0, colon);
+    }
+  }
+  if (code == 26) {
+    std::string_view d = date_text;
+    const std::size_t gt = d.find('>');
+    if (gt != std::string_view::npos) d = d.substr(gt + 1, 30);
+    scratch_date_.assign(line.Field(2));
+    scratch_date_ += '/';
+    const int month = dt::MonthFromName(d.substr(0, 3));
+    scratch_date_ += static_cast<char>('0' + month / 10);
+    scratch_date_ += static_cast<char>('0' + month % 10);
+    scratch_date_ += '/';
+    scratch_date_.append(line.Field(1));
+    date_text = scratch_date_;
+    info.StatusCode = 200;
+    if (!time_text.empty() && time_text.back() == ':') time_text.remove_suffix(1);
+  }
+
+  // Date parts (months by name for the common-log codes; a name not found drops the line).
+  const bool unix_time = code == 24 || code == 25;
+  if (!unix_time && !SplitDate(date_text, info)) {
+    ++bad_date_count_;
+    return ParseResult::kNoLine;
+  }
+
+  // Client, server, user.
+  const std::string_view client = TrimCtl(m.Get(line, kColClient));
+  if (StartsWith(client, "-")) {
+    info.IP = "Unknown";
+  } else {
+    AssignLower(info.IP, client);
+    info.IP.push_back(' ');
+    if (IsHostName(client)) {
+      const std::size_t dot = client.rfind('.');
+      if (dot != std::string_view::npos) AssignLower(info.DomainSuffix, client.substr(dot + 1));
+    }
+  }
+  const std::string_view server = TrimCtl(m.Get(line, kColServerIP));
+  if (StartsWith(server, "-")) {
+    info.ServerIP = "Unknown";
+  } else {
+    AssignLower(info.ServerIP, server);
+    info.ServerIP.push_back(' ');
+  }
+  AssignLower(info.ServerPort, TrimCtl(m.Get(line, kColServerPort)));
+  if (code == 0 && m.ColumnShift > 0 && m.Present(kColUser)) {
+    info.AuthUser.clear();
+    for (int i = 0; i <= m.ColumnShift; ++i) {
+      if (i > 0) info.AuthUser.push_back(' ');
+      info.AuthUser.append(TrimCtl(line.Field(m[kColUser] + i)));
+    }
+  } else {
+    info.AuthUser = TrimCtl(m.Get(line, kColUser));
+  }
+  info.AuthUser.push_back(' ');
+
+  // Cache result.
+  if (!m.Present(kColCacheStatus)) {
+    info.Cached = info.StatusCode == 304 ? "Cache" : "Reloaded";
+  } else if (code == 20) {
+    info.Cached = info.StatusCode == 304 ? "Cache" : "Inet";
+  } else {
+    const std::string_view cache = m.Get(line, kColCacheStatus);
+    if (ContainsNoCase(cache, "cache") || ContainsNoCase(cache, "_hit") ||
+        ContainsNoCase(line.text, "vcache") || ContainsNoCase(line.text, "notmodified")) {
+      info.Cached = "Cache";
+      if (m.Present(kColCacheBytes)) info.Bytes = NumberField(m.Get(line, kColCacheBytes));
+    } else if (ContainsNoCase(cache, "inet") || ContainsNoCase(cache, "_miss") ||
+               ContainsNoCase(cache, "_refresh") || ContainsNoCase(line.text, "inet")) {
+      info.Cached = "Reloaded";
+    } else {
+      info.Cached = "Unknown";
+    }
+  }
+
+  // URL.
+  const std::string_view stem = m.Get(line, kColStem);
+  std::string_view url;
+  std::string_view agent_text = m.Get(line, kColAgent);
+  if (const std::size_t blank = stem.find(' '); blank != std::string_view::npos) {
+    url = stem.substr(blank + 1);
+  } else if (const std::size_t comma = stem.find(','); comma != std::string_view::npos) {
+    if (m.Present(kColAgent)) {
+      url = stem.substr(comma + 1);
+    } else {
+      url = stem.substr(0, comma);
+      agent_text = stem.substr(comma + 1);
+    }
+  } else {
+    url = stem;
+  }
+  for (std::string_view stop : {";", " HTTP", " RTSP", " PNA"}) url = CutBefore(url, stop);
+  for (std::string_view scheme : {"mms://", "mmst://", "mmsu://"}) {
+    if (StartsWith(url, scheme)) {
+      const std::size_t slash = url.find('/', scheme.size());
+      url = slash == std::string_view::npos ? std::string_view() : url.substr(slash);
+      break;
+    }
+  }
+  url = TrimCtl(url);
+  if (HasLongRun(url)) {
+    ++dropped_line_count_;
+    return ParseResult::kNoLine;
+  }
+  info.URL.assign(url);
+  for (char& c : info.URL) {
+    if (c == '"' || c == '+' || c == '<' || c == '>') c = ' ';
+  }
+
+  // Agent and referrer.
+  AssignWithoutQuotes(info.Agent, TrimCtl(agent_text));
+  std::string_view referer = TrimCtl(m.Get(line, kColReferer));
+  if (settings_.uses_cookies && Contains(cookie, "OrvDetails") && Contains(cookie, "ref=")) {
+    referer = CutBefore(After(cookie, "ref="), "&");
+  }
+  if (referer.size() > 1 && Contains(referer, "\"")) {
+    info.Referer.clear();
+    for (char c : referer) {
+      if (c != '"') info.Referer += c;
+    }
+  } else {
+    info.Referer.assign(referer);
+  }
+
+  // Time parts.
+  if (IsCommonLogCode(code)) {
+    info.DHour = Sub(time_text, 0, 2);
+    info.DMinute = Sub(time_text, 3, 2);
+    info.DSecond = Sub(time_text, 6, 2);
+  } else {
+    std::array<std::string_view, 3> tp;
+    SplitParts(time_text, tp, true);
+    AssignPadded(info.DHour, tp[0]);
+    AssignPadded(info.DMinute, tp[1]);
+    AssignPadded(info.DSecond, tp[2]);
+  }
+
+  // The date-time.
+  double value = 0;
+  if (unix_time) {
+    const std::string_view d = TrimCtl(m.Get(line, kColDate));
+    if (code == 24) {
+      double seconds = 0;
+      const auto r = std::from_chars(d.data(), d.data() + d.size(), seconds);
+      if (r.ec == std::errc() && seconds > 0) value = seconds / 86400.0 + dt::kUnixEpochSerial;
+    } else {
+      const std::int64_t seconds = NumberField(d);
+      if (seconds > 0) value = static_cast<double>(seconds) / 86400.0 + dt::kUnixEpochSerial;
+    }
+  } else {
+    const int y = Digits(info.DYear);
+    const int mo = Digits(info.DMonth);
+    const int d = Digits(info.DDay);
+    const int h = Digits(info.DHour);
+    const int mi = Digits(info.DMinute);
+    const int s = Digits(info.DSecond);
+    if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0 && h < 24 && mi < 60 &&
+        s < 60) {
+      if (y != serial_year_ || mo != serial_month_ || d != serial_day_) {
+        serial_year_ = y;
+        serial_month_ = mo;
+        serial_day_ = d;
+        serial_ = dt::EncodeDate(y, mo, d);
+      }
+      if (serial_ != 0) value = serial_ + (h * 3600 + mi * 60 + s) / 86400.0;
+    }
+  }
+  if (value != 0 && (unix_time || settings_.time_zone_hours != 0)) {
+    value += settings_.time_zone_hours / 24.0;
+    const dt::DateTimeParts p = dt::Decode(value);
+    AssignTwo(info.DYear, p.date.year);
+    AssignTwo(info.DMonth, p.date.month);
+    AssignTwo(info.DDay, p.date.day);
+    AssignTwo(info.DHour, p.time.hour);
+    AssignTwo(info.DMinute, p.time.minute);
+    AssignTwo(info.DSecond, p.time.second);
+  }
+  info.DDateTime = value;
+  info.DDateTimeShifted = value;
+  info.DTime = info.DHour;
+  info.DTime.push_back(':');
+  info.DTime.append(info.DMinute);
+  info.DTime.push_back(':');
+  info.DTime.append(info.DSecond);
+
+  // A session cookie counts the line under the address its visit began with.
+  if (cookies_ != nullptr && !info.SessionID.empty() && value != 0) {
+    if (info.SessionID.view() != last_session_) {
+      last_session_.assign(info.SessionID.view());
+      last_session_address_.assign(
+          cookies_->TrackCookieVisit(info.SessionID, TrimCtl(info.IP), value));
+    }
+    info.IP = last_session_address_;
+    info.IP.push_back(' ');
+  }
+
+  if (value == 0) return UnknownDate(line);
+  if (value >= kDayKeyLimit) {
+    ++dropped_line_count_;
+    return ParseResult::kNoLine;
+  }
+
+  // Default page.
+  if (info.URL.empty() || info.URL == "/") {
+    info.URL = "/default.asp";
+  } else if (info.URL.back() == '/') {
+    info.URL += settings_.def_page;
+  }
+
+  // Query parameters.
+  info.QueryParams.assign(After(CutBefore(stem, " HTTP"), "?"));
+  const std::string_view query_col = m.Get(line, kColQuery);
+  const bool has_query_col = m.Present(kColQuery) && !query_col.empty() && query_col != "-";
+  if (has_query_col) {
+    info.QueryParams += '&';
+    info.QueryParams += query_col;
+  }
+  if (const std::string_view ref_query = After(referer, "?"); !ref_query.empty()) {
+    info.QueryParams += '&';
+    info.QueryParams += ref_query;
+  }
+
+  // Kept queries.
+  if (!settings_.keep_query_pages.empty()) {
+    scratch_tmp_.assign(info.URL);
+    for (char& c : scratch_tmp_) c = ascii::ToUpper(c);
+    for (const std::string& page : settings_.keep_query_pages) {
+      if (!page.empty() && Contains(scratch_tmp_, page)) {
+        info.KeepQuery = true;
+        break;
+      }
+    }
+  }
+  if (settings_.keep_all_queries || info.KeepQuery) {
+    if (has_query_col && !Contains(info.URL, "?")) {
+      info.URL += '?';
+      info.URL += query_col;
+    }
+  } else if (const std::size_t q = info.URL.find('?'); q != std::string::npos) {
+    info.URL.resize(q);
+  }
+  if (const std::size_t h = info.URL.find(" HTTP"); h != std::string::npos) info.URL.resize(h);
+
+  // File type.
+  const std::string_view path = CutBefore(info.URL, "?");
+  std::string_view type;
+  if (code == 19 || code == 20 || code == 24) {
+    if (!path.empty() && path.back() != '/') {
+      type = ExtensionOf(path);
+      const std::string_view known =
+          settings_.known_extensions.empty() ? kDefaultKnownTypes : settings_.known_extensions;
+      if (!TypeInList(type, known)) type = ".htm";
+    }
+  } else {
+    type = ExtensionOf(path);
+  }
+  if (type.empty()) type = code == 40 ? ".bb" : ".htm";
+  AssignLower(info.FileType, type);
+  info.IsImage = TypeInList(info.FileType, kImageTypes);
+  info.IsDownload = TypeInList(info.FileType, settings_.download_extensions);
+
+  // Unknown values.
+  if (info.Agent.empty() || info.Agent == "-") info.Agent = "Unknown";
+  if (info.URL.empty() || info.URL == "-") info.URL = "Unknown";
+  if (info.Referer.empty() || info.Referer == "-") info.Referer = "Unknown";
+  info.DDateTimeRaw = info.DDateTime;
+
+  // The date-time from the text parts, and the hour key.
+  {
+    const int y = Digits(info.DYear);
+    const int mo = Digits(info.DMonth);
+    const int d = Digits(info.DDay);
+    const int h = std::max(0, Digits(info.DHour));
+    const int mi = settings_.count_by_hour_only ? 0 : std::max(0, Digits(info.DMinute));
+    const int s = settings_.count_by_hour_only ? 0 : std::max(0, Digits(info.DSecond));
+    if (y != serial_year_ || mo != serial_month_ || d != serial_day_) {
+      serial_year_ = y;
+      serial_month_ = mo;
+      serial_day_ = d;
+      serial_ = dt::EncodeDate(y, mo, d);
+    }
+    info.DDateTime = serial_ == 0 ? 0 : serial_ + (h * 3600 + mi * 60 + s) / 86400.0;
+  }
+  info.DDateHour = info.DYear;
+  info.DDateHour.append(info.DMonth);
+  info.DDateHour.append(info.DDay);
+  info.DDateHour.append(info.DHour);
+
+  if (settings_.unique_date_times) {
+    if (info.DDateTime == previous_date_time_) {
+      unique_offset_ += 1e-6;
+      info.DDateTime += unique_offset_;
+    } else {
+      unique_offset_ = 0;
+      previous_date_time_ = info.DDateTime;
+    }
+  }
+
+  info.Hits = code == 40 ? NumberField(m.Get(line, kColPackets)) : 1;
+  info.DDateOnly = std::floor(info.DDateTime);
+  if (info.DDateTime > 0) {
+    info.DWeekNo = Digits(info.DYear) * 100 + dt::IsoWeekOfYear(info.DDateTime);
+  }
+  return ParseResult::kLine;
+}
+
+}  // namespace orv::merge
