@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <system_error>
 
 #include "platform/paths/paths.h"
@@ -91,8 +93,18 @@ Status SqliteRegistry::ConnectLocked() const {
     return s;
   }
   sqlite3_busy_timeout(db_, options_.busy_timeout_ms);
+  // Two programs opening a new file at once may meet while one switches it to WAL; SQLite does
+  // not wait for that lock itself, so the set-up is retried until the busy timeout.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.busy_timeout_ms);
   for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema}) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
       Status s = Failure("prepared");
       CloseLocked();
       return s;
