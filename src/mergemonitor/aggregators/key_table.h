@@ -1,0 +1,185 @@
+#pragma once
+// KeyTable: the in-memory "tree" of an aggregator, as a hash table on a case-blind key.
+//
+// A key is a byte text built by KeyBuilder (key_text.h): each key part is stored as one length
+// byte followed by the part's bytes, so parts never run into each other. Look-ups hash the key
+// with ASCII letters folded (a..z as A..Z, the way the system's CompareText compares) and compare
+// it the same way, so keys that differ only in the case of letters share one record. Length bytes
+// are below 'a' (parts are at most kMaxKeyPartWidth long), so folding never touches them.
+//
+// Records live in an arena owned by the table; the key is copied into the arena only when it is
+// new, and Find/FindOrInsert on a key already present allocate nothing. Clear() drops every record
+// at once. Record pointers stay valid until Clear() or destruction.
+//
+// Rec must be default-constructible and trivially destructible (sums, fixed texts); it is
+// value-initialised (all zero) when its key is inserted.
+//
+// Not thread-safe; one table belongs to one aggregator of one run.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "mergemonitor/aggregators/key_text.h"
+
+namespace orv::agg {
+
+// How keys are hashed. kFolded is the real one; kZero makes every key collide (tests run the
+// aggregators once that way, so probing and equality are exercised on every look-up).
+enum class HashMode : std::uint8_t { kFolded, kZero };
+
+// Bump allocator: large blocks, freed all at once.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  void* Allocate(std::size_t size_bytes, std::size_t align) {
+    std::size_t pos = (used_ + align - 1) & ~(align - 1);
+    if (blocks_.empty() || pos + size_bytes > block_size_) return AllocateSlow(size_bytes, align);
+    used_ = pos + size_bytes;
+    return blocks_.back().get() + pos;
+  }
+  void Clear() {
+    blocks_.clear();
+    used_ = 0;
+    block_size_ = 0;
+    bytes_reserved_ = 0;
+  }
+  std::size_t bytes_reserved() const noexcept { return bytes_reserved_; }
+
+ private:
+  void* AllocateSlow(std::size_t size_bytes, std::size_t align);
+
+  static constexpr std::size_t kBlockBytes = 256 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;
+  std::size_t block_size_ = 0;
+  std::size_t bytes_reserved_ = 0;
+};
+
+template <typename Rec>
+class KeyTable {
+  static_assert(std::is_trivially_destructible_v<Rec>, "records are dropped without destructors");
+
+ public:
+  struct Entry {
+    Rec rec;
+    std::string_view key;  // encoded key text in the arena, as first seen (case kept)
+  };
+
+  explicit KeyTable(HashMode mode = HashMode::kFolded) : mode_(mode) {}
+  KeyTable(const KeyTable&) = delete;
+  KeyTable& operator=(const KeyTable&) = delete;
+
+  // The record of `key`, or nullptr. Never allocates.
+  Rec* Find(std::string_view key) const noexcept {
+    if (slots_.empty()) return nullptr;
+    const std::uint64_t h = Hash(key);
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.entry == nullptr) return nullptr;
+      if (s.hash == h && KeyTextEqualFolded(s.entry->key, key)) return &s.entry->rec;
+    }
+  }
+
+  // The record of `key`; a new zero record when the key is new (then *inserted is set to true).
+  Rec& FindOrInsert(std::string_view key, bool* inserted = nullptr) {
+    if (slots_.empty()) Grow();
+    const std::uint64_t h = Hash(key);
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.entry == nullptr) {
+        if (inserted) *inserted = true;
+        return InsertAt(i, h, key);
+      }
+      if (s.hash == h && KeyTextEqualFolded(s.entry->key, key)) {
+        if (inserted) *inserted = false;
+        return s.entry->rec;
+      }
+    }
+  }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+
+  // Drops every record and the arena.
+  void Clear() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    arena_.Clear();
+    size_ = 0;
+    mask_ = 0;
+  }
+
+  // Every entry, in no particular order.
+  std::vector<Entry*> Entries() const {
+    std::vector<Entry*> out;
+    out.reserve(size_);
+    for (const Slot& s : slots_)
+      if (s.entry != nullptr) out.push_back(s.entry);
+    return out;
+  }
+
+  // Every entry in ascending key order (CompareKeyText: part by part, letters without case).
+  std::vector<Entry*> SortedEntries() const {
+    std::vector<Entry*> out = Entries();
+    std::sort(out.begin(), out.end(),
+              [](const Entry* a, const Entry* b) { return CompareKeyText(a->key, b->key) < 0; });
+    return out;
+  }
+
+  std::size_t bytes_reserved() const noexcept {
+    return arena_.bytes_reserved() + slots_.capacity() * sizeof(Slot);
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash;
+    Entry* entry;
+  };
+
+  std::uint64_t Hash(std::string_view key) const noexcept {
+    return mode_ == HashMode::kZero ? 0 : HashKeyTextFolded(key);
+  }
+
+  Rec& InsertAt(std::size_t slot_idx, std::uint64_t h, std::string_view key) {
+    char* text = static_cast<char*>(arena_.Allocate(key.size() == 0 ? 1 : key.size(), 1));
+    if (!key.empty()) std::memcpy(text, key.data(), key.size());
+    void* mem = arena_.Allocate(sizeof(Entry), alignof(Entry));
+    Entry* e = new (mem) Entry{Rec{}, std::string_view(text, key.size())};
+    slots_[slot_idx] = Slot{h, e};
+    ++size_;
+    if (size_ * 10 > slots_.size() * 7) Grow();
+    return e->rec;
+  }
+
+  void Grow() {
+    const std::size_t n = slots_.empty() ? 64 : slots_.size() * 2;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(n, Slot{0, nullptr});
+    mask_ = n - 1;
+    for (const Slot& s : old) {
+      if (s.entry == nullptr) continue;
+      std::size_t i = s.hash & mask_;
+      while (slots_[i].entry != nullptr) i = (i + 1) & mask_;
+      slots_[i] = s;
+    }
+  }
+
+  HashMode mode_;
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t size_ = 0;
+  Arena arena_;
+};
+
+}  // namespace orv::agg

@@ -1,0 +1,160 @@
+#pragma once
+// Key texts of the aggregators: several key parts in one byte text, hashed and compared the way
+// the system's CompareText compares (only the letters a..z folded to upper case; other bytes by
+// value; a text that is a prefix of the other sorts first), part by part.
+//
+// Encoding: for each part one length byte (0..kMaxKeyPartWidth) and then the part's bytes. A part
+// is cut to its capacity when it is added, the way a key field of the system cuts a longer value.
+//
+// KeyBuilder writes into a fixed buffer on the stack: building a key never allocates.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "base/ascii.h"
+
+namespace orv::agg {
+
+// Widest key part; length bytes stay below 'a' so case folding never changes them.
+inline constexpr std::size_t kMaxKeyPartWidth = 90;
+inline constexpr std::size_t kMaxKeyParts = 6;
+inline constexpr std::size_t kMaxKeyBytes = kMaxKeyParts * (kMaxKeyPartWidth + 1);
+
+class KeyBuilder {
+ public:
+  // Adds a part cut at `width` characters (width must be at most kMaxKeyPartWidth).
+  KeyBuilder& Add(std::string_view part, std::size_t width) noexcept {
+    if (part.size() > width) part = part.substr(0, width);
+    if (part.size() > kMaxKeyPartWidth) part = part.substr(0, kMaxKeyPartWidth);
+    if (size_ + 1 + part.size() > buf_.size() || n_parts_ == kMaxKeyParts) return *this;
+    buf_[size_++] = static_cast<char>(part.size());
+    if (!part.empty()) std::memcpy(buf_.data() + size_, part.data(), part.size());
+    size_ += part.size();
+    ++n_parts_;
+    return *this;
+  }
+  // Adds a non-negative number as 16 characters '0'..'?' (one per 4 bits, highest first): no
+  // letters, so folding leaves it alone, and text order is number order. Read back: NumberPart.
+  KeyBuilder& AddNumber(double value) noexcept {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    char text[16];
+    for (int i = 15; i >= 0; --i) {
+      text[i] = static_cast<char>('0' + (bits & 0xF));
+      bits >>= 4;
+    }
+    return Add(std::string_view(text, 16), 16);
+  }
+  std::string_view view() const noexcept { return std::string_view(buf_.data(), size_); }
+  void Reset() noexcept {
+    size_ = 0;
+    n_parts_ = 0;
+  }
+
+ private:
+  std::array<char, kMaxKeyBytes> buf_;
+  std::size_t size_ = 0;
+  std::size_t n_parts_ = 0;
+};
+
+// Walks the parts of an encoded key text.
+class KeyParts {
+ public:
+  explicit KeyParts(std::string_view key) noexcept : key_(key) {}
+  // The next part, or false at the end.
+  bool Next(std::string_view* part) noexcept {
+    if (pos_ >= key_.size()) return false;
+    const std::size_t n = static_cast<unsigned char>(key_[pos_]);
+    const std::size_t avail = key_.size() - pos_ - 1;
+    *part = key_.substr(pos_ + 1, n < avail ? n : avail);
+    pos_ += 1 + part->size();
+    return true;
+  }
+  // Part number idx (0-based), or an empty view when there are fewer parts.
+  static std::string_view At(std::string_view key, std::size_t idx) noexcept {
+    KeyParts parts(key);
+    std::string_view p;
+    for (std::size_t i = 0; parts.Next(&p); ++i)
+      if (i == idx) return p;
+    return {};
+  }
+
+ private:
+  std::string_view key_;
+  std::size_t pos_ = 0;
+};
+
+// The number written by KeyBuilder::AddNumber; 0 for a part of another form.
+inline double NumberPart(std::string_view part) noexcept {
+  if (part.size() != 16) return 0;
+  std::uint64_t bits = 0;
+  for (char c : part) bits = (bits << 4) | static_cast<std::uint64_t>((c - '0') & 0xF);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// 64-bit hash of the key with letters folded; equal for keys that KeyTextEqualFolded calls equal.
+inline std::uint64_t HashKeyTextFolded(std::string_view key) noexcept {
+  const auto* p = reinterpret_cast<const unsigned char*>(key.data());
+  std::size_t n = key.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
+  while (n >= 8) {
+    std::uint64_t w = 0;
+    for (int i = 0; i < 8; ++i)
+      w |= static_cast<std::uint64_t>(ascii::detail::kUpper[p[i]]) << (8 * i);
+    h = (h ^ w) * 0x100000001B3ull;
+    h ^= h >> 29;
+    p += 8;
+    n -= 8;
+  }
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    w |= static_cast<std::uint64_t>(ascii::detail::kUpper[p[i]]) << (8 * i);
+  h = (h ^ w) * 0x9FB21C651E98DF25ull;
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  h ^= h >> 32;
+  return h;
+}
+
+// True when the keys are equal with letters folded (the same part lengths are implied).
+inline bool KeyTextEqualFolded(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii::detail::kUpper[static_cast<unsigned char>(a[i])] !=
+        ascii::detail::kUpper[static_cast<unsigned char>(b[i])])
+      return false;
+  return true;
+}
+
+// CompareText of two texts: <0, 0, >0.
+inline int CompareText(std::string_view a, std::string_view b) noexcept {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char ca = ascii::detail::kUpper[static_cast<unsigned char>(a[i])];
+    const unsigned char cb = ascii::detail::kUpper[static_cast<unsigned char>(b[i])];
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+// Compares two encoded keys part by part with CompareText.
+inline int CompareKeyText(std::string_view a, std::string_view b) noexcept {
+  KeyParts pa(a), pb(b);
+  std::string_view x, y;
+  for (;;) {
+    const bool more_a = pa.Next(&x);
+    const bool more_b = pb.Next(&y);
+    if (!more_a || !more_b) return more_a == more_b ? 0 : (more_a ? 1 : -1);
+    const int c = CompareText(x, y);
+    if (c != 0) return c;
+  }
+}
+
+}  // namespace orv::agg
