@@ -1,0 +1,219 @@
+#include "mergemonitor/aggregators/aggregator_set.h"
+
+#include "base/ascii.h"
+#include "mergemonitor/aggregators/tfrmipclients.h"
+#include "mergemonitor/filters/conversion_pages.h"
+#include "mergemonitor/parser/tmyinfo.h"
+#include "platform/xbase/database.h"
+
+namespace orv::agg {
+
+namespace {
+
+// A common-shape row must name its tag's fields as its keys, in the tag's order.
+Status CheckKeysMatchTag(const AggregatorDef& def, xbase::Database& db) {
+  if (def.n_keys() == 0) return Status::Ok();
+  auto table = db.Find(def.table);
+  if (!table.ok()) return table.status();
+  const xbase::TagDef* tag = (*table)->FindTag(def.tag);
+  if (tag == nullptr)
+    return Status::NotFound("The Index Tag " + std::string(def.tag) + " was not found.");
+  if (tag->parts.size() != def.n_keys())
+    return Status::Invalid(std::string(def.name) + ": key columns do not match tag " +
+                           std::string(def.tag));
+  for (std::size_t i = 0; i < def.n_keys(); ++i) {
+    const auto& field = (*table)->fields()[static_cast<std::size_t>(tag->parts[i].field_idx)];
+    if (!ascii::EqualsIgnoreCase(field.name, def.keys[i].field))
+      return Status::Invalid(std::string(def.name) + ": key column " +
+                             std::string(def.keys[i].field) + " is not part " +
+                             std::to_string(i + 1) + " of tag " + std::string(def.tag));
+  }
+  return Status::Ok();
+}
+
+// The aggregators a line that reached a conversion page goes to, in order.
+constexpr AggId kConversionTargets[] = {AggId::kSearchPhrases, AggId::kXReferer,
+                                        AggId::kXIPCountry,    AggId::kKeywords,
+                                        AggId::kXFilnames,     AggId::kXFileStat};
+
+}  // namespace
+
+Result<std::unique_ptr<AggregatorSet>> AggregatorSet::Create(const RunContext& ctx) {
+  if (ctx.stats == nullptr || ctx.settings == nullptr || ctx.state == nullptr)
+    return Status::Invalid("an aggregator set needs the statistics database, settings and state");
+  // Every statistics table exists before the first line (a missing one is made empty).
+  ORV_RETURN_IF_ERROR(ctx.stats->EnsureAllTables());
+  std::unique_ptr<AggregatorSet> set(new AggregatorSet(ctx));
+  for (const AggregatorDef& def : Aggregators()) {
+    ORV_RETURN_IF_ERROR(CheckKeysMatchTag(def, *ctx.stats));
+    std::unique_ptr<Aggregator> a = def.make(def, ctx);
+    set->by_id_[static_cast<std::size_t>(def.id)] = a.get();
+    set->owned_.push_back(std::move(a));
+  }
+  for (auto& a : set->owned_) ORV_RETURN_IF_ERROR(a->BindPeers(*set));
+  return set;
+}
+
+AggregatorSet::~AggregatorSet() {
+  if (in_transaction_) ctx_.stats->Rollback().IgnoreOnPurpose();  // destroyed without a save
+}
+
+void AggregatorSet::SetProfileLists(const merge::ConversionPages* conversions,
+                                    const merge::Watches* watches) {
+  conversions_ = conversions;
+  watches_ = watches;
+}
+
+bool AggregatorSet::Applies(When when, const TMyInfo& line) const {
+  switch (when) {
+    case When::kAlways: return true;
+    case When::kNewVisit: return line.NewVisit;
+    case When::kNotNewVisit: return !line.NewVisit;
+    case When::kProxyProfile: return ctx_.settings->profile_kind == 2;
+    case When::kHasAuthUser: {
+      const std::string_view user = ascii::Trim(line.AuthUser.view());
+      return !user.empty() && user != "-";
+    }
+    case When::kImageNotFavicon:
+      return line.IsImage && ascii::FindIgnoreCase(line.URL, "favicon") == std::string_view::npos;
+    case When::kHasHits: return line.Hits > 0;
+  }
+  return false;
+}
+
+Status AggregatorSet::RunSteps(std::span<const LineStep> steps, TMyInfo& line, LineHooks* hooks) {
+  for (const LineStep& step : steps) {
+    if (!Applies(step.when, line)) continue;
+    switch (step.action) {
+      case Action::kAggregator: {
+        Aggregator* a = Find(step.agg);
+        if (a == nullptr) break;
+        Status s = a->Take(step.call, line);
+        if (!s.ok()) return Fail(std::move(s));
+        break;
+      }
+      case Action::kClearVisitFields:
+        line.QueryParams.clear();
+        line.Referer.clear();
+        line.Agent.clear();
+        break;
+      case Action::kClientLabel:
+        if (hooks != nullptr) hooks->SetClientLabel(line);
+        break;
+      case Action::kConversions: {
+        Status s = MatchConversion(line);
+        if (!s.ok()) return Fail(std::move(s));
+        break;
+      }
+    }
+  }
+  return Status::Ok();
+}
+
+Status AggregatorSet::AddLine(TMyInfo& line, LineHooks* hooks) {
+  if (!sticky_.ok()) return sticky_;
+  // Table work for new keys (client master records, direct writes) belongs to the run's
+  // transaction, so a failed or missing save takes it back with everything else.
+  if (!in_transaction_) {
+    if (Status s = EnsureWriteTransaction(); !s.ok()) return Fail(std::move(s));
+  }
+  return RunSteps(CountedLineSteps(), line, hooks);
+}
+
+Status AggregatorSet::AddErrorLine(TMyInfo& line) {
+  if (!sticky_.ok()) return sticky_;
+  if (!in_transaction_) {
+    if (Status s = EnsureWriteTransaction(); !s.ok()) return Fail(std::move(s));
+  }
+  return RunSteps(ErrorLineSteps(), line, nullptr);
+}
+
+Status AggregatorSet::MatchConversion(TMyInfo& line) {
+  if (line.NewVisit || !line.TransType.empty()) {
+    if (Aggregator* t = Find(AggId::kXTransact))
+      ORV_RETURN_IF_ERROR(t->Take(Call::kAddTransaction, line));
+  }
+  if (conversions_ == nullptr || conversions_->empty()) return Status::Ok();
+  url_upper_.assign(line.URL);
+  for (char& c : url_upper_) c = ascii::ToUpper(c);
+  conversions_->Match(url_upper_, &matched_pages_);
+  auto* tracker = Get<TfrmIPClients>(AggId::kIPClients);
+  for (const std::size_t idx : matched_pages_) {
+    const merge::ConversionPage& page = conversions_->pages()[idx];
+    line.Cost = page.cost_fixed4;
+    if (line.Revenue == 0) line.Revenue = page.revenue_fixed4;
+    line.MyConIndex.assign(page.conversion_index);
+    bool counted = true;
+    if (tracker != nullptr) {
+      const std::string_view keys = tracker->GetKeysIndex(line.IP.view());
+      if (!keys.empty()) line.KeysIndex.assign(keys);
+      // A conversion counts once per visit of the client.
+      counted = tracker->AddVisitItem(line.IP.view(), page.conversion_index);
+    }
+    if (!counted) continue;
+    for (const AggId id : kConversionTargets)
+      if (Aggregator* a = Find(id)) ORV_RETURN_IF_ERROR(a->Take(Call::kAddConversion, line));
+  }
+  return Status::Ok();
+}
+
+Status AggregatorSet::EnsureWriteTransaction() {
+  if (in_transaction_) return Status::Ok();
+  ORV_RETURN_IF_ERROR(ctx_.stats->Begin());
+  in_transaction_ = true;
+  return Status::Ok();
+}
+
+Status AggregatorSet::Fail(Status s) {
+  ClearAll();
+  sticky_ = s;
+  return s;
+}
+
+Status AggregatorSet::Save(const ResumeWriter& write_resume_rows) {
+  if (!sticky_.ok()) {
+    Status s = sticky_;
+    ClearAll();
+    sticky_ = Status::Ok();
+    return s;
+  }
+  if (Status s = EnsureWriteTransaction(); !s.ok()) {
+    ClearAll();
+    return s;
+  }
+  for (const AggId id : FlushOrder()) {
+    Aggregator* a = Find(id);
+    if (a == nullptr) continue;
+    if (Status s = a->FlushToTable(); !s.ok()) {
+      ClearAll();
+      return s;
+    }
+  }
+  if (write_resume_rows) {
+    if (Status s = write_resume_rows(*ctx_.stats); !s.ok()) {
+      ClearAll();
+      return s;
+    }
+  }
+  in_transaction_ = false;
+  Status s = ctx_.stats->Commit();  // a failed commit rolls the whole transaction back
+  if (!s.ok()) ClearAll();
+  return s;
+}
+
+void AggregatorSet::ClearAll() {
+  for (auto& a : owned_) a->ClearTree();
+  if (in_transaction_) {
+    in_transaction_ = false;
+    ctx_.stats->Rollback().IgnoreOnPurpose();  // nothing of the run may stay; the caller has the cause
+  }
+  sticky_ = Status::Ok();
+}
+
+std::size_t AggregatorSet::keys_held() const {
+  std::size_t n = 0;
+  for (const auto& a : owned_) n += a->size();
+  return n;
+}
+
+}  // namespace orv::agg

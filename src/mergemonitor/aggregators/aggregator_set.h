@@ -1,0 +1,111 @@
+#pragma once
+// AggregatorSet: the aggregators of one profile run, made from the catalogue, fed in the fixed
+// per-line order and flushed in the fixed save order.
+//
+// How the breakdown engine uses it:
+//   1. Create(ctx) once per profile run, with the profile's statistics database open.
+//      SetProfileLists() with the conversion pages and watches loaded for the file.
+//   2. EnsureWriteTransaction() before the run's own first table write (resume rows): every
+//      write of the run, the aggregators' included, then belongs to one transaction.
+//   3. AddLine(line, hooks) for every counted line (status above 0 and not 400..1000),
+//      AddErrorLine(line) for a line with status 400..1000.
+//   4. Save(write_resume_rows): flushes every aggregator in the save order, then lets the engine
+//      write its resume rows, then commits, all in one transaction. On any failure the
+//      transaction is rolled back (tables and resume rows as they were before the run's first
+//      write) and every in-memory sum is dropped; the lines will be read again.
+//   5. ClearAll() when a run is stopped in the middle of a file: sums dropped, and the open
+//      transaction rolled back, so nothing of the stopped part is kept.
+//
+// Invariants:
+//   1. Nothing is committed except by Save, and Save commits flushes and resume rows together.
+//   2. After a failed AddLine (a table read or write for a new key failed) Save refuses to
+//      commit: it returns that failure and rolls back.
+//   3. Aggregators are called in CountedLineSteps()/ErrorLineSteps() order and flushed in
+//      FlushOrder(); an aggregator not in the catalogue is skipped.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+#include "mergemonitor/aggregators/aggregator.h"
+#include "mergemonitor/aggregators/catalogue.h"
+#include "mergemonitor/aggregators/run_context.h"
+
+namespace orv::merge {
+class ConversionPages;
+class Watches;
+}  // namespace orv::merge
+
+namespace orv::agg {
+
+// The engine's own steps within the per-line sequence.
+class LineHooks {
+ public:
+  virtual ~LineHooks() = default;
+  // Sets the line's ClientLabel (the profile's default label or the client statistics' label).
+  virtual void SetClientLabel(TMyInfo& line) = 0;
+};
+
+class AggregatorSet {
+ public:
+  // One object per catalogue row, then BindPeers on each. Invalid when a row's key columns do not
+  // match its tag, or a peer that must exist is missing; NotFound for an unknown table or tag.
+  static Result<std::unique_ptr<AggregatorSet>> Create(const RunContext& ctx);
+  ~AggregatorSet();
+  AggregatorSet(const AggregatorSet&) = delete;
+  AggregatorSet& operator=(const AggregatorSet&) = delete;
+
+  const RunContext& context() const noexcept { return ctx_; }
+
+  // The aggregator of `id`, or nullptr when it is not in the catalogue.
+  Aggregator* Find(AggId id) const noexcept { return by_id_[static_cast<std::size_t>(id)]; }
+  template <typename T>
+  T* Get(AggId id) const noexcept {
+    return dynamic_cast<T*>(Find(id));
+  }
+
+  // Conversion pages and watches of the profile (owned by the engine; null = none).
+  void SetProfileLists(const merge::ConversionPages* conversions, const merge::Watches* watches);
+  const merge::Watches* watches() const noexcept { return watches_; }
+
+  // A counted line through the whole per-line sequence. `hooks` may be null.
+  Status AddLine(TMyInfo& line, LineHooks* hooks);
+  // A line with status 400..1000.
+  Status AddErrorLine(TMyInfo& line);
+
+  // Opens the run's write transaction when it is not open yet.
+  Status EnsureWriteTransaction();
+  bool in_transaction() const noexcept { return in_transaction_; }
+
+  using ResumeWriter = std::function<Status(xbase::Database& db)>;
+  // The save step (see above). `write_resume_rows` may be empty.
+  Status Save(const ResumeWriter& write_resume_rows);
+
+  // Drops every sum and rolls back the run's open transaction.
+  void ClearAll();
+
+  // Number of keys held by all aggregators.
+  std::size_t keys_held() const;
+
+ private:
+  explicit AggregatorSet(const RunContext& ctx) : ctx_(ctx) {}
+  Status RunSteps(std::span<const LineStep> steps, TMyInfo& line, LineHooks* hooks);
+  bool Applies(When when, const TMyInfo& line) const;
+  Status MatchConversion(TMyInfo& line);
+  Status Fail(Status s);
+
+  RunContext ctx_;
+  std::vector<std::unique_ptr<Aggregator>> owned_;
+  std::array<Aggregator*, kAggCount> by_id_{};
+  const merge::ConversionPages* conversions_ = nullptr;
+  const merge::Watches* watches_ = nullptr;
+  bool in_transaction_ = false;
+  Status sticky_;  // first failure of AddLine since the last save or clear
+  std::vector<std::size_t> matched_pages_;
+  std::string url_upper_;
+};
+
+}  // namespace orv::agg

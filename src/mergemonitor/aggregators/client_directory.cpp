@@ -1,0 +1,140 @@
+#include "mergemonitor/aggregators/client_directory.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "base/ascii.h"
+#include "platform/xbase/database.h"
+
+namespace orv::agg {
+
+namespace {
+
+std::int64_t ColumnNumber(sqlite3_stmt* st, int col) {
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return sqlite3_column_int64(st, col);
+    case SQLITE_FLOAT: return static_cast<std::int64_t>(sqlite3_column_double(st, col));
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      const std::string_view s = ascii::Trim(
+          std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))));
+      double v = 0;
+      std::from_chars(s.data(), s.data() + s.size(), v);
+      return static_cast<std::int64_t>(v);
+    }
+    default: return 0;
+  }
+}
+
+std::string ColumnText(sqlite3_stmt* st, int col) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  if (p == nullptr) return {};
+  return std::string(ascii::Trim(
+      std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col)))));
+}
+
+// Runs `sql` over every row; `row` reads one.
+template <typename F>
+Status ForEachRow(xbase::Database& db, const std::string& sql, F row) {
+  auto st_or = db.Prepare(sql);
+  if (!st_or.ok()) return st_or.status();
+  sqlite3_stmt* st = *st_or;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return Status::Io(std::string("reading address ranges: ") +
+                                           sqlite3_errmsg(db.handle()));
+  return Status::Ok();
+}
+
+}  // namespace
+
+std::int64_t IpToNumber(std::string_view address) noexcept {
+  std::int64_t parts[4] = {0, 0, 0, 0};
+  int n = 0;
+  std::int64_t cur = 0;
+  bool any = false;
+  for (char c : address) {
+    if (c == '.') {
+      parts[n++] = cur;
+      cur = 0;
+      if (n == 4) break;  // a fifth part ends the scan
+      continue;
+    }
+    if (!ascii::IsDigit(c)) return 0;
+    cur = cur * 10 + (c - '0');
+    if (cur > 255) return 0;
+    any = true;
+  }
+  if (n < 4) parts[n] = cur;
+  if (!any) return 0;
+  return parts[0] * 16777216 + parts[1] * 65536 + parts[2] * 256 + parts[3];
+}
+
+RangeClientDirectory::RangeClientDirectory(std::vector<MasterRange> masters,
+                                           std::vector<CountryRange> countries,
+                                           std::unordered_map<std::string, std::string> regions)
+    : masters_(std::move(masters)), countries_(std::move(countries)) {
+  std::stable_sort(masters_.begin(), masters_.end(),
+                   [](const MasterRange& a, const MasterRange& b) { return a.start < b.start; });
+  std::stable_sort(countries_.begin(), countries_.end(),
+                   [](const CountryRange& a, const CountryRange& b) { return a.start < b.start; });
+  for (auto& [code, region] : regions) regions_[ascii::Upper(ascii::Trim(code))] = region;
+}
+
+Result<std::vector<MasterRange>> RangeClientDirectory::LoadMasters(xbase::Database& datamain) {
+  std::vector<MasterRange> out;
+  if (!datamain.Find("IPMaster").ok()) return out;
+  ORV_RETURN_IF_ERROR(datamain.EnsureTable("IPMaster"));
+  ORV_RETURN_IF_ERROR(ForEachRow(
+      datamain,
+      "SELECT \"INTIPSTART\", \"INTIPEND\", \"IPRESOLVED\", \"COUNTRYCOD\" FROM \"IPMaster\" "
+      "WHERE \"_DELETED\" = 0",
+      [&](sqlite3_stmt* st) {
+        out.push_back({ColumnNumber(st, 0), ColumnNumber(st, 1), ColumnText(st, 2),
+                       ColumnText(st, 3)});
+      }));
+  return out;
+}
+
+Result<std::vector<CountryRange>> RangeClientDirectory::LoadCountries(xbase::Database& datamain) {
+  std::vector<CountryRange> out;
+  if (!datamain.Find("IPCountry").ok()) return out;
+  ORV_RETURN_IF_ERROR(datamain.EnsureTable("IPCountry"));
+  ORV_RETURN_IF_ERROR(ForEachRow(
+      datamain, "SELECT \"IPSTART\", \"COUNTRYCOD\" FROM \"IPCountry\" WHERE \"_DELETED\" = 0",
+      [&](sqlite3_stmt* st) { out.push_back({ColumnNumber(st, 0), ColumnText(st, 1)}); }));
+  return out;
+}
+
+bool RangeClientDirectory::FindMaster(std::int64_t n, MasterHit* hit, Status* status) {
+  (void)status;
+  // The last range that starts at or before the number; it must also end at or after it.
+  auto it = std::upper_bound(masters_.begin(), masters_.end(), n,
+                             [](std::int64_t v, const MasterRange& r) { return v < r.start; });
+  if (it == masters_.begin()) return false;
+  --it;
+  if (it->start > n || it->end < n) return false;
+  hit->resolved_name = it->resolved_name;
+  hit->country_code = it->country_code;
+  return true;
+}
+
+std::string RangeClientDirectory::CountryOfNumber(std::int64_t n, Status* status) {
+  (void)status;
+  auto it = std::upper_bound(countries_.begin(), countries_.end(), n,
+                             [](std::int64_t v, const CountryRange& r) { return v < r.start; });
+  if (it == countries_.begin()) return {};
+  --it;
+  return ascii::Lower(it->country_code);
+}
+
+std::string RangeClientDirectory::RegionOf(std::string_view country_code) {
+  auto it = regions_.find(ascii::Upper(ascii::Trim(country_code)));
+  if (it == regions_.end() || it->second.empty()) return "Unknown";
+  return it->second;
+}
+
+}  // namespace orv::agg

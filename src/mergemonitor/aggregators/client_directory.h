@@ -1,0 +1,61 @@
+#pragma once
+// RangeClientDirectory: the address ranges of Datamain (IPMaster with names and countries,
+// IPCountry with countries) and the country list's regions, held in memory for one run.
+//
+// The ranges are read once (Load) and searched by binary search, so resolving a new client costs
+// no table search. Range starts are compared as numbers whatever kind the stored field has (a
+// start kept as text is read as its number), so "9" never sorts after "10".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "mergemonitor/aggregators/run_context.h"
+
+namespace orv::xbase {
+class Database;
+}
+
+namespace orv::agg {
+
+struct MasterRange {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  std::string resolved_name;
+  std::string country_code;
+};
+
+struct CountryRange {
+  std::int64_t start = 0;
+  std::string country_code;
+};
+
+class RangeClientDirectory final : public ClientDirectory {
+ public:
+  // regions: country code (any case) -> region, from the country list.
+  RangeClientDirectory(std::vector<MasterRange> masters, std::vector<CountryRange> countries,
+                       std::unordered_map<std::string, std::string> regions);
+
+  // Reads IPMaster (INTIPSTART, INTIPEND, IPRESOLVED, COUNTRYCOD) and IPCountry (IPSTART,
+  // COUNTRYCOD) of the Datamain database; deleted records are left out. A table that the
+  // database's catalogue lacks gives no ranges; Io when reading fails.
+  static Result<std::vector<MasterRange>> LoadMasters(xbase::Database& datamain);
+  static Result<std::vector<CountryRange>> LoadCountries(xbase::Database& datamain);
+
+  bool FindMaster(std::int64_t address_number, MasterHit* hit, Status* status) override;
+  std::string CountryOfNumber(std::int64_t address_number, Status* status) override;
+  std::string RegionOf(std::string_view country_code) override;
+
+ private:
+  std::vector<MasterRange> masters_;    // by start
+  std::vector<CountryRange> countries_;  // by start
+  std::unordered_map<std::string, std::string> regions_;  // upper-case code -> region
+};
+
+// The address as one number: a x 256^3 + b x 256^2 + c x 256 + d of a dotted address; 0 when a
+// character is not a digit or ".", or a part is above 255. A fifth part ends the scan.
+std::int64_t IpToNumber(std::string_view address) noexcept;
+
+}  // namespace orv::agg

@@ -1,0 +1,33 @@
+#pragma once
+// FixedText<N>: a short text of at most N characters held inline, the way the records of the
+// aggregators hold their short strings (a longer value is cut at N when assigned; never padded).
+// Trivially copyable and destructible, so records can live in an arena.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace orv::agg {
+
+template <std::size_t N>
+class FixedText {
+  static_assert(N > 0 && N < 256);
+
+ public:
+  constexpr FixedText() = default;
+  void Set(std::string_view s) noexcept {
+    if (s.size() > N) s = s.substr(0, N);
+    if (!s.empty()) std::memcpy(buf_, s.data(), s.size());
+    len_ = static_cast<std::uint8_t>(s.size());
+  }
+  std::string_view view() const noexcept { return std::string_view(buf_, len_); }
+  bool empty() const noexcept { return len_ == 0; }
+  static constexpr std::size_t capacity() noexcept { return N; }
+
+ private:
+  char buf_[N] = {};
+  std::uint8_t len_ = 0;
+};
+
+}  // namespace orv::agg

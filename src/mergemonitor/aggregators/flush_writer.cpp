@@ -1,0 +1,314 @@
+#include "mergemonitor/aggregators/flush_writer.h"
+
+#include <sqlite3.h>
+
+#include "base/ascii.h"
+#include "platform/xbase/database.h"
+
+namespace orv::agg {
+
+namespace {
+
+// SQLITE_TRANSIENT is a C-style cast in SQLite's header; spelled once here without it.
+sqlite3_destructor_type Transient() noexcept {
+  return reinterpret_cast<sqlite3_destructor_type>(static_cast<std::intptr_t>(-1));
+}
+
+Status SqlError(xbase::Database& db, std::string_view what) {
+  return Status::Io(std::string(what) + ": " + sqlite3_errmsg(db.handle()));
+}
+
+// The stored form of a text: cut at the width (0 = no cut), trailing blanks dropped.
+std::string_view StoredText(std::string_view s, int width) {
+  if (width > 0 && s.size() > static_cast<std::size_t>(width)) s = s.substr(0, width);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+Result<int> FieldWidth(const xbase::TableDef& def, std::string_view field) {
+  const int idx = def.FieldIndex(field);
+  if (idx < 0)
+    return Status::NotFound("field " + std::string(field) + " is not in table " + def.name());
+  const xbase::FieldDef& f = def.fields()[static_cast<std::size_t>(idx)];
+  return (f.kind == xbase::FieldKind::kChar || f.kind == xbase::FieldKind::kBytes) ? f.width : 0;
+}
+
+class StmtReset {
+ public:
+  explicit StmtReset(sqlite3_stmt* st) : st_(st) {}
+  ~StmtReset() {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
+  StmtReset(const StmtReset&) = delete;
+  StmtReset& operator=(const StmtReset&) = delete;
+
+ private:
+  sqlite3_stmt* st_;
+};
+
+}  // namespace
+
+Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& spec) {
+  auto def_or = db.Find(spec.table);
+  if (!def_or.ok()) return def_or.status();
+  const xbase::TableDef& def = **def_or;
+  const xbase::TagDef* tag = def.FindTag(spec.tag);
+  if (tag == nullptr)
+    return Status::NotFound("The Index Tag " + std::string(spec.tag) + " was not found.");
+  if (spec.sum_kinds.size() != spec.sums.size())
+    return Status::Invalid("flush of " + def.name() + ": one sum kind per sum field");
+  ORV_RETURN_IF_ERROR(db.EnsureTable(def.name()));
+
+  FlushWriter w;
+  w.db_ = &db;
+  w.table_ = def.name();
+  w.sum_kinds_ = spec.sum_kinds;
+  const std::string t = xbase::QuoteName(def.name());
+
+  std::vector<std::string> key_names;
+  for (const xbase::TagDef::Part& p : tag->parts) {
+    const xbase::FieldDef& f = def.fields()[static_cast<std::size_t>(p.field_idx)];
+    key_names.push_back(f.name);
+    w.key_widths_.push_back(f.kind == xbase::FieldKind::kChar ? f.width : 0);
+  }
+  for (std::string_view n : spec.sums) {
+    auto width = FieldWidth(def, n);
+    if (!width.ok()) return width.status();
+    w.sum_widths_.push_back(*width);
+  }
+  for (std::string_view n : spec.on_append) {
+    auto width = FieldWidth(def, n);
+    if (!width.ok()) return width.status();
+    w.append_widths_.push_back(*width);
+  }
+  for (std::string_view n : spec.always) {
+    auto width = FieldWidth(def, n);
+    if (!width.ok()) return width.status();
+    w.always_widths_.push_back(*width);
+  }
+
+  // Parameters: ?1.. the sums, then the every-flush fields, then the key parts.
+  int param = 0;
+  std::string set;
+  for (std::size_t i = 0; i < spec.sums.size(); ++i) {
+    const std::string c = xbase::QuoteName(ascii::Upper(spec.sums[i]));
+    if (!set.empty()) set += ", ";
+    set.append(c).append(" = coalesce(").append(c).append(", 0) + ?");
+    set.append(std::to_string(++param));
+  }
+  for (std::string_view n : spec.always) {
+    if (!set.empty()) set += ", ";
+    set.append(xbase::QuoteName(ascii::Upper(n))).append(" = ?");
+    set.append(std::to_string(++param));
+  }
+  std::string where;
+  for (std::size_t i = 0; i < key_names.size(); ++i) {
+    where.append(xbase::QuoteName(key_names[i])).append(" = ?");
+    where.append(std::to_string(++param));
+    if (tag->parts[i].no_case) where += " COLLATE NOCASE";
+    where += " AND ";
+  }
+  where += "\"_DELETED\" = 0";
+  if (set.empty()) set = "\"_DELETED\" = \"_DELETED\"";  // nothing to add: the seek alone
+  const std::string update_sql = "UPDATE " + t + " SET " + set + " WHERE rowid = (SELECT rowid FROM " +
+                                 t + " WHERE " + where + " ORDER BY rowid LIMIT 1)";
+  auto upd = db.Prepare(update_sql);
+  if (!upd.ok()) return upd.status();
+  w.update_ = *upd;
+
+  std::string cols, vals;
+  param = 0;
+  auto add_col = [&](std::string_view name) {
+    if (!cols.empty()) {
+      cols += ", ";
+      vals += ", ";
+    }
+    cols += xbase::QuoteName(ascii::Upper(name));
+    vals.push_back('?');
+    vals.append(std::to_string(++param));
+  };
+  for (const std::string& k : key_names) add_col(k);
+  for (std::string_view n : spec.sums) add_col(n);
+  for (std::string_view n : spec.on_append) add_col(n);
+  for (std::string_view n : spec.always) add_col(n);
+  auto ins = db.Prepare("INSERT INTO " + t + " (" + cols + ") VALUES (" + vals + ")");
+  if (!ins.ok()) return ins.status();
+  w.insert_ = *ins;
+  return w;
+}
+
+Status FlushWriter::Bind(sqlite3_stmt* st, int idx, const FlushValue& v, int width) const {
+  int rc = SQLITE_OK;
+  switch (v.kind) {
+    case FlushValue::Kind::kInt: rc = sqlite3_bind_int64(st, idx, v.i); break;
+    case FlushValue::Kind::kReal: rc = sqlite3_bind_double(st, idx, v.d); break;
+    case FlushValue::Kind::kText: {
+      const std::string_view s = StoredText(v.s, width);
+      rc = sqlite3_bind_text64(st, idx, s.data(), s.size(), Transient(), SQLITE_UTF8);
+      break;
+    }
+  }
+  if (rc != SQLITE_OK) return SqlError(*db_, "binding a value of " + table_);
+  return Status::Ok();
+}
+
+namespace {
+// The value a sum adds, in the unit of its field.
+FlushValue SumValue(const FlushValue& v, SumKind kind) {
+  if (kind == SumKind::kMoney) {
+    const double amount = v.kind == FlushValue::Kind::kInt ? static_cast<double>(v.i) : v.d;
+    return FlushValue::Real(amount / 10000.0);
+  }
+  if (kind == SumKind::kFloat && v.kind == FlushValue::Kind::kInt)
+    return FlushValue::Real(static_cast<double>(v.i));
+  return v;
+}
+}  // namespace
+
+Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+                          std::span<const FlushValue> on_append,
+                          std::span<const FlushValue> always, bool* appended) {
+  if (keys.size() != key_widths_.size() || sums.size() != sum_widths_.size() ||
+      on_append.size() != append_widths_.size() || always.size() != always_widths_.size())
+    return Status::Invalid("flush of " + table_ + ": wrong number of values");
+  {
+    StmtReset reset(update_);
+    int param = 0;
+    for (std::size_t i = 0; i < sums.size(); ++i)
+      ORV_RETURN_IF_ERROR(Bind(update_, ++param, SumValue(sums[i], sum_kinds_[i]), 0));
+    for (std::size_t i = 0; i < always.size(); ++i)
+      ORV_RETURN_IF_ERROR(Bind(update_, ++param, always[i], always_widths_[i]));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      ORV_RETURN_IF_ERROR(Bind(update_, ++param, keys[i], key_widths_[i]));
+    if (sqlite3_step(update_) != SQLITE_DONE) return SqlError(*db_, "updating " + table_);
+    if (sqlite3_changes(db_->handle()) > 0) {
+      if (appended) *appended = false;
+      return Status::Ok();
+    }
+  }
+  if (appended) *appended = true;
+  return RunInsert(keys, sums, on_append, always);
+}
+
+Status FlushWriter::Append(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+                           std::span<const FlushValue> on_append,
+                           std::span<const FlushValue> always) {
+  if (keys.size() != key_widths_.size() || sums.size() != sum_widths_.size() ||
+      on_append.size() != append_widths_.size() || always.size() != always_widths_.size())
+    return Status::Invalid("append to " + table_ + ": wrong number of values");
+  return RunInsert(keys, sums, on_append, always);
+}
+
+Status FlushWriter::RunInsert(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+                              std::span<const FlushValue> on_append,
+                              std::span<const FlushValue> always) {
+  StmtReset reset(insert_);
+  int param = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    ORV_RETURN_IF_ERROR(Bind(insert_, ++param, keys[i], key_widths_[i]));
+  for (std::size_t i = 0; i < sums.size(); ++i)
+    ORV_RETURN_IF_ERROR(Bind(insert_, ++param, SumValue(sums[i], sum_kinds_[i]), 0));
+  for (std::size_t i = 0; i < on_append.size(); ++i)
+    ORV_RETURN_IF_ERROR(Bind(insert_, ++param, on_append[i], append_widths_[i]));
+  for (std::size_t i = 0; i < always.size(); ++i)
+    ORV_RETURN_IF_ERROR(Bind(insert_, ++param, always[i], always_widths_[i]));
+  if (sqlite3_step(insert_) != SQLITE_DONE) return SqlError(*db_, "appending to " + table_);
+  return Status::Ok();
+}
+
+Result<std::int64_t> LargestStoredIndex(xbase::Database& db, std::string_view table,
+                                        std::string_view field) {
+  auto def_or = db.Find(table);
+  if (!def_or.ok()) return def_or.status();
+  const xbase::TableDef& def = **def_or;
+  if (def.FieldIndex(field) < 0)
+    return Status::NotFound("field " + std::string(field) + " is not in table " + def.name());
+  ORV_RETURN_IF_ERROR(db.EnsureTable(def.name()));
+  const std::string c = xbase::QuoteName(ascii::Upper(field));
+  auto st = db.Prepare("SELECT max(CAST(trim(" + c + ") AS INTEGER)) FROM " +
+                       xbase::QuoteName(def.name()));
+  if (!st.ok()) return st.status();
+  StmtReset reset(*st);
+  const int rc = sqlite3_step(*st);
+  if (rc != SQLITE_ROW) return SqlError(db, "reading the largest index of " + def.name());
+  return static_cast<std::int64_t>(sqlite3_column_int64(*st, 0));
+}
+
+}  // namespace orv::agg
+
+namespace orv::agg {
+
+Status ExecBound(xbase::Database& db, const std::string& sql, std::span<const FlushValue> values,
+                 int* changes, std::int64_t* first_int) {
+  auto st_or = db.Prepare(sql);
+  if (!st_or.ok()) return st_or.status();
+  sqlite3_stmt* st = *st_or;
+  StmtReset reset(st);
+  int idx = 0;
+  for (const FlushValue& v : values) {
+    int rc = SQLITE_OK;
+    switch (v.kind) {
+      case FlushValue::Kind::kInt: rc = sqlite3_bind_int64(st, ++idx, v.i); break;
+      case FlushValue::Kind::kReal: rc = sqlite3_bind_double(st, ++idx, v.d); break;
+      case FlushValue::Kind::kText: {
+        const std::string_view s = StoredText(v.s, 0);
+        rc = sqlite3_bind_text64(st, ++idx, s.data(), s.size(), Transient(), SQLITE_UTF8);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) return SqlError(db, "binding a value");
+  }
+  if (first_int) *first_int = 0;
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    if (first_int) *first_int = sqlite3_column_int64(st, 0);
+    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+  }
+  if (rc != SQLITE_DONE) return SqlError(db, "running a statement");
+  if (changes) *changes = sqlite3_changes(db.handle());
+  return Status::Ok();
+}
+
+}  // namespace orv::agg
+
+namespace orv::agg {
+
+Result<bool> QueryFirstRow(xbase::Database& db, const std::string& sql,
+                           std::span<const FlushValue> values, QueryRow* row) {
+  auto st_or = db.Prepare(sql);
+  if (!st_or.ok()) return st_or.status();
+  sqlite3_stmt* st = *st_or;
+  StmtReset reset(st);
+  int idx = 0;
+  for (const FlushValue& v : values) {
+    int rc = SQLITE_OK;
+    switch (v.kind) {
+      case FlushValue::Kind::kInt: rc = sqlite3_bind_int64(st, ++idx, v.i); break;
+      case FlushValue::Kind::kReal: rc = sqlite3_bind_double(st, ++idx, v.d); break;
+      case FlushValue::Kind::kText: {
+        const std::string_view s = StoredText(v.s, 0);
+        rc = sqlite3_bind_text64(st, ++idx, s.data(), s.size(), Transient(), SQLITE_UTF8);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) return SqlError(db, "binding a value");
+  }
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return false;
+  if (rc != SQLITE_ROW) return SqlError(db, "reading a record");
+  const int n = sqlite3_column_count(st);
+  row->texts.resize(static_cast<std::size_t>(n));
+  row->numbers.resize(static_cast<std::size_t>(n));
+  row->ints.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    row->texts[static_cast<std::size_t>(i)] =
+        p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i))) : std::string();
+    row->numbers[static_cast<std::size_t>(i)] = sqlite3_column_double(st, i);
+    row->ints[static_cast<std::size_t>(i)] = sqlite3_column_int64(st, i);
+  }
+  return true;
+}
+
+}  // namespace orv::agg

@@ -1,0 +1,123 @@
+#pragma once
+// FlushWriter: adds in-memory sums into the records of one statistics table.
+//
+// For each node the writer seeks the node's key on the flush tag (the first record in record
+// order whose key fields equal the node's, deleted records skipped, text parts compared as the tag
+// compares them) and, when found, adds the node's sums to the stored values and sets the fields
+// that are written at every flush; when not found it appends a record with the key fields, the
+// fields written on append, the sums and the every-flush fields. One UPDATE and, for a new key,
+// one INSERT, both prepared once and reused.
+//
+// Values are given in their stored form: texts are cut to the field width and their trailing
+// blanks dropped here, as the table layer stores text.
+//
+// Runs inside the caller's transaction; a failure returns the SQLite error and leaves the
+// transaction for the caller to roll back.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+struct sqlite3_stmt;
+
+namespace orv::xbase {
+class Database;
+class TableDef;
+}  // namespace orv::xbase
+
+namespace orv::agg {
+
+// One value to bind (no ownership: texts must outlive the Write call).
+struct FlushValue {
+  enum class Kind : std::uint8_t { kInt, kReal, kText };
+  Kind kind = Kind::kInt;
+  std::int64_t i = 0;
+  double d = 0;
+  std::string_view s;
+
+  static FlushValue Int(std::int64_t v) { return {Kind::kInt, v, 0, {}}; }
+  static FlushValue Real(double v) { return {Kind::kReal, 0, v, {}}; }
+  static FlushValue Text(std::string_view v) { return {Kind::kText, 0, 0, v}; }
+};
+
+// How a sum is added to its stored field.
+enum class SumKind : std::uint8_t {
+  kInteger,  // stored + sum (64-bit integer)
+  kFloat,    // stored + sum as a floating-point number
+  kMoney,    // stored + sum / 10000 (sum in fixed point with four decimals)
+};
+
+struct FlushSpec {
+  std::string_view table;
+  std::string_view tag;                      // its parts are the key fields, in order
+  std::vector<std::string_view> sums;        // fields added to
+  std::vector<SumKind> sum_kinds;            // one per sum
+  std::vector<std::string_view> on_append;   // fields set only on a new record
+  std::vector<std::string_view> always;      // fields set at every flush (replaced)
+};
+
+class FlushWriter {
+ public:
+  // Checks every name against the database's catalogue and prepares the statements.
+  // NotFound for an unknown table, tag or field; Io when a statement does not compile.
+  static Result<FlushWriter> Prepare(xbase::Database& db, const FlushSpec& spec);
+
+  // keys: one per tag part; sums, on_append, always: one per field of the spec.
+  // *appended (optional) tells whether a new record was made.
+  Status Write(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+               std::span<const FlushValue> on_append, std::span<const FlushValue> always,
+               bool* appended = nullptr);
+
+  // Appends a record without seeking (tables written whole or line by line).
+  Status Append(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+                std::span<const FlushValue> on_append, std::span<const FlushValue> always);
+
+ private:
+  FlushWriter() = default;
+  Status Bind(sqlite3_stmt* st, int idx, const FlushValue& v, int width) const;
+  Status RunInsert(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+                   std::span<const FlushValue> on_append, std::span<const FlushValue> always);
+
+  xbase::Database* db_ = nullptr;
+  std::string table_;
+  sqlite3_stmt* update_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  std::vector<int> key_widths_, sum_widths_, append_widths_, always_widths_;  // C/B width, else 0
+  std::vector<SumKind> sum_kinds_;
+};
+
+// The largest whole number stored in `field` of `table` (deleted records included, a text field
+// read as a number, non-numbers ignored), or 0 for an empty table: a new record index is this plus
+// one, so it never collides with a record that survived a deletion and pack.
+Result<std::int64_t> LargestStoredIndex(xbase::Database& db, std::string_view table,
+                                        std::string_view field);
+
+}  // namespace orv::agg
+
+namespace orv::agg {
+
+// Runs one statement of the aggregators' own SQL (names from the catalogue only, values bound in
+// order). *changes (optional) gets the number of rows changed; *rowid (optional) the first
+// column of the first row of a query, or 0 when there is none.
+Status ExecBound(xbase::Database& db, const std::string& sql, std::span<const FlushValue> values,
+                 int* changes = nullptr, std::int64_t* first_int = nullptr);
+
+}  // namespace orv::agg
+
+namespace orv::agg {
+
+// The first row of a query (names from the catalogue only, values bound in order): each column
+// as text and as a number. False when the query gives no row.
+struct QueryRow {
+  std::vector<std::string> texts;
+  std::vector<double> numbers;
+  std::vector<std::int64_t> ints;
+};
+Result<bool> QueryFirstRow(xbase::Database& db, const std::string& sql,
+                           std::span<const FlushValue> values, QueryRow* row);
+
+}  // namespace orv::agg

@@ -1,0 +1,77 @@
+#pragma once
+// What a profile run gives its aggregators: the settings fixed for the run, the values the
+// breakdown engine and the aggregators share line by line, the profile's statistics database and
+// the client directory (address ranges of Datamain and the country list).
+//
+// The engine owns all of it and keeps it alive while the AggregatorSet lives.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+#include "mergemonitor/aggregators/key_table.h"
+
+namespace orv::xbase {
+class Database;
+}
+
+namespace orv::agg {
+
+// Fixed for one run (read from the profile row, the global settings and the lookup lists).
+struct RunSettings {
+  // SiteType "Interactive": the complete log is written line by line and the IP aggregator uses
+  // its interactive adder.
+  bool interactive = false;
+  // ProfilType: 1 traffic (anything else), 2 "Proxy", 3 "Media".
+  int profile_kind = 1;
+  // The global VISITLEN in minutes; 0 or less is taken as 30.
+  int visit_timeout_minutes = 30;
+  // "[short name]" of every spider of the browser-type list, concatenated.
+  std::string spider_names;
+  // The one client address that always counts as a spider (a setting; empty = none).
+  std::string spider_address;
+  // ".ext." list of the document, audio and video extensions (IsDocumentOrMediaExt).
+  std::string document_media_exts;
+  // The breakdown's switch for the IP master look-up of host names.
+  bool master_lookup = true;
+  // How the in-memory tables hash their keys (tests run with every key colliding).
+  HashMode hash_mode = HashMode::kFolded;
+
+  int VisitTimeoutMinutes() const noexcept {
+    return visit_timeout_minutes <= 0 ? 30 : visit_timeout_minutes;
+  }
+};
+
+// Values the engine and the aggregators read and write while a line is handled.
+struct BreakdownState {
+  std::string search_engine_name;  // the traffic source of the line (query analysis), 30
+  std::string search_phrase;       // the line's search phrase (query analysis)
+};
+
+// Address ranges and the country list, for the IP aggregator's client resolution.
+class ClientDirectory {
+ public:
+  virtual ~ClientDirectory() = default;
+  struct MasterHit {
+    std::string resolved_name;
+    std::string country_code;
+  };
+  // The IPMaster range that holds `address_number`; false when none does. A failure to read the
+  // table is returned as a Status through `status` (then the result is false).
+  virtual bool FindMaster(std::int64_t address_number, MasterHit* hit, Status* status) = 0;
+  // The lower-cased country code of the IPCountry range that starts at or before the number;
+  // empty when there is none.
+  virtual std::string CountryOfNumber(std::int64_t address_number, Status* status) = 0;
+  // The region of a country code in the country list; "Unknown" when there is none.
+  virtual std::string RegionOf(std::string_view country_code) = 0;
+};
+
+struct RunContext {
+  xbase::Database* stats = nullptr;    // Sites/<profile>/Data/statistics.db, open for the run
+  const RunSettings* settings = nullptr;
+  BreakdownState* state = nullptr;
+  ClientDirectory* clients = nullptr;  // may be null: countries stay "Unknown"
+};
+
+}  // namespace orv::agg

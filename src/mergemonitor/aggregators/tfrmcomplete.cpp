@@ -1,0 +1,185 @@
+#include "mergemonitor/aggregators/tfrmcomplete.h"
+
+#include <string>
+
+#include "mergemonitor/aggregators/aggregator_set.h"
+#include "mergemonitor/aggregators/tfrmip.h"
+#include "mergemonitor/aggregators/tfrmipclients.h"
+#include "mergemonitor/parser/tmyinfo.h"
+#include "platform/datetime/datetime.h"
+
+namespace orv::agg {
+
+namespace {
+
+const std::string kClearExit =
+    "UPDATE \"Complete\" SET \"EXITPAGE\" = 0 WHERE rowid = (SELECT rowid FROM \"Complete\" "
+    "WHERE \"DDATETIME\" = ?1 AND \"_DELETED\" = 0 ORDER BY rowid LIMIT 1)";
+const std::string kVisitOpened =
+    "UPDATE \"Complete\" SET \"PAGEVWCNT\" = 1, \"TIMESPENT\" = 0 WHERE rowid = (SELECT rowid "
+    "FROM \"Complete\" WHERE \"DDATETIME\" = ?1 AND \"_DELETED\" = 0 ORDER BY rowid LIMIT 1)";
+const std::string kVisitGrew =
+    "UPDATE \"Complete\" SET \"PAGEVWCNT\" = coalesce(\"PAGEVWCNT\", 0) + 1, \"TIMESPENT\" = ?2 "
+    "WHERE rowid = (SELECT rowid FROM \"Complete\" WHERE \"DDATETIME\" = ?1 AND \"_DELETED\" = 0 "
+    "ORDER BY rowid LIMIT 1)";
+
+constexpr std::int64_t kMaxTimeSpent = 20;
+
+}  // namespace
+
+TfrmComplete::TfrmComplete(const AggregatorDef& def, const RunContext& ctx)
+    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
+
+std::unique_ptr<Aggregator> TfrmComplete::Create(const AggregatorDef& def, const RunContext& ctx) {
+  return std::make_unique<TfrmComplete>(def, ctx);
+}
+
+Status TfrmComplete::BindPeers(AggregatorSet& set) {
+  ip_ = set.Get<TfrmIP>(AggId::kIP);
+  return Status::Ok();
+}
+
+char TfrmComplete::DayOfWeekDigit(double date_time) noexcept {
+  return static_cast<char>('0' + dt::IsoDayOfWeek(date_time));
+}
+
+FlushSpec TfrmComplete::Spec(bool direct) {
+  (void)direct;
+  FlushSpec spec;
+  spec.table = "Complete";
+  spec.tag = "DDATETIME";
+  spec.sums = {"HITS", "PAGEVIEWS", "CLIENTS", "NKB"};
+  spec.sum_kinds = {SumKind::kInteger, SumKind::kInteger, SumKind::kInteger, SumKind::kFloat};
+  spec.always = {"DDATE",     "DYEAR",      "DMONTH",     "DWEEKNO",    "DHOUR",
+                 "DTIME",     "DYEARMONTH", "STATUSCODE", "MYINDEX",    "REFINDEX",
+                 "PLATFORNDX", "BROWSERNDX", "AUTHINDEX", "IP",         "FILETYPE",
+                 "CACHED",    "DOW",        "DOM",        "EXITPAGE",   "SRCENNDX"};
+  return spec;
+}
+
+void TfrmComplete::CopyValues(Node& n, const TMyInfo& line) const {
+  char date[8];
+  const std::string_view y = line.DYear.view(), m = line.DMonth.view(), d = line.DDay.view();
+  std::size_t len = 0;
+  for (std::string_view part : {y, m, d})
+    for (char c : part)
+      if (len < sizeof date) date[len++] = c;
+  n.date.Set(std::string_view(date, len));
+  n.year.Set(y);
+  n.month.Set(m);
+  n.week = line.DWeekNo;
+  n.hour.Set(line.DHour.view());
+  n.time.Set(line.DTime.view());
+  n.status = line.StatusCode;
+  n.my_index.Set(line.MyIndex.view());
+  n.ref_index.Set(line.RefIndex.view());
+  n.platform_index.Set(line.PlatforNDX.view());
+  n.browser_index.Set(line.BrowserNDX.view());
+  n.auth_index.Set(line.AuthIndex.view());
+  n.client.Set(line.IP.view());
+  n.src_en_index.Set(line.SrcEnNdx.view());
+  n.exit_page = line.ExitPage;
+  n.file_type.Set(line.FileType.view());
+  n.cached.Set(line.Cached.view());
+}
+
+Status TfrmComplete::AddLine(TMyInfo& line) {
+  if (ctx_.settings->interactive) return AddLineDirect(line);
+  KeyBuilder kb;
+  kb.AddNumber(line.DDateTime);
+  Node& n = nodes_.FindOrInsert(kb.view());
+  CopyValues(n, line);
+  n.hits += line.Hits;
+  n.page_views += line.PageViews;
+  n.clients += line.Clients;
+  n.bytes += line.Bytes;
+  return Status::Ok();
+}
+
+Status TfrmComplete::WriteNode(FlushWriter& writer, double date_time, const Node& n) {
+  const std::string_view date = n.date.view();
+  std::string year_month(n.year.view());
+  year_month.append(n.month.view());
+  const char dow = DayOfWeekDigit(date_time);
+  const std::string_view dom = date.size() >= 8 ? date.substr(6, 2) : std::string_view();
+  const FlushValue keys[] = {FlushValue::Real(date_time)};
+  const FlushValue sums[] = {FlushValue::Int(n.hits), FlushValue::Int(n.page_views),
+                             FlushValue::Int(n.clients), FlushValue::Int(n.bytes)};
+  const FlushValue always[] = {
+      FlushValue::Text(date),
+      FlushValue::Text(n.year.view()),
+      FlushValue::Text(n.month.view()),
+      FlushValue::Int(n.week),
+      FlushValue::Text(n.hour.view()),
+      FlushValue::Text(n.time.view()),
+      FlushValue::Text(year_month),
+      FlushValue::Int(n.status),
+      FlushValue::Text(n.my_index.view()),
+      FlushValue::Text(n.ref_index.view()),
+      FlushValue::Text(n.platform_index.view()),
+      FlushValue::Text(n.browser_index.view()),
+      FlushValue::Text(n.auth_index.view()),
+      FlushValue::Text(n.client.view()),
+      FlushValue::Text(n.file_type.view()),
+      FlushValue::Text(n.cached.view()),
+      FlushValue::Text(std::string_view(&dow, 1)),
+      FlushValue::Text(dom),
+      FlushValue::Int(n.exit_page),
+      FlushValue::Text(n.src_en_index.view()),
+  };
+  return writer.Write(keys, sums, {}, always);
+}
+
+Status TfrmComplete::FlushToTable() {
+  if (ctx_.settings->interactive) {
+    nodes_.Clear();
+    return Status::Ok();
+  }
+  auto writer = FlushWriter::Prepare(*ctx_.stats, Spec(false));
+  if (!writer.ok()) return writer.status();
+  for (const auto* e : nodes_.SortedEntries()) {
+    const double date_time = NumberPart(KeyParts::At(e->key, 0));
+    ORV_RETURN_IF_ERROR(WriteNode(*writer, date_time, e->rec));
+  }
+  nodes_.Clear();
+  return Status::Ok();
+}
+
+Status TfrmComplete::AddLineDirect(TMyInfo& line) {
+  if (!direct_) {
+    auto w = FlushWriter::Prepare(*ctx_.stats, Spec(true));
+    if (!w.ok()) return w.status();
+    direct_.emplace(std::move(*w));
+  }
+  Node n{};
+  CopyValues(n, line);
+  n.hits = line.Hits;
+  n.page_views = line.PageViews;
+  n.clients = line.Clients;
+  n.bytes = line.Bytes;
+  ORV_RETURN_IF_ERROR(WriteNode(*direct_, line.DDateTime, n));
+  if (line.PageViews <= 0 || ip_ == nullptr) return Status::Ok();
+  const double visit_start = ip_->GetDateTime(line.IP.view(), line);
+  if (visit_start == line.DDateTime) {
+    const FlushValue v[] = {FlushValue::Real(line.DDateTime)};
+    return ExecBound(*ctx_.stats, kVisitOpened, v);
+  }
+  std::int64_t minutes = WholeMinutesBetween(visit_start, line.DDateTime);
+  if (minutes > kMaxTimeSpent) minutes = kMaxTimeSpent;
+  const FlushValue v[] = {FlushValue::Real(visit_start), FlushValue::Int(minutes)};
+  return ExecBound(*ctx_.stats, kVisitGrew, v);
+}
+
+Status TfrmComplete::ClearExitPage(double date_time) {
+  if (ctx_.settings->interactive) {
+    const FlushValue v[] = {FlushValue::Real(date_time)};
+    return ExecBound(*ctx_.stats, kClearExit, v);
+  }
+  KeyBuilder kb;
+  kb.AddNumber(date_time);
+  if (Node* n = nodes_.Find(kb.view()))
+    if (n->exit_page > 0) --n->exit_page;
+  return Status::Ok();
+}
+
+}  // namespace orv::agg

@@ -1,0 +1,70 @@
+#pragma once
+// TfrmComplete: the complete traffic log, one record per distinct line date-time (to the second)
+// in table Complete, with the line's date parts, status, sums and the indexes the other
+// aggregators set on it.
+//
+// Tree mode (every site type but "Interactive"): lines of one second are summed in memory and
+// written at the flush; the other values are those of the second's last line. Direct mode
+// ("Interactive"): every line is written at once, and the first record of each visit carries the
+// visit's page count and minutes (PageVwCnt, TimeSpent; at most 20).
+
+#include <memory>
+#include <optional>
+
+#include "mergemonitor/aggregators/aggregator.h"
+#include "mergemonitor/aggregators/catalogue.h"
+#include "mergemonitor/aggregators/fixed_text.h"
+#include "mergemonitor/aggregators/flush_writer.h"
+#include "mergemonitor/aggregators/key_table.h"
+
+namespace orv::agg {
+
+class TfrmIP;
+
+class TfrmComplete final : public Aggregator {
+ public:
+  TfrmComplete(const AggregatorDef& def, const RunContext& ctx);
+  static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
+
+  Status BindPeers(AggregatorSet& set) override;
+  Status AddLine(TMyInfo& line) override;
+  // Tree mode: writes every node. Direct mode: nothing (the lines are written already).
+  Status FlushToTable() override;
+  void ClearTree() override { nodes_.Clear(); }
+  std::size_t size() const override { return nodes_.size(); }
+
+  // A client's next page came: the page at `date_time` is no longer its exit page. Direct mode:
+  // the stored record's ExitPage becomes 0; tree mode: the node's exit page is lowered by 1, not
+  // below 0.
+  Status ClearExitPage(double date_time);
+
+  // "1" (Monday) .. "7" (Sunday).
+  static char DayOfWeekDigit(double date_time) noexcept;
+
+ private:
+  struct Node {
+    std::int64_t hits, page_views, clients, bytes;
+    std::int32_t week, status, exit_page;
+    FixedText<8> date;  // "yyyymmdd"
+    FixedText<4> year;
+    FixedText<2> month;
+    FixedText<2> hour;
+    FixedText<8> time;
+    FixedText<10> my_index, ref_index, platform_index, browser_index, auth_index, src_en_index;
+    FixedText<15> client;
+    FixedText<10> file_type;
+    FixedText<8> cached;
+  };
+  void CopyValues(Node& n, const TMyInfo& line) const;
+  Status WriteNode(FlushWriter& writer, double date_time, const Node& n);
+  Status AddLineDirect(TMyInfo& line);
+  static FlushSpec Spec(bool direct);
+
+  const AggregatorDef& def_;
+  const RunContext ctx_;
+  KeyTable<Node> nodes_;
+  TfrmIP* ip_ = nullptr;
+  std::optional<FlushWriter> direct_;  // direct mode: prepared once per run
+};
+
+}  // namespace orv::agg

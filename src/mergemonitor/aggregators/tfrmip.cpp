@@ -1,0 +1,346 @@
+#include "mergemonitor/aggregators/tfrmip.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "base/ascii.h"
+#include "mergemonitor/aggregators/aggregator_set.h"
+#include "mergemonitor/aggregators/client_directory.h"
+#include "mergemonitor/aggregators/tfrmcomplete.h"
+#include "mergemonitor/aggregators/tfrmipclients.h"
+#include "mergemonitor/parser/tmyinfo.h"
+#include "platform/datetime/datetime.h"
+#include "platform/xbase/database.h"
+
+namespace orv::agg {
+
+namespace {
+
+std::int64_t GapMs(double a, double b) { return std::llabs(std::llround((a - b) * 86400000.0)); }
+
+constexpr std::string_view kSpiderWords[] = {"spider", "scooter", "robot",       "googlebot",
+                                             "inktomi", "crawl",  "internetseer", "infospider",
+                                             "marvin"};
+
+const std::string kFindMaster =
+    "SELECT rowid, \"FIRSTVISIT\", \"PREVVISIT\", \"COUNTRYCOD\", \"REGIONCODE\" FROM \"IPMain\" "
+    "WHERE \"IP\" = ?1 COLLATE NOCASE AND \"_DELETED\" = 0 ORDER BY rowid LIMIT 1";
+const std::string kAppendMaster =
+    "INSERT INTO \"IPMain\" (\"IP\", \"BROWSHORT\", \"IPRESOLVED\", \"RESOLVED\", \"COUNTRYCOD\", "
+    "\"REGIONCODE\", \"SPIDER\", \"FIRSTVISIT\", \"PREVVISIT\") "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) RETURNING rowid";
+const std::string kUpdateVisits =
+    "UPDATE \"IPMain\" SET \"FIRSTVISIT\" = ?1, \"PREVVISIT\" = ?2 WHERE rowid = ?3";
+
+std::string_view Cut(std::string_view s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+}  // namespace
+
+TfrmIP::TfrmIP(const AggregatorDef& def, const RunContext& ctx)
+    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
+
+std::unique_ptr<Aggregator> TfrmIP::Create(const AggregatorDef& def, const RunContext& ctx) {
+  return std::make_unique<TfrmIP>(def, ctx);
+}
+
+Status TfrmIP::BindPeers(AggregatorSet& set) {
+  tracker_ = set.Get<TfrmIPClients>(AggId::kIPClients);
+  complete_ = set.Get<TfrmComplete>(AggId::kComplete);
+  return Status::Ok();
+}
+
+Status TfrmIP::Take(Call call, TMyInfo& line) {
+  switch (call) {
+    case Call::kAddLine: return ctx_.settings->interactive ? AddLineInteractive(line) : AddLine(line);
+    case Call::kVisitFollowUp: SetLastFileIndex(line); return Status::Ok();
+    default: return Status::Ok();
+  }
+}
+
+std::string_view TfrmIP::DayKey(double when, std::string_view client, KeyBuilder& kb) const {
+  char day[16];
+  const int n = std::snprintf(day, sizeof day, "%d", static_cast<int>(dt::WholeDays(when)));
+  kb.Reset();
+  kb.Add(std::string_view(day, static_cast<std::size_t>(n)), 5).Add(client, kClientWidth);
+  return kb.view();
+}
+
+bool TfrmIP::IsSpider(const TMyInfo& line, std::string_view client) const {
+  const std::string_view brow = ascii::Trim(line.BrowserName.view());
+  if (!brow.empty()) {
+    const std::string& names = ctx_.settings->spider_names;
+    for (std::size_t pos = names.find('['); pos != std::string::npos; pos = names.find('[', pos + 1)) {
+      const std::size_t end = pos + 1 + brow.size();
+      if (end < names.size() && names[end] == ']' &&
+          names.compare(pos + 1, brow.size(), brow.data(), brow.size()) == 0)
+        return true;
+    }
+  }
+  const std::string_view agent = line.Agent.view();
+  for (std::string_view w : kSpiderWords)
+    if (ascii::FindIgnoreCase(agent, w) != std::string_view::npos) return true;
+  const std::string_view url = line.URL;
+  if (url.find("robots.txt") != std::string_view::npos) return true;
+  if (url.find("pad") != std::string_view::npos && url.find(".xml") != std::string_view::npos)
+    return true;
+  return !ctx_.settings->spider_address.empty() &&
+         ascii::Trim(ctx_.settings->spider_address) == client;
+}
+
+std::string TfrmIP::CountryOf(const TMyInfo& line, std::string_view address) {
+  if (!line.DomainSuffix.empty()) return std::string(line.DomainSuffix.view());
+  if (address.empty() || ctx_.clients == nullptr) return {};
+  Status ignored;
+  return ctx_.clients->CountryOfNumber(IpToNumber(address), &ignored);
+}
+
+Status TfrmIP::AppendMaster(TMyInfo& line, std::string_view client, Node& n) {
+  const bool host_name = !client.empty() && !ascii::IsDigit(client.front());
+  // A log that gave a host name in place of the address has resolved it itself.
+  std::string resolved = host_name ? std::string(client) : std::string();
+  bool is_resolved = host_name;
+  std::string country;
+  ClientDirectory::MasterHit hit;
+  Status ignored;
+  const bool look_up = !host_name || ctx_.settings->master_lookup;
+  const bool found = look_up && ctx_.clients != nullptr &&
+                     ctx_.clients->FindMaster(IpToNumber(client), &hit, &ignored);
+  if (found) {
+    resolved = hit.resolved_name;
+    country = hit.country_code;
+    is_resolved = true;
+  } else {
+    resolved.assign(client);
+  }
+  if (host_name) {
+    country = CountryOf(line, client);
+    if (!country.empty() && country.front() == '.') country.erase(0, 1);
+  } else if (!found) {
+    country = CountryOf(line, client);
+  }
+  if (country.empty()) country = "Unknown";
+  line.DomainSuffix.assign(country);
+  const std::string region =
+      ctx_.clients != nullptr ? ctx_.clients->RegionOf(country) : std::string("Unknown");
+  const double time = line.DDateTime;
+  const FlushValue values[] = {
+      FlushValue::Text(Cut(client, kClientWidth)),
+      FlushValue::Text(Cut(line.BrowserName.view(), 40)),
+      FlushValue::Text(Cut(resolved, 50)),
+      FlushValue::Int(is_resolved ? 1 : 0),
+      FlushValue::Text(Cut(country, 8)),
+      FlushValue::Text(Cut(region, 13)),
+      FlushValue::Int(IsSpider(line, client) ? 1 : 0),
+      FlushValue::Real(time),
+      FlushValue::Real(time),
+  };
+  std::int64_t rowid = 0;
+  ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kAppendMaster, values, nullptr, &rowid));
+  n.ipmain_rowid = rowid;
+  n.first_visit = n.prev_visit = time;
+  n.country.Set(country);
+  n.region.Set(region);
+  return Status::Ok();
+}
+
+Status TfrmIP::ResolveClient(TMyInfo& line, std::string_view client, double time, bool* new_visit,
+                             Node** client_node) {
+  KeyBuilder kb;
+  kb.Add("0", 5).Add(client, kClientWidth);
+  bool inserted = false;
+  Node& n = nodes_.FindOrInsert(kb.view(), &inserted);
+  *client_node = &n;
+  if (inserted) {
+    const FlushValue key[] = {FlushValue::Text(client)};
+    QueryRow row;
+    auto found = QueryFirstRow(*ctx_.stats, kFindMaster, key, &row);
+    if (!found.ok()) return found.status();
+    if (!*found) {
+      ORV_RETURN_IF_ERROR(AppendMaster(line, client, n));
+      n.time = time;
+      *new_visit = true;
+      return Status::Ok();
+    }
+    n.ipmain_rowid = row.ints[0];
+    n.first_visit = row.numbers[1];
+    n.prev_visit = row.numbers[2];
+    const std::string_view country = ascii::Trim(row.texts[3]);
+    if (country.empty()) {
+      n.country.Set("Unknown");
+      n.region.Set("Unknown");
+    } else {
+      n.country.Set(country);
+      n.region.Set(ctx_.clients != nullptr ? ctx_.clients->RegionOf(country) : "Unknown");
+    }
+  }
+  // The visit test: a gap above the time-out opens a visit.
+  const std::int64_t timeout_ms =
+      static_cast<std::int64_t>(ctx_.settings->VisitTimeoutMinutes()) * 60000;
+  *new_visit = GapMs(time, n.prev_visit) > timeout_ms;
+  n.prev_visit = time;
+  if (*new_visit) n.first_visit = time;
+  n.ipmain_dirty = true;
+  n.time = time;
+  return Status::Ok();
+}
+
+Status TfrmIP::AddLine(TMyInfo& line) {
+  if (!line.IsImage && line.StatusCode < 400) line.ExitPage = 1;
+  const std::string_view client = Cut(ascii::Trim(line.IP.view()), kClientWidth);
+  const double time = line.DDateTime;
+  bool new_visit = false;
+  Node* cn = nullptr;
+  ORV_RETURN_IF_ERROR(ResolveClient(line, client, time, &new_visit, &cn));
+  if (line.StatusCode < 400 && tracker_ != nullptr) {
+    line.NewVisit = tracker_->TrackVisit({.client = client,
+                                          .time = time,
+                                          .is_image = line.IsImage,
+                                          .is_download = line.IsDownload,
+                                          .my_index = line.MyIndex.view(),
+                                          .ref_index = line.RefIndex.view()});
+  }
+  line.Clients = new_visit ? 1 : 0;
+  const FixedText<8> country = cn->country;
+  const FixedText<13> region = cn->region;
+
+  KeyBuilder kb;
+  bool inserted = false;
+  Node& n = nodes_.FindOrInsert(DayKey(time, client, kb), &inserted);
+  if (inserted) {
+    n.country = country;
+    n.region = region;
+  }
+  n.time = time;
+  n.hits += line.Hits;
+  n.page_views += line.PageViews;
+  n.clients += line.Clients;
+  n.bytes += line.Bytes;
+  const std::string client_copy(client);  // line.IP is rewritten from its own text
+  line.IP.assign(client_copy);
+  line.DomainSuffix.assign(n.country.view());
+  return Status::Ok();
+}
+
+Status TfrmIP::EnsureStatements() {
+  if (ip_rows_) return Status::Ok();
+  FlushSpec spec;
+  spec.table = def_.table;
+  spec.tag = def_.tag;
+  auto w = FlushWriter::Prepare(*ctx_.stats, spec);
+  if (!w.ok()) return w.status();
+  ip_rows_.emplace(std::move(*w));
+  return Status::Ok();
+}
+
+Status TfrmIP::AddLineInteractive(TMyInfo& line) {
+  const bool page = !line.IsImage && line.StatusCode < 400;
+  if (page) line.ExitPage = 1;
+  const std::string_view client = Cut(ascii::Trim(line.IP.view()), kClientWidth);
+  const double time = line.DDateTime;
+  bool unused_visit = false;
+  Node* cn = nullptr;
+  ORV_RETURN_IF_ERROR(ResolveClient(line, client, time, &unused_visit, &cn));
+
+  KeyBuilder kb;
+  char day[16];
+  const int dn = std::snprintf(day, sizeof day, "%d", static_cast<int>(line.DDateOnly));
+  kb.Add(std::string_view(day, static_cast<std::size_t>(dn)), 5).Add(client, kClientWidth);
+  bool inserted = false;
+  Node& n = nodes_.FindOrInsert(kb.view(), &inserted);
+  const std::int64_t timeout_ms =
+      static_cast<std::int64_t>(ctx_.settings->VisitTimeoutMinutes()) * 60000;
+  if (!inserted) {
+    if (n.visit_start == 0) n.visit_start = line.DDateTime;
+    const std::int64_t gap_ms = GapMs(time, n.time);
+    if (line.StatusCode < 400) {
+      if (gap_ms > timeout_ms || !n.visit_open) {
+        line.Clients = 1;
+        n.visit_open = true;
+        n.visit_start = line.DDateTime;
+      }
+      if (!line.IsImage) {
+        line.ExitPage = 1;
+        if (complete_ != nullptr) ORV_RETURN_IF_ERROR(complete_->ClearExitPage(n.last_page));
+        n.last_page = line.DDateTime;
+      }
+    }
+  } else {
+    ORV_RETURN_IF_ERROR(EnsureStatements());
+    const FlushValue keys[] = {FlushValue::Text(std::string_view(day, static_cast<std::size_t>(dn))),
+                               FlushValue::Text(client)};
+    bool appended = false;
+    ORV_RETURN_IF_ERROR(ip_rows_->Write(keys, {}, {}, {}, &appended));
+    n.country = cn->country;
+    n.region = cn->region;
+    if (line.StatusCode < 400) {
+      line.Clients = appended ? 1 : 0;
+      n.visit_open = true;
+      n.visit_start = n.last_page = line.DDateTime;
+    }
+  }
+  n.time = time;
+  n.hits += line.Hits;
+  n.page_views += line.PageViews;
+  n.clients += line.Clients;
+  n.bytes += line.Bytes;
+  const std::string client_copy(client);
+  line.IP.assign(client_copy);
+  return Status::Ok();
+}
+
+void TfrmIP::SetLastFileIndex(const TMyInfo& line) {
+  KeyBuilder kb;
+  const std::string_view client = Cut(ascii::Trim(line.IP.view()), kClientWidth);
+  if (Node* n = nodes_.Find(DayKey(line.DDateTime, client, kb))) n->last_file.Set(line.MyIndex.view());
+}
+
+double TfrmIP::GetDateTime(std::string_view client, const TMyInfo& line) const {
+  KeyBuilder kb;
+  char day[16];
+  const int dn = std::snprintf(day, sizeof day, "%d", static_cast<int>(line.DDateOnly));
+  kb.Add(std::string_view(day, static_cast<std::size_t>(dn)), 5)
+      .Add(Cut(ascii::Trim(client), kClientWidth), kClientWidth);
+  const Node* n = nodes_.Find(kb.view());
+  return n ? n->visit_start : 0;
+}
+
+Status TfrmIP::FlushToTable() {
+  FlushSpec spec;
+  spec.table = def_.table;
+  spec.tag = def_.tag;
+  spec.sums = {"HITS", "PAGEVIEWS", "CLIENTS", "NKB"};
+  spec.sum_kinds = {SumKind::kInteger, SumKind::kInteger, SumKind::kInteger, SumKind::kFloat};
+  spec.on_append = {"COUNTRYCOD", "REGIONCODE"};
+  spec.always = {"MYINDEX", "DDATETIME"};
+  auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
+  if (!writer.ok()) return writer.status();
+  for (const auto* e : nodes_.SortedEntries()) {
+    const Node& n = e->rec;
+    const std::string_view day = KeyParts::At(e->key, 0);
+    const std::string_view client = KeyParts::At(e->key, 1);
+    if (day == "0") {
+      if (!n.ipmain_dirty || n.ipmain_rowid == 0) continue;
+      const FlushValue v[] = {FlushValue::Real(n.first_visit), FlushValue::Real(n.prev_visit),
+                              FlushValue::Int(n.ipmain_rowid)};
+      ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kUpdateVisits, v));
+      continue;
+    }
+    const FlushValue keys[] = {FlushValue::Text(day), FlushValue::Text(client)};
+    const FlushValue sums[] = {FlushValue::Int(n.hits), FlushValue::Int(n.page_views),
+                               FlushValue::Int(n.clients), FlushValue::Int(n.bytes)};
+    const FlushValue on_append[] = {FlushValue::Text(n.country.view()),
+                                    FlushValue::Text(n.region.view())};
+    const FlushValue always[] = {FlushValue::Text(n.last_file.view()), FlushValue::Real(n.time)};
+    ORV_RETURN_IF_ERROR(writer->Write(keys, sums, on_append, always));
+  }
+  ClearTree();
+  return Status::Ok();
+}
+
+void TfrmIP::ClearTree() {
+  nodes_.Clear();
+  ip_rows_.reset();
+}
+
+}  // namespace orv::agg

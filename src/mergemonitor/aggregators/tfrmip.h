@@ -1,0 +1,89 @@
+#pragma once
+// TfrmIP: requests per client address and day (table IP) and one master record per client
+// (table IPMain) with its resolved name, country, region, spider flag and visit times.
+//
+// For every line it resolves the client (once per client and run: the IPMain record is sought
+// when the client is first seen, appended when missing, and its visit times are then kept in
+// memory and written back at the flush), decides with the visit time-out whether the line opens a
+// visit of the client (the line's Clients), lets the client tracker decide the line's NewVisit,
+// and adds the line to the node of its client and day.
+//
+// The interactive adder (SiteType "Interactive") keeps the visit start and last page of each
+// client and day for the complete log's direct mode.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mergemonitor/aggregators/aggregator.h"
+#include "mergemonitor/aggregators/catalogue.h"
+#include "mergemonitor/aggregators/fixed_text.h"
+#include "mergemonitor/aggregators/flush_writer.h"
+#include "mergemonitor/aggregators/key_table.h"
+
+namespace orv::agg {
+
+class TfrmIPClients;
+class TfrmComplete;
+
+class TfrmIP final : public Aggregator {
+ public:
+  static constexpr std::size_t kClientWidth = 50;
+
+  TfrmIP(const AggregatorDef& def, const RunContext& ctx);
+  static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
+
+  Status BindPeers(AggregatorSet& set) override;
+  Status Take(Call call, TMyInfo& line) override;
+  Status AddLine(TMyInfo& line) override;
+  Status FlushToTable() override;
+  void ClearTree() override;
+  std::size_t size() const override { return nodes_.size(); }
+
+  // The interactive adder.
+  Status AddLineInteractive(TMyInfo& line);
+  // Stores the line's file index in the node of its client and day.
+  void SetLastFileIndex(const TMyInfo& line);
+  // The visit start kept for the client on the line's day; 0 when there is none.
+  double GetDateTime(std::string_view client, const TMyInfo& line) const;
+
+  // True when the line's client counts as a spider (see IsSpider in the header comment of the
+  // catalogue: browser short name in the spider list, robot words in the agent, robots.txt,
+  // "pad" with ".xml", or the fixed spider address).
+  bool IsSpider(const TMyInfo& line, std::string_view client) const;
+
+ private:
+  struct Node {
+    double time;          // time value of the latest line
+    double visit_start;   // interactive: DDateTime that opened the current visit
+    double last_page;     // interactive: DDateTime of the latest page
+    double first_visit;   // per-client node: IPMain FirstVisit
+    double prev_visit;    // per-client node: IPMain PrevVisit
+    std::int64_t ipmain_rowid;
+    std::int64_t hits, page_views, clients, bytes;
+    FixedText<10> last_file;
+    FixedText<8> country;
+    FixedText<13> region;
+    bool visit_open;
+    bool ipmain_dirty;
+  };
+
+  // Resolves the client (per-client node, IPMain); true when the line opens a visit by the
+  // time-out. *client_node gets the per-client node.
+  Status ResolveClient(TMyInfo& line, std::string_view client, double time, bool* new_visit,
+                       Node** client_node);
+  Status AppendMaster(TMyInfo& line, std::string_view client, Node& n);
+  std::string CountryOf(const TMyInfo& line, std::string_view address);
+  std::string_view DayKey(double when, std::string_view client, KeyBuilder& kb) const;
+  Status EnsureStatements();
+
+  const AggregatorDef& def_;
+  const RunContext ctx_;
+  KeyTable<Node> nodes_;
+  TfrmIPClients* tracker_ = nullptr;
+  TfrmComplete* complete_ = nullptr;
+  std::optional<FlushWriter> ip_rows_;  // interactive: the IP record of a new client and day
+};
+
+}  // namespace orv::agg

@@ -1,0 +1,235 @@
+#include "mergemonitor/aggregators/tfrmipclients.h"
+
+#include <cmath>
+#include <string>
+
+#include "base/ascii.h"
+#include "mergemonitor/aggregators/aggregator_set.h"
+#include "mergemonitor/parser/tmyinfo.h"
+#include "platform/datetime/datetime.h"
+
+namespace orv::agg {
+
+namespace {
+constexpr double kMsPerDay = 86400000.0;
+
+std::int64_t WholeMs(double days) noexcept { return std::llround(days * kMsPerDay); }
+
+std::string DayText(double value) { return std::to_string(dt::WholeDays(value)); }
+}  // namespace
+
+std::int64_t WholeMinutesBetween(double from, double to) noexcept {
+  const std::int64_t ms = WholeMs(to - from);
+  return (ms < 0 ? -ms : ms) / 60000;
+}
+
+bool IsListedExtension(std::string_view file_type, std::string_view ext_list) noexcept {
+  file_type = ascii::Trim(file_type);
+  if (file_type.size() < 2 || file_type.front() != '.') return false;
+  // ".pdf" must occur as ".pdf." in the list.
+  for (std::size_t pos = ascii::FindIgnoreCase(ext_list, file_type); pos != std::string_view::npos;) {
+    const std::size_t end = pos + file_type.size();
+    if (end < ext_list.size() && ext_list[end] == '.') return true;
+    const std::size_t next = ascii::FindIgnoreCase(ext_list.substr(pos + 1), file_type);
+    pos = next == std::string_view::npos ? next : pos + 1 + next;
+  }
+  return false;
+}
+
+TfrmIPClients::TfrmIPClients(const RunContext& ctx)
+    : ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
+
+std::unique_ptr<Aggregator> TfrmIPClients::Create(const AggregatorDef& def,
+                                                  const RunContext& ctx) {
+  (void)def;
+  return std::make_unique<TfrmIPClients>(ctx);
+}
+
+Status TfrmIPClients::Take(Call call, TMyInfo& line) {
+  if (call == Call::kVisitFollowUp)
+    SetDownloadKeys(line.IP.view(), line.KeysIndex.view(), line.FileType.view(),
+                    line.ClientLabel.view());
+  return Status::Ok();
+}
+
+Status TfrmIPClients::BindPeers(AggregatorSet& set) {
+  length_ = dynamic_cast<VisitLengthTarget*>(set.Find(AggId::kLengthOfVisit));
+  depth_ = dynamic_cast<VisitDepthTarget*>(set.Find(AggId::kViewsPerVisit));
+  exits_ = dynamic_cast<ExitPageTarget*>(set.Find(AggId::kFilStat));
+  return Status::Ok();
+}
+
+std::string_view TfrmIPClients::ClientKey(std::string_view client, KeyBuilder& kb) {
+  kb.Reset();
+  kb.Add(ascii::Trim(client), kClientWidth);
+  return kb.view();
+}
+
+TfrmIPClients::Node* TfrmIPClients::FindNode(std::string_view client) const {
+  KeyBuilder kb;
+  return nodes_.Find(ClientKey(client, kb));
+}
+
+void TfrmIPClients::StartVisit(Node& n, const VisitLine& line) {
+  const bool page = !line.is_image && !line.is_download;
+  n.visit_start = line.time;
+  if (page) {
+    n.first_page = n.last_page = line.time;
+    n.first_file.Set(line.my_index);
+    n.last_file.Set(line.my_index);
+    n.page_count = 1;
+  } else {
+    n.first_page = n.last_page = -1;
+    n.first_file.Set("-1");
+    n.last_file.Set("-1");
+    n.page_count = 0;
+  }
+  n.download_noted = false;
+  n.ref_index.Set(line.ref_index);
+  n.visit_label.Set(ctx_.state->search_engine_name);
+}
+
+bool TfrmIPClients::TrackVisit(const VisitLine& line) {
+  KeyBuilder kb;
+  bool inserted = false;
+  Node& n = nodes_.FindOrInsert(ClientKey(line.client, kb), &inserted);
+  if (inserted) {
+    StartVisit(n, line);
+    return true;
+  }
+  std::string& engine_name = ctx_.state->search_engine_name;
+  if (!line.is_image && !line.is_download) {
+    if (engine_name.empty()) {
+      engine_name.assign(n.visit_label.view());
+    } else if (engine_name == "PPC -") {
+      engine_name = "PPC ";
+      engine_name.append(n.visit_label.view());
+      if (engine_name.size() > 30) engine_name.resize(30);
+    }
+  }
+  const double since = n.last_page == -1 ? n.visit_start : n.last_page;
+  const std::int64_t gap_ms = std::llabs(WholeMs(line.time - since));
+  const std::int64_t timeout_ms =
+      static_cast<std::int64_t>(ctx_.settings->VisitTimeoutMinutes()) * 60000;
+  if (gap_ms <= timeout_ms) {
+    if (!line.is_image) {
+      n.last_page = line.time;
+      n.last_file.Set(line.my_index);
+      if (n.first_page == -1) {
+        n.first_page = line.time;
+        n.first_file.Set(line.my_index);
+      }
+      ++n.page_count;
+    }
+    n.visit_label.Set(engine_name);
+    return false;
+  }
+  if (n.items_idx > 0) items_[n.items_idx - 1].clear();
+  CreditVisit(n);
+  CreditExit(n);
+  StartVisit(n, line);
+  return true;
+}
+
+void TfrmIPClients::CreditVisit(const Node& n) {
+  const std::string day = DayText(n.visit_start);
+  const std::int64_t minutes =
+      n.first_page == -1 ? 0 : WholeMinutesBetween(n.first_page, n.last_page);
+  if (length_ != nullptr) length_->AddVisit(day, 1, n.page_count, minutes);
+  if (depth_ != nullptr) depth_->AddVisit(day, 1, n.page_count);
+}
+
+void TfrmIPClients::CreditExit(const Node& n) {
+  if (exits_ == nullptr) return;
+  // A visit of images only has no page to exit from.
+  if (n.last_page == -1) return;
+  exits_->AddExitPage(n.last_file.view(), DayText(n.last_page));
+}
+
+std::string_view TfrmIPClients::GetReferrerIndex(std::string_view client) const {
+  const Node* n = FindNode(client);
+  return n ? n->ref_index.view() : std::string_view();
+}
+
+std::string_view TfrmIPClients::GetReferrer(std::string_view client) const {
+  const Node* n = FindNode(client);
+  return n ? n->referrer.view() : std::string_view();
+}
+
+void TfrmIPClients::SetReferrer(std::string_view client, std::string_view ref_index,
+                                std::string_view referrer) {
+  if (ref_index.empty() || referrer.empty()) return;
+  Node* n = FindNode(client);
+  if (n == nullptr) return;
+  n->ref_index.Set(ref_index);
+  n->referrer.Set(referrer);
+}
+
+std::string_view TfrmIPClients::GetVisitId(std::string_view client) const {
+  const Node* n = FindNode(client);
+  return n ? n->visit_label.view() : std::string_view();
+}
+
+std::string_view TfrmIPClients::GetKeysIndex(std::string_view client) const {
+  const Node* n = FindNode(client);
+  return n ? n->keys_index.view() : std::string_view();
+}
+
+void TfrmIPClients::SetLast200Slot(std::string_view client, std::string_view slot) {
+  Node* n = FindNode(client);
+  if (n != nullptr) n->ring_slot.Set(slot);
+}
+
+std::string_view TfrmIPClients::GetLast200Slot(std::string_view client) const {
+  const Node* n = FindNode(client);
+  return n ? n->ring_slot.view() : std::string_view();
+}
+
+bool TfrmIPClients::AddVisitItem(std::string_view client, std::string_view item) {
+  if (client.empty() || item.empty()) return true;
+  Node* n = FindNode(client);
+  if (n == nullptr) return true;
+  if (n->items_idx == 0) {
+    items_.emplace_back();
+    n->items_idx = static_cast<std::int32_t>(items_.size());
+  }
+  std::vector<std::string>& items = items_[n->items_idx - 1];
+  for (const std::string& s : items)
+    if (ascii::EqualsIgnoreCase(s, item)) return false;
+  items.emplace_back(item);
+  return true;
+}
+
+bool TfrmIPClients::SetDownloadKeys(std::string_view client, std::string_view keys_index,
+                                    std::string_view file_type, std::string_view client_label) {
+  if (ascii::Trim(client).empty() || keys_index.empty()) return false;
+  if (!IsListedExtension(file_type, ctx_.settings->document_media_exts)) return false;
+  Node* n = FindNode(client);
+  if (n == nullptr || n->download_noted) return false;
+  n->keys_index.Set(keys_index);
+  n->download_noted = true;
+  if (!client_label.empty()) n->visit_label.Set(client_label);
+  return true;
+}
+
+void TfrmIPClients::FlushVisits() {
+  if (!ctx_.settings->interactive) {
+    for (const auto* e : nodes_.SortedEntries()) {
+      CreditVisit(e->rec);
+      CreditExit(e->rec);
+    }
+  }
+  ClearTree();
+}
+
+Status TfrmIPClients::FlushToTable() {
+  FlushVisits();
+  return Status::Ok();
+}
+
+void TfrmIPClients::ClearTree() {
+  nodes_.Clear();
+  items_.clear();
+}
+
+}  // namespace orv::agg

@@ -1,0 +1,118 @@
+#pragma once
+// TfrmIPClients: the open visit of every client of the current log file.
+//
+// For each line of an ordinary profile the IP aggregator asks TrackVisit whether the line opens a
+// new visit of its client. A visit ends when the client comes back after more than the visit
+// time-out, or at the save step (FlushVisits, the first flush); an ended visit is credited to the
+// length-of-visit and views-per-visit statistics and its exit page to the file statistics. The
+// tracker writes no table.
+//
+// Clients are keyed on the whole trimmed address (a long IPv6 address must not merge with another
+// that shares its first characters). Gaps and visit lengths are measured in whole milliseconds
+// first, so a gap of exactly the time-out stays within the visit, and a visit's length counts its
+// whole days too.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mergemonitor/aggregators/aggregator.h"
+#include "mergemonitor/aggregators/catalogue.h"
+#include "mergemonitor/aggregators/fixed_text.h"
+#include "mergemonitor/aggregators/key_table.h"
+#include "mergemonitor/aggregators/run_context.h"
+
+namespace orv::agg {
+
+// The values of a line that the tracker reads.
+struct VisitLine {
+  std::string_view client;     // IP of the line (any trailing blank is trimmed)
+  double time = 0;             // the line's time value (day-count date-time)
+  bool is_image = false;       // IsImage
+  bool is_download = false;    // IsDownload (lookup type "file")
+  std::string_view my_index;   // MyIndex
+  std::string_view ref_index;  // RefIndex
+};
+
+class TfrmIPClients final : public Aggregator {
+ public:
+  // Width of the client key. The system cut it at 15; the whole address is kept here.
+  static constexpr std::size_t kClientWidth = 50;
+
+  explicit TfrmIPClients(const RunContext& ctx);
+  static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
+
+  Status BindPeers(AggregatorSet& set) override;
+  // The statistics an ended visit is credited to (BindPeers sets them from the set); null = none.
+  void SetTargets(VisitLengthTarget* length, VisitDepthTarget* depth, ExitPageTarget* exits) {
+    length_ = length;
+    depth_ = depth;
+    exits_ = exits;
+  }
+  // FlushToTable is FlushVisits: every open visit ends.
+  Status FlushToTable() override;
+  void ClearTree() override;
+  std::size_t size() const override { return nodes_.size(); }
+  Status Take(Call call, TMyInfo& line) override;
+
+  // True when the line opens a visit of its client. Reads and sets the breakdown's search-engine
+  // name as the visit label rules say.
+  bool TrackVisit(const VisitLine& line);
+
+  std::string_view GetReferrerIndex(std::string_view client) const;
+  std::string_view GetReferrer(std::string_view client) const;
+  void SetReferrer(std::string_view client, std::string_view ref_index, std::string_view referrer);
+  std::string_view GetVisitId(std::string_view client) const;
+  std::string_view GetKeysIndex(std::string_view client) const;
+  void SetLast200Slot(std::string_view client, std::string_view slot);
+  std::string_view GetLast200Slot(std::string_view client) const;
+  // True when the item was not yet counted in the client's visit (it is added now); false when it
+  // was. True as well when the client has no visit or a text is missing.
+  bool AddVisitItem(std::string_view client, std::string_view item);
+  // For a document or media download of a known client, once per visit: keeps the keys index
+  // and the client label. True when stored.
+  bool SetDownloadKeys(std::string_view client, std::string_view keys_index,
+                       std::string_view file_type, std::string_view client_label);
+
+  // Ends every open visit (credits it unless the profile is interactive) and empties the tracker.
+  void FlushVisits();
+
+ private:
+  struct Node {
+    double visit_start;
+    double first_page;
+    double last_page;
+    FixedText<10> first_file;
+    FixedText<10> last_file;
+    std::int32_t page_count;
+    bool download_noted;
+    FixedText<10> ref_index;
+    FixedText<60> referrer;
+    FixedText<30> visit_label;
+    FixedText<10> keys_index;
+    FixedText<3> ring_slot;
+    std::int32_t items_idx;  // index into items_ + 1; 0 = no list yet
+  };
+
+  static std::string_view ClientKey(std::string_view client, KeyBuilder& kb);
+  Node* FindNode(std::string_view client) const;
+  void StartVisit(Node& n, const VisitLine& line);
+  void CreditVisit(const Node& n);
+  void CreditExit(const Node& n);
+
+  const RunContext ctx_;
+  KeyTable<Node> nodes_;
+  std::vector<std::vector<std::string>> items_;  // per-visit item lists, by Node::items_idx
+  VisitLengthTarget* length_ = nullptr;
+  VisitDepthTarget* depth_ = nullptr;
+  ExitPageTarget* exits_ = nullptr;
+};
+
+// Whole minutes between two day-count date-times (days included, seconds dropped).
+std::int64_t WholeMinutesBetween(double from, double to) noexcept;
+// True when `file_type` (".pdf") is one of the ".ext." list.
+bool IsListedExtension(std::string_view file_type, std::string_view ext_list) noexcept;
+
+}  // namespace orv::agg

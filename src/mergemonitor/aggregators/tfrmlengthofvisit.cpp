@@ -1,0 +1,49 @@
+#include "mergemonitor/aggregators/tfrmlengthofvisit.h"
+
+#include <cstdio>
+
+namespace orv::agg {
+
+std::unique_ptr<Aggregator> TfrmLengthOfVisit::Create(const AggregatorDef& def,
+                                                      const RunContext& ctx) {
+  return std::make_unique<TfrmLengthOfVisit>(def, ctx);
+}
+
+std::string TfrmLengthOfVisit::MinutesBucket(std::int64_t minutes) {
+  if (minutes >= 60) minutes = 60;
+  if (minutes < 0) minutes = 0;
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%5lld", static_cast<long long>(minutes));
+  return buf;
+}
+
+void TfrmLengthOfVisit::AddVisit(std::string_view day, std::int64_t visits,
+                                 std::int64_t page_views, std::int64_t minutes) {
+  KeyBuilder kb;
+  kb.Add(day, def_.keys[0].width).Add(MinutesBucket(minutes), def_.keys[1].width);
+  const std::int64_t deltas[] = {visits, page_views};
+  Add(kb.view(), deltas);
+}
+
+std::unique_ptr<Aggregator> TfrmViewsPerVisit::Create(const AggregatorDef& def,
+                                                      const RunContext& ctx) {
+  return std::make_unique<TfrmViewsPerVisit>(def, ctx);
+}
+
+std::string TfrmViewsPerVisit::PagesBucket(std::int64_t page_count) {
+  if (page_count > 20) page_count = 20;
+  if (page_count < 0) page_count = 0;
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%8lld", static_cast<long long>(page_count));
+  return buf;
+}
+
+void TfrmViewsPerVisit::AddVisit(std::string_view day, std::int64_t visits,
+                                 std::int64_t page_count) {
+  KeyBuilder kb;
+  kb.Add(day, def_.keys[0].width).Add(PagesBucket(page_count), def_.keys[1].width);
+  const std::int64_t deltas[] = {visits};
+  Add(kb.view(), deltas);
+}
+
+}  // namespace orv::agg

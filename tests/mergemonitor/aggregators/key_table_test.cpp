@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "mergemonitor/aggregators/key_table.h"
+#include "mergemonitor/aggregators/key_text.h"
+
+// The replacement pair below is matched (operator new with operator delete), which GCC cannot see
+// once both are inlined into malloc and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Counting allocation hooks: the hot path must not allocate for keys already present.
+namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace orv::agg {
+namespace {
+
+struct Sum {
+  std::int64_t hits;
+};
+
+std::string Key(std::string_view a, std::string_view b, std::size_t width_a = 5,
+                std::size_t width_b = 10) {
+  KeyBuilder kb;
+  kb.Add(a, width_a).Add(b, width_b);
+  return std::string(kb.view());
+}
+
+class KeyTableTest : public ::testing::TestWithParam<HashMode> {};
+
+TEST_P(KeyTableTest, KeysDifferingInCaseOrBeyondTheirCapacityShareARecord) {
+  KeyTable<Sum> t(GetParam());
+  t.FindOrInsert(Key("45355", "Alice")).hits += 1;
+  t.FindOrInsert(Key("45355", "ALICE")).hits += 1;
+  t.FindOrInsert(Key("45355", "alice-and-more-text")).hits += 1;  // cut at 10: "alice-and-"
+  t.FindOrInsert(Key("45355", "alice-and-other")).hits += 1;
+  t.FindOrInsert(Key("45356", "alice")).hits += 1;
+  // Parts never run into each other: "ab"+"c" is not "a"+"bc".
+  t.FindOrInsert(Key("ab", "c")).hits += 1;
+  t.FindOrInsert(Key("a", "bc")).hits += 1;
+  EXPECT_EQ(t.size(), 5u);
+  EXPECT_EQ(t.Find(Key("45355", "alice"))->hits, 2);
+  EXPECT_EQ(t.Find(Key("45355", "ALICE-AND-"))->hits, 2);
+  EXPECT_EQ(t.Find(Key("45356", "Alice"))->hits, 1);
+  EXPECT_EQ(t.Find(Key("45357", "alice")), nullptr);
+}
+
+TEST_P(KeyTableTest, SortedEntriesFollowCompareText) {
+  KeyTable<Sum> t(GetParam());
+  for (const char* name : {"b", "_x", "A", "ab", "a"}) t.FindOrInsert(Key("1", name));
+  std::string order;
+  for (const auto* e : t.SortedEntries()) order += std::string(KeyParts::At(e->key, 1)) + ",";
+  // Letters compare as upper case, so "_" (0x5F) sorts after "A" and "B".
+  EXPECT_EQ(order, "A,ab,b,_x,") << "first spelling kept, ascending CompareText order";
+}
+
+TEST_P(KeyTableTest, ManyKeysSurviveGrowthAndClear) {
+  KeyTable<Sum> t(GetParam());
+  const int n = GetParam() == HashMode::kZero ? 300 : 20000;
+  for (int i = 0; i < n; ++i) t.FindOrInsert(Key(std::to_string(i % 7), std::to_string(i))).hits++;
+  EXPECT_EQ(t.size(), static_cast<std::size_t>(n));
+  for (int i = 0; i < n; i += 97)
+    ASSERT_NE(t.Find(Key(std::to_string(i % 7), std::to_string(i))), nullptr) << i;
+  t.Clear();
+  EXPECT_TRUE(t.empty());
+  EXPECT_EQ(t.Find(Key("0", "0")), nullptr);
+}
+
+TEST(KeyTableAllocationTest, KeysAlreadyPresentAllocateNothing) {
+  KeyTable<Sum> t;
+  std::vector<std::string> keys;
+  for (int i = 0; i < 1000; ++i) keys.push_back(Key("45355", "client" + std::to_string(i)));
+  for (const auto& k : keys) t.FindOrInsert(k);
+  const long before = g_allocations.load();
+  for (int round = 0; round < 5; ++round)
+    for (const auto& k : keys) {
+      KeyBuilder kb;
+      kb.Add(KeyParts::At(k, 0), 5).Add(KeyParts::At(k, 1), 10);
+      t.FindOrInsert(kb.view()).hits++;
+    }
+  EXPECT_EQ(g_allocations.load(), before);
+}
+
+TEST(KeyTextTest, NumbersKeepTheirOrderAndValue) {
+  const double values[] = {45355.5, 45355.25, 1.0, 45356.0};
+  KeyTable<Sum> t;
+  for (double v : values) {
+    KeyBuilder kb;
+    kb.AddNumber(v);
+    t.FindOrInsert(kb.view());
+  }
+  std::vector<double> got;
+  for (const auto* e : t.SortedEntries()) got.push_back(NumberPart(KeyParts::At(e->key, 0)));
+  EXPECT_EQ(got, (std::vector<double>{1.0, 45355.25, 45355.5, 45356.0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hash, KeyTableTest, ::testing::Values(HashMode::kFolded, HashMode::kZero),
+                         [](const ::testing::TestParamInfo<HashMode>& p) {
+                           return p.param == HashMode::kFolded ? "folded" : "colliding";
+                         });
+
+}  // namespace
+}  // namespace orv::agg
