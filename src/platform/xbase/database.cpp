@@ -76,6 +76,21 @@ std::string ColumnDdl(const FieldDef& f) {
   return out;
 }
 
+// "C 30", "N 18.4", "L" ...
+std::string KindText(const FieldDef& f) {
+  std::string out(1, static_cast<char>(f.kind));
+  switch (f.kind) {
+    case FieldKind::kChar:
+    case FieldKind::kBytes: out += " " + std::to_string(f.width); break;
+    case FieldKind::kNumeric:
+      out += " " + std::to_string(f.width);
+      if (f.decimals > 0) out += "." + std::to_string(f.decimals);
+      break;
+    default: break;
+  }
+  return out;
+}
+
 std::string IndexDdl(const TableDef& def, const TagDef& tag) {
   std::string out = "CREATE INDEX IF NOT EXISTS " + QuoteName(def.name() + "_" + tag.name) + " ON " +
                     QuoteName(def.name()) + " (";
@@ -188,9 +203,11 @@ Status Database::EnsureTable(std::string_view table) {
   Transaction txn(*this);
   ORV_RETURN_IF_ERROR(txn.status());
   if (!*exists) {
-    std::string ddl = "CREATE TABLE " + QuoteName(def.name()) + " (";
-    for (const FieldDef& f : def.fields()) ddl += ColumnDdl(f) + ", ";
-    ddl += "\"_DELETED\" INTEGER NOT NULL DEFAULT 0)";
+    // One column a line, each with its xBase kind and width as a comment: SQLite keeps the text,
+    // so `.schema` in the sqlite3 command shows the record layout.
+    std::string ddl = "CREATE TABLE " + QuoteName(def.name()) + " (\n";
+    for (const FieldDef& f : def.fields()) ddl += "  " + ColumnDdl(f) + ",  -- " + KindText(f) + "\n";
+    ddl += "  \"_DELETED\" INTEGER NOT NULL DEFAULT 0  -- deleted mark\n)";
     ORV_RETURN_IF_ERROR(ExecuteNoValues(ddl));
   } else {
     // An older file: add what the catalogue has and the file lacks, keeping the stored rows.

@@ -59,7 +59,8 @@ TEST_F(SqliteCliTest, CommandReadsWhatTheLayerWrote) {
   EXPECT_EQ(*out, "1|[Shop]|0|20240131|1.5|Oslo|0\n2|[Gone]|1||1.5|Oslo|1\n");
   auto schema = RunSqlite3(db_->file(), ".schema shops");
   ASSERT_TRUE(schema.has_value());
-  EXPECT_NE(schema->find("\"NAME\" TEXT DEFAULT '', \"NUM\" INTEGER DEFAULT 0, \"AMOUNT\" REAL DEFAULT 1.5"),
+  EXPECT_NE(schema->find("  \"NAME\" TEXT DEFAULT '',  -- C 10\n  \"NUM\" INTEGER DEFAULT 0,  -- I\n"
+                         "  \"AMOUNT\" REAL DEFAULT 1.5,  -- N 12.2\n"),
             std::string::npos)
       << *schema;
   EXPECT_NE(schema->find("CREATE INDEX \"Shops_UNAME\" ON \"Shops\" (\"NAME\" COLLATE NOCASE)"), std::string::npos)

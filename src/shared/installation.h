@@ -1,0 +1,26 @@
+#pragma once
+// Setting an installation up: the folder of system tables with every table and the one settings
+// record.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+
+namespace orv::shared {
+
+struct InstallationReport {
+  std::filesystem::path datamain_file;
+  std::vector<std::string> tables_created;  // tables that were missing and are now there
+  std::vector<std::string> tables_present;  // tables that were there already (rows kept)
+  bool global_record_added = false;         // the Global table had no record and got one
+};
+
+// Creates <root> and <root>/Datamain when missing, then datamain.db with every system table
+// (missing tables created, existing ones and their rows kept) and one Global record when the
+// table has none. Safe to run again. Refused when the Datamain path leaves the root (a link);
+// Io when a folder or the file cannot be made.
+Result<InstallationReport> CreateInstallation(const std::filesystem::path& root);
+
+}  // namespace orv::shared
