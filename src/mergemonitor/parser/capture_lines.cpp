@@ -40,21 +40,24 @@ void LineParser::RewriteCaptureLine(LogLine& line) {
   }
   std::string_view query = scratch_query_;
 
-  // 2. Without a referrer field, the referrer comes from "ref=" of the query.
+  // 2. Without a referrer field, the referrer comes from "ref=" of the query: the address, then
+  //    "?" and its own query unless the address already holds it. The request's query stays as it
+  //    is for step 3 (it still names the page, the client and the agent).
   const std::string_view referer = m.Get(line, kColReferer);
   if (referer.empty() || referer == "-") {
     const std::size_t at = query.find("ref=");
     if (at != std::string_view::npos) {
       std::string_view ref = query.substr(at + 4);
+      std::string_view ref_query;
       const std::size_t q = ref.find('?');
       if (q != std::string_view::npos) {
-        query = ref.substr(q + 1);
+        ref_query = ref.substr(q + 1);
         ref = ref.substr(0, q);
       }
       scratch_referer_.assign(ref);
-      if (!query.empty() && !text::Contains(scratch_referer_, query)) {
+      if (!ref_query.empty() && !text::Contains(scratch_referer_, ref_query)) {
         scratch_referer_ += '?';
-        scratch_referer_ += query;
+        scratch_referer_ += ref_query;
       }
       SetField(m, kColReferer, scratch_referer_, line);
     }

@@ -1,0 +1,98 @@
+#pragma once
+// Test helpers: reads a whole log file the way the breakdown engine does and keeps every record.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mergemonitor/parser/line_parser.h"
+#include "mergemonitor/parser/log_reader.h"
+
+namespace orv::merge::testing {
+
+// The read block of the reader tests: ORV_TEST_BLOCK (bytes) when set, else the default.
+inline LogReaderOptions TestReaderOptions() {
+  LogReaderOptions options;
+  if (const char* block = std::getenv("ORV_TEST_BLOCK")) {
+    const long bytes = std::strtol(block, nullptr, 10);
+    if (bytes > 0) options.block_bytes = static_cast<std::size_t>(bytes);
+  }
+  return options;
+}
+
+// The folder of real logs: ORV_REALDATA_DIR from the environment, else the build's definition.
+inline std::string RealDataDir() {
+  if (const char* dir = std::getenv("ORV_REALDATA_DIR")) return dir;
+  return ORV_REALDATA_DIR;
+}
+
+inline std::string Fixture(const std::string& name) {
+  return std::string(ORV_FIXTURES_DIR) + "/logs/" + name;
+}
+
+struct ParsedFile {
+  bool opened = false;
+  std::vector<TMyInfo> lines;
+  std::vector<ParseResult> ends;  // results other than kLine / kNoLine
+  int log_format = -1;
+  std::int64_t bad_dates = 0;
+  std::int64_t dropped = 0;
+  std::int64_t failed = 0;
+  std::int64_t position = 0;  // LinePosition after the last line
+  char separator = ' ';
+  std::string map_text;
+};
+
+struct ParseOptions {
+  ParserSettings settings;
+  TfrmCookie* cookies = nullptr;
+  UnknownDatePrompt* prompt = nullptr;
+  std::int64_t resume_offset = 0;
+  std::string q_values;  // column map text of a resumed file
+};
+
+inline ParsedFile ParseFile(const std::string& path, const ParseOptions& opt = {}) {
+  ParsedFile out;
+  LineParser parser(opt.settings, opt.cookies, opt.prompt);
+  LogReader reader(TestReaderOptions());
+  if (!reader.OpenLog(path, opt.resume_offset).ok()) return out;
+  out.opened = true;
+  parser.BeginFile(path);
+  if (!opt.q_values.empty()) parser.ResumeFile(opt.q_values);
+  TMyInfo info;
+  int line_idx = 0;
+  for (;;) {
+    const NextLineResult r = reader.NextLine();
+    if (r == NextLineResult::kEnd || r == NextLineResult::kReadError) break;
+    if (r == NextLineResult::kSkipped) continue;
+    if (line_idx++ < 8) parser.TestEarlySigns(reader.line());
+    info.Reset();
+    const ParseResult p = parser.ParseLine(reader.line(), info);
+    if (p == ParseResult::kLine) {
+      out.lines.push_back(info);
+    } else if (p != ParseResult::kNoLine) {
+      out.ends.push_back(p);
+      break;
+    }
+  }
+  out.log_format = parser.LogFormat();
+  out.bad_dates = parser.BadDateCount();
+  out.dropped = parser.DroppedLineCount();
+  out.failed = parser.FailedLineCount();
+  out.position = reader.LinePosition();
+  out.separator = reader.separator();
+  out.map_text = ColumnMapText(parser.column_map());
+  return out;
+}
+
+// Writes text to a fresh file under the test's temporary folder and returns its path.
+inline std::string WriteTemp(const std::string& name, const std::string& text) {
+  const std::string path = std::string(::testing::TempDir()) + "/" + name;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  return path;
+}
+
+}  // namespace orv::merge::testing
