@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "mergemonitor/data/statistics_catalogue.h"
+#include "mergemonitor/data/tdm4.h"
+
+namespace orv::merge {
+namespace {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orvtdm4-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+long Count(xbase::Database& db, const std::string& table) {
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "SELECT count(*) FROM \"" + table + "\"";
+  if (sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
+  long n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+  sqlite3_finalize(st);
+  return n;
+}
+
+TEST(Tdm4Test, EveryComponentHasACatalogueTable) {
+  for (std::string_view name : Tdm4Tables())
+    EXPECT_NE(StatisticsCatalogue().Find(name), nullptr) << name;
+  for (std::string_view name : Tdm4EmptyOrder())
+    EXPECT_NE(StatisticsCatalogue().Find(name), nullptr) << name;
+}
+
+TEST(Tdm4Test, OpensTheWholeSetExclusively) {
+  TempFolder dir;
+  TDM4 set;
+  ASSERT_TRUE(set.OpenAll(dir.path()).ok());
+  for (std::string_view name : Tdm4Tables()) EXPECT_NE(set.table(name), nullptr) << name;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "statistics.db"));
+
+  // Held by this set: a second one is refused and keeps nothing open.
+  TDM4 other;
+  const Status s = other.OpenAll(dir.path());
+  EXPECT_EQ(s.code(), Code::kBusy) << s.ToString();
+  EXPECT_FALSE(other.is_open());
+  EXPECT_EQ(other.table("Complete"), nullptr);
+
+  set.CloseAll();
+  EXPECT_TRUE(other.OpenAll(dir.path()).ok()) << "free again once closed";
+}
+
+TEST(Tdm4Test, AnEmptyFolderOpensNothing) {
+  TDM4 set;
+  EXPECT_TRUE(set.OpenAll("").ok());
+  EXPECT_FALSE(set.is_open());
+}
+
+TEST(Tdm4Test, EmptyAllLeavesEveryTableOpenAndEmpty) {
+  TempFolder dir;
+  TDM4 set;
+  ASSERT_TRUE(set.OpenAll(dir.path()).ok());
+  xbase::Database& db = *set.database();
+  for (std::string_view name : {"Complete", "IP", "FilesRead", "VisLastPg"}) {
+    xbase::Table* t = set.table(name);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->Append().ok());
+    ASSERT_TRUE(t->Post().ok());
+  }
+  ASSERT_EQ(Count(db, "Complete"), 1);
+  const Status s = set.EmptyAll();
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  for (std::string_view name : Tdm4Tables()) {
+    EXPECT_NE(set.table(name), nullptr) << name;
+    if (name == "sWatch" || name == "Conversion" || name == "srckeyword") continue;  // kept
+    EXPECT_EQ(Count(db, std::string(name)), 0) << name;
+  }
+  ASSERT_NE(set.table("FileStat")->current_tag(), nullptr);
+  EXPECT_EQ(set.table("FileStat")->current_tag()->name, "FILESTAT");
+}
+
+}  // namespace
+}  // namespace orv::merge
