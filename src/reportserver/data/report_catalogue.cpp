@@ -31,9 +31,10 @@ constexpr std::string_view kDailyKeys = "DDate,filestat.MyIndex MyIndex,filename
 constexpr std::string_view kDailyGroup = "filestat.MyIndex,DDate ";
 constexpr std::string_view kPlainColumns = "Hits, PageViews, Clients,NKB,PageViews ThePage";
 constexpr std::string_view kDayRowKeys = "DDate,DDate Filename, FilNames.PageTitle,FileStat.MyIndex,";
+// A page without query parameters: the first two parameter fields of its file name are blank.
 #define ORV_STATIC_TEST \
-  " and filnames.param0 = \"   \" and filnames.param1 = \"   \" and AT(\"?\",filnames.filename) = 0"
-#define ORV_DYNAMIC_TEST " and (trim(filnames.param0) <> \"   \" or trim(filnames.param1) <> \"   \")"
+  " and filnames.param1 = \"   \" and filnames.param2 = \"   \" and AT(\"?\",filnames.filename) = 0"
+#define ORV_DYNAMIC_TEST " and (trim(filnames.param1) <> \"   \" or trim(filnames.param2) <> \"   \")"
 
 // Page reports, Interactive variant.
 constexpr std::string_view kCompleteSums =

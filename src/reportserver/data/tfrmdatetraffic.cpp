@@ -400,11 +400,12 @@ SqlFragment TfrmDateTraffic::SecondPassCondition(std::string_view column, std::s
       test.AppendParam(static_cast<std::int64_t>(std::stoll(text)));
     } else if (match_by_substring_) {
       test.Append("at(");
-      test.AppendParam(Trimmed(CellText(cell)));
+      test.AppendParam(std::string(ascii::TrimRight(CellText(cell))));
       test.Append(", " + std::string(column) + ") > 0");
     } else {
+      // Leading blanks are part of a key (right-aligned indexes); trailing ones never count.
       test.Append(std::string(column) + " == ");
-      test.AppendParam(Trimmed(CellText(cell)));
+      test.AppendParam(std::string(ascii::TrimRight(CellText(cell))));
     }
     cond.Append(taken == 0 ? "((" : " or (");
     cond.Append(test);
