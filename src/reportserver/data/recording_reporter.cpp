@@ -2,6 +2,7 @@
 
 #include "base/ascii.h"
 #include "reportserver/data/query_pieces.h"
+#include "reportserver/data/report_tables.h"
 
 namespace orv::report {
 
@@ -82,16 +83,7 @@ Result<std::string> RecordingReporter::BuildTableList(const std::vector<std::str
   std::string list;
   for (std::string_view t : tables) {
     if (t.empty()) continue;
-    bool known = IsPlainName(t);
-    if (known) {
-      if (is_known_table_) {
-        known = is_known_table_(t);
-      } else {
-        auto exists = results_.TableExists(t);
-        if (!exists.ok()) return exists.status();
-        known = *exists;
-      }
-    }
+    const bool known = IsPlainName(t) && (is_known_table_ ? is_known_table_(t) : IsReportTable(t));
     if (!known) return Status::Refused("no statistics table of that name: " + std::string(t));
     if (!list.empty()) list += ", ";
     list += std::string(t);

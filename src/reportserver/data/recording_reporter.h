@@ -29,8 +29,7 @@ struct RecordedSection {
 class RecordingReporter : public ReporterServices {
  public:
   // `base_folder` and `profile` locate Sites/<profile>/Data/statistics.db. `is_known_table`
-  // decides which names BuildTableList accepts (the statistics table catalogue); by default a
-  // plain name of a table that exists in the profile's database.
+  // decides which names BuildTableList accepts; by default the tables of IsReportTable.
   RecordingReporter(std::string base_folder, std::string profile,
                     std::function<bool(std::string_view)> is_known_table = {});
   ~RecordingReporter() override;

@@ -268,8 +268,17 @@ TEST_F(RunnerTest, UnknownReportNameWritesNoPageAndNoError) {
   EXPECT_TRUE(script_->calls.empty());
 }
 
-TEST_F(RunnerTest, TableNamesAreCheckedBeforeAnyQuery) {
-  // The profile's database lacks the Hours table of the hour report.
+TEST_F(RunnerTest, TableNamesAreCheckedAgainstTheCatalogue) {
+  EXPECT_TRUE(reporter_.BuildTableList({"FileStat", "", "FilNames"}).ok());
+  EXPECT_EQ(*reporter_.BuildTableList({"FileStat", "FilNames"}), "FileStat, FilNames ");
+  for (const char* bad : {"NoSuchTable", "FileStat; drop table x", "sqlite_master", "FileStat x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(reporter_.BuildTableList({"FileStat", bad}).status().code(), Code::kRefused);
+  }
+  // A report whose table list is refused runs nothing.
+  RecordingReporter strict(fx_.base(), fx_.profile(), [](std::string_view t) { return t != "Hours"; });
+  strict.SetPeriod(45000, 45001);
+  engine_.SetReporter(&strict);
   engine_.BuildReportData("Hour of Day Activity");
   EXPECT_TRUE(script_->calls.empty());
   EXPECT_NE(engine_.ErrorText().find("no statistics table of that name: Hours"), std::string::npos)

@@ -1,0 +1,13 @@
+#include "reportserver/data/report_tables.h"
+
+#include "base/ascii.h"
+#include "mergemonitor/data/statistics_catalogue.h"
+
+namespace orv::report {
+
+bool IsReportTable(std::string_view name) {
+  if (ascii::EqualsIgnoreCase(name, "Hours") || ascii::EqualsIgnoreCase(name, "WeekDay")) return true;
+  return merge::StatisticsCatalogue().Find(name) != nullptr;
+}
+
+}  // namespace orv::report
