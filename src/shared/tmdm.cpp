@@ -70,6 +70,7 @@ Status TMDM::Load(MemTable& table, std::string_view list_path) {
   if (&table == &category_) category_.SortBy(kAcceptable, true);
   if (&table == &country_) IndexCountries();
   if (&table == &brtypes_) IndexBrowserTypes();
+  if (&table == &adview_ || &table == &attacks_) FoldNeedles();
   return Status::Ok();
 }
 
@@ -87,6 +88,68 @@ void TMDM::IndexBrowserTypes() {
   brtypes_index_.Clear();
   for (std::size_t r = 0; r < brtypes_.RecordCount(); ++r)
     brtypes_index_.Add(brtypes_.Trimmed(r, kBrowserShort), r);
+}
+
+namespace {
+
+// Byte pairs hashed into 4096 bits: a needle can only occur in a text that holds all its pairs.
+constexpr std::size_t kPairBits = 4096;
+constexpr std::uint16_t PairHash(char a, char b) {
+  return static_cast<std::uint16_t>((static_cast<unsigned char>(a) * 31u +
+                                     static_cast<unsigned char>(b)) % kPairBits);
+}
+constexpr std::size_t kFoldBuffer = 2048;
+
+}  // namespace
+
+TMDM::Needle TMDM::MakeNeedle(std::string_view text, std::size_t row) {
+  Needle n;
+  n.folded = ascii::Lower(text);
+  for (std::size_t i = 0; i + 1 < n.folded.size(); ++i)
+    n.pairs.push_back(PairHash(n.folded[i], n.folded[i + 1]));
+  n.row = row;
+  return n;
+}
+
+// The first needle that occurs in text without regard to case, or nullptr. No allocation: the
+// text is folded into a stack buffer (a longer text is searched folding as it goes).
+const TMDM::Needle* TMDM::FindNeedle(const std::vector<Needle>& needles,
+                                     std::string_view text) noexcept {
+  if (needles.empty()) return nullptr;
+  if (text.size() > kFoldBuffer) {
+    for (const Needle& n : needles)
+      if (ascii::FindIgnoreCase(text, n.folded) != std::string_view::npos) return &n;
+    return nullptr;
+  }
+  char buf[kFoldBuffer];
+  std::uint64_t present[kPairBits / 64] = {};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    buf[i] = ascii::ToLower(text[i]);
+    if (i > 0) {
+      const std::uint16_t h = PairHash(buf[i - 1], buf[i]);
+      present[h / 64] |= std::uint64_t{1} << (h % 64);
+    }
+  }
+  const std::string_view folded(buf, text.size());
+  for (const Needle& n : needles) {
+    bool possible = n.folded.size() <= folded.size();
+    for (std::size_t k = 0; possible && k < n.pairs.size(); ++k)
+      possible = (present[n.pairs[k] / 64] >> (n.pairs[k] % 64)) & 1u;
+    if (possible && folded.find(n.folded) != std::string_view::npos) return &n;
+  }
+  return nullptr;
+}
+
+void TMDM::FoldNeedles() {
+  ad_needles_.clear();
+  for (std::size_t r = 0; r < adview_.RecordCount(); ++r)
+    for (int f : {kAdFilename, kAdClickString})
+      if (const std::string_view v = adview_.Trimmed(r, f); !v.empty())
+        ad_needles_.push_back(MakeNeedle(v, r));
+  attack_needles_.clear();
+  for (std::size_t r = 0; r < attacks_.RecordCount(); ++r)
+    if (const std::string_view v = attacks_.Trimmed(r, kFootprint); !v.empty())
+      attack_needles_.push_back(MakeNeedle(v, r));
 }
 
 Status TMDM::LoadLookupTables() {
@@ -108,6 +171,8 @@ Status TMDM::LoadAdViewTable() { return Load(adview_, kAdViewList); }
 Status TMDM::LoadBrowserTypesTable() { return Load(brtypes_, kBrTypesList); }
 
 void TMDM::CloseTables() {
+  ad_needles_.clear();
+  attack_needles_.clear();
   for (MemTable* t : {&country_, &search_, &exttypes_, &category_, &attacks_, &adview_, &brtypes_,
                       &format_})
     t->Close();
@@ -172,22 +237,12 @@ std::int64_t TMDM::FindBrowserType(std::string_view browser_short) const noexcep
 }
 
 bool TMDM::IsAdFile(std::string_view text) const noexcept {
-  for (std::size_t r = 0; r < adview_.RecordCount(); ++r) {
-    for (int f : {kAdFilename, kAdClickString}) {
-      const std::string_view v = adview_.Trimmed(r, f);
-      if (!v.empty() && ascii::FindIgnoreCase(text, v) != std::string_view::npos) return true;
-    }
-  }
-  return false;
+  return FindNeedle(ad_needles_, text) != nullptr;
 }
 
 std::string_view TMDM::FindAttackDescription(std::string_view file_name) const noexcept {
-  for (std::size_t r = 0; r < attacks_.RecordCount(); ++r) {
-    const std::string_view fp = attacks_.Trimmed(r, kFootprint);
-    if (!fp.empty() && ascii::FindIgnoreCase(file_name, fp) != std::string_view::npos)
-      return attacks_.Trimmed(r, kAttackDescription);
-  }
-  return {};
+  const Needle* n = FindNeedle(attack_needles_, file_name);
+  return n == nullptr ? std::string_view() : attacks_.Trimmed(n->row, kAttackDescription);
 }
 
 }  // namespace orv::shared

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/status.h"
 #include "shared/folded_index.h"
@@ -149,6 +151,7 @@ class TMDM {
   Status EnsureExtTypes() { return EnsureLoaded(exttypes_, kExtTypesList); }
   void IndexCountries();
   void IndexBrowserTypes();
+  void FoldNeedles();
   bool ExtRowMatches(std::size_t row, std::string_view type) const;
   std::string ListForm(std::string_view type) const;
   Result<std::string> KnownFilter(std::string_view table);
@@ -157,6 +160,18 @@ class TMDM {
   MemTable country_, search_, exttypes_, category_, attacks_, adview_, brtypes_, format_;
   FoldedIndex country_index_;
   FoldedIndex brtypes_index_;
+  // Lower-cased non-empty Filename / ClickString of the advertisement rows, and Footprint of the
+  // attack rows (with their record numbers), for the containment look-ups.
+  struct Needle {
+    std::string folded;
+    std::vector<std::uint16_t> pairs;  // hashed byte pairs, for the quick rejection test
+    std::size_t row = 0;
+  };
+  std::vector<Needle> ad_needles_;
+  std::vector<Needle> attack_needles_;
+  static Needle MakeNeedle(std::string_view text, std::size_t row);
+  static const Needle* FindNeedle(const std::vector<Needle>& needles,
+                                  std::string_view text) noexcept;
   bool list_form_ = false;
   bool read_only_ = false;
 };
