@@ -3,9 +3,11 @@
 #include <system_error>
 
 #include "platform/paths/paths.h"
+#include "platform/registry/sqlite_registry.h"
 #include "platform/xbase/table.h"
 #include "shared/datamain.h"
 #include "shared/datamain_catalogue.h"
+#include "shared/lookup_lists.h"
 
 namespace orv::shared {
 
@@ -36,6 +38,12 @@ Result<InstallationReport> CreateInstallation(const std::filesystem::path& root)
     report.global_record_added = true;
   }
   ORV_RETURN_IF_ERROR((*global)->Close());
+  auto lists = InstallLookupLists(root);
+  if (!lists.ok()) return lists.status();
+  report.lookup_lists_written = std::move(*lists);
+  auto registry = reg::SqliteRegistry::OpenAtRoot(root);
+  if (!registry.ok()) return registry.status();
+  report.registry_file = (*registry)->file();
   return report;
 }
 

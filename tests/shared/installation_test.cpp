@@ -34,9 +34,14 @@ TEST(InstallationTest, CreatesEveryTableAndOneGlobalRecordOnce) {
   EXPECT_TRUE(first->tables_present.empty());
   EXPECT_TRUE(first->global_record_added);
   EXPECT_EQ(first->datamain_file, root.path() / "orvanta" / "Datamain" / "datamain.db");
+  EXPECT_EQ(first->lookup_lists_written.size(), 7u);
+  EXPECT_EQ(first->registry_file, root.path() / "orvanta" / "registry.db");
+  EXPECT_TRUE(std::filesystem::exists(first->registry_file));
+  EXPECT_TRUE(std::filesystem::exists(root.path() / "orvanta" / "DataMDM" / "Councode.txt"));
   auto again = CreateInstallation(root.path() / "orvanta");
   ASSERT_TRUE(again.ok());
   EXPECT_TRUE(again->tables_created.empty());
+  EXPECT_TRUE(again->lookup_lists_written.empty());
   EXPECT_FALSE(again->global_record_added);
   auto db = OpenDatamain(root.path() / "orvanta");
   ASSERT_TRUE(db.ok());

@@ -24,5 +24,12 @@ int main(int argc, char** argv) {
   for (const std::string& t : report->tables_created) std::printf("  %-16s created\n", t.c_str());
   for (const std::string& t : report->tables_present) std::printf("  %-16s already there, kept\n", t.c_str());
   std::printf("Global settings record: %s\n", report->global_record_added ? "created" : "already there, kept");
+  std::printf("Registry: %s\n", report->registry_file.string().c_str());
+  if (report->lookup_lists_written.empty()) {
+    std::printf("Lookup lists: all already there, kept\n");
+  } else {
+    std::printf("Lookup lists written:\n");
+    for (const auto& p : report->lookup_lists_written) std::printf("  %s\n", p.string().c_str());
+  }
   return 0;
 }
