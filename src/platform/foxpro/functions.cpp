@@ -15,20 +15,45 @@ namespace orv::foxpro {
 
 namespace {
 
-std::string FixedText(double v, int decimals) {
+// The decimal text of v rounded half away from zero to `decimals` places, rounding the shortest
+// decimal form of v (so 1.005 rounds to 1.01 as its reader expects, not to 1.00 as its binary
+// value would).
+std::string RoundedText(double v, int decimals) {
   char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   if (res.ec != std::errc()) return std::string();
-  return std::string(buf, res.ptr);
-}
-
-double RoundHalfAway(double v, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  double x = v * scale;
-  // A nudge of a few units in the last place, so that 1.005 (stored as 1.00499999...) rounds up
-  // the way a person reading the decimal text expects.
-  x += std::copysign(std::fabs(x) * 1e-13, x);
-  return std::round(x) / scale;
+  std::string text(buf, res.ptr);
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.erase(0, 1);
+  const std::size_t dot = text.find('.');
+  std::string whole = dot == std::string::npos ? text : text.substr(0, dot);
+  std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  bool up = false;
+  if (frac.size() > static_cast<std::size_t>(decimals)) {
+    up = frac[static_cast<std::size_t>(decimals)] >= '5';
+    frac.resize(static_cast<std::size_t>(decimals));
+  }
+  frac.append(static_cast<std::size_t>(decimals) - frac.size(), '0');
+  std::string digits = whole + frac;
+  if (up) {
+    std::size_t i = digits.size();
+    while (i > 0) {
+      --i;
+      if (digits[i] == '9') {
+        digits[i] = '0';
+        if (i == 0) digits.insert(digits.begin(), '1');
+      } else {
+        ++digits[i];
+        break;
+      }
+    }
+  }
+  const std::size_t whole_len = digits.size() - static_cast<std::size_t>(decimals);
+  std::string out = digits.substr(0, whole_len);
+  if (decimals > 0) out += "." + digits.substr(whole_len);
+  const bool zero = out.find_first_not_of("0.") == std::string::npos;
+  if (negative && !zero) out.insert(out.begin(), '-');
+  return out;
 }
 
 }  // namespace
@@ -39,9 +64,7 @@ std::string FoxStr(double n, int width, int decimals, char point) {
   decimals = std::clamp(decimals, 0, 18);
   if (!std::isfinite(n)) return std::string(static_cast<std::size_t>(width), '*');
   for (int d = decimals; d >= 0; --d) {
-    double r = RoundHalfAway(n, d);
-    if (r == 0.0) r = 0.0;  // no "-0"
-    std::string s = FixedText(r, d);
+    std::string s = RoundedText(n, d);
     if (s.empty()) break;
     if (static_cast<int>(s.size()) <= width) {
       if (point != '.') std::replace(s.begin(), s.end(), '.', point);

@@ -52,7 +52,9 @@ class Parser {
   }
   bool AcceptWord(std::string_view word) {
     if (IsWord(word)) { ++i_; return true; }
-    Expect(ascii::Upper(word));
+    std::string shown = ascii::Upper(word);
+    if (shown == "GROUP" || shown == "ORDER") shown += " BY";
+    Expect(std::move(shown));
     return false;
   }
   bool AcceptEnd() {
@@ -134,6 +136,7 @@ Result<Command> Parser::ParseTop() {
     if (!ParseSelect(s)) return SyntaxError();
     return orv::foxpro::Command(std::move(s));
   }
+  Expect("SELECT");
   if (AcceptWord("set")) {
     SetCommand cmd;
     if (AcceptWord("default") || AcceptWord("point")) {
@@ -207,14 +210,6 @@ Result<Command> Parser::ParseTop() {
     if (!AcceptEnd()) return SyntaxError();
     return orv::foxpro::Command(ClearMemoryCommand{});
   }
-  Expect("SELECT");
-  Expect("SET");
-  Expect("USE");
-  Expect("GO");
-  Expect("DELETE");
-  Expect("PACK");
-  Expect("CLOSE");
-  Expect("CLEAR");
   return SyntaxError();
 }
 
