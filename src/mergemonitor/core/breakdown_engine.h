@@ -59,6 +59,9 @@ class BreakdownEngine {
   virtual void FinishProfile() = 0;
   // Saves the cookie list to Sites/<profile>/Data/Cookie.txt.
   virtual void SaveCookies() = 0;
+  // Lets go of everything that refers to the open statistics tables (before they are closed):
+  // sums not saved are dropped.
+  virtual void ReleaseTables() = 0;
   // The resume rows, for following a rotated access log: whether a file (its resume key) has a
   // row, and moving a row to another file (committed at once). Rename gives NotFound when there
   // is no row under `from`.

@@ -1,28 +1,17 @@
 #pragma once
-// The pieces the per-profile driver hands work to, each behind a small interface: the
-// statistics table set of the profile, the FTP download of its logs and the archive extractor.
+// The pieces the per-profile driver hands work to, each behind a small interface: the FTP
+// download of its logs and the archive extractor.
 
 #include <string>
 #include <string_view>
 
 #include "base/status.h"
+#include "mergemonitor/core/archive_extractor.h"
+#include "mergemonitor/core/statistics_tables.h"
 
 namespace orv::merge {
 
 class ProgressSink;
-
-// The statistics tables of one profile (Sites/<profile>/Data).
-class StatisticsTables {
- public:
-  virtual ~StatisticsTables() = default;
-  // Opens the whole set in `data_folder`. A failure leaves every table closed.
-  virtual Status OpenAll(const std::string& data_folder) = 0;
-  virtual bool IsOpen() const = 0;
-  // Empties every table of the set (a rebuild). A table that cannot be emptied is returned with
-  // its name; the rebuild must then stop.
-  virtual Status EmptyAll() = 0;
-  virtual void CloseAll() = 0;
-};
 
 // What the download is given for one profile.
 struct DownloadRequest {
@@ -45,14 +34,6 @@ class LogDownloader {
   virtual Status DownloadLogs(const DownloadRequest& request) = 0;
 };
 
-class ArchiveExtractor {
- public:
-  virtual ~ArchiveExtractor() = default;
-  // Unpacks `archive` (zip, gzip, tar, compress) into `target_folder`, entries by base name
-  // only, regular files only, within the size cap. Result: the path of the first file
-  // extracted ("" when the archive held none); a refused entry or a broken archive is returned
-  // as a failure after what could be extracted safely.
-  virtual Result<std::string> Extract(const std::string& archive, const std::string& target_folder) = 0;
-};
+
 
 }  // namespace orv::merge

@@ -57,6 +57,7 @@ TfrmProcessBrkdown::TfrmProcessBrkdown(MergeContext& ctx, StatisticsTables& tabl
     : ctx_(ctx), tables_(tables), parts_(std::move(parts)) {}
 
 TfrmProcessBrkdown::~TfrmProcessBrkdown() {
+  if (engine_) engine_->ReleaseTables();
   engine_.reset();
   downloader_.reset();
   extractor_.reset();
@@ -367,7 +368,10 @@ void TfrmProcessBrkdown::SaveCookies() {
   if (engine_) engine_->SaveCookies();
 }
 
-void TfrmProcessBrkdown::CloseTables() { tables_.CloseAll(); }
+void TfrmProcessBrkdown::CloseTables() {
+  if (engine_) engine_->ReleaseTables();
+  tables_.CloseAll();
+}
 
 Status TfrmProcessBrkdown::TrimSchedLog(std::int64_t max_bytes) {
   return merge::TrimSchedLog(ctx_.install_folder, max_bytes);

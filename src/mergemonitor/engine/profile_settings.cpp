@@ -1,0 +1,72 @@
+#include "mergemonitor/engine/profile_settings.h"
+
+#include "base/ascii.h"
+
+namespace orv::merge {
+namespace {
+
+std::string Trimmed(const ProfileTable& sites, std::string_view field) {
+  return std::string(ascii::Trim(sites.GetString(field)));
+}
+
+}  // namespace
+
+ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string& site_folder) {
+  ProfileSettings s;
+  s.method = Trimmed(sites, "Method");
+  s.interactive = ascii::EqualsIgnoreCase(Trimmed(sites, "SiteType"), "Interactive");
+  const std::string profile_type = Trimmed(sites, "ProfilType");
+  s.e_commerce_only = ascii::EqualsIgnoreCase(profile_type, "eCommerce Only");
+  s.multi_logs = sites.GetLogical("MultiLogs");
+  s.filter_scripts = sites.GetLogical("XScripts");
+  const double report_line = sites.GetNumber("ReportLine");
+  s.report_line = report_line <= 0 ? 500 : static_cast<std::int64_t>(report_line);
+
+  ParserSettings& p = s.parser;
+  p.time_zone_hours = static_cast<int>(sites.GetNumber("TimeZone"));
+  p.date_format = Trimmed(sites, "DateFormat");
+  if (p.date_format.empty()) p.date_format = "Auto-detect";
+  p.log_fil_flds = Trimmed(sites, "LogFilFlds");
+  p.def_page = Trimmed(sites, "DefPage");
+  p.keep_all_queries = sites.GetLogical("AspSepar");
+  p.uses_cookies = sites.GetLogical("XUseCookie");
+  p.unique_date_times = s.interactive;
+  p.download_extensions = ".exe.zip.gz.tgz.tar.rar.7z.msi.dmg.iso.pdf.doc.docx.xls.xlsx.ppt.mp3.";
+  p.cookie_file = site_folder + "/Data/Cookie.txt";
+
+  agg::RunSettings& r = s.run;
+  r.interactive = s.interactive;
+  r.profile_kind = ascii::EqualsIgnoreCase(profile_type, "Proxy")   ? 2
+                   : ascii::EqualsIgnoreCase(profile_type, "Media") ? 3
+                                                                    : 1;
+  r.visit_timeout_minutes = static_cast<int>(sites.GetNumber("VisitLen"));
+
+  ProfileFilterValues& f = s.filters;
+  f.InclFile = sites.GetString("InclFile");
+  f.InclIP = sites.GetString("InclIP");
+  f.InclDomain = sites.GetString("InclDomain");
+  f.InclSIP = sites.GetString("InclSIP");
+  f.InclSPort = sites.GetString("InclSPort");
+  f.InclRef = sites.GetString("InclRef");
+  f.InclAuthUs = sites.GetString("InclAuthUs");
+  f.InclKeyw = sites.GetString("InclKeyw");
+  f.ExclFile = sites.GetString("ExclFile");
+  f.ExclIP = sites.GetString("ExclIP");
+  f.ExclDomain = sites.GetString("ExclDomain");
+  f.ExclSIP = sites.GetString("ExclSIP");
+  f.ExclSPort = sites.GetString("ExclSPort");
+  f.ExclRef = sites.GetString("ExclRef");
+  f.ExclAuthUs = sites.GetString("ExclAuthUs");
+  f.ExclKeyw = sites.GetString("ExclKeyw");
+  return s;
+}
+
+bool IsPageType(std::string_view file_type) {
+  static constexpr std::string_view kPageTypes[] = {
+      ".htm", ".html", ".shtml", ".asp", ".aspx", ".php", ".jsp", ".cfm", ".cgi", ".pl", ".xhtml"};
+  for (std::string_view t : kPageTypes)
+    if (ascii::EqualsIgnoreCase(file_type, t)) return true;
+  return false;
+}
+
+}  // namespace orv::merge

@@ -1,0 +1,62 @@
+#pragma once
+// The resume rows of a profile's log files (FilesRead: Filename, BytesRead, QValues).
+//
+// The engine never writes a row while it reads: the position reached in a file is kept here as
+// pending and written by Write, which the save step calls inside the transaction that also holds
+// the flushes of the lines before that position. A stop or a failed save drops the pending rows
+// with the sums (DropPending), so a file's row and its counted lines never disagree.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/status.h"
+
+namespace orv::xbase {
+class Database;
+class Table;
+}  // namespace orv::xbase
+
+namespace orv::merge {
+
+class ResumeRows {
+ public:
+  struct Row {
+    std::int64_t bytes_read = 0;
+    std::string q_values;  // column map text; "" when none was kept
+  };
+
+  ResumeRows();
+  ~ResumeRows();
+  ResumeRows(const ResumeRows&) = delete;
+  ResumeRows& operator=(const ResumeRows&) = delete;
+
+  // The row of `key` (a pending one first, then the stored one). Io when the table cannot be read.
+  Result<std::optional<Row>> Find(xbase::Database& db, const std::string& key);
+  // Records the position reached in a file (and its column map text when `q_values` is given).
+  void SetPending(const std::string& key, std::int64_t bytes_read, std::optional<std::string> q_values);
+  bool has_pending() const { return !pending_.empty(); }
+  // Writes every pending row (updated or appended) and forgets them. Runs inside the caller's
+  // transaction; a failure leaves it for the caller to roll back.
+  Status Write(xbase::Database& db);
+  void DropPending() { pending_.clear(); }
+  // Moves the stored row of `from` to `to`. NotFound when there is no row under `from`.
+  Status Rename(xbase::Database& db, const std::string& from, const std::string& to);
+  // Lets go of the table (before the database closes).
+  void Release();
+
+ private:
+  struct Pending {
+    std::int64_t bytes_read = 0;
+    std::optional<std::string> q_values;
+  };
+  Result<xbase::Table*> TableOf(xbase::Database& db);
+
+  std::map<std::string, Pending> pending_;
+  std::unique_ptr<xbase::Table> table_;
+  xbase::Database* table_db_ = nullptr;
+};
+
+}  // namespace orv::merge

@@ -1,0 +1,163 @@
+// The per-line loop of the breakdown engine (TfrmBreakdown::ScanLines): the hot path.
+//
+// Per line nothing is allocated once the record's strings have grown: the reader hands out views
+// into its block buffer, the parser fills the one TMyInfo the engine keeps, and the checks that
+// touch the registry and the message pump run every ReportLine lines only.
+
+#include <string_view>
+
+#include "base/ascii.h"
+#include "mergemonitor/core/progress_codes.h"
+#include "mergemonitor/engine/profile_settings.h"
+#include "mergemonitor/engine/tfrmbreakdown.h"
+#include "platform/datetime/format.h"
+
+namespace orv::merge {
+namespace {
+
+bool HasScriptTag(std::string_view text) {
+  for (std::string_view tag : {"<scrip", "lt;scrip", "<obje", "lt;obje", "<applet", "lt;applet"})
+    if (text.find(tag) != std::string_view::npos) return true;
+  return false;
+}
+
+// "//" becomes "/" everywhere; "/./" becomes "/" when `dot_segments`.
+void CollapseSlashes(std::string& url, bool dot_segments) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const char c = url[i];
+    if (c == '/' && out > 0 && url[out - 1] == '/') continue;
+    if (dot_segments && c == '.' && out > 0 && url[out - 1] == '/' && i + 1 < url.size() && url[i + 1] == '/') {
+      ++i;  // skip "./"
+      continue;
+    }
+    url[out++] = c;
+  }
+  url.resize(out);
+}
+
+}  // namespace
+
+std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
+  last_file_ = FileCounts{};
+  const std::int64_t every_n = settings_->report_line;
+  std::int64_t counted = 0;
+  int early_lines = 0;
+  RunState& state = ctx_.state;
+
+  while (true) {
+    if (++lines_since_check_ >= every_n) {
+      lines_since_check_ = 0;
+      if (ctx_.settings.ReadSetting(kControl, "MergeClientStopped", "False") == "True") {
+        driver_.SetStopped();
+        state.resume = true;
+        break;
+      }
+      if (lines_profile_ >= state.max_lines_per_profile) {
+        // The rest of the profile waits for the next run, which starts after this profile.
+        driver_.SetStopped();
+        state.resume = true;
+        break;
+      }
+      ctx_.pump.ProcessMessages();
+    }
+    if (driver_.Stopped()) break;
+
+    const NextLineResult next = reader_.NextLine();
+    if (next == NextLineResult::kSkipped) continue;
+    if (next == NextLineResult::kReadError) {
+      SetLastError("Could not read from file: " + path);
+      NoteFailure("Could not read from file: " + path);
+      break;
+    }
+    if (next != NextLineResult::kLine) break;
+
+    LogLine& line = reader_.line();
+    if (line.text.empty() || line.text.front() == '\0') continue;
+    if (settings_->filter_scripts && HasScriptTag(line.text)) continue;
+
+    ++last_file_.lines_read;
+    ++lines_profile_;
+    ++state.total_lines;
+    ++state.profile_lines;
+    if (line.text.rfind("#SubComp", 0) == 0 || line.Field(2) == "Periodic") continue;
+    if (lines_profile_ % every_n == 0) WriteProgress();
+    if (settings_->e_commerce_only && line.text.front() != '#' &&
+        line.text.find("zztype=") == std::string_view::npos)
+      continue;
+    if (early_lines < 8) {
+      ++early_lines;
+      parser_->TestEarlySigns(line);
+    }
+
+    info_.Reset();
+    const ParseResult parsed = parser_->ParseLine(line, info_);
+    if (parsed == ParseResult::kEndFileCutShort) {
+      state.resume = true;
+      break;
+    }
+    if (parsed == ParseResult::kEndFileOrvix) {
+      driver_.SendProgress("Orvix", progress_code::kText);
+      break;
+    }
+    if (parsed == ParseResult::kEndFile) break;
+    if (parsed != ParseResult::kLine) continue;
+    if (CountLine(info_)) {
+      ++counted;
+      ++last_file_.lines_counted;
+    } else {
+      ++last_file_.lines_dropped;
+    }
+  }
+  return counted;
+}
+
+bool TfrmBreakdown::CountLine(TMyInfo& info) {
+  // The URL as the statistics key it: trimmed; a path without an extension gets its final "/";
+  // no doubled "/".
+  std::string& url = info.URL;
+  const std::string_view trimmed = ascii::Trim(url);
+  if (trimmed.size() != url.size()) url = std::string(trimmed);
+  if (url != "Unknown" && !url.empty() && url.find('?') == std::string::npos) {
+    const std::size_t slash = url.rfind('/');
+    const std::size_t dot = url.rfind('.');
+    if (url.back() != '/' && (dot == std::string::npos || (slash != std::string::npos && dot < slash)))
+      url += '/';
+  }
+  if (url.find("//") != std::string::npos) CollapseSlashes(url, false);
+
+  if (!run_settings_.interactive && filters_.active()) {
+    const FilterLine values{info.URL, info.IP.view(), info.Host, info.ServerIP.view(),
+                            info.ServerPort.view(), info.Referer, info.AuthUser.view()};
+    if (!filters_.PassesFilters(values)) return false;
+  }
+  if (info.DDateTime == 0) return false;
+  if (!aggregators_) return false;
+
+  const int status = info.StatusCode;
+  const bool error_status = status >= 400 && status <= 1000;
+  if (status > 0 && !error_status && info.DDateTime > 30000) {
+    if (IsPageType(info.FileType)) info.PageViews = 1;
+    if (url.find("/./") != std::string::npos) CollapseSlashes(url, true);
+    if (stretch_start_ == 0 || info.DDateTime < stretch_start_) stretch_start_ = info.DDateTime;
+    if (info.DDateTime > stretch_end_) stretch_end_ = info.DDateTime;
+    const Status added = aggregators_->AddLine(info, nullptr);
+    if (!added.ok()) NoteFailure("a line could not be added: " + added.message());
+    return true;
+  }
+  if (error_status) {
+    const Status added = aggregators_->AddErrorLine(info);
+    if (!added.ok()) NoteFailure("a line could not be added: " + added.message());
+    return true;
+  }
+  return false;
+}
+
+void TfrmBreakdown::WriteProgress() {
+  driver_.SendProgress(std::to_string(lines_profile_), progress_code::kLinesRead);
+  ctx_.settings.WriteSetting(kStatus, "LinesScannedSoFar", std::to_string(ctx_.state.total_lines));
+  ctx_.settings.WriteSetting(kStatus, "LinesEnded",
+                             dt::FormatDateTime(dt::kRegistryTimeFormat, ctx_.clock.Now()));
+}
+
+}  // namespace orv::merge

@@ -1,0 +1,376 @@
+#include "mergemonitor/engine/tfrmbreakdown.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "base/ascii.h"
+#include "mergemonitor/core/file_facts.h"
+#include "mergemonitor/core/progress_codes.h"
+#include "mergemonitor/engine/profile_settings.h"
+#include "platform/datetime/format.h"
+#include "platform/xbase/database.h"
+#include "platform/xbase/table.h"
+
+#include <sqlite3.h>
+
+namespace orv::merge {
+namespace fs = std::filesystem;
+namespace {
+
+std::vector<std::string> SortedFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::error_code type_ec;
+    if (entry.is_regular_file(type_ec)) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool MethodIs(std::string_view method, std::string_view name) {
+  return ascii::EqualsIgnoreCase(method, name);
+}
+
+}  // namespace
+
+TfrmBreakdown::TfrmBreakdown(MergeContext& ctx, BreakdownDriver& driver, StatisticsTables& tables,
+                             UnknownDatePrompt& prompt)
+    : ctx_(ctx), driver_(driver), tables_(tables), prompt_(prompt) {
+  run_started_ = ctx_.clock.Now();
+}
+
+TfrmBreakdown::~TfrmBreakdown() { ReleaseTables(); }
+
+void TfrmBreakdown::NoteFailure(std::string text) {
+  driver_.ReportProfileError(text);
+}
+
+void TfrmBreakdown::LoadProfileSettings() {
+  settings_ = std::make_unique<ProfileSettings>(ReadProfileSettings(ctx_.sites, driver_.SiteFolder()));
+  run_settings_ = settings_->run;
+  filters_.Load(settings_->filters);
+  parser_ = std::make_unique<LineParser>(settings_->parser, &cookies_, &prompt_);
+  const std::string cookie_file = driver_.SiteFolder() + "/Data/Cookie.txt";
+  if (settings_->parser.uses_cookies && fs::exists(cookie_file)) {
+    const Status loaded = cookies_.LoadFromFile(cookie_file);
+    if (!loaded.ok()) NoteFailure("the cookie list could not be read: " + loaded.message());
+  }
+}
+
+Status TfrmBreakdown::EnsureRun() {
+  if (!settings_) LoadProfileSettings();
+  if (!tables_.IsOpen()) {
+    ORV_RETURN_IF_ERROR(tables_.OpenAll(driver_.SiteFolder() + "/Data"));
+  }
+  xbase::Database* db = tables_.database();
+  if (aggregators_ && aggregators_db_ == db) return Status::Ok();
+  aggregators_.reset();
+  run_ctx_ = agg::RunContext{db, &run_settings_, &breakdown_state_, nullptr};
+  auto set = agg::AggregatorSet::Create(run_ctx_);
+  if (!set.ok()) return set.status();
+  aggregators_ = std::move(*set);
+  aggregators_->SetProfileLists(conversions_.empty() ? nullptr : &conversions_, &watches_);
+  aggregators_db_ = db;
+  return Status::Ok();
+}
+
+void TfrmBreakdown::ReleaseTables() {
+  if (aggregators_) aggregators_->ClearAll();
+  aggregators_.reset();
+  aggregators_db_ = nullptr;
+  resume_.DropPending();
+  resume_.Release();
+}
+
+void TfrmBreakdown::ResetAggregators() {
+  if (aggregators_) aggregators_->ClearAll();
+  resume_.DropPending();
+  stretch_start_ = stretch_end_ = 0;
+}
+
+bool TfrmBreakdown::HasResumeRow(const std::string& key) {
+  if (!EnsureRun().ok()) return false;
+  const auto row = resume_.Find(*tables_.database(), key);
+  return row.ok() && row->has_value();
+}
+
+Status TfrmBreakdown::RenameResumeRow(const std::string& from, const std::string& to) {
+  ORV_RETURN_IF_ERROR(EnsureRun());
+  return resume_.Rename(*tables_.database(), from, to);
+}
+
+std::int64_t TfrmBreakdown::ProcessFile(const std::string& path, int number, int count) {
+  std::string bracket = std::to_string(number) + " of " + std::to_string(count);
+  if (bracket.size() > 100) bracket.resize(100);
+  driver_.ShowStatus("Processing " + fs::path(path).filename().string() + " (" + bracket + ")");
+  driver_.SendProgress(path, progress_code::kCurrentFile);
+  ctx_.settings.WriteSetting(kStatus, "CurrentFile", path);
+  const std::int64_t result = ReadLogFile(path);
+  ctx_.settings.WriteSetting(kStatus, "CurrentFile", "");
+  return result;
+}
+
+std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
+  if (const Status ready = EnsureRun(); !ready.ok()) {
+    NoteFailure("the statistics tables cannot be opened: " + ready.message());
+    driver_.SetStopped();
+    return 0;
+  }
+  xbase::Database& db = *tables_.database();
+  const std::string key = LogFileKey(path);
+  const auto row = resume_.Find(db, key);
+  if (!row.ok()) {
+    NoteFailure("the resume table cannot be read: " + row.status().message());
+    driver_.SetStopped();
+    return 0;
+  }
+
+  std::int64_t offset_bytes = 0;
+  std::string q_values;
+  if (row->has_value()) {
+    offset_bytes = (*row)->bytes_read;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!ec && static_cast<std::int64_t>(size) < offset_bytes) {
+      // The file is shorter than what was read of it: it was replaced under the same name and is
+      // read again from its start.
+      offset_bytes = 0;
+    } else {
+      const NulTailCheck tail =
+          CheckNulTail(path, MethodIs(settings_->method, "AutoResumeFTP"), offset_bytes);
+      if (!tail.data_follows) return 0;
+      q_values = (*row)->q_values;
+    }
+  } else {
+    resume_.SetPending(key, 0, std::nullopt);
+  }
+
+  const Status opened = reader_.OpenLog(path, offset_bytes);
+  if (!opened.ok()) {
+    NoteFailure("Could not read from file: " + path);
+    SetLastError("Could not read from file: " + path);
+    return -1;
+  }
+  latest_file_time_ = std::max(latest_file_time_, LocalWriteTimeOf(path));
+  parser_->BeginFile(path);
+  if (offset_bytes > 0 && !ascii::Trim(q_values).empty()) SetColumnMap(parser_->column_map(), q_values);
+
+  std::int64_t result = 0;
+  try {
+    result = ScanLines(path);
+  } catch (const std::exception& e) {
+    // The lines before the failure stay in memory and are saved with their position; the
+    // failure itself is reported.
+    NoteFailure("the breakdown of " + path + " failed: " + e.what());
+  }
+
+  const std::int64_t position = reader_.LinePosition();
+  if (position > 0) {
+    std::optional<std::string> map_text;
+    if (parser_->LogFormat() != -1) map_text = ColumnMapText(parser_->column_map());
+    resume_.SetPending(key, position, std::move(map_text));
+  }
+  last_position_ = position;
+  const Status closed = reader_.CloseLog(driver_.SiteFolder());
+  if (!closed.ok()) NoteFailure(closed.message());
+  return result;
+}
+
+void TfrmBreakdown::ProcessFiles(const std::string& folder, const std::string& /*log_folder*/) {
+  if (ascii::Trim(folder).empty()) return;
+  std::string dir = folder;
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  const std::vector<std::string> names = SortedFiles(dir);
+  const int count = static_cast<int>(names.size());
+  int number = 0;
+  for (const std::string& name : names) {
+    ++number;
+    ctx_.settings.WriteSetting(kStatus, "CurrentNumber",
+                               "File " + std::to_string(number) + " of " + std::to_string(count));
+    ctx_.pump.ProcessMessages();
+    if (driver_.Stopped()) break;
+    const std::string path = dir + "/" + name;
+    ProcessFile(path, number, count);
+    if (driver_.Stopped()) break;
+    if (!MethodIs(settings_ ? settings_->method : "", "AutoResumeFTP")) {
+      std::error_code ec;
+      if (!fs::remove(path, ec) && driver_.LogsErrors())
+        ctx_.notices.Inform("Error deleting file - " + path);
+    }
+    driver_.ShowStatus("Ready");
+    if (settings_ && settings_->multi_logs) break;
+  }
+}
+
+void TfrmBreakdown::ProcessProfile(const std::string& base_folder) {
+  if (busy_) return;
+  busy_ = true;
+  if (!settings_) LoadProfileSettings();
+  const std::string site = driver_.SiteFolder();
+  const std::string& method = settings_->method;
+  const bool resume_ftp = MethodIs(method, "AutoResumeFTP");
+  const std::string unprocessed = site + "/UnProcessed";
+  const std::string extract = base_folder + "Sites/" + driver_.ProfileName() + (resume_ftp ? "/UnProcessed" : "/Extract");
+  const std::string log_folder = site + "/LogFiles";
+  std::error_code ec;
+
+  if (!resume_ftp) {
+    for (const std::string& name : SortedFiles(log_folder)) {
+      const fs::path target = fs::path(unprocessed) / name;
+      if (!fs::exists(target, ec)) fs::copy_file(fs::path(log_folder) / name, target, ec);
+    }
+  }
+  for (const std::string& name : SortedFiles(base_folder + "Sites/" + driver_.ProfileName() + "/HTML"))
+    fs::remove(fs::path(site) / "HTML" / name, ec);
+
+  ResetAggregators();
+  for (const std::string& listed : SortedFiles(unprocessed)) {
+    if (driver_.Stopped()) {
+      // Nothing of this pass is kept: the sums and positions are dropped together.
+      ResetAggregators();
+      busy_ = false;
+      return;
+    }
+    const std::string name = listed.substr(0, listed.find(' '));
+    if (!name.empty() && name.front() == '-') break;
+    const std::string path = unprocessed + "/" + name;
+    if (!fs::exists(path, ec)) continue;
+    driver_.ShowStatus("Add " + name + " to Database ");
+    if (!resume_ftp) {
+      const std::string ext = ascii::Upper(fs::path(name).extension().string());
+      const bool archive = ext == ".GZ" || ext == ".ZIP" || ext == ".Z";
+      if (archive && extractor_ != nullptr) {
+        const Result<std::string> first = extractor_->Extract(path, extract);
+        if (!first.ok()) NoteFailure("Could not extract " + path + ": " + first.status().message());
+      } else if (archive) {
+        NoteFailure("archives cannot be unpacked in this program yet: " + path);
+      } else {
+        fs::copy_file(path, fs::path(extract) / name, fs::copy_options::overwrite_existing, ec);
+        if (ec) NoteFailure("Could not copy " + path + " to " + extract + ": " + ec.message());
+      }
+      if (!fs::exists(path, ec)) {
+        ResetAggregators();
+        busy_ = false;
+        return;
+      }
+    }
+    if (MethodIs(method, "AutoFTP") || MethodIs(method, "ManualFTP")) {
+      const fs::path kept = fs::path(log_folder) / name;
+      fs::remove(kept, ec);
+      fs::rename(path, kept, ec);
+      if (ec) NoteFailure("Could not move " + path + " to " + log_folder + ": " + ec.message());
+    } else if (MethodIs(method, "Brindle Service")) {
+      fs::create_directories(log_folder, ec);
+      fs::remove(path, ec);
+    } else if (!resume_ftp) {
+      fs::remove(path, ec);
+    }
+    ProcessFiles(extract, base_folder + "Sites/" + driver_.ProfileName() + "/LogFiles");
+  }
+  SaveData();
+  FinishProfile();
+}
+
+void TfrmBreakdown::SaveData() {
+  driver_.ShowStatus("Saving data...");
+  if (!tables_.IsOpen() || !aggregators_) {
+    resume_.DropPending();
+    return;
+  }
+  Status saved = aggregators_->EnsureWriteTransaction();
+  if (saved.ok()) {
+    saved = aggregators_->Save([this](xbase::Database& db) {
+      ORV_RETURN_IF_ERROR(resume_.Write(db));
+      return WriteStretch(db);
+    });
+  }
+  if (!saved.ok()) {
+    // Rolled back: the tables and resume rows are as before; the lines are read again.
+    resume_.DropPending();
+    NoteFailure("the statistics could not be saved: " + saved.message());
+    stretch_start_ = stretch_end_ = 0;
+    return;
+  }
+  stretch_start_ = stretch_end_ = 0;
+  UpdateProfileDates();
+}
+
+Status TfrmBreakdown::WriteStretch(xbase::Database& db) {
+  if (stretch_start_ <= 0) return Status::Ok();
+  auto table = xbase::Table::Open(db, "Contents");
+  if (!table.ok()) return table.status();
+  xbase::Table& t = **table;
+  if (t.has_record()) {
+    ORV_RETURN_IF_ERROR(t.Edit());
+  } else {
+    ORV_RETURN_IF_ERROR(t.Append());
+  }
+  ORV_RETURN_IF_ERROR(t.SetDouble("STARTMIN", stretch_start_));
+  ORV_RETURN_IF_ERROR(t.SetDouble("ENDMIN", stretch_end_ > 0 ? stretch_end_ : stretch_start_));
+  ORV_RETURN_IF_ERROR(t.Post());
+  return t.Close();
+}
+
+void TfrmBreakdown::UpdateProfileDates() {
+  xbase::Database* db = tables_.database();
+  ProfileTable& sites = ctx_.sites;
+  if (db == nullptr || !sites.IsOpen() || sites.Eof()) return;
+  double first = 0;
+  double last = 0;
+  {
+    auto stmt = db->Prepare("SELECT MIN(DDATETIME), MAX(DDATETIME) FROM Complete WHERE _DELETED = 0");
+    if (!stmt.ok()) return;
+    if (sqlite3_step(*stmt) == SQLITE_ROW) {
+      first = sqlite3_column_double(*stmt, 0);
+      last = sqlite3_column_double(*stmt, 1);
+    }
+    sqlite3_reset(*stmt);
+  }
+  const bool was_editing = sites.Editing();
+  if (!was_editing && !sites.Edit().ok()) return;
+  Status s;
+  if (first > 0) {
+    const double stored_first = sites.GetNumber("FirstDate");
+    if (stored_first > first || stored_first < 10000) s = sites.SetNumber("FirstDate", first);
+  }
+  if (s.ok() && (last > 0 || latest_file_time_ > 0))
+    s = sites.SetNumber("LastDate", std::max(last, latest_file_time_));
+  if (s.ok() && run_started_ > sites.GetNumber("LastUpdate")) {
+    s = sites.SetNumber("LastUpdate", run_started_);
+    if (s.ok()) s = sites.SetNumber("LastPInFil", static_cast<double>(last_position_));
+  }
+  if (s.ok()) s = sites.Post();
+  if (!s.ok()) NoteFailure("the profile's dates could not be saved: " + s.message());
+  if (was_editing && !sites.Editing()) sites.Edit().IgnoreOnPurpose();  // the merge run posts it
+}
+
+void TfrmBreakdown::FinishProfile() {
+  ctx_.pump.ProcessMessages();
+  busy_ = false;
+  if (!driver_.Stopped()) driver_.SendProgress("Ready", progress_code::kReady);
+}
+
+void TfrmBreakdown::SaveCookies() {
+  if (!settings_ || !settings_->parser.uses_cookies) return;
+  const Status saved = cookies_.SaveToFile(driver_.SiteFolder() + "/Data/Cookie.txt");
+  if (!saved.ok()) NoteFailure("the cookie list could not be saved: " + saved.message());
+}
+
+void TfrmBreakdown::SetLastError(std::string_view message) {
+  ProfileTable& sites = ctx_.sites;
+  if (!sites.IsOpen() || sites.Eof()) return;
+  const bool was_editing = sites.Editing();
+  if (!was_editing && !sites.Edit().ok()) return;
+  const dt::DateTime now = ctx_.clock.Now();
+  std::string text;
+  if (!message.empty()) text = dt::FormatDateTime(dt::kErrorStampFormat, now) + ": " + std::string(message);
+  Status s = sites.SetString("LastError", text);
+  if (s.ok()) s = sites.SetNumber("LastScan", now);
+  if (s.ok()) s = sites.Post();
+  if (s.ok()) s = sites.Edit();
+  if (!s.ok()) NoteFailure("the profile row could not be saved: " + s.message());
+}
+
+}  // namespace orv::merge

@@ -1,0 +1,124 @@
+#pragma once
+// TfrmBreakdown: the breakdown engine of one profile. It reads each new log file from its resume
+// position line by line, has each line parsed, filters it, hands it to the aggregators in their
+// fixed order, and at the save step writes every sum together with the resume position of every
+// file read (one transaction), then the profile's dates. See run/merge_run.cpp for the invariants.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mergemonitor/aggregators/aggregator_set.h"
+#include "mergemonitor/aggregators/run_context.h"
+#include "mergemonitor/core/archive_extractor.h"
+#include "mergemonitor/core/breakdown_engine.h"
+#include "mergemonitor/core/merge_context.h"
+#include "mergemonitor/core/statistics_tables.h"
+#include "mergemonitor/engine/resume_rows.h"
+#include "mergemonitor/filters/conversion_pages.h"
+#include "mergemonitor/filters/profile_filters.h"
+#include "mergemonitor/filters/watches.h"
+#include "mergemonitor/parser/engine_helpers.h"
+#include "mergemonitor/parser/line_parser.h"
+#include "mergemonitor/parser/log_reader.h"
+#include "mergemonitor/parser/tfrmcookie.h"
+#include "mergemonitor/parser/tmyinfo.h"
+
+namespace orv::merge {
+
+class TfrmBreakdown final : public BreakdownEngine {
+ public:
+  // `tables` is the profile's statistics set (opened by the driver); `prompt` answers the
+  // unknown-format question (not owned; the merge monitor's answers without waiting).
+  TfrmBreakdown(MergeContext& ctx, BreakdownDriver& driver, StatisticsTables& tables,
+                UnknownDatePrompt& prompt);
+  ~TfrmBreakdown() override;
+  TfrmBreakdown(const TfrmBreakdown&) = delete;
+  TfrmBreakdown& operator=(const TfrmBreakdown&) = delete;
+
+  // BreakdownEngine.
+  void SetAutomatic(bool automatic) override { automatic_ = automatic; }
+  void SetQuiet(bool quiet) override { quiet_ = quiet; }
+  void SetCountImages(bool count_images) override { count_images_ = count_images; }
+  void ClearLineCounter() override { lines_profile_ = 0; }
+  void ClearFolderPassFlag() override { busy_ = false; }
+  void ResetAggregators() override;
+  std::int64_t ProcessFile(const std::string& path, int number, int count) override;
+  void ProcessFiles(const std::string& folder, const std::string& log_folder) override;
+  void ProcessProfile(const std::string& base_folder) override;
+  void SaveData() override;
+  void FinishProfile() override;
+  void SaveCookies() override;
+  void ReleaseTables() override;
+  bool HasResumeRow(const std::string& key) override;
+  Status RenameResumeRow(const std::string& from, const std::string& to) override;
+
+  // The extractor of archives met among the downloaded files (not owned; may stay null: archives
+  // are then reported, not read).
+  void SetExtractor(ArchiveExtractor* extractor) { extractor_ = extractor; }
+
+  // LastError of the profile row = "dd mmm yyyy hh:mm AM/PM: " + message, LastScan = now.
+  void SetLastError(std::string_view message);
+
+  // What the last file gave (for tests and the day log).
+  struct FileCounts {
+    std::int64_t lines_read = 0;     // lines handed out by the reader
+    std::int64_t lines_counted = 0;  // lines that reached the aggregators
+    std::int64_t lines_dropped = 0;  // parsed lines dropped (no date, filters, bad status)
+  };
+  const FileCounts& last_file() const { return last_file_; }
+
+ private:
+  struct ProfileSettings;
+
+  Status EnsureRun();
+  void LoadProfileSettings();
+  std::int64_t ReadLogFile(const std::string& path);
+  std::int64_t ScanLines(const std::string& path);
+  bool CountLine(TMyInfo& info);
+  void NoteFailure(std::string text);
+  void WriteProgress();
+  Status WriteStretch(xbase::Database& db);
+  void UpdateProfileDates();
+
+  MergeContext& ctx_;
+  BreakdownDriver& driver_;
+  StatisticsTables& tables_;
+  UnknownDatePrompt& prompt_;
+  ArchiveExtractor* extractor_ = nullptr;
+
+  bool automatic_ = false;
+  bool quiet_ = false;
+  bool count_images_ = false;
+  bool busy_ = false;
+
+  std::unique_ptr<ProfileSettings> settings_;
+  agg::RunSettings run_settings_;
+  agg::BreakdownState breakdown_state_;
+  agg::RunContext run_ctx_;
+  std::unique_ptr<agg::AggregatorSet> aggregators_;
+  xbase::Database* aggregators_db_ = nullptr;
+  ProfileFilters filters_;
+  ConversionPages conversions_;
+  Watches watches_;
+  TfrmCookie cookies_;
+  std::unique_ptr<LineParser> parser_;
+  LogReader reader_;
+  TMyInfo info_;
+  ResumeRows resume_;
+
+  std::int64_t lines_profile_ = 0;
+  std::int64_t lines_since_check_ = 0;
+  double latest_file_time_ = 0;
+  double stretch_start_ = 0;  // first and last date-time of the lines read since the last save
+  double stretch_end_ = 0;
+  double run_started_ = 0;
+  std::int64_t last_position_ = 0;
+  FileCounts last_file_;
+  std::string url_scratch_;
+};
+
+}  // namespace orv::merge
