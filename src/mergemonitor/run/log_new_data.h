@@ -1,7 +1,7 @@
 #pragma once
 // The merge run's new-data test on the log reader's tail check.
 
-#include "mergemonitor/run/new_data_test.h"
+#include "mergemonitor/core/new_data_test.h"
 
 namespace orv::merge {
 

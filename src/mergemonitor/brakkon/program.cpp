@@ -1,0 +1,198 @@
+#include "mergemonitor/brakkon/program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/ascii.h"
+#include "mergemonitor/brakkon/signal_pump.h"
+#include "mergemonitor/core/registry_settings.h"
+#include "mergemonitor/engine/files_read_lookup.h"
+#include "mergemonitor/engine/statistics_database.h"
+#include "mergemonitor/engine/tfrmbreakdown.h"
+#include "mergemonitor/parser/engine_helpers.h"
+#include "mergemonitor/run/day_log.h"
+#include "mergemonitor/run/driver_runner.h"
+#include "mergemonitor/run/log_new_data.h"
+#include "mergemonitor/run/tfrmbrkdownserver.h"
+#include "mergemonitor/run/tfrmmainclient3000.h"
+#include "mergemonitor/run/tfrmmergeit.h"
+#include "mergemonitor/run/xbase_profile_table.h"
+#include "platform/datetime/clock.h"
+#include "platform/datetime/format.h"
+#include "platform/instance/instance_lock.h"
+#include "platform/paths/paths.h"
+#include "platform/registry/sqlite_registry.h"
+#include "shared/datamain_catalogue.h"
+#include "shared/funcs_dates.h"
+
+namespace orv::merge {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Complain(const std::string& text) { std::fprintf(stderr, "brakkon: %s\n", text.c_str()); }
+
+// The values a run leaves behind when it ends, however it ends.
+void WriteEndValues(SettingsChannel& settings, const dt::Clock& clock) {
+  settings.WriteSetting(kControl, "MergeClientStopped", "True");
+  settings.WriteSetting(kStatus, "Status", "Idle");
+  settings.WriteSetting(kStatus, "Ended", dt::FormatDateTime(dt::kRegistryTimeFormat, clock.Now()));
+  for (const char* name : {"LinesScannedSoFar", "LinesStarted", "LinesEnded", "Linesnofz",
+                           "CurrentProfile", "CurrentFile", "CurrentNumber"})
+    settings.WriteSetting(kStatus, name, "");
+  settings.WriteSetting(kControl, "TimeBeforeNextScan", "");
+  settings.WriteSetting(kStatus, "Merging", "Idle");
+}
+
+// The answer of the unknown-format prompt in an unattended run: Control\UnknownFormatAnswer,
+// "Ignore" (drop the line, the default), "All" (drop and ask no more), "Abort" or "OK" (end the
+// file).
+int UnattendedFormatAnswer(SettingsChannel& settings) {
+  const std::string answer = ascii::Lower(settings.ReadSetting(kControl, "UnknownFormatAnswer", "Ignore"));
+  if (answer == "all") return kAnswerAll;
+  if (answer == "abort") return kAnswerAbort;
+  if (answer == "ok") return kAnswerOk;
+  return kAnswerIgnore;
+}
+
+std::string InstallFolderOf(SettingsChannel& settings, const fs::path& root) {
+  std::string folder = paths::ToSlashes(settings.ReadSetting(kControl, "InstallPath3000", ""));
+  if (ascii::Trim(folder).empty()) folder = root.string();
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry,
+        const fs::path& root) {
+  RegistrySettings settings(registry);
+  dt::SystemClock clock;
+  const std::string install = InstallFolderOf(settings, root);
+  if (!fs::is_directory(install)) {
+    Complain("the install folder " + install + " does not exist");
+    settings.WriteSetting(kControl, "MergeClientStopped", "True");
+    return kExitFailed;
+  }
+
+  RunState state;
+  DayLogNotices notices(install, clock);
+  XbaseProfileTable sites(shared::DatamainCatalogue());
+  MergeContext ctx{install, state, settings, pump, notices, clock, sites};
+  MainWindowPanes panes;
+  if (options.console) {
+    panes.on_log_line = [](std::string_view line) {
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+    };
+  }
+
+  FixedAnswerPrompt prompt(UnattendedFormatAnswer(settings));
+  StatisticsDatabase tables;
+  TfrmProcessBrkdown::Parts parts;
+  parts.make_engine = [&](BreakdownDriver& driver) -> std::unique_ptr<BreakdownEngine> {
+    return std::make_unique<TfrmBreakdown>(ctx, driver, tables, prompt);
+  };
+  parts.expand_macros = [&](std::string_view entry, std::string_view profile) {
+    return shared::ExpandNameMacros(entry, profile, clock.Now());
+  };
+
+  TfrmMainClient3000 main_window(ctx, panes);
+  DriverRunner runner(ctx, tables, parts);
+  FilesReadLookup resume;
+  LogNewDataTest new_data;
+  TfrmMergeIt merge(ctx, main_window, runner, resume, new_data);
+  pump.set_handlers({
+      .quit = [&] { main_window.OnQuitMessage(merge); },
+      .stop_and_exit = [&] { main_window.QuitMessageClick(merge); },
+      .end_session = [&] { main_window.OnQueryEndSession(merge); },
+  });
+
+  int exit_status = kExitOk;
+  try {
+    const Status created = main_window.FormCreate();
+    if (!created.ok()) {
+      Complain("the profile table cannot be opened: " + created.message());
+      notices.Inform("Error: the profile table cannot be opened: " + created.message());
+      main_window.FormDestroy();
+      WriteEndValues(settings, clock);
+      return kExitFailed;
+    }
+    if (options.breakdown) {
+      TfrmBrkdownServer form(ctx, tables, parts);
+      form.profile = options.breakdown_profile;
+      form.on_line = [](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+      };
+      const std::string error = form.Button1Click();
+      if (!error.empty()) {
+        Complain(error);
+        exit_status = kExitFailed;
+      }
+      WriteEndValues(settings, clock);
+    } else {
+      // Timer1: the one tick, one second after start; a stop request during the wait ends the
+      // program without a run.
+      const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(panes.timer_interval_ms);
+      while (!state.terminating && panes.timer_enabled) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pump.WaitAndProcess(static_cast<int>(left.count()));
+      }
+      if (!state.terminating && panes.timer_enabled) main_window.Timer1Timer(merge);
+      WriteEndValues(settings, clock);
+    }
+    main_window.FormDestroy();
+  } catch (const std::exception& e) {
+    Complain(std::string("the run failed: ") + e.what());
+    notices.Inform(std::string("Error: the run failed: ") + e.what());
+    WriteEndValues(settings, clock);
+    exit_status = kExitFailed;
+  } catch (...) {
+    Complain("the run failed");
+    WriteEndValues(settings, clock);
+    exit_status = kExitFailed;
+  }
+  return exit_status;
+}
+
+}  // namespace
+
+int RunProgram(const ProgramOptions& options) {
+  try {
+    auto pump = SignalPump::Create();
+    if (!pump.ok()) {
+      Complain(pump.status().message());
+      return kExitFailed;
+    }
+    const fs::path root = paths::InstallRoot();
+    if (!fs::is_directory(root)) {
+      Complain("the installation root " + root.string() + " does not exist");
+      return kExitFailed;
+    }
+    auto lock = instance::InstanceLock::Acquire((root / "brakkon.lock").string());
+    if (!lock.ok()) {
+      Complain(lock.status().message());
+      return lock.status().code() == Code::kBusy ? kExitRunning : kExitFailed;
+    }
+    auto registry = reg::SqliteRegistry::OpenAtRoot(root);
+    if (!registry.ok()) {
+      Complain("the registry cannot be opened: " + registry.status().message());
+      return kExitFailed;
+    }
+    return Run(options, **pump, **registry, root);
+  } catch (const std::exception& e) {
+    Complain(std::string("the program failed: ") + e.what());
+    return kExitFailed;
+  } catch (...) {
+    Complain("the program failed");
+    return kExitFailed;
+  }
+}
+
+}  // namespace orv::merge
