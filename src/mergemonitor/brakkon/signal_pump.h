@@ -10,6 +10,7 @@
 // arbitrary point: a request takes effect only where the program calls ProcessMessages.
 
 #include <functional>
+#include <memory>
 
 #include "base/status.h"
 #include "mergemonitor/core/message_pump.h"

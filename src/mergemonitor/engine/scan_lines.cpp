@@ -100,7 +100,6 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
       driver_.SendProgress("Orvix", progress_code::kText);
       break;
     }
-    if (parsed == ParseResult::kEndFile) break;
     if (parsed != ParseResult::kLine) continue;
     if (CountLine(info_)) {
       ++counted;

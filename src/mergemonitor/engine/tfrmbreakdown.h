@@ -29,6 +29,8 @@
 
 namespace orv::merge {
 
+struct ProfileSettings;
+
 class TfrmBreakdown final : public BreakdownEngine {
  public:
   // `tables` is the profile's statistics set (opened by the driver); `prompt` answers the
@@ -72,7 +74,6 @@ class TfrmBreakdown final : public BreakdownEngine {
   const FileCounts& last_file() const { return last_file_; }
 
  private:
-  struct ProfileSettings;
 
   Status EnsureRun();
   void LoadProfileSettings();
