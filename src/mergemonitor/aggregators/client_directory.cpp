@@ -51,28 +51,6 @@ Status ForEachRow(xbase::Database& db, const std::string& sql, F row) {
 
 }  // namespace
 
-std::int64_t IpToNumber(std::string_view address) noexcept {
-  std::int64_t parts[4] = {0, 0, 0, 0};
-  int n = 0;
-  std::int64_t cur = 0;
-  bool any = false;
-  for (char c : address) {
-    if (c == '.') {
-      parts[n++] = cur;
-      cur = 0;
-      if (n == 4) break;  // a fifth part ends the scan
-      continue;
-    }
-    if (!ascii::IsDigit(c)) return 0;
-    cur = cur * 10 + (c - '0');
-    if (cur > 255) return 0;
-    any = true;
-  }
-  if (n < 4) parts[n] = cur;
-  if (!any) return 0;
-  return parts[0] * 16777216 + parts[1] * 65536 + parts[2] * 256 + parts[3];
-}
-
 RangeClientDirectory::RangeClientDirectory(std::vector<MasterRange> masters,
                                            std::vector<CountryRange> countries,
                                            std::unordered_map<std::string, std::string> regions)

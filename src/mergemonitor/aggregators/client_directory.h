@@ -54,8 +54,4 @@ class RangeClientDirectory final : public ClientDirectory {
   std::unordered_map<std::string, std::string> regions_;  // upper-case code -> region
 };
 
-// The address as one number: a x 256^3 + b x 256^2 + c x 256 + d of a dotted address; 0 when a
-// character is not a digit or ".", or a part is above 255. A fifth part ends the scan.
-std::int64_t IpToNumber(std::string_view address) noexcept;
-
 }  // namespace orv::agg

@@ -12,6 +12,7 @@
 #include "mergemonitor/parser/tmyinfo.h"
 #include "platform/datetime/datetime.h"
 #include "platform/xbase/database.h"
+#include "shared/funcs.h"
 
 namespace orv::agg {
 
@@ -92,7 +93,7 @@ std::string TfrmIP::CountryOf(const TMyInfo& line, std::string_view address) {
   if (!line.DomainSuffix.empty()) return std::string(line.DomainSuffix.view());
   if (address.empty() || ctx_.clients == nullptr) return {};
   Status ignored;
-  return ctx_.clients->CountryOfNumber(IpToNumber(address), &ignored);
+  return ctx_.clients->CountryOfNumber(shared::IpToNumber(address), &ignored);
 }
 
 Status TfrmIP::AppendMaster(TMyInfo& line, std::string_view client, Node& n) {
@@ -105,7 +106,7 @@ Status TfrmIP::AppendMaster(TMyInfo& line, std::string_view client, Node& n) {
   Status ignored;
   const bool look_up = !host_name || ctx_.settings->master_lookup;
   const bool found = look_up && ctx_.clients != nullptr &&
-                     ctx_.clients->FindMaster(IpToNumber(client), &hit, &ignored);
+                     ctx_.clients->FindMaster(shared::IpToNumber(client), &hit, &ignored);
   if (found) {
     resolved = hit.resolved_name;
     country = hit.country_code;

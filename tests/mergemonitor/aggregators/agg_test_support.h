@@ -18,6 +18,7 @@
 #include "mergemonitor/parser/tmyinfo.h"
 #include "platform/datetime/datetime.h"
 #include "platform/xbase/database.h"
+#include "shared/funcs.h"
 
 namespace orv::agg::testing {
 
@@ -146,9 +147,9 @@ class RunFixture {
     }
     db = std::move(*db_or);
     directory = std::make_unique<RangeClientDirectory>(
-        std::vector<MasterRange>{{IpToNumber("10.0.0.0"), IpToNumber("10.0.0.255"), "Intranet", "us"}},
-        std::vector<CountryRange>{{IpToNumber("1.0.0.0"), "AU"}, {IpToNumber("2.0.0.0"), "FR"},
-                                  {IpToNumber("3.0.0.0"), "DE"}},
+        std::vector<MasterRange>{{shared::IpToNumber("10.0.0.0"), shared::IpToNumber("10.0.0.255"), "Intranet", "us"}},
+        std::vector<CountryRange>{{shared::IpToNumber("1.0.0.0"), "AU"}, {shared::IpToNumber("2.0.0.0"), "FR"},
+                                  {shared::IpToNumber("3.0.0.0"), "DE"}},
         std::unordered_map<std::string, std::string>{
             {"au", "Oceania"}, {"us", "North America"}, {"fr", "Europe"}, {"DE", "Europe"}});
   }

@@ -92,3 +92,45 @@ TEST(Tdm4Test, EmptyAllLeavesEveryTableOpenAndEmpty) {
 
 }  // namespace
 }  // namespace orv::merge
+
+#include "mergemonitor/data/profile_lists.h"
+
+namespace orv::merge {
+namespace {
+
+TEST(ProfileListsTest, ReadsWatchesAndConversionPagesOfTheSet) {
+  TempFolder dir;
+  TDM4 set;
+  ASSERT_TRUE(set.OpenAll(dir.path()).ok());
+  xbase::Table* watch = set.table("sWatch");
+  for (int i = 1; i <= 10; ++i) {
+    ASSERT_TRUE(watch->Append().ok());
+    ASSERT_TRUE(watch->SetString("INCLFILE", "/w" + std::to_string(i) + "/*").ok());
+    ASSERT_TRUE(watch->Post().ok());
+  }
+  xbase::Table* conv = set.table("Conversion");
+  ASSERT_TRUE(conv->Append().ok());
+  ASSERT_TRUE(conv->SetString("PAGENAME", "thanks.asp").ok());
+  ASSERT_TRUE(conv->SetString("MYCONINDEX", "3").ok());
+  ASSERT_TRUE(conv->SetString("COSTAMOUNT", "1.5").ok());
+  ASSERT_TRUE(conv->SetString("CONDNAME1", "step").ok());
+  ASSERT_TRUE(conv->SetString("CONDVAL1", "2").ok());
+  ASSERT_TRUE(conv->Post().ok());
+
+  auto watches = ReadWatchRows(set);
+  ASSERT_TRUE(watches.ok());
+  ASSERT_EQ(watches->size(), 9u) << "a tenth watch row is not read";
+  EXPECT_EQ((*watches)[8].InclFile, "/w9/*");
+  auto pages = ReadConversionRows(set);
+  ASSERT_TRUE(pages.ok());
+  ASSERT_EQ(pages->size(), 1u);
+  ConversionPages loaded;
+  loaded.Load(*pages);
+  std::vector<std::size_t> hit;
+  loaded.Match("/THANKS.ASP?STEP=2", &hit);
+  EXPECT_EQ(hit.size(), 1u);
+  EXPECT_EQ(loaded.pages()[0].cost_fixed4, 15000);
+}
+
+}  // namespace
+}  // namespace orv::merge
