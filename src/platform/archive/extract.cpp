@@ -104,7 +104,12 @@ class Extractor {
     while (true) {
       struct archive_entry* entry = nullptr;
       int rc = archive_read_next_header(a_, &entry);
-      if (rc == ARCHIVE_EOF) break;
+      if (rc == ARCHIVE_EOF) {
+        // The whole archive has been read (a zip reads its directory first, so its byte count
+        // alone does not reach the end).
+        if (observer_ != nullptr && !report_.files.empty()) observer_->OnProgress(100, 100);
+        break;
+      }
       if (rc == ARCHIVE_FATAL) {
         if (entry_number == 0) {
           return Status::Invalid("Not an archive that can be extracted: " + archive_path_ + ": " +

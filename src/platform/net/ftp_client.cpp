@@ -1,7 +1,9 @@
 #include "platform/net/ftp_client.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -385,10 +387,14 @@ Status FtpClient::EnsureConnected() {
   return Status::Ok();
 }
 
-Status FtpClient::ChangeDir(std::string_view folder) {
+Status FtpClient::ChangeDir(std::string_view folder) { return EnterDir(current_dir_, folder); }
+
+Status FtpClient::ChangeDirFromLogin(std::string_view folder) { return EnterDir("", folder); }
+
+Status FtpClient::EnterDir(std::string_view from_dir, std::string_view folder) {
   ORV_RETURN_IF_ERROR(EnsureConnected());
   ORV_RETURN_IF_ERROR(CheckPath(folder));
-  RemotePath target = Resolve(current_dir_, folder);
+  RemotePath target = Resolve(from_dir, folder);
   std::string url = BuildUrl(session_->handle(), options_, target, /*folder=*/true);
   ORV_RETURN_IF_ERROR(session_->Prepare(url));
   curl_easy_setopt(session_->handle(), CURLOPT_NOBODY, 1L);
@@ -475,19 +481,29 @@ Result<FtpDownloadResult> FtpClient::Download(std::string_view remote_path,
   if (target.segments.empty()) return Status::Invalid("no remote file name was given");
 
   FtpDownloadResult result;
+  // The local file is opened without following a link (a link planted under the name fails the
+  // call instead of redirecting the write) and without waiting on a pipe.
+  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  flags |= mode == FtpDownloadMode::kResume ? O_APPEND : O_TRUNC;
+  int fd = ::open(local_path.c_str(), flags, 0644);
+  if (fd < 0) {
+    int err = errno;
+    return Status::Io("Could not open the local file \"" + local_path + "\": " + std::strerror(err),
+                      err);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::Invalid("The local file \"" + local_path + "\" is not a regular file");
+  }
   if (mode == FtpDownloadMode::kResume) {
-    struct stat st {};
-    if (::stat(local_path.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode)) {
-        return Status::Invalid("The local file \"" + local_path + "\" is not a regular file");
-      }
-      result.resumed_from_bytes = static_cast<std::uint64_t>(st.st_size);
-    }
+    result.resumed_from_bytes = static_cast<std::uint64_t>(st.st_size);
   }
   FileSink sink;
-  sink.file = std::fopen(local_path.c_str(), mode == FtpDownloadMode::kResume ? "ab" : "wb");
+  sink.file = ::fdopen(fd, mode == FtpDownloadMode::kResume ? "ab" : "wb");
   if (sink.file == nullptr) {
     int err = errno;
+    ::close(fd);
     return Status::Io("Could not open the local file \"" + local_path + "\": " + std::strerror(err),
                       err);
   }

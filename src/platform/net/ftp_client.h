@@ -96,6 +96,9 @@ class FtpClient {
 
   // Enters a remote folder (".." goes one up). On failure the current folder is unchanged.
   Status ChangeDir(std::string_view folder);
+  // The same for a folder given relative to the login folder (or absolute), wherever the
+  // current folder is.
+  Status ChangeDirFromLogin(std::string_view folder);
   // The current remote folder as this client tracks it: "" for the login folder, else the
   // folders entered since, joined by "/" (absolute when it begins with "/").
   const std::string& current_dir() const noexcept { return current_dir_; }
@@ -127,6 +130,7 @@ class FtpClient {
   class Session;  // the libcurl handle and the per-operation plumbing
 
   Status EnsureConnected();
+  Status EnterDir(std::string_view from_dir, std::string_view folder);
 
   FtpOptions options_;
   FtpTrace* trace_;

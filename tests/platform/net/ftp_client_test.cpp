@@ -305,6 +305,15 @@ TEST_F(FtpClientTest, FoldersMissingFilesAndCancelledTransfers) {
   ASSERT_TRUE(again.ok()) << Seen(again.status()).ToString();
   EXPECT_EQ(ReadFile(local_ / "readme.txt"), "hello\n");
 
+  // A link planted under the local name is not written through.
+  WriteFile(dir_ / "victim.txt", "keep\n");
+  fs::create_symlink(dir_ / "victim.txt", local_ / "planted.log");
+  auto planted = client.Download("readme.txt", (local_ / "planted.log").string(),
+                                 FtpDownloadMode::kOverwrite);
+  EXPECT_FALSE(planted.ok());
+  Seen(planted.status()).IgnoreOnPurpose();  // kept for the password check
+  EXPECT_EQ(ReadFile(dir_ / "victim.txt"), "keep\n");
+
   EXPECT_EQ(Seen(client.ChangeDir("bad\r\nDELE readme.txt")).code(), Code::kInvalid);
   EXPECT_TRUE(fs::exists(remote_ / "readme.txt"));
 }
