@@ -8,37 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/alloc_counter.h"
+
 #include "platform/datetime/datetime.h"
 #include "platform/datetime/format.h"
 #include "platform/datetime/names.h"
 #include "shared/lookup_lists.h"
 #include "shared/tmdm.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// Every form that the library may pair with the deletes below (std::stable_sort's buffer uses
-// the nothrow form), so that what malloc gave is what free takes back.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return ::operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace orv::shared {
 namespace {
@@ -52,7 +28,7 @@ TEST(PerLineLookUps, AllocateNothing) {
   ASSERT_TRUE(mdm.LoadLookupTables().ok());
   std::filesystem::remove_all(base);
 
-  const long before = g_allocations.load();
+  const long before = orv::test::AllocationCount();
   std::int64_t sink = 0;
   for (int i = 0; i < 1000; ++i) {
     sink += static_cast<std::int64_t>(mdm.RegionOf(i % 2 ? "us" : "zz").size());
@@ -65,7 +41,7 @@ TEST(PerLineLookUps, AllocateNothing) {
     sink += dt::WholeDays(dt::ParseDateTime("2024-03-04 21:05:03", "yyyy-mm-dd hh:nn:ss"));
     sink += dt::MonthFromName("Oct");
   }
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_EQ(orv::test::AllocationCount() - before, 0);
   EXPECT_NE(sink, 0);
 }
 

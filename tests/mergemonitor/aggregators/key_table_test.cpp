@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/alloc_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -7,29 +9,6 @@
 
 #include "mergemonitor/aggregators/key_table.h"
 #include "mergemonitor/aggregators/key_text.h"
-
-// The replacement pair below is matched (operator new with operator delete), which GCC cannot see
-// once both are inlined into malloc and free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Counting allocation hooks: the hot path must not allocate for keys already present.
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-// The nothrow form too: std::stable_sort takes its buffer with it and gives it back to the
-// delete below, so it must come from malloc as well (the sanitizer build checks the pairing).
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  ++g_allocations;
-  return std::malloc(n == 0 ? 1 : n);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace orv::agg {
 namespace {
@@ -90,14 +69,14 @@ TEST(KeyTableAllocationTest, KeysAlreadyPresentAllocateNothing) {
   std::vector<std::string> keys;
   for (int i = 0; i < 1000; ++i) keys.push_back(Key("45355", "client" + std::to_string(i)));
   for (const auto& k : keys) t.FindOrInsert(k);
-  const long before = g_allocations.load();
+  const long before = orv::test::AllocationCount();
   for (int round = 0; round < 5; ++round)
     for (const auto& k : keys) {
       KeyBuilder kb;
       kb.Add(KeyParts::At(k, 0), 5).Add(KeyParts::At(k, 1), 10);
       t.FindOrInsert(kb.view()).hits++;
     }
-  EXPECT_EQ(g_allocations.load(), before);
+  EXPECT_EQ(orv::test::AllocationCount(), before);
 }
 
 TEST(KeyTextTest, NumbersKeepTheirOrderAndValue) {
