@@ -60,7 +60,7 @@ struct ColumnMap {
   }
   bool Present(Col c) const noexcept { return IsColumn(col[static_cast<std::size_t>(c)]); }
   // The field of column c in line (empty when the column is absent or outside the line).
-  std::string_view Get(const LogLine& line, Col c) const noexcept {
+  [[gnu::always_inline]] std::string_view Get(const LogLine& line, Col c) const noexcept {
     const int n = col[static_cast<std::size_t>(c)];
     return IsColumn(n) ? line.Field(n + ColumnShift) : std::string_view();
   }

@@ -46,6 +46,10 @@ void AssignLower(FixedString<N>& out, std::string_view s) noexcept {
 
 template <std::size_t N>
 void AssignWithoutQuotes(FixedString<N>& out, std::string_view s) noexcept {
+  if (s.find('"') == std::string_view::npos) {
+    out.assign(s);
+    return;
+  }
   out.clear();
   for (char c : s) {
     if (c == '"') continue;
@@ -99,14 +103,45 @@ bool IsHostName(std::string_view client) noexcept {
   return letter;
 }
 
-// More than kRunLimit equal characters in a row.
-bool HasLongRun(std::string_view s) noexcept {
+// The characters that become blanks in a URL.
+constexpr std::array<bool, 256> MakeBlankedTable() {
+  std::array<bool, 256> t{};
+  t['"'] = t['+'] = t['<'] = t['>'] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kBlankedInUrl = MakeBlankedTable();
+
+// True for more than kRunLimit equal characters in a row; blanked tells whether a character of
+// kBlankedInUrl occurs. One pass over the URL.
+bool HasLongRunOrBlanked(std::string_view s, bool& blanked) noexcept {
   int run = 1;
-  for (std::size_t i = 1; i < s.size(); ++i) {
-    run = s[i] == s[i - 1] ? run + 1 : 1;
-    if (run > kRunLimit) return true;
+  bool any = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    any |= kBlankedInUrl[static_cast<unsigned char>(c)];
+    if (i > 0 && c == s[i - 1]) {
+      if (++run > kRunLimit) return true;
+    } else {
+      run = 1;
+    }
   }
+  blanked = any;
   return false;
+}
+
+// The request text cut before ";", " HTTP", " RTSP" and " PNA" (the earliest of them).
+std::string_view CutAtRequestEnd(std::string_view s) noexcept {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == ';') return s.substr(0, i);
+    if (c == ' ') {
+      const std::string_view rest = s.substr(i + 1);
+      if (StartsWith(rest, "HTTP") || StartsWith(rest, "RTSP") || StartsWith(rest, "PNA")) {
+        return s.substr(0, i);
+      }
+    }
+  }
+  return s;
 }
 
 // The extension of the last path segment, with its dot; empty when it has none.
@@ -115,17 +150,6 @@ std::string_view ExtensionOf(std::string_view path) noexcept {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
   return path.substr(dot);
-}
-
-// Whether a dotted type (".gif") is in a dot-separated list (".gif.jpg."), without regard to case.
-bool TypeInList(std::string_view type, std::string_view list) noexcept {
-  if (type.size() < 2 || list.empty()) return false;
-  char key[16];
-  if (type.size() + 1 > sizeof key) return false;
-  for (std::size_t i = 0; i < type.size(); ++i) key[i] = ascii::ToLower(type[i]);
-  key[type.size()] = '.';
-  return ascii::FindIgnoreCase(list, std::string_view(key, type.size() + 1)) !=
-         std::string_view::npos;
 }
 
 template <std::size_t N>
@@ -158,8 +182,32 @@ bool FormatDateOrder(int code, int& y, int& m, int& d) noexcept {
 
 }  // namespace
 
+FileTypeSet::FileTypeSet(std::string_view dotted_list) {
+  std::size_t pos = 0;
+  while (pos < dotted_list.size()) {
+    std::size_t dot = dotted_list.find('.', pos);
+    if (dot == std::string_view::npos) dot = dotted_list.size();
+    const std::string_view t = TrimCtl(dotted_list.substr(pos, dot - pos));
+    if (!t.empty()) types_.push_back(ascii::Lower(t));
+    pos = dot + 1;
+  }
+}
+
+bool FileTypeSet::Contains(std::string_view type) const noexcept {
+  if (type.size() < 2 || type.front() != '.') return false;
+  const std::string_view bare = type.substr(1);
+  for (const std::string& t : types_) {
+    if (t.size() == bare.size() && ascii::EqualsIgnoreCase(t, bare)) return true;
+  }
+  return false;
+}
+
 LineParser::LineParser(ParserSettings settings, TfrmCookie* cookies, UnknownDatePrompt* prompt)
     : settings_(std::move(settings)), cookies_(cookies), prompt_(prompt) {
+  image_types_ = FileTypeSet(kImageTypes);
+  download_types_ = FileTypeSet(settings_.download_extensions);
+  known_types_ = FileTypeSet(settings_.known_extensions.empty() ? kDefaultKnownTypes
+                                                                : settings_.known_extensions);
   BeginFile({});
 }
 
@@ -499,22 +547,27 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
   } else {
     url = stem;
   }
-  for (std::string_view stop : {";", " HTTP", " RTSP", " PNA"}) url = CutBefore(url, stop);
-  for (std::string_view scheme : {"mms://", "mmst://", "mmsu://"}) {
-    if (StartsWith(url, scheme)) {
-      const std::size_t slash = url.find('/', scheme.size());
-      url = slash == std::string_view::npos ? std::string_view() : url.substr(slash);
-      break;
+  url = CutAtRequestEnd(url);
+  if (url.size() > 6 && url[0] == 'm' && url[1] == 'm') {
+    for (std::string_view scheme : {"mms://", "mmst://", "mmsu://"}) {
+      if (StartsWith(url, scheme)) {
+        const std::size_t slash = url.find('/', scheme.size());
+        url = slash == std::string_view::npos ? std::string_view() : url.substr(slash);
+        break;
+      }
     }
   }
   url = TrimCtl(url);
-  if (HasLongRun(url)) {
+  bool blanked = false;
+  if (HasLongRunOrBlanked(url, blanked)) {
     ++dropped_line_count_;
     return ParseResult::kNoLine;
   }
   info.URL.assign(url);
-  for (char& c : info.URL) {
-    if (c == '"' || c == '+' || c == '<' || c == '>') c = ' ';
+  if (blanked) {
+    for (char& c : info.URL) {
+      if (kBlankedInUrl[static_cast<unsigned char>(c)]) c = ' ';
+    }
   }
 
   // Agent and referrer.
@@ -618,7 +671,14 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
   }
 
   // Query parameters.
-  info.QueryParams.assign(After(CutBefore(stem, " HTTP"), "?"));
+  if (const std::size_t q = stem.find('?'); q == std::string_view::npos) {
+    info.QueryParams.clear();
+  } else {
+    const std::size_t http = stem.find(" HTTP");
+    info.QueryParams.assign(http != std::string_view::npos && http < q
+                                ? std::string_view()
+                                : CutBefore(stem.substr(q + 1), " HTTP"));
+  }
   const std::string_view query_col = m.Get(line, kColQuery);
   const bool has_query_col = m.Present(kColQuery) && !query_col.empty() && query_col != "-";
   if (has_query_col) {
@@ -646,10 +706,10 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
       info.URL += '?';
       info.URL += query_col;
     }
+    if (const std::size_t h = info.URL.find(" HTTP"); h != std::string::npos) info.URL.resize(h);
   } else if (const std::size_t q = info.URL.find('?'); q != std::string::npos) {
     info.URL.resize(q);
   }
-  if (const std::size_t h = info.URL.find(" HTTP"); h != std::string::npos) info.URL.resize(h);
 
   // File type.
   const std::string_view path = CutBefore(info.URL, "?");
@@ -657,17 +717,15 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
   if (code == 19 || code == 20 || code == 24) {
     if (!path.empty() && path.back() != '/') {
       type = ExtensionOf(path);
-      const std::string_view known =
-          settings_.known_extensions.empty() ? kDefaultKnownTypes : settings_.known_extensions;
-      if (!TypeInList(type, known)) type = ".htm";
+      if (!known_types_.Contains(type)) type = ".htm";
     }
   } else {
     type = ExtensionOf(path);
   }
   if (type.empty()) type = code == 40 ? ".bb" : ".htm";
   AssignLower(info.FileType, type);
-  info.IsImage = TypeInList(info.FileType, kImageTypes);
-  info.IsDownload = TypeInList(info.FileType, settings_.download_extensions);
+  info.IsImage = image_types_.Contains(info.FileType);
+  info.IsDownload = download_types_.Contains(info.FileType);
 
   // Unknown values.
   if (info.Agent.empty() || info.Agent == "-") info.Agent = "Unknown";
@@ -709,7 +767,11 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
   info.Hits = code == 40 ? NumberField(m.Get(line, kColPackets)) : 1;
   info.DDateOnly = std::floor(info.DDateTime);
   if (info.DDateTime > 0) {
-    info.DWeekNo = Digits(info.DYear) * 100 + dt::IsoWeekOfYear(info.DDateTime);
+    if (serial_ != week_serial_) {
+      week_serial_ = serial_;
+      week_no_ = Digits(info.DYear) * 100 + dt::IsoWeekOfYear(serial_);
+    }
+    info.DWeekNo = week_no_;
   }
   return ParseResult::kLine;
 }

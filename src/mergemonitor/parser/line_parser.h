@@ -62,6 +62,20 @@ enum class ParseResult : std::uint8_t {
   kEndFileOrvix,     // the prompt answered: end the file, "Orvix" goes to the driver's messages
 };
 
+// A set of file types ("gif", "jpg", ...) read once from a dot-separated list (".gif.jpg."),
+// tested without regard to case. Short lists of short texts: a loop beats a hash here.
+class FileTypeSet {
+ public:
+  FileTypeSet() = default;
+  explicit FileTypeSet(std::string_view dotted_list);
+  // type with its dot (".GIF"); false for an empty type or "." alone.
+  bool Contains(std::string_view type) const noexcept;
+  bool empty() const noexcept { return types_.empty(); }
+
+ private:
+  std::vector<std::string> types_;  // lower case, without the dot
+};
+
 class LineParser {
  public:
   // cookies and prompt are not owned and may be null (no cookie tracking; the unattended answer
@@ -127,6 +141,9 @@ class LineParser {
   ParserSettings settings_;
   TfrmCookie* cookies_;
   UnknownDatePrompt* prompt_;
+  FileTypeSet image_types_;
+  FileTypeSet download_types_;
+  FileTypeSet known_types_;
   ColumnMap map_;
   bool prompt_suppressed_ = false;
   std::int64_t bad_date_count_ = 0;
@@ -163,6 +180,8 @@ class LineParser {
   int serial_month_ = 0;
   int serial_day_ = 0;
   double serial_ = 0;
+  double week_serial_ = -1;  // day of the week number below
+  std::int32_t week_no_ = 0;
 
   // Session cookie of the previous line and the address it gave.
   std::string last_session_;

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -57,6 +61,36 @@ LineEnd DetectLineEnd(std::string_view head) noexcept {
     }
   }
   return LineEnd::kLf;
+}
+
+// Two adjacent double quotes become "- " (an empty quoted value reads as "-"). Pairs do not
+// overlap: `"""` becomes `- "`. SSE2 finds the quotes 16 bytes at a time.
+void ReplaceEmptyQuotes(char* t, std::size_t len) noexcept {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  while (i + 17 <= len) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+    const unsigned pairs = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(w, quote))));
+    if (pairs == 0) {
+      i += 16;
+      continue;
+    }
+    i += static_cast<std::size_t>(__builtin_ctz(pairs));
+    t[i] = '-';
+    t[i + 1] = ' ';
+    i += 2;
+  }
+#endif
+  for (; i + 1 < len; ++i) {
+    if (t[i] == '"' && t[i + 1] == '"') {
+      t[i] = '-';
+      t[i + 1] = ' ';
+      ++i;
+    }
+  }
 }
 
 }  // namespace
@@ -266,21 +300,7 @@ NextLineResult LogReader::NextLine() {
   if (text.empty()) return NextLineResult::kSkipped;
   line_position_bytes_ = after_line;
 
-  // Two adjacent double quotes become "- " (an empty quoted value reads as "-").
-  char* const t = buf + (text.data() - buf);
-  const std::size_t len = text.size();
-  for (std::size_t i = 0; i + 1 < len;) {
-    const void* q = std::memchr(t + i, '"', len - i - 1);
-    if (q == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const char*>(q) - t);
-    if (t[i + 1] == '"') {
-      t[i] = '-';
-      t[i + 1] = ' ';
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
+  ReplaceEmptyQuotes(buf + (text.data() - buf), text.size());
   line_.text = text;
   splitter_.Split(text, line_);
   return NextLineResult::kLine;
