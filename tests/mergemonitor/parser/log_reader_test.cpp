@@ -208,7 +208,7 @@ TEST(LogReader, CheckNulTail) {
 }
 
 TEST(LogReader, CloseWritesTheAccessDataOfAnAccessLog) {
-  const std::filesystem::path site = std::filesystem::path(::testing::TempDir()) / "site-ad";
+  const std::filesystem::path site = std::filesystem::path(testing::TestDir()) / "site-ad";
   std::filesystem::remove_all(site);
   std::filesystem::create_directories(site / "Data");
   const std::string text(300, 'a');

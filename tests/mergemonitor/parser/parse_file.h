@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -88,9 +91,19 @@ inline ParsedFile ParseFile(const std::string& path, const ParseOptions& opt = {
   return out;
 }
 
-// Writes text to a fresh file under the test's temporary folder and returns its path.
+// A folder of this test alone (tests run in parallel processes, the block-64 run among them).
+inline std::string TestDir() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string dir = ::testing::TempDir() + "/orv_parser_" + std::to_string(::getpid()) +
+                          "_" + (info != nullptr ? info->test_suite_name() : "x") + "_" +
+                          (info != nullptr ? info->name() : "x");
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Writes text to a fresh file in the test's folder and returns its path.
 inline std::string WriteTemp(const std::string& name, const std::string& text) {
-  const std::string path = std::string(::testing::TempDir()) + "/" + name;
+  const std::string path = TestDir() + "/" + name;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   return path;
 }

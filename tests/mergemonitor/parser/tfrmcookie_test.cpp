@@ -25,7 +25,7 @@ TEST(TfrmCookie, VisitsKeepTheirFirstAddressForThirtyMinutes) {
 }
 
 TEST(TfrmCookie, SaveKeepsTheLastHourOnlyAndNeedsAnEarlierFile) {
-  const std::string dir = ::testing::TempDir() + "/cookie-test";
+  const std::string dir = testing::TestDir() + "/cookie-test";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string file = dir + "/cookie.txt";
