@@ -335,3 +335,31 @@ INSTANTIATE_TEST_SUITE_P(Hash, AggregatorRunTest,
 
 }  // namespace
 }  // namespace orv::agg::testing
+
+namespace orv::agg::testing {
+namespace {
+
+TEST(InteractiveRunTest, CompleteLogIsWrittenLineByLineWithVisitPagesAndExits) {
+  RunFixture f;
+  f.settings.interactive = true;
+  auto set = f.NewSet();
+  ASSERT_NE(set, nullptr);
+  LineSpec img = At("1.2.3.4", 10, 30);
+  img.file_type = ".gif";
+  img.url = "/logo.gif";
+  ORV_ASSERT_OK(f.Add(*set, {At("1.2.3.4", 10, 0), At("1.2.3.4", 10, 20), img,
+                             At("1.2.3.4", 10, 45)}));
+  // Written at once, inside the run's transaction: visible to the run before the save.
+  EXPECT_EQ(f.Q("SELECT count(*) FROM Complete"), (Rows{{"4"}}));
+  ORV_ASSERT_OK(set->Save(nullptr));
+  EXPECT_EQ(f.Q("SELECT DTIME, PAGEVWCNT, TIMESPENT, EXITPAGE FROM Complete ORDER BY DDATETIME"),
+            (Rows{{"10:00:00", "3", "20", "0"},
+                  {"10:20:00", "0", "0", "0"},
+                  {"10:30:00", "0", "0", "0"},
+                  {"10:45:00", "0", "0", "1"}}))
+      << "a 45-minute visit shows 20 minutes; only the last page is the exit";
+  EXPECT_EQ(f.Q("SELECT HITS, PAGEVIEWS, CLIENTS FROM IP"), (Rows{{"4", "3", "1"}}));
+}
+
+}  // namespace
+}  // namespace orv::agg::testing
