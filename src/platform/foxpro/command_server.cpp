@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "base/ascii.h"
@@ -13,6 +15,7 @@
 #include "platform/foxpro/messages.h"
 #include "platform/foxpro/parser.h"
 #include "platform/foxpro/sqlite_util.h"
+#include "platform/xbase/lock_file.h"
 
 namespace orv::foxpro {
 
@@ -152,18 +155,34 @@ Status CommandServer::Position(Area& area, bool top) {
   return Status::Ok();
 }
 
+Result<std::shared_ptr<xbase::detail::LockFile>> CommandServer::LockTable(const std::string& table,
+                                                                          bool exclusive) {
+  auto lock = std::make_shared<xbase::detail::LockFile>();
+  ORV_RETURN_IF_ERROR(lock->Open(std::filesystem::path(folder_) / ".locks" /
+                                 (ascii::Lower(table) + ".lck")));
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto got = lock->TryLock(0, exclusive);
+    if (!got.ok()) return got.status();
+    if (*got) return lock;
+  }
+  return Status::Busy("table " + table + " is in use by another program" +
+                      (exclusive ? " (it cannot be opened exclusively)" : " (it is open exclusively)"));
+}
+
 Status CommandServer::OpenArea(const std::string& alias, const std::string& table, bool temp,
-                               bool exclusive) {
+                               bool exclusive, std::shared_ptr<xbase::detail::LockFile> lock) {
   for (std::size_t i = 0; i < areas_.size(); ++i) {
     if (ascii::EqualsIgnoreCase(areas_[i].alias, alias)) {
       areas_[i].table = table;
       areas_[i].temp = temp;
       areas_[i].exclusive = exclusive;
+      areas_[i].lock = std::move(lock);
       current_ = static_cast<int>(i);
       return Position(areas_[i], true);
     }
   }
-  areas_.push_back(Area{alias, table, temp, exclusive, std::nullopt});
+  areas_.push_back(Area{alias, table, temp, exclusive, std::nullopt, std::move(lock)});
   current_ = static_cast<int>(areas_.size()) - 1;
   return Position(areas_.back(), true);
 }
@@ -341,16 +360,28 @@ Status CommandServer::RunParsed(Command& cmd, const Params& params, bool want_ro
     if (!info.ok()) return info.status();
     if (!info->has_value()) return Status::NotFound(msg::UnknownTable(s->table));
     const TableInfo& t = **info;
-    for (const Area& a : areas_)
-      if (ascii::EqualsIgnoreCase(a.alias, s->table))
-        return OpenArea(a.alias, t.name, t.temp, s->exclusive);
+    std::shared_ptr<xbase::detail::LockFile> lock;
+    auto take_lock = [&]() -> Status {
+      if (t.temp) return Status::Ok();
+      auto got = LockTable(t.name, s->exclusive);
+      if (!got.ok()) return got.status();
+      lock = std::move(*got);
+      return Status::Ok();
+    };
+    for (Area& a : areas_) {
+      if (ascii::EqualsIgnoreCase(a.alias, s->table)) {
+        a.lock.reset();  // reopened, perhaps in the other mode
+        ORV_RETURN_IF_ERROR(take_lock());
+        return OpenArea(a.alias, t.name, t.temp, s->exclusive, std::move(lock));
+      }
+    }
+    ORV_RETURN_IF_ERROR(take_lock());
     if (area) {
       // The table replaces what the current work area held; a cursor closed so is deleted.
       if (area->temp) ORV_RETURN_IF_ERROR(ExecSql(db_, "DROP TABLE IF EXISTS " + Qualified(true, area->table)));
       area->alias = s->table;
-      return OpenArea(s->table, t.name, t.temp, s->exclusive);
     }
-    return OpenArea(s->table, t.name, t.temp, s->exclusive);
+    return OpenArea(s->table, t.name, t.temp, s->exclusive, std::move(lock));
   }
   if (auto* s = std::get_if<DeleteForCommand>(&cmd)) {
     Area* area = CurrentArea();

@@ -15,11 +15,15 @@
 // - INTO CURSOR makes a cursor of the connection (gone at close data); INTO TABLE makes a real
 //   table of the folder with the table layer's conventions (upper-case columns, a _DELETED
 //   column); an existing table is overwritten only when the server itself made it;
-// - sums over no rows are 0, division is real division.
+// - sums over no rows are 0, division is real division;
+// - `use <table> [exclusive]` takes the table layer's open lock of the table (shared or
+//   exclusive), so `use ... exclusive` + `pack` never runs while another program has the table
+//   open, and a merge that holds the table exclusively makes `use` fail with kBusy.
 // Not thread-safe: one server serves one caller at a time.
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +36,10 @@
 #include "platform/foxpro/value.h"
 
 struct sqlite3;
+
+namespace orv::xbase::detail {
+class LockFile;
+}
 
 namespace orv::foxpro {
 
@@ -167,6 +175,9 @@ class CommandServer {
     bool temp = false;
     bool exclusive = false;
     std::optional<std::int64_t> recno;  // empty: end of file
+    // The table layer's open lock of a folder table (shared, or exclusive for `use ... exclusive`),
+    // held while the table is open in the work area; none for cursors.
+    std::shared_ptr<xbase::detail::LockFile> lock;
   };
   struct Outcome {
     ResultSet rows;          // filled when asked for
@@ -197,7 +208,11 @@ class CommandServer {
   Status DropTemp(const std::string& name);
   void DropStage(const Outcome& o);
   void CloseAllAreas();
-  Status OpenArea(const std::string& alias, const std::string& table, bool temp, bool exclusive);
+  Status OpenArea(const std::string& alias, const std::string& table, bool temp, bool exclusive,
+                  std::shared_ptr<xbase::detail::LockFile> lock = nullptr);
+  // Takes the table layer's open lock of a folder table, as its tables do (five tries, 100 ms
+  // apart). Busy when another program holds a conflicting lock.
+  Result<std::shared_ptr<xbase::detail::LockFile>> LockTable(const std::string& table, bool exclusive);
   Status Position(Area& area, bool top);
   Area* CurrentArea();
 

@@ -6,24 +6,25 @@
 
 #include "base/ascii.h"
 #include "platform/foxpro/messages.h"
+#include "platform/paths/paths.h"
 
 namespace orv::foxpro {
 namespace fs = std::filesystem;
 
-namespace {
-
-bool IsInside(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 Result<std::string> ResolveFolder(std::string_view folder, std::string_view base_folder) {
+  if (!base_folder.empty()) {
+    // Confined to the base folder: the installation's path rules.
+    auto resolved = paths::Resolve(fs::path(std::string(base_folder)), folder);
+    if (!resolved.ok()) {
+      if (resolved.status().code() == Code::kRefused)
+        return Status::Refused(msg::FolderRefused(folder) + ": " + resolved.status().message());
+      return resolved.status();
+    }
+    std::error_code ec;
+    fs::path canon = fs::canonical(*resolved, ec);
+    if (ec || !fs::is_directory(canon, ec)) return Status::NotFound(msg::FolderNotFound(folder));
+    return canon.string();
+  }
   std::string text(folder);
   for (char& c : text)
     if (c == '\\') c = '/';
@@ -59,10 +60,6 @@ Result<std::string> ResolveFolder(std::string_view folder, std::string_view base
   }
   fs::path canon = fs::canonical(cur, ec);
   if (ec || !fs::is_directory(canon, ec)) return Status::NotFound(msg::FolderNotFound(folder));
-  if (!base_folder.empty()) {
-    fs::path base = fs::canonical(fs::path(std::string(base_folder)), ec);
-    if (ec || !IsInside(canon, base)) return Status::Refused(msg::FolderRefused(folder));
-  }
   return canon.string();
 }
 
