@@ -287,3 +287,25 @@ TEST_F(RunnerTest, TableNamesAreCheckedAgainstTheCatalogue) {
 
 }  // namespace
 }  // namespace orv::report
+
+namespace orv::report {
+namespace {
+
+TEST(ResultPassesTest, RatioAndCountryClientsOverTheResultRows) {
+  testing::ProfileFixture fx;
+  RecordingReporter reporter(fx.base(), fx.profile());
+  const std::string table = reporter.GetResultTable();
+  fx.Exec("CREATE TABLE " + table +
+          "(COUNTRYCOD TEXT, CLIENTS INTEGER, CONVERTED INTEGER, RATIO REAL, _DELETED INTEGER DEFAULT 0);"
+          "INSERT INTO " + table + " VALUES ('de', 200, 25, 0, 0), ('fr', 0, 3, 7, 0), ('us', 8, 2, 0, 0);");
+  TfrmDateTraffic engine(QueryServerFactory{});
+  engine.SetReporter(&reporter);
+  ASSERT_TRUE(reporter.Results().Open(table).ok());
+  engine.ConversionRatio();
+  EXPECT_EQ(fx.Scalar("SELECT group_concat(RATIO) FROM " + table), "12.5,0.0,25.0");
+  EXPECT_EQ(engine.CountryClients("DE"), 200);
+  EXPECT_EQ(engine.CountryClients("xx"), 0);
+}
+
+}  // namespace
+}  // namespace orv::report
