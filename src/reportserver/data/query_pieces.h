@@ -47,6 +47,10 @@ class QueryPieces {
   // numbers, both included). The days are numbers formatted here, never request text.
   void SetPeriod(std::int64_t first_day, std::int64_t last_day);
 
+  // Sets a piece to one bound text, for a list that a condition tests with "$" (the page-type
+  // list [28], the download-type list [26]): the list's entries stay a value.
+  void SetBoundText(int index, std::string value) { (*this)[index] = SqlFragment::Param(std::move(value)); }
+
   // Sets [24] to " and <column> == ?" with `value` bound. `column` is a column reference written
   // in code ("Referer.RefMain", "ip.IP"); Invalid when it is not a plain [table.]name.
   Status SetDrillDown(std::string_view column, std::string value);

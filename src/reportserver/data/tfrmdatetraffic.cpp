@@ -578,6 +578,7 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
 std::string TfrmDateTraffic::CreateFoxGeneral(const SqlFragment& main, const SqlFragment& week,
                                               const SqlFragment& hour, const SqlFragment& file) {
   general_text_.clear();
+  general_ratio_ = "0";
   const bool unattended = reporter_->State().unattended;
   reporter_->State().unattended = false;  // both messages go to the error text here
   const std::size_t before = error_text_.size();
@@ -601,7 +602,7 @@ std::string TfrmDateTraffic::CreateFoxGeneral(const SqlFragment& main, const Sql
     const std::string& unique = g[4];
     const double uniq = CellNumber(CellValue(unique));
     const double ratio = uniq > 0 ? CellNumber(CellValue(clients)) / uniq : 0.0;
-    (void)ratio;  // the ratio is kept by the page writer's summary; the text below is the result
+    general_ratio_ = std::to_string(std::llround(ratio));
     general_text_ = "Hits:" + hits + "Pageviews:" + page_views + "clients:" + clients + "nkb:" + kb +
                     "uniq:" + unique;
   }

@@ -104,6 +104,8 @@ class TfrmDateTraffic {
   const std::string& ProfileType() const noexcept { return profile_type_; }
   // The text returned by the last general summary.
   const std::string& GeneralText() const noexcept { return general_text_; }
+  // Visits per unique visitor of the last general summary, rounded ("0" when there are none).
+  const std::string& GeneralRatio() const noexcept { return general_ratio_; }
   // A query the branch built without running it (Interactive watch groups).
   const SqlFragment& BuiltQuery() const noexcept { return built_query_; }
   const RunnerQueries& LastRunnerQueries() const noexcept { return last_runner_; }
@@ -168,6 +170,7 @@ class TfrmDateTraffic {
   const ReportLayoutRow* layout_row_ = nullptr;
   std::string layout_name_{};
   std::string general_text_{};
+  std::string general_ratio_ = "0";
   SqlFragment built_query_{};
   RunnerQueries last_runner_;
 };

@@ -235,6 +235,7 @@ TEST_F(RunnerTest, GeneralSummaryText) {
   script_->general = {"100", "80", "30", "512", "20", "", "", "", ""};
   engine_.BuildReportData("GeneralFirst");
   EXPECT_EQ(engine_.GeneralText(), "Hits:100Pageviews:80clients:30nkb:512uniq:20") << engine_.ErrorText();
+  EXPECT_EQ(engine_.GeneralRatio(), "2");  // 30 clients over 20 unique visitors, rounded
   script_->fail["MyGetGeneral"] = Status::Invalid("no such table ip");
   engine_.BuildReportData("GeneralFirst");
   EXPECT_NE(engine_.ErrorText().find("Error: Could not call imyOrvClass.MyGetGeneral<BR>"), std::string::npos);
