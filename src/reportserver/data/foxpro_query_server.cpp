@@ -32,8 +32,10 @@ struct Batch {
         continue;
       }
       if (c == '?' && value_idx < f.params().size()) {
-        const std::string name = "p" + std::to_string(next++);
-        out += "?" + name;
+        std::string name(1, 'p');
+        name += std::to_string(next++);
+        out.push_back('?');
+        out += name;
         params.push_back({name, ToValue(f.params()[value_idx++])});
         continue;
       }

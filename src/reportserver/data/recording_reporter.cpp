@@ -1,6 +1,9 @@
 #include "reportserver/data/recording_reporter.h"
 
+#include <filesystem>
+
 #include "base/ascii.h"
+#include "platform/foxpro/command_server.h"
 #include "reportserver/data/query_pieces.h"
 #include "reportserver/data/report_tables.h"
 
@@ -113,8 +116,16 @@ SqlFragment RecordingReporter::BuildDateRangeFilter(std::string_view table) {
 
 void RecordingReporter::DeleteResultTables() {
   results_.Close();
-  results_.DropTable(result_table_).IgnoreOnPurpose();   // a profile without a database has none
-  results_.DropTable(result_table2_).IgnoreOnPurpose();  // the same
+  // The command server made the tables and keeps the list of those it made; it drops them.
+  std::error_code ec;
+  const std::string file = DatabaseFile(state_.base_folder, state_.profile);
+  if (!std::filesystem::exists(file, ec)) return;  // a profile without a database has none
+  foxpro::CommandServer server(foxpro::ServerOptions{.base_folder = state_.base_folder});
+  if (!server.SetDefault(std::filesystem::path(file).parent_path().string()).ok()) return;
+  for (const std::string& table : {result_table_, result_table2_}) {
+    Status s = server.DropResultTable(table);
+    if (!s.ok()) log_.push_back("Error: the result table " + table + " was not deleted: " + s.message());
+  }
 }
 
 void RecordingReporter::SendProgress(std::string_view text, int, int) { progress_.emplace_back(text); }

@@ -160,16 +160,6 @@ void SqliteResultSource::Close() {
   rows_ = ResultRows{};
 }
 
-Status SqliteResultSource::DropTable(std::string_view table) {
-  if (!IsResultTableName(table))
-    return Status::Refused("not a result table of a report request: " + std::string(table));
-  ORV_RETURN_IF_ERROR(EnsureDb());
-  if (open_ && ascii::EqualsIgnoreCase(rows_.table, table)) Close();
-  Statement st(db_->handle, "DROP TABLE IF EXISTS " + QuoteIdentifier(table));
-  if (!st.ok() || sqlite3_step(st.get()) != SQLITE_DONE) return Status::Io(sqlite3_errmsg(db_->handle));
-  return Status::Ok();
-}
-
 std::string NewResultTableName() {
   std::random_device rd;
   const auto clock = static_cast<unsigned long long>(
@@ -178,13 +168,6 @@ std::string NewResultTableName() {
   std::snprintf(buf, sizeof buf, "ZR%lx_%llx_%08x%08x", static_cast<unsigned long>(getpid()), clock,
                 static_cast<unsigned>(rd()), static_cast<unsigned>(rd()));
   return buf;
-}
-
-bool IsResultTableName(std::string_view name) {
-  if (name.size() < 3 || !ascii::StartsWithIgnoreCase(name, "ZR")) return false;
-  for (char c : name.substr(2))
-    if (!ascii::IsAlnum(c) && c != '_') return false;
-  return true;
 }
 
 }  // namespace orv::report

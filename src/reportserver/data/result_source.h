@@ -59,8 +59,6 @@ class SqliteResultSource : public ResultSource {
   Status SetNumber(std::size_t row, std::string_view column, double value) override;
   void Close() override;
 
-  // Drops a result table when it exists. Refused for a name that is not a result-table name.
-  Status DropTable(std::string_view table);
   Result<bool> Exists(std::string_view table) override { return TableExists(table); }
   Result<bool> TableExists(std::string_view table);
 
@@ -76,7 +74,5 @@ class SqliteResultSource : public ResultSource {
 // A fresh result-table name that no other request, in this or any other process, is given:
 // "ZR" followed by the process id, a clock value and random bits, all in hexadecimal.
 std::string NewResultTableName();
-// True for a name made by NewResultTableName (the only tables this unit drops or rewrites).
-bool IsResultTableName(std::string_view name);
 
 }  // namespace orv::report
