@@ -1,11 +1,17 @@
 #include "mergemonitor/engine/files_read_lookup.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "mergemonitor/data/statistics_catalogue.h"
 
 namespace orv::merge {
 
 Status FilesReadLookup::Open(const std::string& data_folder) {
   Close();
+  // A profile that has never been merged has no statistics database yet: no file has a row.
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::path(data_folder) / kStatisticsFile, ec)) return Status::Ok();
   xbase::DatabaseOptions options;
   options.read_only = true;
   auto db = xbase::Database::Open(data_folder, kStatisticsFile, StatisticsCatalogue(), options);

@@ -165,7 +165,9 @@ void TfrmMergeIt::MergeAllProfiles() {
 
     sites.Next();
     if (sites.Eof()) {
-      ctx_.settings.WriteSetting(kControl, "LastSite", "");
+      // A profile cut short (or stopped by the quit message) keeps LastSite even when it is the
+      // last one, so the merging service starts the next run at once.
+      if (!ctx_.state.resume && !ctx_.state.run_stop) ctx_.settings.WriteSetting(kControl, "LastSite", "");
       break;
     }
     ctx_.pump.ProcessMessages();
