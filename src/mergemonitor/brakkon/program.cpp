@@ -9,9 +9,11 @@
 
 #include "base/ascii.h"
 #include "mergemonitor/brakkon/signal_pump.h"
+#include "mergemonitor/core/log_source_key.h"
 #include "mergemonitor/core/registry_settings.h"
+#include "mergemonitor/fetch/fetch_parts.h"
 #include "mergemonitor/engine/files_read_lookup.h"
-#include "mergemonitor/engine/statistics_database.h"
+#include "mergemonitor/engine/tdm4_tables.h"
 #include "mergemonitor/engine/tfrmbreakdown.h"
 #include "mergemonitor/parser/engine_helpers.h"
 #include "mergemonitor/run/day_log.h"
@@ -20,13 +22,13 @@
 #include "mergemonitor/run/tfrmbrkdownserver.h"
 #include "mergemonitor/run/tfrmmainclient3000.h"
 #include "mergemonitor/run/tfrmmergeit.h"
-#include "mergemonitor/run/xbase_profile_table.h"
+#include "mergemonitor/run/tdm_profile_table.h"
 #include "platform/datetime/clock.h"
 #include "platform/datetime/format.h"
 #include "platform/instance/instance_lock.h"
 #include "platform/paths/paths.h"
 #include "platform/registry/sqlite_registry.h"
-#include "shared/datamain_catalogue.h"
+#include "shared/funcs.h"
 #include "shared/funcs_dates.h"
 
 namespace orv::merge {
@@ -79,7 +81,8 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
 
   RunState state;
   DayLogNotices notices(install, clock);
-  XbaseProfileTable sites(shared::DatamainCatalogue());
+  TDM tdm(clock);
+  TdmProfileTable sites(tdm);
   MergeContext ctx{install, state, settings, pump, notices, clock, sites};
   MainWindowPanes panes;
   if (options.console) {
@@ -91,13 +94,27 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
   }
 
   FixedAnswerPrompt prompt(UnattendedFormatAnswer(settings));
-  StatisticsDatabase tables;
+  TDM4 statistics;
+  Tdm4TableSet tables(statistics);
   TfrmProcessBrkdown::Parts parts;
   parts.make_engine = [&](BreakdownDriver& driver) -> std::unique_ptr<BreakdownEngine> {
-    return std::make_unique<TfrmBreakdown>(ctx, driver, tables, prompt);
+    // The global exclusion filter, read again for every profile so an edit takes effect.
+    std::vector<std::string> skip_strings;
+    if (auto lines = tdm.GetExcludeFilter(); lines.ok()) skip_strings = std::move(*lines);
+    return std::make_unique<TfrmBreakdown>(ctx, driver, statistics, prompt, std::move(skip_strings));
   };
   parts.expand_macros = [&](std::string_view entry, std::string_view profile) {
     return shared::ExpandNameMacros(entry, profile, clock.Now());
+  };
+  parts.make_downloader = [&](BreakdownDriver& driver) {
+    return MakeFtpLogDownloader(driver, [&clock](std::string_view entry, std::string_view profile) {
+      return shared::ExpandNameMacros(entry, profile, clock.Now());
+    });
+  };
+  parts.make_extractor = [](BreakdownDriver& driver) { return MakeLogArchiveExtractor(driver); };
+  const std::string log_source_key = LogSourceKey(settings);
+  parts.unscramble_password = [log_source_key](std::string_view stored) {
+    return shared::XorUnscrambleText(stored, log_source_key);
   };
 
   TfrmMainClient3000 main_window(ctx, panes);

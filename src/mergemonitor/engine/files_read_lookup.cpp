@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "mergemonitor/data/statistics_catalogue.h"
+#include "platform/xbase/table.h"
 
 namespace orv::merge {
 
@@ -12,31 +13,25 @@ Status FilesReadLookup::Open(const std::string& data_folder) {
   // A profile that has never been merged has no statistics database yet: no file has a row.
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::path(data_folder) / kStatisticsFile, ec)) return Status::Ok();
-  xbase::DatabaseOptions options;
-  options.read_only = true;
-  auto db = xbase::Database::Open(data_folder, kStatisticsFile, StatisticsCatalogue(), options);
-  if (!db.ok()) return db.status();
-  xbase::TableOptions table_options;
-  table_options.read_only = true;
-  auto table = xbase::Table::Open(**db, "FilesRead", table_options);
-  if (!table.ok()) return table.status();
-  ORV_RETURN_IF_ERROR((*table)->SelectTag("FILENAME"));
-  db_ = std::move(*db);
-  table_ = std::move(*table);
+  ORV_RETURN_IF_ERROR(set_.OpenOnly(data_folder, "FilesRead"));
+  xbase::Table* table = set_.table("FilesRead");
+  if (table == nullptr) return Status::NotFound("the resume table FilesRead is not open");
+  ORV_RETURN_IF_ERROR(table->SelectTag("FILENAME"));
+  open_ = true;
   return Status::Ok();
 }
 
 std::optional<std::int64_t> FilesReadLookup::BytesReadOf(const std::string& lower_path) {
-  if (!table_) return std::nullopt;
-  const Result<bool> found = table_->Seek(lower_path);
+  xbase::Table* table = open_ ? set_.table("FilesRead") : nullptr;
+  if (table == nullptr) return std::nullopt;
+  const Result<bool> found = table->Seek(lower_path);
   if (!found.ok() || !*found) return std::nullopt;
-  return table_->GetInt("BYTESREAD");
+  return table->GetInt("BYTESREAD");
 }
 
 void FilesReadLookup::Close() {
-  if (table_) table_->Close().IgnoreOnPurpose();  // read only: nothing to write
-  table_.reset();
-  db_.reset();
+  set_.CloseAll();
+  open_ = false;
 }
 
 }  // namespace orv::merge

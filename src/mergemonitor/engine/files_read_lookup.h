@@ -5,22 +5,22 @@
 #include <memory>
 
 #include "mergemonitor/core/new_data_test.h"
-#include "platform/xbase/database.h"
-#include "platform/xbase/table.h"
+#include "mergemonitor/data/tdm4.h"
 
 namespace orv::merge {
 
 class FilesReadLookup final : public ResumeLookup {
  public:
   ~FilesReadLookup() override { Close(); }
+  // Opens FilesRead only, shared and read only (TDM4::OpenOnly).
   // NotFound when the profile has no statistics database yet; Io when it cannot be read.
   Status Open(const std::string& data_folder) override;
   std::optional<std::int64_t> BytesReadOf(const std::string& lower_path) override;
   void Close() override;
 
  private:
-  std::unique_ptr<xbase::Database> db_;
-  std::unique_ptr<xbase::Table> table_;
+  TDM4 set_;
+  bool open_ = false;
 };
 
 }  // namespace orv::merge

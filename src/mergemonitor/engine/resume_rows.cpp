@@ -4,42 +4,18 @@
 
 namespace orv::merge {
 
-ResumeRows::ResumeRows() = default;
-ResumeRows::~ResumeRows() { Release(); }
-
-void ResumeRows::Release() {
-  if (table_) table_->Close().IgnoreOnPurpose();  // nothing is pending in the table itself
-  table_.reset();
-  table_db_ = nullptr;
-}
-
-Result<xbase::Table*> ResumeRows::TableOf(xbase::Database& db) {
-  if (table_ && table_db_ == &db) return table_.get();
-  Release();
-  auto table = xbase::Table::Open(db, "FilesRead");
-  if (!table.ok()) return table.status();
-  ORV_RETURN_IF_ERROR((*table)->SelectTag("FILENAME"));
-  table_ = std::move(*table);
-  table_db_ = &db;
-  return table_.get();
-}
-
-Result<std::optional<ResumeRows::Row>> ResumeRows::Find(xbase::Database& db, const std::string& key) {
-  if (const auto it = pending_.find(key); it != pending_.end()) {
-    Row row{it->second.bytes_read, it->second.q_values.value_or("")};
-    if (!it->second.q_values) {
-      // The stored column map stays valid until a new one is kept.
-      auto stored = TableOf(db);
-      if (stored.ok() && (*stored)->Seek(key).value_or(false)) row.q_values = (*stored)->GetString("QVALUES");
-    }
-    return std::optional<Row>(row);
-  }
-  auto table = TableOf(db);
-  if (!table.ok()) return table.status();
-  const Result<bool> found = (*table)->Seek(key);
+Result<std::optional<ResumeRows::Row>> ResumeRows::Find(xbase::Table& t, const std::string& key) {
+  ORV_RETURN_IF_ERROR(t.SelectTag("FILENAME"));
+  const Result<bool> found = t.Seek(key);
   if (!found.ok()) return found.status();
-  if (!*found) return std::optional<Row>();
-  return std::optional<Row>(Row{(*table)->GetInt("BYTESREAD"), (*table)->GetString("QVALUES")});
+  std::optional<Row> row;
+  if (*found) row = Row{t.GetInt("BYTESREAD"), t.GetString("QVALUES")};
+  if (const auto it = pending_.find(key); it != pending_.end()) {
+    // A pending position wins; the stored column map stays valid until a new one is kept.
+    Row pending{it->second.bytes_read, it->second.q_values.value_or(row ? row->q_values : "")};
+    return std::optional<Row>(pending);
+  }
+  return row;
 }
 
 void ResumeRows::SetPending(const std::string& key, std::int64_t bytes_read,
@@ -49,10 +25,8 @@ void ResumeRows::SetPending(const std::string& key, std::int64_t bytes_read,
   if (q_values) p.q_values = std::move(q_values);
 }
 
-Status ResumeRows::Write(xbase::Database& db) {
-  auto table_or = TableOf(db);
-  if (!table_or.ok()) return table_or.status();
-  xbase::Table& t = **table_or;
+Status ResumeRows::Write(xbase::Table& t) {
+  ORV_RETURN_IF_ERROR(t.SelectTag("FILENAME"));
   for (const auto& [key, p] : pending_) {
     const Result<bool> found = t.Seek(key);
     if (!found.ok()) return found.status();
@@ -70,10 +44,8 @@ Status ResumeRows::Write(xbase::Database& db) {
   return Status::Ok();
 }
 
-Status ResumeRows::Rename(xbase::Database& db, const std::string& from, const std::string& to) {
-  auto table_or = TableOf(db);
-  if (!table_or.ok()) return table_or.status();
-  xbase::Table& t = **table_or;
+Status ResumeRows::Rename(xbase::Table& t, const std::string& from, const std::string& to) {
+  ORV_RETURN_IF_ERROR(t.SelectTag("FILENAME"));
   const Result<bool> found = t.Seek(from);
   if (!found.ok()) return found.status();
   if (!*found) return Status::NotFound("no resume row for " + from);

@@ -8,14 +8,12 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "base/status.h"
 
 namespace orv::xbase {
-class Database;
 class Table;
 }  // namespace orv::xbase
 
@@ -28,35 +26,29 @@ class ResumeRows {
     std::string q_values;  // column map text; "" when none was kept
   };
 
-  ResumeRows();
-  ~ResumeRows();
+  ResumeRows() = default;
   ResumeRows(const ResumeRows&) = delete;
   ResumeRows& operator=(const ResumeRows&) = delete;
 
+  // `files_read` is the FilesRead table of the open statistics set (not owned).
   // The row of `key` (a pending one first, then the stored one). Io when the table cannot be read.
-  Result<std::optional<Row>> Find(xbase::Database& db, const std::string& key);
+  Result<std::optional<Row>> Find(xbase::Table& files_read, const std::string& key);
   // Records the position reached in a file (and its column map text when `q_values` is given).
   void SetPending(const std::string& key, std::int64_t bytes_read, std::optional<std::string> q_values);
   bool has_pending() const { return !pending_.empty(); }
   // Writes every pending row (updated or appended) and forgets them. Runs inside the caller's
   // transaction; a failure leaves it for the caller to roll back.
-  Status Write(xbase::Database& db);
+  Status Write(xbase::Table& files_read);
   void DropPending() { pending_.clear(); }
   // Moves the stored row of `from` to `to`. NotFound when there is no row under `from`.
-  Status Rename(xbase::Database& db, const std::string& from, const std::string& to);
-  // Lets go of the table (before the database closes).
-  void Release();
+  Status Rename(xbase::Table& files_read, const std::string& from, const std::string& to);
 
  private:
   struct Pending {
     std::int64_t bytes_read = 0;
     std::optional<std::string> q_values;
   };
-  Result<xbase::Table*> TableOf(xbase::Database& db);
-
   std::map<std::string, Pending> pending_;
-  std::unique_ptr<xbase::Table> table_;
-  xbase::Database* table_db_ = nullptr;
 };
 
 }  // namespace orv::merge

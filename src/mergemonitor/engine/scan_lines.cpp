@@ -75,6 +75,7 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
     LogLine& line = reader_.line();
     if (line.text.empty() || line.text.front() == '\0') continue;
     if (settings_->filter_scripts && HasScriptTag(line.text)) continue;
+    if (!skip_strings_.empty() && HasSkipString(line.text)) continue;
 
     ++last_file_.lines_read;
     ++lines_profile_;
@@ -109,6 +110,12 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
     }
   }
   return counted;
+}
+
+bool TfrmBreakdown::HasSkipString(std::string_view text) const {
+  for (const std::string& skip : skip_strings_)
+    if (text.find(skip) != std::string_view::npos) return true;
+  return false;
 }
 
 bool TfrmBreakdown::CountLine(TMyInfo& info) {

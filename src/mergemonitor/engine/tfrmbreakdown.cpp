@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "mergemonitor/core/file_facts.h"
 #include "mergemonitor/core/progress_codes.h"
+#include "mergemonitor/data/profile_lists.h"
 #include "mergemonitor/engine/profile_settings.h"
 #include "platform/datetime/format.h"
 #include "platform/xbase/database.h"
@@ -35,9 +36,9 @@ bool MethodIs(std::string_view method, std::string_view name) {
 
 }  // namespace
 
-TfrmBreakdown::TfrmBreakdown(MergeContext& ctx, BreakdownDriver& driver, StatisticsTables& tables,
-                             UnknownDatePrompt& prompt)
-    : ctx_(ctx), driver_(driver), tables_(tables), prompt_(prompt) {
+TfrmBreakdown::TfrmBreakdown(MergeContext& ctx, BreakdownDriver& driver, TDM4& tables,
+                             UnknownDatePrompt& prompt, std::vector<std::string> skip_strings)
+    : ctx_(ctx), driver_(driver), tables_(tables), prompt_(prompt), skip_strings_(std::move(skip_strings)) {
   run_started_ = ctx_.clock.Now();
 }
 
@@ -61,11 +62,23 @@ void TfrmBreakdown::LoadProfileSettings() {
 
 Status TfrmBreakdown::EnsureRun() {
   if (!settings_) LoadProfileSettings();
-  if (!tables_.IsOpen()) {
+  if (!tables_.is_open()) {
     ORV_RETURN_IF_ERROR(tables_.OpenAll(driver_.SiteFolder() + "/Data"));
   }
   xbase::Database* db = tables_.database();
+  if (FilesRead() == nullptr) return Status::NotFound("the resume table FilesRead is not open");
   if (aggregators_ && aggregators_db_ == db) return Status::Ok();
+  // The watches and conversion pages of the profile's statistics set.
+  if (auto watches = ReadWatchRows(tables_); watches.ok()) {
+    watches_.Load(*watches);
+  } else {
+    NoteFailure("the watches cannot be read: " + watches.status().message());
+  }
+  if (auto pages = ReadConversionRows(tables_); pages.ok()) {
+    conversions_.Load(*pages);
+  } else {
+    NoteFailure("the conversion pages cannot be read: " + pages.status().message());
+  }
   aggregators_.reset();
   run_ctx_ = agg::RunContext{db, &run_settings_, &breakdown_state_, nullptr};
   auto set = agg::AggregatorSet::Create(run_ctx_);
@@ -81,7 +94,6 @@ void TfrmBreakdown::ReleaseTables() {
   aggregators_.reset();
   aggregators_db_ = nullptr;
   resume_.DropPending();
-  resume_.Release();
 }
 
 void TfrmBreakdown::ResetAggregators() {
@@ -92,13 +104,13 @@ void TfrmBreakdown::ResetAggregators() {
 
 bool TfrmBreakdown::HasResumeRow(const std::string& key) {
   if (!EnsureRun().ok()) return false;
-  const auto row = resume_.Find(*tables_.database(), key);
+  const auto row = resume_.Find(*FilesRead(), key);
   return row.ok() && row->has_value();
 }
 
 Status TfrmBreakdown::RenameResumeRow(const std::string& from, const std::string& to) {
   ORV_RETURN_IF_ERROR(EnsureRun());
-  return resume_.Rename(*tables_.database(), from, to);
+  return resume_.Rename(*FilesRead(), from, to);
 }
 
 std::int64_t TfrmBreakdown::ProcessFile(const std::string& path, int number, int count) {
@@ -118,9 +130,8 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
     driver_.SetStopped();
     return 0;
   }
-  xbase::Database& db = *tables_.database();
   const std::string key = LogFileKey(path);
-  const auto row = resume_.Find(db, key);
+  const auto row = resume_.Find(*FilesRead(), key);
   if (!row.ok()) {
     NoteFailure("the resume table cannot be read: " + row.status().message());
     driver_.SetStopped();
@@ -275,15 +286,15 @@ void TfrmBreakdown::ProcessProfile(const std::string& base_folder) {
 
 void TfrmBreakdown::SaveData() {
   driver_.ShowStatus("Saving data...");
-  if (!tables_.IsOpen() || !aggregators_) {
+  if (!tables_.is_open() || !aggregators_ || FilesRead() == nullptr) {
     resume_.DropPending();
     return;
   }
   Status saved = aggregators_->EnsureWriteTransaction();
   if (saved.ok()) {
-    saved = aggregators_->Save([this](xbase::Database& db) {
-      ORV_RETURN_IF_ERROR(resume_.Write(db));
-      return WriteStretch(db);
+    saved = aggregators_->Save([this](xbase::Database&) {
+      ORV_RETURN_IF_ERROR(resume_.Write(*FilesRead()));
+      return WriteStretch();
     });
   }
   if (!saved.ok()) {
@@ -297,11 +308,12 @@ void TfrmBreakdown::SaveData() {
   UpdateProfileDates();
 }
 
-Status TfrmBreakdown::WriteStretch(xbase::Database& db) {
+Status TfrmBreakdown::WriteStretch() {
   if (stretch_start_ <= 0) return Status::Ok();
-  auto table = xbase::Table::Open(db, "Contents");
-  if (!table.ok()) return table.status();
-  xbase::Table& t = **table;
+  xbase::Table* contents = tables_.table("Contents");
+  if (contents == nullptr) return Status::NotFound("the table Contents is not open");
+  xbase::Table& t = *contents;
+  ORV_RETURN_IF_ERROR(t.First());
   if (t.has_record()) {
     ORV_RETURN_IF_ERROR(t.Edit());
   } else {
@@ -309,8 +321,7 @@ Status TfrmBreakdown::WriteStretch(xbase::Database& db) {
   }
   ORV_RETURN_IF_ERROR(t.SetDouble("STARTMIN", stretch_start_));
   ORV_RETURN_IF_ERROR(t.SetDouble("ENDMIN", stretch_end_ > 0 ? stretch_end_ : stretch_start_));
-  ORV_RETURN_IF_ERROR(t.Post());
-  return t.Close();
+  return t.Post();
 }
 
 void TfrmBreakdown::UpdateProfileDates() {

@@ -16,7 +16,7 @@
 #include "mergemonitor/core/archive_extractor.h"
 #include "mergemonitor/core/breakdown_engine.h"
 #include "mergemonitor/core/merge_context.h"
-#include "mergemonitor/core/statistics_tables.h"
+#include "mergemonitor/data/tdm4.h"
 #include "mergemonitor/engine/resume_rows.h"
 #include "mergemonitor/filters/conversion_pages.h"
 #include "mergemonitor/filters/profile_filters.h"
@@ -34,9 +34,11 @@ struct ProfileSettings;
 class TfrmBreakdown final : public BreakdownEngine {
  public:
   // `tables` is the profile's statistics set (opened by the driver); `prompt` answers the
-  // unknown-format question (not owned; the merge monitor's answers without waiting).
-  TfrmBreakdown(MergeContext& ctx, BreakdownDriver& driver, StatisticsTables& tables,
-                UnknownDatePrompt& prompt);
+  // unknown-format question (not owned; the merge monitor's answers without waiting);
+  // `skip_strings` are the lines of the global exclusion filter (a log line holding one of them
+  // is skipped).
+  TfrmBreakdown(MergeContext& ctx, BreakdownDriver& driver, TDM4& tables, UnknownDatePrompt& prompt,
+                std::vector<std::string> skip_strings = {});
   ~TfrmBreakdown() override;
   TfrmBreakdown(const TfrmBreakdown&) = delete;
   TfrmBreakdown& operator=(const TfrmBreakdown&) = delete;
@@ -80,15 +82,18 @@ class TfrmBreakdown final : public BreakdownEngine {
   std::int64_t ReadLogFile(const std::string& path);
   std::int64_t ScanLines(const std::string& path);
   bool CountLine(TMyInfo& info);
+  bool HasSkipString(std::string_view text) const;
   void NoteFailure(std::string text);
   void WriteProgress();
-  Status WriteStretch(xbase::Database& db);
+  Status WriteStretch();
+  xbase::Table* FilesRead() const { return tables_.table("FilesRead"); }
   void UpdateProfileDates();
 
   MergeContext& ctx_;
   BreakdownDriver& driver_;
-  StatisticsTables& tables_;
+  TDM4& tables_;
   UnknownDatePrompt& prompt_;
+  std::vector<std::string> skip_strings_;
   ArchiveExtractor* extractor_ = nullptr;
 
   bool automatic_ = false;

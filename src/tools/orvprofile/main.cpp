@@ -8,15 +8,21 @@
 //
 // The installation root is ORVANTA_ROOT (default /var/lib/orvanta); run orvinit first. Field
 // names are the profile table's (any case); values are stored as the table layer converts text.
+// MYPASSWORD (the log-source password) is stored scrambled under the installation's key.
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
+#include "mergemonitor/core/log_source_key.h"
 #include "platform/datetime/clock.h"
+#include "platform/registry/services.h"
+#include "platform/registry/sqlite_registry.h"
 #include "platform/paths/paths.h"
 #include "platform/xbase/table.h"
 #include "shared/datamain.h"
+#include "shared/funcs.h"
 #include "shared/site_folders.h"
 
 namespace {
@@ -34,12 +40,27 @@ int Fail(const std::string& text) {
   return 1;
 }
 
-orv::Status SetFields(orv::xbase::Table& t, const std::vector<std::string>& assignments) {
+// The log-source password is kept scrambled under the installation's key (Control\LogSourceKey).
+std::string LogSourceKeyOf(const std::filesystem::path& root) {
+  auto registry = orv::reg::SqliteRegistry::OpenAtRoot(root);
+  std::string key(orv::merge::kDefaultLogSourceKey);
+  if (registry.ok()) {
+    key = orv::reg::ReadSetting(**registry, "Control", orv::merge::kLogSourceKeySetting, key);
+  }
+  return key;
+}
+
+orv::Status SetFields(orv::xbase::Table& t, const std::vector<std::string>& assignments,
+                      const std::filesystem::path& root) {
   for (const std::string& a : assignments) {
     const std::size_t eq = a.find('=');
     if (eq == std::string::npos || eq == 0) return orv::Status::Invalid("not FIELD=VALUE: " + a);
     const std::string field = a.substr(0, eq);
     if (!t.HasField(field)) return orv::Status::NotFound("the profile table has no field " + field);
+    if (orv::ascii::EqualsIgnoreCase(field, "MYPASSWORD")) {
+      ORV_RETURN_IF_ERROR(t.SetBytes(field, orv::shared::XorUnscrambleText(a.substr(eq + 1), LogSourceKeyOf(root))));
+      continue;
+    }
     ORV_RETURN_IF_ERROR(t.SetString(field, a.substr(eq + 1)));
   }
   return orv::Status::Ok();
@@ -78,7 +99,7 @@ int main(int argc, char** argv) {
     if (*found) return Fail("a profile named " + name + " exists already");
     const orv::Status added = orv::shared::AppendProfile(site, clock, [&](orv::xbase::Table& t) {
       ORV_RETURN_IF_ERROR(t.SetString("DESCRIPT", name));
-      return SetFields(t, assignments);
+      return SetFields(t, assignments, root);
     });
     if (!added.ok()) return Fail(added.message());
     const orv::Status folders = orv::shared::CreateSiteFolders(root, name, /*keep_existing=*/true);
@@ -89,7 +110,7 @@ int main(int argc, char** argv) {
   if (!*found) return Fail("there is no profile named " + name);
   if (assignments.empty()) return Usage();
   orv::Status s = site.Edit();
-  if (s.ok()) s = SetFields(site, assignments);
+  if (s.ok()) s = SetFields(site, assignments, root);
   if (s.ok()) s = site.Post();
   if (!s.ok()) {
     site.Cancel();

@@ -1,24 +1,21 @@
 #pragma once
-// The profile table on the table layer: sSite of Datamain/datamain.db, opened shared, in the order
-// of its DESCRIPT tag.
+// The profile table of the merge monitor's data module TDM: sSite of Datamain/datamain.db, opened
+// shared, in the order of its DESCRIPT tag.
 
 #include <memory>
 #include <string>
 
 #include "mergemonitor/core/profile_table.h"
-#include "platform/xbase/catalogue.h"
-#include "platform/xbase/database.h"
+#include "mergemonitor/data/tdm.h"
 #include "platform/xbase/table.h"
 
 namespace orv::merge {
 
-inline constexpr std::string_view kDatamainFileName = "datamain.db";
-
-class XbaseProfileTable final : public ProfileTable {
+class TdmProfileTable final : public ProfileTable {
  public:
-  // The catalogue of the Datamain tables; it must outlive this object.
-  explicit XbaseProfileTable(const xbase::Catalogue& datamain) : catalogue_(datamain) {}
-  ~XbaseProfileTable() override;
+  // The data module must outlive this object.
+  explicit TdmProfileTable(TDM& tdm) : tdm_(tdm) {}
+  ~TdmProfileTable() override;
 
   bool IsOpen() const override { return table_ != nullptr; }
   std::string Folder() const override { return folder_; }
@@ -43,15 +40,13 @@ class XbaseProfileTable final : public ProfileTable {
   Status Post() override;
   bool Editing() const override;
 
-  xbase::Table* table() { return table_.get(); }
-  xbase::Database* database() { return db_.get(); }
+  TDM& tdm() { return tdm_; }
 
  private:
   bool OnRow() const { return table_ && !past_end_ && table_->has_record(); }
 
-  const xbase::Catalogue& catalogue_;
-  std::unique_ptr<xbase::Database> db_;
-  std::unique_ptr<xbase::Table> table_;
+  TDM& tdm_;
+  xbase::Table* table_ = nullptr;
   std::string folder_;
   bool past_end_ = true;
 };

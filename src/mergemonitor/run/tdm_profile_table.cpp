@@ -1,45 +1,42 @@
-#include "mergemonitor/run/xbase_profile_table.h"
+#include "mergemonitor/run/tdm_profile_table.h"
+
+#include <filesystem>
 
 #include "base/ascii.h"
 
 namespace orv::merge {
 
-XbaseProfileTable::~XbaseProfileTable() { Close(); }
+TdmProfileTable::~TdmProfileTable() { Close(); }
 
-Status XbaseProfileTable::Open(const std::string& datamain_folder) {
+Status TdmProfileTable::Open(const std::string& datamain_folder) {
   Close();
-  auto db = xbase::Database::Open(datamain_folder, kDatamainFileName, catalogue_);
-  if (!db.ok()) return db.status();
-  xbase::TableOptions options;
-  options.mode = xbase::OpenMode::kShared;
-  auto table = xbase::Table::Open(**db, "sSite", options);
-  if (!table.ok()) return table.status();
-  if ((*table)->def().FindTag("DESCRIPT") != nullptr) {
-    ORV_RETURN_IF_ERROR((*table)->SelectTag("DESCRIPT"));
+  std::string folder = datamain_folder;
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  ORV_RETURN_IF_ERROR(tdm_.Open(std::filesystem::path(folder).parent_path()));
+  const Status opened = tdm_.OpenTables("");
+  table_ = tdm_.site();
+  if (table_ == nullptr) {
+    tdm_.CloseAll();
+    return opened.ok() ? Status::NotFound("the profile table sSite cannot be opened") : opened;
   }
-  db_ = std::move(*db);
-  table_ = std::move(*table);
   folder_ = datamain_folder;
   First();
   return Status::Ok();
 }
 
-void XbaseProfileTable::Close() {
-  if (table_) {
-    table_->Close().IgnoreOnPurpose();  // a pending edit was posted or reported by its owner
-    table_.reset();
-  }
-  db_.reset();
+void TdmProfileTable::Close() {
+  if (table_ != nullptr) tdm_.CloseAll();
+  table_ = nullptr;
   folder_.clear();
   past_end_ = true;
 }
 
-void XbaseProfileTable::First() {
+void TdmProfileTable::First() {
   if (!table_) return;
   past_end_ = !table_->First().ok() || !table_->has_record();
 }
 
-void XbaseProfileTable::Next() {
+void TdmProfileTable::Next() {
   if (!OnRow()) {
     past_end_ = true;
     return;
@@ -47,9 +44,9 @@ void XbaseProfileTable::Next() {
   if (!table_->Next().ok() || table_->eof()) past_end_ = true;
 }
 
-bool XbaseProfileTable::Eof() const { return !OnRow(); }
+bool TdmProfileTable::Eof() const { return !OnRow(); }
 
-bool XbaseProfileTable::Seek(std::string_view descript) {
+bool TdmProfileTable::Seek(std::string_view descript) {
   if (!table_ || table_->current_tag() == nullptr) {
     return LocateNoCase(descript);
   }
@@ -58,7 +55,7 @@ bool XbaseProfileTable::Seek(std::string_view descript) {
   return !past_end_;
 }
 
-bool XbaseProfileTable::LocateNoCase(std::string_view descript) {
+bool TdmProfileTable::LocateNoCase(std::string_view descript) {
   if (!table_) return false;
   xbase::LocateOptions options;
   options.no_case = true;
@@ -67,50 +64,50 @@ bool XbaseProfileTable::LocateNoCase(std::string_view descript) {
   return !past_end_;
 }
 
-int XbaseProfileTable::RowCount() const {
+int TdmProfileTable::RowCount() const {
   if (!table_) return 0;
   const Result<std::int64_t> count = table_->RecordCount();
   return count.ok() ? static_cast<int>(*count) : 0;
 }
 
-std::string XbaseProfileTable::GetString(std::string_view field) const {
+std::string TdmProfileTable::GetString(std::string_view field) const {
   if (!OnRow() || !table_->HasField(field)) return "";
   return table_->GetString(field);
 }
 
-double XbaseProfileTable::GetNumber(std::string_view field) const {
+double TdmProfileTable::GetNumber(std::string_view field) const {
   if (!OnRow() || !table_->HasField(field)) return 0;
   return table_->GetDouble(field);
 }
 
-bool XbaseProfileTable::GetLogical(std::string_view field) const {
+bool TdmProfileTable::GetLogical(std::string_view field) const {
   if (!OnRow() || !table_->HasField(field)) return false;
   return table_->GetBool(field);
 }
 
-Status XbaseProfileTable::Edit() {
+Status TdmProfileTable::Edit() {
   if (!OnRow()) return Status::Invalid("there is no current profile row");
   return table_->Edit();
 }
 
-Status XbaseProfileTable::SetString(std::string_view field, std::string_view value) {
+Status TdmProfileTable::SetString(std::string_view field, std::string_view value) {
   if (!table_) return Status::Invalid("the profile table is not open");
   if (!table_->HasField(field)) return Status::NotFound("sSite has no field " + std::string(field));
   return table_->SetString(field, value);
 }
 
-Status XbaseProfileTable::SetNumber(std::string_view field, double value) {
+Status TdmProfileTable::SetNumber(std::string_view field, double value) {
   if (!table_) return Status::Invalid("the profile table is not open");
   if (!table_->HasField(field)) return Status::NotFound("sSite has no field " + std::string(field));
   return table_->SetDouble(field, value);
 }
 
-Status XbaseProfileTable::Post() {
+Status TdmProfileTable::Post() {
   if (!table_) return Status::Invalid("the profile table is not open");
   return table_->Post();
 }
 
-bool XbaseProfileTable::Editing() const {
+bool TdmProfileTable::Editing() const {
   return table_ && table_->state() != xbase::State::kBrowse;
 }
 
