@@ -147,7 +147,7 @@ constexpr ReportDef kRows[] = {
     // General summary (hand-written: four queries for the server's general totals).
     {.name = "GeneralFirst", .variant = Variant::kSummary, .family = Family::kGeneral, .tables = {"ip"}},
     {.name = "GeneralFirst", .variant = Variant::kInteractive, .family = Family::kGeneral,
-     .tables = {"Complete", "IP", "Referer", "FilNames"}},
+     .tables = {"Complete", "IP", "Referer", "FilNames"}, .where = "{12}" ORV_ACTIVITY_JOIN},
 
     // Visits (the example of the skeleton).
     {.name = "Views per Visit", .variant = Variant::kSummary, .tables = {"viewspervisit"},

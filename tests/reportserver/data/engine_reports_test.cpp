@@ -227,12 +227,14 @@ class InteractiveReportsTest : public ::testing::Test {
         "CREATE TABLE Referer(REFINDEX TEXT, REFERER TEXT, _DELETED INTEGER NOT NULL DEFAULT 0);"
         "INSERT INTO Referer VALUES ('1','-',0);"
         "CREATE TABLE Complete(DDATETIME REAL, DDATE TEXT, HITS INTEGER, PAGEVIEWS INTEGER, CLIENTS INTEGER,"
-        " NKB REAL, MYINDEX TEXT, REFINDEX TEXT, IP TEXT, FILETYPE TEXT, EXITPAGE INTEGER,"
+        " NKB REAL, MYINDEX TEXT, REFINDEX TEXT, IP TEXT, FILETYPE TEXT, EXITPAGE INTEGER, DHOUR TEXT, DOW TEXT,"
         " _DELETED INTEGER NOT NULL DEFAULT 0);"
-        "INSERT INTO Complete VALUES (45000.1,'20230316',1,1,1,2,'1','1','10.0.0.1','.htm',0,0),"
-        " (45000.2,'20230316',1,1,0,2,'1','1','10.0.0.2','.htm',1,0),"
-        " (45000.3,'20230316',1,1,1,2,'2','1','10.0.0.2','.asp',1,0),"
-        " (45000.4,'20230316',9,9,9,9,'1','1','10.0.0.2','.htm',1,1);");
+        "INSERT INTO Complete VALUES (45000.1,'20230316',1,1,1,2,'1','1','10.0.0.1','.htm',0,'02','4',0),"
+        " (45000.2,'20230316',1,1,0,2,'1','1','10.0.0.2','.htm',1,'04','4',0),"
+        " (45000.3,'20230316',1,1,1,2,'2','1','10.0.0.2','.asp',1,'07','4',0),"
+        " (45000.4,'20230316',9,9,9,9,'1','1','10.0.0.2','.htm',1,'09','4',1);"
+        "CREATE TABLE Hours(DHOUR TEXT, DESCRIPT TEXT, _DELETED INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE WeekDay(DOW TEXT, DESCRIPT TEXT, _DELETED INTEGER NOT NULL DEFAULT 0);");
     reporter_ = std::make_unique<RecordingReporter>(fx_.base(), fx_.profile());
     reporter_->SetPeriod(45000, 45001);
     reporter_->State().site_type = "Interactive";
@@ -251,6 +253,12 @@ TEST_F(InteractiveReportsTest, StaticPagesReadTheVisitTable) {
   ASSERT_EQ(reporter_->pages().size(), 1u);
   EXPECT_EQ(Column(reporter_->pages()[0].result_csv, "filename"), (std::vector<std::string>{"/a.htm"}));
   EXPECT_EQ(Column(reporter_->pages()[0].result_csv, "ThePage"), (std::vector<std::string>{"2"}));
+}
+
+TEST_F(InteractiveReportsTest, GeneralSummaryCountsTheVisitTable) {
+  engine_->BuildReportData("GeneralFirst");
+  EXPECT_TRUE(engine_->ErrorText().empty()) << engine_->ErrorText();
+  EXPECT_EQ(engine_->GeneralText(), "Hits:3Pageviews:3clients:2nkb:6uniq:2");
 }
 
 TEST_F(InteractiveReportsTest, WatchGroupOnlyBuildsItsQuery) {
