@@ -97,7 +97,16 @@ inline std::string TestDir() {
   const std::string dir = ::testing::TempDir() + "/orv_parser_" + std::to_string(::getpid()) +
                           "_" + (info != nullptr ? info->test_suite_name() : "x") + "_" +
                           (info != nullptr ? info->name() : "x");
-  std::filesystem::create_directories(dir);
+  // The folders of this process go when it ends.
+  struct Cleanup {
+    std::vector<std::string> dirs;
+    ~Cleanup() {
+      std::error_code ec;
+      for (const std::string& d : dirs) std::filesystem::remove_all(d, ec);
+    }
+  };
+  static Cleanup cleanup;
+  if (std::filesystem::create_directories(dir)) cleanup.dirs.push_back(dir);
   return dir;
 }
 
