@@ -150,10 +150,12 @@ constexpr ReportDef kRows[] = {
      .tables = {"Complete", "IP", "Referer", "FilNames"}, .where = "{12}" ORV_ACTIVITY_JOIN},
 
     // Visits (the example of the skeleton).
+    // The visit table counts visits only (no kilobytes), and keeps the page count as text: the
+    // rows are ordered by its number, so 10 pages come after 2.
     {.name = "Views per Visit", .variant = Variant::kSummary, .tables = {"viewspervisit"},
-     .keys = "viewspervisit.PageVwCnt,",
-     .aggregates = "sum(Clients) Hits, sum(Clients) PageViews,sum(Clients) Clients,sum(nkb) NKB, sum(Clients) TheClients ",
-     .where = "{13}", .group = "viewspervisit.PageVwCnt ", .order = "viewspervisit.PageVwCnt ",
+     .keys = "viewspervisit.PageVwCnt,val(viewspervisit.PageVwCnt) PageCount,",
+     .aggregates = "sum(Clients) Hits, sum(Clients) PageViews,sum(Clients) Clients,0 NKB, sum(Clients) TheClients ",
+     .where = "{13}", .group = "viewspervisit.PageVwCnt ", .order = "PageCount ",
      .handover = Handover::kPage,
      .page = {.value_column = "Visits", .key = "ViewsPerVisit", .bottom_title = "NumberOfPagesViewed",
               .left_title = "Visits", .heading = "Number Of Pages Viewed"}},

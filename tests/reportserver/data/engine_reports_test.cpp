@@ -198,7 +198,8 @@ TEST_F(ReportsTest, ViewsPerVisitHandsItsOwnPage) {
   const RecordedPage& page = OnlyPage();
   EXPECT_EQ(page.request.title, "ViewsPerVisit");
   EXPECT_EQ(page.request.value_column, "Visits");
-  EXPECT_EQ(Column(page.result_csv, "Clients"), (std::vector<std::string>{"7", "3"}));
+  EXPECT_EQ(Column(page.result_csv, "PageVwCnt"), (std::vector<std::string>{"1", "2", "10"}));
+  EXPECT_EQ(Column(page.result_csv, "Clients"), (std::vector<std::string>{"7", "3", "1"}));
 }
 
 TEST_F(ReportsTest, ResultTablesBelongToOneRequestAndGoWithIt) {
