@@ -43,6 +43,7 @@ struct Expr {
   bool star = false;
   bool negated = false;
   std::size_t pos = 0;  // where the expression starts in the command text
+  int height = 1;       // levels of the tree below and including this node
 };
 
 struct SelectItem {

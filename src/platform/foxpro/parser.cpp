@@ -24,7 +24,7 @@ bool IsReserved(std::string_view word) {
 
 class Parser {
  public:
-  Parser(std::string_view text, std::vector<Token> tokens) : text_(text), t_(std::move(tokens)) {}
+  explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
 
   Result<Command> ParseTop();
   Result<ExprPtr> LoneExpression();
@@ -86,22 +86,38 @@ class Parser {
     e->pos = pos;
     return e;
   }
-  static ExprPtr Binary(Op op, ExprPtr l, ExprPtr r) {
+  ExprPtr Binary(Op op, ExprPtr l, ExprPtr r) {
     auto e = Make(ExprKind::kBinary, l->pos);
     e->op = op;
     e->args.push_back(std::move(l));
     e->args.push_back(std::move(r));
+    return Finish(std::move(e));
+  }
+  // Sets the node's height; a tree taller than kMaxHeight (a chain of thousands of operators)
+  // is refused, so that translating and freeing it stay far from the stack's end.
+  ExprPtr Finish(ExprPtr e) {
+    int h = 0;
+    for (const ExprPtr& a : e->args) h = std::max(h, a->height);
+    e->height = h + 1;
+    if (e->height > kMaxHeight) {
+      too_deep_ = true;
+      return nullptr;
+    }
     return e;
   }
 
-  std::string_view text_;
   std::vector<Token> t_;
   std::size_t i_ = 0;
   std::size_t far_ = 0;
   std::vector<std::string> expected_;
+  static constexpr int kMaxDepth = 200;
+  static constexpr int kMaxHeight = 2000;
+  int depth_ = 0;
+  bool too_deep_ = false;
 };
 
 Status Parser::SyntaxError() const {
+  if (too_deep_) return Status::Invalid("Syntax error: the expression is nested too deeply");
   const Token& at = t_[std::min(far_, t_.size() - 1)];
   std::string msg = "Syntax error at " + PositionText(at.pos);
   if (at.kind == TokenKind::kEnd) msg += " (the end of the command)";
@@ -349,6 +365,12 @@ bool Parser::ParseInto(IntoClause& into) {
 }
 
 ExprPtr Parser::Or() {
+  // Every nested expression passes here; a bound keeps hostile nesting off the stack's end.
+  if (++depth_ > kMaxDepth) {
+    too_deep_ = true;
+    return nullptr;
+  }
+  struct Leave { int& d; ~Leave() { --d; } } leave{depth_};
   ExprPtr l = And();
   if (!l) return nullptr;
   for (;;) {
@@ -357,6 +379,7 @@ ExprPtr Parser::Or() {
       ExprPtr r = And();
       if (!r) return nullptr;
       l = Binary(Op::kOr, std::move(l), std::move(r));
+      if (!l) return nullptr;
       continue;
     }
     Expect("OR");
@@ -373,6 +396,7 @@ ExprPtr Parser::And() {
       ExprPtr r = Not();
       if (!r) return nullptr;
       l = Binary(Op::kAnd, std::move(l), std::move(r));
+      if (!l) return nullptr;
       continue;
     }
     Expect("AND");
@@ -382,6 +406,11 @@ ExprPtr Parser::And() {
 
 ExprPtr Parser::Not() {
   if (Cur().kind == TokenKind::kNot || IsWord("not")) {
+    if (++depth_ > kMaxDepth) {
+      too_deep_ = true;
+      return nullptr;
+    }
+    struct Leave { int& d; ~Leave() { --d; } } leave{depth_};
     const std::size_t pos = Cur().pos;
     ++i_;
     ExprPtr inner = Not();
@@ -389,7 +418,7 @@ ExprPtr Parser::Not() {
     auto e = Make(ExprKind::kUnary, pos);
     e->op = Op::kNot;
     e->args.push_back(std::move(inner));
-    return e;
+    return Finish(std::move(e));
   }
   return Comparison();
 }
@@ -434,7 +463,7 @@ ExprPtr Parser::Comparison() {
       if (!esc) return nullptr;
       e->args.push_back(std::move(esc));
     }
-    return e;
+    return Finish(std::move(e));
   }
   if (AcceptWord("in")) {
     auto e = Make(ExprKind::kIn, l->pos);
@@ -448,7 +477,7 @@ ExprPtr Parser::Comparison() {
       if (!Accept(TokenKind::kComma, "\",\"")) break;
     }
     if (!Accept(TokenKind::kRParen, "\")\"")) return nullptr;
-    return e;
+    return Finish(std::move(e));
   }
   Expect("an operator");
   return l;
@@ -466,6 +495,7 @@ ExprPtr Parser::Additive() {
     ExprPtr r = Multiplicative();
     if (!r) return nullptr;
     l = Binary(op, std::move(l), std::move(r));
+    if (!l) return nullptr;
   }
 }
 
@@ -482,6 +512,7 @@ ExprPtr Parser::Multiplicative() {
     ExprPtr r = Power();
     if (!r) return nullptr;
     l = Binary(op, std::move(l), std::move(r));
+    if (!l) return nullptr;
   }
 }
 
@@ -499,6 +530,11 @@ ExprPtr Parser::Power() {
 
 ExprPtr Parser::Unary() {
   if (Cur().kind == TokenKind::kMinus || Cur().kind == TokenKind::kPlus) {
+    if (++depth_ > kMaxDepth) {
+      too_deep_ = true;
+      return nullptr;
+    }
+    struct Leave { int& d; ~Leave() { --d; } } leave{depth_};
     const bool neg = Cur().kind == TokenKind::kMinus;
     const std::size_t pos = Cur().pos;
     ++i_;
@@ -508,7 +544,7 @@ ExprPtr Parser::Unary() {
     auto e = Make(ExprKind::kUnary, pos);
     e->op = Op::kNeg;
     e->args.push_back(std::move(inner));
-    return e;
+    return Finish(std::move(e));
   }
   return Primary();
 }
@@ -573,7 +609,7 @@ ExprPtr Parser::Primary() {
           }
         }
         if (!Accept(TokenKind::kRParen, "\")\"")) return nullptr;
-        return e;
+        return Finish(std::move(e));
       }
       auto e = Make(ExprKind::kColumn, pos);
       if (Cur().kind == TokenKind::kDot) {
@@ -602,14 +638,14 @@ ExprPtr Parser::Primary() {
 Result<Command> ParseCommand(std::string_view text) {
   auto tokens = Tokenize(text);
   if (!tokens.ok()) return tokens.status();
-  Parser p(text, std::move(tokens).value());
+  Parser p(std::move(tokens).value());
   return p.ParseTop();
 }
 
 Result<ExprPtr> ParseExpression(std::string_view text) {
   auto tokens = Tokenize(text);
   if (!tokens.ok()) return tokens.status();
-  Parser p(text, std::move(tokens).value());
+  Parser p(std::move(tokens).value());
   return p.LoneExpression();
 }
 

@@ -494,6 +494,14 @@ Result<Typed> Translator::Call(const Expr& e, Clause c) {
     t.real = true;
     return t;
   }
+  if (fn == "int") {
+    ORV_RETURN_IF_ERROR(arity(1, 1));
+    ORV_RETURN_IF_ERROR(need_number(0));
+    // INT(): the whole part, cut towards zero.
+    t.sql = "CAST(" + args[0].sql + " AS INTEGER)";
+    t.type = SqlType::kNumber;
+    return t;
+  }
   if (fn == "str") {
     ORV_RETURN_IF_ERROR(arity(1, 3));
     ORV_RETURN_IF_ERROR(need_number(0));

@@ -332,6 +332,12 @@ TEST_F(ServerTest, FoldersResolveWithoutCaseAndStayInTheBaseFolder) {
   ASSERT_TRUE(confined.RunCommand("set default to \"" + windows + "\"").ok());
   EXPECT_EQ(fs::path(confined.folder()), fs::canonical(data_));
   EXPECT_EQ(fs::path(confined.database_path()).filename(), "statistics.db");
+  // Doubled separators, as a text built from "Sites\\" pieces has them.
+  ASSERT_TRUE(confined.SetDefault(root_.string() + "\\\\Sites\\\\shop\\\\Data").ok());
+  EXPECT_EQ(fs::path(confined.folder()), fs::canonical(data_));
+  CommandServer open;
+  ASSERT_TRUE(open.SetDefault(root_.string() + "\\\\SITES\\\\shop\\\\DATA\\").ok());
+  EXPECT_EQ(fs::path(open.folder()), fs::canonical(data_));
   EXPECT_EQ(confined.SetDefault(root_.string() + "/Sites/Shop/Data/../../../..").code(),
             Code::kRefused);
   EXPECT_EQ(confined.SetDefault("/tmp").code(), Code::kRefused);
