@@ -42,7 +42,8 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
   last_file_ = FileCounts{};
   const std::int64_t every_n = settings_->report_line;
   std::int64_t counted = 0;
-  int early_lines = 0;
+  // The format signs of a file's first lines; a resumed file had them read by PrimeParser.
+  int early_lines = resumed_ ? 8 : 0;
   RunState& state = ctx_.state;
 
   while (true) {

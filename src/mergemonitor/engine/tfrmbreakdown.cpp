@@ -166,7 +166,8 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   }
   latest_file_time_ = std::max(latest_file_time_, LocalWriteTimeOf(path));
   parser_->BeginFile(path);
-  if (offset_bytes > 0 && !ascii::Trim(q_values).empty()) SetColumnMap(parser_->column_map(), q_values);
+  resumed_ = offset_bytes > 0;
+  if (resumed_) PrimeParser(path, offset_bytes, q_values);
 
   std::int64_t result = 0;
   try {
@@ -187,6 +188,28 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   const Status closed = reader_.CloseLog(driver_.SiteFolder());
   if (!closed.ok()) NoteFailure(closed.message());
   return result;
+}
+
+void TfrmBreakdown::PrimeParser(const std::string& path, std::int64_t offset_bytes,
+                                const std::string& q_values) {
+  // The column map text keeps the columns, not what detection set beside them (the date order,
+  // the column shift, the header date): those come from the file's first lines, read again here
+  // without counting anything, up to the first data line before the resume position.
+  LogReader primer;
+  if (primer.OpenLog(path, 0).ok()) {
+    TMyInfo scratch;
+    for (int line_idx = 0; line_idx < 64 && primer.LinePosition() < offset_bytes; ++line_idx) {
+      const NextLineResult next = primer.NextLine();
+      if (next == NextLineResult::kSkipped) continue;
+      if (next != NextLineResult::kLine || primer.LinePosition() > offset_bytes) break;
+      if (line_idx < 8) parser_->TestEarlySigns(primer.line());
+      scratch.Reset();
+      if (parser_->ParseLine(primer.line(), scratch) == ParseResult::kLine) break;
+    }
+    primer.CloseLog(driver_.SiteFolder()).IgnoreOnPurpose();  // nothing of the primer is kept
+  }
+  // The map in force at the resume position (a W3C header met in mid-file included).
+  if (!ascii::Trim(q_values).empty()) SetColumnMap(parser_->column_map(), q_values);
 }
 
 void TfrmBreakdown::ProcessFiles(const std::string& folder, const std::string& /*log_folder*/) {

@@ -80,6 +80,7 @@ class TfrmBreakdown final : public BreakdownEngine {
   Status EnsureRun();
   void LoadProfileSettings();
   std::int64_t ReadLogFile(const std::string& path);
+  void PrimeParser(const std::string& path, std::int64_t offset_bytes, const std::string& q_values);
   std::int64_t ScanLines(const std::string& path);
   bool CountLine(TMyInfo& info);
   bool HasSkipString(std::string_view text) const;
@@ -123,6 +124,7 @@ class TfrmBreakdown final : public BreakdownEngine {
   double stretch_end_ = 0;
   double run_started_ = 0;
   std::int64_t last_position_ = 0;
+  bool resumed_ = false;
   FileCounts last_file_;
   std::string url_scratch_;
 };

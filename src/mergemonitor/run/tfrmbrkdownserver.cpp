@@ -1,5 +1,7 @@
 #include "mergemonitor/run/tfrmbrkdownserver.h"
 
+#include <filesystem>
+
 #include "mergemonitor/core/progress_codes.h"
 #include "mergemonitor/core/progress_message.h"
 #include "platform/datetime/format.h"
@@ -36,6 +38,10 @@ std::string TfrmBrkdownServer::Button1Click() {
   }
   driver_->scheduled = called_from_schedule;
   label1_ = dt::FormatDateTime("hh:mm:ss AM/PM", ctx_.clock.Now());
+  if (!std::filesystem::is_directory(driver_->SiteFolder())) {
+    driver_->Run(/*rebuild=*/true);  // reports the missing site folder (code 1190)
+    return "the site folder " + driver_->SiteFolder() + " does not exist";
+  }
   const Status opened = tables_.OpenAll(driver_->SiteFolder() + "/Data");
   if (opened.ok()) {
     driver_->Run(/*rebuild=*/true);

@@ -1,0 +1,217 @@
+// brakkon end to end: the program run as a child process on a temporary installation root.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "mergemonitor/brakkon/brakkon_harness.h"
+#include "platform/instance/instance_lock.h"
+
+namespace orv::merge::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Mask(const fs::path& folder, const char* mask) { return (folder / mask).string(); }
+
+TEST(BrakkonRun, SuspendedMissingAndNormalProfiles) {
+  BrakkonRoot r("walk");
+  const fs::path alpha = r.LogFolder("alpha");
+  AppendNcsaLines(alpha / "access.log", 120);
+  const fs::path charlie = r.LogFolder("charlie");
+  AppendNcsaLines(charlie / "access.log", 30);
+  r.AddProfile("Alpha", {{"LOGINDIR", Mask(alpha, "*.log")}});
+  r.AddProfile("Bravo", {{"LOGINDIR", (r.root() / "nowhere" / "*.log").string()}});
+  r.AddProfile("Charlie", {{"LOGINDIR", Mask(charlie, "*.log")}, {"SUSPEND", "T"}});
+
+  const RunResult run = r.Run();
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(run.HasLine("Checking Sites")) << run.out;
+  EXPECT_TRUE(run.HasLine(" Stage 2: Updating Site Alpha")) << run.out;
+  const std::string missing = (r.root() / "nowhere").string() + "/";
+  EXPECT_TRUE(run.HasLine("  Folder (" + missing + ") could not be opened for profile Bravo")) << run.out;
+  EXPECT_TRUE(run.HasLine("Warning: Charlie is suspended")) << run.out;
+
+  EXPECT_EQ(r.Hits("Alpha"), 120);
+  EXPECT_FALSE(fs::exists(r.root() / "Sites" / "Charlie"));
+  EXPECT_NE(r.ProfileField("Bravo", "LASTERROR").find("could not be opened"), std::string::npos);
+  EXPECT_EQ(r.ProfileField("Alpha", "LASTERROR"), "");
+  EXPECT_GT(std::stod(r.ProfileField("Alpha", "FIRSTDATE")), 45000);
+
+  EXPECT_EQ(r.Read("Control", "MergeClientStopped"), "True");
+  EXPECT_EQ(r.Read("Control", "LastSite"), "");
+  EXPECT_EQ(r.Read("Control", "TimeBeforeNextScan"), "");
+  EXPECT_EQ(r.Read("Status", "Status"), "Idle");
+  EXPECT_EQ(r.Read("Status", "Merging"), "Idle");
+  EXPECT_EQ(r.Read("Status", "ProfileCount"), "3");
+  EXPECT_EQ(r.Read("Status", "LinesScannedSoFar"), "");
+  EXPECT_NE(r.Read("Status", "Started").find(" at "), std::string::npos);
+  EXPECT_NE(r.Read("Status", "Ended"), "");
+}
+
+TEST(BrakkonRun, ResumesWithTheProfileAfterLastSite) {
+  BrakkonRoot r("resume");
+  for (const char* name : {"A", "B", "C"}) {
+    const fs::path folder = r.LogFolder(name);
+    AppendNcsaLines(folder / "access.log", 10);
+    r.AddProfile(name, {{"LOGINDIR", Mask(folder, "*.log")}});
+  }
+  r.SetControl("LastSite", "A");
+  const RunResult run = r.Run();
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_FALSE(run.HasLine(" Stage 2: Updating Site A")) << run.out;
+  EXPECT_TRUE(run.HasLine(" Stage 2: Updating Site B")) << run.out;
+  EXPECT_TRUE(run.HasLine(" Stage 2: Updating Site C")) << run.out;
+  EXPECT_EQ(r.Hits("A"), -1);
+  EXPECT_EQ(r.Hits("C"), 10);
+  EXPECT_EQ(r.Read("Control", "LastSite"), "");
+}
+
+TEST(BrakkonRun, ASecondInstanceEndsAtOnceAndTouchesNothing) {
+  BrakkonRoot r("instance");
+  r.SetControl("MergeClientStopped", "untouched");
+  auto held = instance::InstanceLock::Acquire((r.root() / "brakkon.lock").string());
+  ASSERT_TRUE(held.ok()) << held.status().ToString();
+  const RunResult run = r.Run();
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_NE(run.err.find("another instance is running"), std::string::npos) << run.err;
+  EXPECT_EQ(r.Read("Control", "MergeClientStopped"), "untouched");
+  held->Release();
+  EXPECT_EQ(r.Run().exit_code, 0);
+}
+
+TEST(BrakkonRun, ALogThatGrowsBetweenRunsIsCountedOnce) {
+  BrakkonRoot r("grow");
+  const fs::path folder = r.LogFolder("site");
+  const fs::path log = folder / "access.log";
+  AppendNcsaLines(log, 250);
+  r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "*.log")}});
+  ASSERT_EQ(r.Run().exit_code, 0);
+  EXPECT_EQ(r.Hits("Site"), 250);
+  EXPECT_EQ(r.BytesRead("Site", log), static_cast<std::int64_t>(fs::file_size(log)));
+
+  // Nothing new: the profile is skipped without reading.
+  RunResult again = r.Run();
+  EXPECT_TRUE(again.HasLine("  Stage 1: No new data for:Site -> skipped")) << again.out;
+  EXPECT_EQ(r.Hits("Site"), 250);
+
+  AppendNcsaLines(log, 170, 250);
+  ASSERT_EQ(r.Run().exit_code, 0);
+  EXPECT_EQ(r.Hits("Site"), 420);
+  EXPECT_EQ(r.BytesRead("Site", log), static_cast<std::int64_t>(fs::file_size(log)));
+}
+
+TEST(BrakkonRun, AFileThatShrankIsReadAgainFromItsStart) {
+  BrakkonRoot r("shrink");
+  const fs::path folder = r.LogFolder("site");
+  const fs::path log = folder / "access.log";
+  AppendNcsaLines(log, 300);
+  r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "*.log")}});
+  ASSERT_EQ(r.Run().exit_code, 0);
+  ASSERT_EQ(r.Hits("Site"), 300);
+
+  fs::remove(log);
+  AppendNcsaLines(log, 40, 100000);  // rotated: a new, shorter file under the same name
+  ASSERT_EQ(r.Run().exit_code, 0);
+  EXPECT_EQ(r.Hits("Site"), 340);
+  EXPECT_EQ(r.BytesRead("Site", log), static_cast<std::int64_t>(fs::file_size(log)));
+}
+
+TEST(BrakkonRun, MaxLinesPerProfileCutsTheRunShortAndTheNextRunGoesOn) {
+  BrakkonRoot r("maxlines");
+  const fs::path folder = r.LogFolder("site");
+  AppendNcsaLines(folder / "access.log", 25000);
+  r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "*.log")}});
+  r.SetControl("MaxLinesPerProfile", "5000");  // raised to 10000
+  ASSERT_EQ(r.Run().exit_code, 0);
+  EXPECT_EQ(r.Read("Control", "MaxLinesPerProfile"), "10000");
+  EXPECT_EQ(r.Read("Control", "LastSite"), "Site");
+  const std::int64_t first = r.Hits("Site");
+  EXPECT_GE(first, 10000);
+  EXPECT_LT(first, 25000);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(r.Run().exit_code, 0);
+  EXPECT_EQ(r.Hits("Site"), 25000);
+  EXPECT_EQ(r.Read("Control", "LastSite"), "");
+}
+
+TEST(BrakkonBreakdown, TestFormPrintsTheProgressMessages) {
+  BrakkonRoot r("breakdown");
+  const fs::path folder = r.LogFolder("site");
+  AppendNcsaLines(folder / "access.log", 1200);
+  r.AddProfile("NoFolders", {{"LOGINDIR", Mask(folder, "*.log")}});
+  const RunResult missing = r.Run({"--breakdown", "NoFolders"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_TRUE(missing.HasLine("1190\tNoFolders\tError: Site does not exist:NoFolders")) << missing.out;
+
+  r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "*.log")}, {"CREATEACT", "overwrite"}}, true);
+  const RunResult run = r.Run({"--breakdown", "Site"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(run.HasLine("1\tSite\tAnalyzing..")) << run.out;
+  EXPECT_TRUE(run.HasLine("1174\tSite\tPreparing Tables...\t0\t0")) << run.out;
+  EXPECT_TRUE(run.HasLine("1196\tSite\t1000")) << run.out;
+  EXPECT_TRUE(run.HasLine("1197\tSite\tReady")) << run.out;
+  EXPECT_EQ(r.Hits("Site"), 1200);
+  // A rebuild: run again and the sums are made anew, not doubled.
+  ASSERT_EQ(r.Run({"--breakdown", "Site"}).exit_code, 0);
+  EXPECT_EQ(r.Hits("Site"), 1200);
+  EXPECT_EQ(r.Read("Control", "MergeClientStopped"), "True");
+  EXPECT_EQ(r.Run({"--breakdown", "Nobody"}).exit_code, 1);
+}
+
+// A stop during a long run: every line is counted at most once, and the next run completes the
+// sums exactly.
+class BrakkonStop : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BrakkonStop, StopDuringALongRunLosesAndDoublesNothing) {
+  const std::string how = GetParam();
+  BrakkonRoot r("stop_" + how);
+  const fs::path folder = r.LogFolder("big");
+  const fs::path log = folder / "access.log";
+  constexpr int kLines = 600000;
+  AppendNcsaLines(log, kLines);
+  r.AddProfile("Big", {{"LOGINDIR", Mask(folder, "*.log")}});
+
+  const pid_t pid = r.Start({"--console"});
+  ASSERT_GT(pid, 0);
+  // Wait until the engine reports lines read.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string so_far = r.Read("Status", "LinesScannedSoFar");
+    if (so_far != "<missing>" && !so_far.empty() && std::stoll(so_far) >= 2000) break;
+    std::this_thread::sleep_for(2ms);
+  }
+  if (how == "SIGTERM") ::kill(pid, SIGTERM);
+  if (how == "SIGINT") ::kill(pid, SIGINT);
+  if (how == "SIGKILL") ::kill(pid, SIGKILL);
+  if (how == "MergeClientStopped") r.SetControl("MergeClientStopped", "True");
+  const RunResult stopped = r.Wait(pid);
+
+  const std::int64_t hits = r.Hits("Big");
+  const std::int64_t bytes_read = r.BytesRead("Big", log);
+  if (how == "SIGKILL") {
+    EXPECT_EQ(stopped.exit_code, 128 + SIGKILL);
+    // Killed before or after a save: the tables and the resume row agree either way.
+    if (bytes_read > 0) {
+      EXPECT_EQ(hits, LinesInPrefix(log, bytes_read));
+    }
+  } else {
+    ASSERT_EQ(stopped.exit_code, 0) << stopped.err;
+    EXPECT_EQ(r.Read("Control", "MergeClientStopped"), "True");
+    EXPECT_EQ(r.Read("Status", "Status"), "Idle");
+    EXPECT_EQ(r.Read("Control", "LastSite"), how == "SIGINT" ? "" : "Big");
+    ASSERT_GT(bytes_read, 0);
+    EXPECT_LT(hits, kLines) << "the stop came too late to test anything";
+    EXPECT_EQ(hits, LinesInPrefix(log, bytes_read));
+  }
+
+  // The next run goes on from the resume position; the sums end exactly complete.
+  const RunResult rest = r.Run();
+  ASSERT_EQ(rest.exit_code, 0) << rest.err;
+  EXPECT_EQ(r.Hits("Big"), kLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BrakkonStop,
+                         ::testing::Values("SIGTERM", "SIGINT", "MergeClientStopped", "SIGKILL"));
+
+}  // namespace
+}  // namespace orv::merge::testing

@@ -1,0 +1,232 @@
+#pragma once
+// An installation root in a temporary folder, profiles in it, and brakkon run on it as a child
+// process: what the end-to-end tests of the merge monitor stand on.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/datetime/clock.h"
+#include "platform/registry/services.h"
+#include "platform/registry/sqlite_registry.h"
+#include "platform/xbase/table.h"
+#include "shared/datamain.h"
+#include "shared/installation.h"
+#include "shared/site_folders.h"
+
+extern char** environ;
+
+namespace orv::merge::testing {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+  bool HasLine(const std::string& line) const {
+    std::size_t start = 0;
+    while (start <= out.size()) {
+      const std::size_t nl = out.find('\n', start);
+      if (out.substr(start, nl == std::string::npos ? std::string::npos : nl - start) == line) return true;
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+    return false;
+  }
+};
+
+class BrakkonRoot {
+ public:
+  explicit BrakkonRoot(const std::string& name) {
+    root_ = fs::temp_directory_path() / ("orv_brakkon_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    auto made = shared::CreateInstallation(root_);
+    EXPECT_TRUE(made.ok()) << made.status().ToString();
+    SetControl("MaxLinesPerProfile", "10000000");
+  }
+  ~BrakkonRoot() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  const fs::path& root() const { return root_; }
+  fs::path LogFolder(const std::string& name) {
+    const fs::path p = root_ / "logs" / name;
+    fs::create_directories(p);
+    return p;
+  }
+
+  // A profile row (CREATEACT "addto" unless given) and, with_folders, its site folder tree.
+  void AddProfile(const std::string& name, std::map<std::string, std::string> fields,
+                  bool with_folders = false) {
+    auto db = shared::OpenDatamain(root_);
+    ASSERT_TRUE(db.ok()) << db.status().ToString();
+    auto site = xbase::Table::Open(**db, "sSite");
+    ASSERT_TRUE(site.ok()) << site.status().ToString();
+    dt::SystemClock clock;
+    const Status added = shared::AppendProfile(**site, clock, [&](xbase::Table& t) {
+      ORV_RETURN_IF_ERROR(t.SetString("DESCRIPT", name));
+      if (!fields.count("CREATEACT")) fields["CREATEACT"] = "addto";
+      for (const auto& [field, value] : fields) ORV_RETURN_IF_ERROR(t.SetString(field, value));
+      return Status::Ok();
+    });
+    ASSERT_TRUE(added.ok()) << added.ToString();
+    ASSERT_TRUE((*site)->Close().ok());
+    if (with_folders) {
+      ASSERT_TRUE(shared::CreateSiteFolders(root_, name, true).ok());
+    }
+  }
+
+  std::string ProfileField(const std::string& name, const std::string& field) {
+    auto db = shared::OpenDatamain(root_);
+    if (!db.ok()) return "<no datamain>";
+    auto site = xbase::Table::Open(**db, "sSite");
+    if (!site.ok()) return "<no sSite>";
+    const auto found = (*site)->Locate("DESCRIPT", name);
+    if (!found.ok() || !*found) return "<no row>";
+    return (*site)->GetString(field);
+  }
+
+  void SetControl(const std::string& name, const std::string& value) {
+    auto reg = reg::SqliteRegistry::OpenAtRoot(root_);
+    ASSERT_TRUE(reg.ok());
+    ASSERT_TRUE((*reg)->Write(reg::SectionKey("Control"), name, value).ok());
+  }
+  std::string Read(const std::string& section, const std::string& name) {
+    auto reg = reg::SqliteRegistry::OpenAtRoot(root_);
+    if (!reg.ok()) return "<no registry>";
+    return reg::ReadRegValue(**reg, reg::SectionKey(section), name, "<missing>");
+  }
+
+  // SUM(HITS) of the profile's complete log, -1 when there is no statistics database.
+  std::int64_t Hits(const std::string& profile) {
+    return QueryInt(profile, "SELECT COALESCE(SUM(HITS), 0) FROM Complete WHERE _DELETED = 0");
+  }
+  std::int64_t BytesRead(const std::string& profile, const fs::path& file) {
+    sqlite3* db = OpenStats(profile);
+    if (db == nullptr) return -1;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT BYTESREAD FROM FilesRead WHERE FILENAME = ?1 COLLATE NOCASE", -1, &st, nullptr);
+    const std::string key = file.lexically_normal().string();
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    std::int64_t v = -1;
+    if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return v;
+  }
+  std::int64_t QueryInt(const std::string& profile, const char* sql) {
+    sqlite3* db = OpenStats(profile);
+    if (db == nullptr) return -1;
+    sqlite3_stmt* st = nullptr;
+    std::int64_t v = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return v;
+  }
+
+  // Starts brakkon with the given arguments; stdout and stderr go to files of the root.
+  pid_t Start(const std::vector<std::string>& args) {
+    const std::string exe = std::string(ORV_BIN_DIR) + "/brakkon";
+    std::vector<std::string> env_text = {"ORVANTA_ROOT=" + root_.string(), "TZ=UTC"};
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::string(*e).rfind("ORVANTA_ROOT=", 0) != 0 && std::string(*e).rfind("TZ=", 0) != 0)
+        env_text.emplace_back(*e);
+    }
+    std::vector<char*> env;
+    for (auto& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::vector<std::string> argv_text = {exe};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (root_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (root_ / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(rc, 0) << "cannot start " << exe;
+    return rc == 0 ? pid : -1;
+  }
+  RunResult Wait(pid_t pid) {
+    RunResult r;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+      r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    r.out = Slurp(root_ / "out.txt");
+    r.err = Slurp(root_ / "err.txt");
+    return r;
+  }
+  RunResult Run(const std::vector<std::string>& args = {"--console"}) { return Wait(Start(args)); }
+
+ private:
+  sqlite3* OpenStats(const std::string& profile) {
+    const fs::path file = root_ / "Sites" / profile / "Data" / "statistics.db";
+    if (!fs::exists(file)) return nullptr;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+  }
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  fs::path root_;
+};
+
+// NCSA combined lines, one second apart from 1 March 2024 plus `first` seconds; a few hundred
+// clients and pages, all status 200, so every line is one hit of the complete log.
+inline void AppendNcsaLines(const fs::path& file, int count, int first = 0) {
+  std::ofstream out(file, std::ios::app | std::ios::binary);
+  static const char* kMonths[] = {"Mar"};
+  for (int i = first; i < first + count; ++i) {
+    const int day = 1 + i / 86400;
+    const int secs = i % 86400;
+    char line[320];
+    std::snprintf(line, sizeof(line),
+                  "10.0.%d.%d - - [%02d/%s/2024:%02d:%02d:%02d +0000] \"GET /page%d.html HTTP/1.1\" 200 %d "
+                  "\"http://www.example.org/from%d\" \"Mozilla/5.0 (X11; Linux x86_64) Firefox/%d.0\"\n",
+                  (i / 7) % 4, 1 + (i * 37) % 200, day, kMonths[0], secs / 3600, (secs / 60) % 60, secs % 60,
+                  (i * 13) % 50, 1000 + i % 5000, i % 20, 100 + i % 20);
+    out << line;
+  }
+}
+
+// The number of lines in the first `bytes` bytes of a file.
+inline std::int64_t LinesInPrefix(const fs::path& file, std::int64_t bytes) {
+  std::ifstream in(file, std::ios::binary);
+  std::int64_t lines = 0;
+  char c;
+  for (std::int64_t i = 0; i < bytes && in.get(c); ++i) lines += c == '\n';
+  return lines;
+}
+
+}  // namespace orv::merge::testing
