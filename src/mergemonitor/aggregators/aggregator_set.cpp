@@ -43,6 +43,9 @@ Result<std::unique_ptr<AggregatorSet>> AggregatorSet::Create(const RunContext& c
     return Status::Invalid("an aggregator set needs the statistics database, settings and state");
   // Every statistics table exists before the first line (a missing one is made empty).
   ORV_RETURN_IF_ERROR(ctx.stats->EnsureAllTables());
+  // A save writes hundreds of thousands of records in one transaction: a page cache of 64 MiB
+  // keeps SQLite from spilling the transaction's pages early.
+  ORV_RETURN_IF_ERROR(ctx.stats->ExecuteNoValues("PRAGMA cache_size = -65536"));
   std::unique_ptr<AggregatorSet> set(new AggregatorSet(ctx));
   for (const AggregatorDef& def : Aggregators()) {
     ORV_RETURN_IF_ERROR(CheckKeysMatchTag(def, *ctx.stats));

@@ -33,6 +33,8 @@ Result<int> FieldWidth(const xbase::TableDef& def, std::string_view field) {
   return (f.kind == xbase::FieldKind::kChar || f.kind == xbase::FieldKind::kBytes) ? f.width : 0;
 }
 
+// Resets a statement when the scope ends and drops its bindings, which may point at texts that
+// are about to go away.
 class StmtReset {
  public:
   explicit StmtReset(sqlite3_stmt* st) : st_(st) {}
@@ -135,6 +137,34 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
   auto ins = db.Prepare("INSERT INTO " + t + " (" + cols + ") VALUES (" + vals + ")");
   if (!ins.ok()) return ins.status();
   w.insert_ = *ins;
+
+  // The largest stored first key part, when the tag compares it as it is (not without case).
+  if (!tag->parts.empty() && !tag->parts.front().no_case) {
+    const xbase::FieldDef& f = def.fields()[static_cast<std::size_t>(tag->parts.front().field_idx)];
+    auto mx = db.Prepare("SELECT max(" + xbase::QuoteName(f.name) + "), count(*) FROM " + t);
+    if (!mx.ok()) return mx.status();
+    StmtReset reset(*mx);
+    if (sqlite3_step(*mx) != SQLITE_ROW) return SqlError(db, "reading the keys of " + def.name());
+    const bool numeric =
+        f.kind == xbase::FieldKind::kNumeric || f.kind == xbase::FieldKind::kInteger;
+    const int type = sqlite3_column_type(*mx, 0);
+    if (sqlite3_column_int64(*mx, 1) == 0) {
+      // An empty table: every key is new. (Deleted records count here: they are kept too.)
+      w.max_known_ = true;
+      w.max_is_number_ = numeric;
+      w.max_number_ = -1e300;
+      w.table_empty_ = true;
+    } else if (numeric && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+      w.max_known_ = true;
+      w.max_is_number_ = true;
+      w.max_number_ = sqlite3_column_double(*mx, 0);
+    } else if (!numeric && type == SQLITE_TEXT) {
+      w.max_known_ = true;
+      w.max_is_number_ = false;
+      w.max_text_.assign(reinterpret_cast<const char*>(sqlite3_column_text(*mx, 0)),
+                         static_cast<std::size_t>(sqlite3_column_bytes(*mx, 0)));
+    }
+  }
   return w;
 }
 
@@ -144,8 +174,9 @@ Status FlushWriter::Bind(sqlite3_stmt* st, int idx, const FlushValue& v, int wid
     case FlushValue::Kind::kInt: rc = sqlite3_bind_int64(st, idx, v.i); break;
     case FlushValue::Kind::kReal: rc = sqlite3_bind_double(st, idx, v.d); break;
     case FlushValue::Kind::kText: {
+      // The text outlives the step that reads it (the caller's values), so SQLite need not copy.
       const std::string_view s = StoredText(v.s, width);
-      rc = sqlite3_bind_text64(st, idx, s.data(), s.size(), Transient(), SQLITE_UTF8);
+      rc = sqlite3_bind_text64(st, idx, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
       break;
     }
   }
@@ -172,6 +203,10 @@ Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const Flus
   if (keys.size() != key_widths_.size() || sums.size() != sum_widths_.size() ||
       on_append.size() != append_widths_.size() || always.size() != always_widths_.size())
     return Status::Invalid("flush of " + table_ + ": wrong number of values");
+  if (!keys.empty() && AboveStoredKeys(keys.front())) {
+    if (appended) *appended = true;
+    return RunInsert(keys, sums, on_append, always);
+  }
   {
     StmtReset reset(update_);
     int param = 0;
@@ -189,6 +224,27 @@ Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const Flus
   }
   if (appended) *appended = true;
   return RunInsert(keys, sums, on_append, always);
+}
+
+// A first key part above every stored one (and above every one appended since) cannot be found:
+// the record is appended without the seek. Keys of logs read in time order are nearly all such.
+bool FlushWriter::AboveStoredKeys(const FlushValue& first) {
+  if (!max_known_) return false;
+  if (first.kind == FlushValue::Kind::kReal && max_is_number_) {
+    if (!(first.d > max_number_)) return false;
+    max_number_ = first.d;
+    return true;
+  }
+  if (first.kind == FlushValue::Kind::kText && !max_is_number_) {
+    const std::string_view s = StoredText(first.s, key_widths_.front());
+    // Text order is number order only for texts of one length (day numbers).
+    if (!table_empty_ && (s.size() != max_text_.size() || !(s > std::string_view(max_text_))))
+      return false;
+    max_text_.assign(s);
+    table_empty_ = false;
+    return true;
+  }
+  return false;
 }
 
 Status FlushWriter::Append(std::span<const FlushValue> keys, std::span<const FlushValue> sums,

@@ -81,6 +81,7 @@ class FlushWriter {
   Status Bind(sqlite3_stmt* st, int idx, const FlushValue& v, int width) const;
   Status RunInsert(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
                    std::span<const FlushValue> on_append, std::span<const FlushValue> always);
+  bool AboveStoredKeys(const FlushValue& first);
 
   xbase::Database* db_ = nullptr;
   std::string table_;
@@ -88,6 +89,12 @@ class FlushWriter {
   sqlite3_stmt* insert_ = nullptr;
   std::vector<int> key_widths_, sum_widths_, append_widths_, always_widths_;  // C/B width, else 0
   std::vector<SumKind> sum_kinds_;
+  // The largest first key part stored or appended so far (max_known_: it could be read).
+  bool max_known_ = false;
+  bool max_is_number_ = false;
+  double max_number_ = 0;
+  std::string max_text_;
+  bool table_empty_ = false;  // no record at all before the first append of this writer
 };
 
 // The largest whole number stored in `field` of `table` (deleted records included, a text field

@@ -137,6 +137,25 @@ class KeyTable {
     return out;
   }
 
+  // Every entry ordered by the numbers of a single-number key (KeyBuilder::AddNumber), the
+  // number decoded once per entry.
+  std::vector<Entry*> SortedByNumber() const {
+    std::vector<std::pair<double, Entry*>> tmp;
+    tmp.reserve(size_);
+    for (const Slot& s : slots_)
+      if (s.entry != nullptr) {
+        KeyParts parts(s.entry->key);
+        std::string_view p;
+        tmp.emplace_back(parts.Next(&p) ? NumberPart(p) : 0.0, s.entry);
+      }
+    std::sort(tmp.begin(), tmp.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Entry*> out;
+    out.reserve(tmp.size());
+    for (const auto& t : tmp) out.push_back(t.second);
+    return out;
+  }
+
   std::size_t bytes_reserved() const noexcept {
     return arena_.bytes_reserved() + slots_.capacity() * sizeof(Slot);
   }

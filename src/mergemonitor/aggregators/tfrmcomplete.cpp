@@ -137,7 +137,7 @@ Status TfrmComplete::FlushToTable() {
   }
   auto writer = FlushWriter::Prepare(*ctx_.stats, Spec(false));
   if (!writer.ok()) return writer.status();
-  for (const auto* e : nodes_.SortedEntries()) {
+  for (const auto* e : nodes_.SortedByNumber()) {
     const double date_time = NumberPart(KeyParts::At(e->key, 0));
     ORV_RETURN_IF_ERROR(WriteNode(*writer, date_time, e->rec));
   }

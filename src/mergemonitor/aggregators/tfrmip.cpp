@@ -1,5 +1,6 @@
 #include "mergemonitor/aggregators/tfrmip.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -60,10 +61,18 @@ Status TfrmIP::Take(Call call, TMyInfo& line) {
 }
 
 std::string_view TfrmIP::DayKey(double when, std::string_view client, KeyBuilder& kb) const {
-  char day[16];
-  const int n = std::snprintf(day, sizeof day, "%d", static_cast<int>(dt::WholeDays(when)));
+  return DayKeyOf(static_cast<int>(dt::WholeDays(when)), client, kb);
+}
+
+std::string_view TfrmIP::DayKeyOf(int day, std::string_view client, KeyBuilder& kb) const {
+  // Lines come in date order: the day's text is made once per day, not once per line.
+  if (day != day_cache_) {
+    day_cache_ = day;
+    const auto [end, ec] = std::to_chars(day_text_, day_text_ + sizeof day_text_, day);
+    day_text_len_ = ec == std::errc() ? static_cast<std::size_t>(end - day_text_) : 0;
+  }
   kb.Reset();
-  kb.Add(std::string_view(day, static_cast<std::size_t>(n)), 5).Add(client, kClientWidth);
+  kb.Add(std::string_view(day_text_, day_text_len_), 5).Add(client, kClientWidth);
   return kb.view();
 }
 
@@ -212,6 +221,7 @@ Status TfrmIP::AddLine(TMyInfo& line) {
     n.country = country;
     n.region = region;
   }
+  last_day_node_ = &n;
   n.time = time;
   n.hits += line.Hits;
   n.page_views += line.PageViews;
@@ -285,12 +295,18 @@ Status TfrmIP::AddLineInteractive(TMyInfo& line) {
   n.page_views += line.PageViews;
   n.clients += line.Clients;
   n.bytes += line.Bytes;
+  last_day_node_ = &n;
   const std::string client_copy(client);
   line.IP.assign(client_copy);
   return Status::Ok();
 }
 
 void TfrmIP::SetLastFileIndex(const TMyInfo& line) {
+  // The call follows AddLine of the same line: its node is the one AddLine used.
+  if (last_day_node_ != nullptr) {
+    last_day_node_->last_file.Set(line.MyIndex.view());
+    return;
+  }
   KeyBuilder kb;
   const std::string_view client = Cut(ascii::Trim(line.IP.view()), kClientWidth);
   if (Node* n = nodes_.Find(DayKey(line.DDateTime, client, kb))) n->last_file.Set(line.MyIndex.view());
@@ -340,6 +356,7 @@ Status TfrmIP::FlushToTable() {
 }
 
 void TfrmIP::ClearTree() {
+  last_day_node_ = nullptr;
   nodes_.Clear();
   ip_rows_.reset();
 }

@@ -76,6 +76,7 @@ class TfrmIP final : public Aggregator {
   Status AppendMaster(TMyInfo& line, std::string_view client, Node& n);
   std::string CountryOf(const TMyInfo& line, std::string_view address);
   std::string_view DayKey(double when, std::string_view client, KeyBuilder& kb) const;
+  std::string_view DayKeyOf(int day, std::string_view client, KeyBuilder& kb) const;
   Status EnsureStatements();
 
   const AggregatorDef& def_;
@@ -84,6 +85,10 @@ class TfrmIP final : public Aggregator {
   TfrmIPClients* tracker_ = nullptr;
   TfrmComplete* complete_ = nullptr;
   std::optional<FlushWriter> ip_rows_;  // interactive: the IP record of a new client and day
+  Node* last_day_node_ = nullptr;       // the node of the line AddLine handled last
+  mutable int day_cache_ = -1;          // the day whose text day_text_ holds
+  mutable char day_text_[16] = {};
+  mutable std::size_t day_text_len_ = 0;
 };
 
 }  // namespace orv::agg

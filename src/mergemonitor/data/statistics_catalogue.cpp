@@ -118,7 +118,7 @@ std::vector<TableDef> Tables() {
     f.push_back(IntegerField("PAGEVWCNT"));
     f.push_back(IntegerField("TIMESPENT"));
     t.emplace_back("Complete", std::move(f),
-                   std::vector{Tag("DDATETIME", "DDATETIME"), Tag("DDATE", "DDATE")});
+                   std::vector{Tag("DDATETIME", "DDATETIME")});
   }
   t.emplace_back("LengthOfVisit",
                  std::vector{Day(), CharField("TIMESPENT", 5), Count("CLIENTS"),
