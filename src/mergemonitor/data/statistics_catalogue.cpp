@@ -1,5 +1,7 @@
 #include "mergemonitor/data/statistics_catalogue.h"
 
+#include "mergemonitor/data/report_lookup_tables.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ namespace orv::merge {
 //    aggregators compare their keys; pure number texts (DDate) compare as they are.
 //  - Tables whose layout only the report side defines (srckeyword, Contents, sWatch, Conversion)
 //    hold the fields the merge monitor and the reports name; the filter values of sWatch are memos.
+//  - FilNames.PageTitle (filled by the page-title look-up) is C 100.
 //  - FilesRead: Filename C 254 (lower-case path), BytesRead I, QValues C 38.
 
 namespace {
@@ -57,7 +60,7 @@ std::vector<TableDef> Tables() {
     std::vector<FieldDef> f = {Index("MYINDEX"), CharField("FILENAME", 160),
                                CharField("FILETYPE", 10), IntegerField("CATEGORYIN"),
                                LogicalField("ACCEPTABLE", true), CharField("MAINDIR", 25),
-                               CharField("DOMAINNAME", 50)};
+                               CharField("DOMAINNAME", 50), CharField("PAGETITLE", 100)};
     for (int i = 1; i <= 5; ++i) f.push_back(CharField("PARAM" + std::to_string(i), 25));
     t.emplace_back("FilNames", std::move(f),
                    std::vector{Tag("FILENAME", "UPPER(FILENAME)"), Tag("MYINDEX", "MYINDEX")});
@@ -252,7 +255,9 @@ std::vector<TableDef> Tables() {
 const xbase::Catalogue& StatisticsCatalogue() {
   static const xbase::Catalogue kCatalogue = [] {
     xbase::Catalogue c;
-    const Status s = c.Add(Tables());
+    std::vector<xbase::TableDef> tables = Tables();
+    for (xbase::TableDef& def : ReportLookupTableDefs()) tables.push_back(std::move(def));
+    const Status s = c.Add(std::move(tables));
     if (!s.ok()) std::abort();  // a broken built-in table list is a programming error
     return c;
   }();

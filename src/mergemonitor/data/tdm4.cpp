@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "mergemonitor/data/report_lookup_tables.h"
 #include "mergemonitor/data/statistics_catalogue.h"
 
 namespace orv::merge {
@@ -45,6 +46,10 @@ Status TDM4::OpenAll(const std::filesystem::path& folder) {
   if (!db.ok()) return db.status();
   db_ = std::move(*db);
   folder_ = folder;
+  if (Status filled = EnsureReportLookupRows(*db_); !filled.ok()) {
+    CloseAll();
+    return filled;
+  }
   tables_.resize(std::size(kTables));
   xbase::TableOptions opts;
   opts.mode = xbase::OpenMode::kExclusive;

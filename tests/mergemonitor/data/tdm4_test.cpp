@@ -61,6 +61,33 @@ TEST(Tdm4Test, OpensTheWholeSetExclusively) {
   EXPECT_TRUE(other.OpenAll(dir.path()).ok()) << "free again once closed";
 }
 
+std::string One(xbase::Database& db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return "?";
+  std::string v;
+  if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+    v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  return v;
+}
+
+// The activity reports join Complete.DHour to Hours and Complete.DOW ("1" Monday .. "7" Sunday)
+// to WeekDay; opening the set fills both once.
+TEST(Tdm4Test, HoursAndWeekDayAreFilledOnceForTheActivityReports) {
+  TempFolder dir;
+  for (int open = 0; open < 2; ++open) {
+    TDM4 set;
+    ASSERT_TRUE(set.OpenAll(dir.path()).ok());
+    xbase::Database& db = *set.database();
+    EXPECT_EQ(Count(db, "Hours"), 24);
+    EXPECT_EQ(Count(db, "WeekDay"), 7);
+    EXPECT_EQ(One(db, "SELECT DESCRIPT FROM Hours WHERE DHOUR = '00'"), "12 AM");
+    EXPECT_EQ(One(db, "SELECT DESCRIPT FROM Hours WHERE DHOUR = '13'"), "1 PM");
+    EXPECT_EQ(One(db, "SELECT DESCRIPT FROM WeekDay WHERE DOW = '1'"), "Monday");
+    EXPECT_EQ(One(db, "SELECT DESCRIPT FROM WeekDay WHERE DOW = '7'"), "Sunday");
+  }
+}
+
 TEST(Tdm4Test, AnEmptyFolderOpensNothing) {
   TDM4 set;
   EXPECT_TRUE(set.OpenAll("").ok());
