@@ -137,6 +137,28 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
   auto ins = db.Prepare("INSERT INTO " + t + " (" + cols + ") VALUES (" + vals + ")");
   if (!ins.ok()) return ins.status();
   w.insert_ = *ins;
+  w.n_cols_ = static_cast<std::size_t>(param);
+  for (const auto* widths : {&w.key_widths_, &w.sum_widths_, &w.append_widths_, &w.always_widths_})
+    w.col_widths_.insert(w.col_widths_.end(), widths->begin(), widths->end());
+  for (std::size_t i = w.key_widths_.size(); i < w.key_widths_.size() + w.sum_widths_.size(); ++i)
+    w.col_widths_[i] = 0;  // sums are numbers
+  if (spec.batch_appends) {
+    std::string many = "INSERT INTO " + t + " (" + cols + ") VALUES ";
+    for (std::size_t r = 0; r < kBatchRows; ++r) {
+      if (r > 0) many += ", ";
+      many += "(";
+      for (std::size_t c = 0; c < w.n_cols_; ++c) {
+        if (c > 0) many += ", ";
+        many += "?";
+      }
+      many += ")";
+    }
+    auto batch = db.Prepare(many);
+    if (!batch.ok()) return batch.status();
+    w.batch_insert_ = *batch;
+    w.batch_ = true;
+    w.queued_.reserve(kBatchRows * w.n_cols_);
+  }
 
   // The largest stored first key part, when the tag compares it as it is (not without case).
   if (!tag->parts.empty() && !tag->parts.front().no_case) {
@@ -205,8 +227,12 @@ Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const Flus
     return Status::Invalid("flush of " + table_ + ": wrong number of values");
   if (!keys.empty() && AboveStoredKeys(keys.front())) {
     if (appended) *appended = true;
-    return RunInsert(keys, sums, on_append, always);
+    if (!batch_) return RunInsert(keys, sums, on_append, always);
+    Queue(keys, sums, on_append, always);
+    return queued_.size() >= kBatchRows * n_cols_ ? FlushQueue(false) : Status::Ok();
   }
+  // A seek must see every record appended before it.
+  if (!queued_.empty()) ORV_RETURN_IF_ERROR(FlushQueue(true));
   {
     StmtReset reset(update_);
     int param = 0;
@@ -245,6 +271,51 @@ bool FlushWriter::AboveStoredKeys(const FlushValue& first) {
     return true;
   }
   return false;
+}
+
+void FlushWriter::Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+                        std::span<const FlushValue> on_append,
+                        std::span<const FlushValue> always) {
+  queued_.insert(queued_.end(), keys.begin(), keys.end());
+  for (std::size_t i = 0; i < sums.size(); ++i) queued_.push_back(SumValue(sums[i], sum_kinds_[i]));
+  queued_.insert(queued_.end(), on_append.begin(), on_append.end());
+  queued_.insert(queued_.end(), always.begin(), always.end());
+}
+
+Status FlushWriter::BindRow(sqlite3_stmt* st, int first_param, const FlushValue* row) const {
+  for (std::size_t c = 0; c < n_cols_; ++c)
+    ORV_RETURN_IF_ERROR(Bind(st, first_param + static_cast<int>(c), row[c], col_widths_[c]));
+  return Status::Ok();
+}
+
+// Writes the queued records: whole batches through the many-record statement, the rest (with
+// `all`) one by one.
+Status FlushWriter::FlushQueue(bool all) {
+  std::size_t done = 0;
+  const std::size_t batch_values = kBatchRows * n_cols_;
+  while (queued_.size() - done >= batch_values) {
+    StmtReset reset(batch_insert_);
+    for (std::size_t r = 0; r < kBatchRows; ++r)
+      ORV_RETURN_IF_ERROR(BindRow(batch_insert_, static_cast<int>(r * n_cols_) + 1,
+                                  queued_.data() + done + r * n_cols_));
+    if (sqlite3_step(batch_insert_) != SQLITE_DONE) return SqlError(*db_, "appending to " + table_);
+    done += batch_values;
+  }
+  if (all) {
+    while (done < queued_.size()) {
+      StmtReset reset(insert_);
+      ORV_RETURN_IF_ERROR(BindRow(insert_, 1, queued_.data() + done));
+      if (sqlite3_step(insert_) != SQLITE_DONE) return SqlError(*db_, "appending to " + table_);
+      done += n_cols_;
+    }
+  }
+  queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(done));
+  return Status::Ok();
+}
+
+Status FlushWriter::Finish() {
+  if (queued_.empty()) return Status::Ok();
+  return FlushQueue(true);
 }
 
 Status FlushWriter::Append(std::span<const FlushValue> keys, std::span<const FlushValue> sums,

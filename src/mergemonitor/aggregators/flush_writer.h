@@ -58,10 +58,14 @@ struct FlushSpec {
   std::vector<SumKind> sum_kinds;            // one per sum
   std::vector<std::string_view> on_append;   // fields set only on a new record
   std::vector<std::string_view> always;      // fields set at every flush (replaced)
+  // Queue new records and append them several to one statement. The texts given to Write must
+  // then stay valid until Finish.
+  bool batch_appends = false;
 };
 
 class FlushWriter {
  public:
+  static constexpr std::size_t kBatchRows = 16;  // records a many-record append writes
   // Checks every name against the database's catalogue and prepares the statements.
   // NotFound for an unknown table, tag or field; Io when a statement does not compile.
   static Result<FlushWriter> Prepare(xbase::Database& db, const FlushSpec& spec);
@@ -71,6 +75,10 @@ class FlushWriter {
   Status Write(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
                std::span<const FlushValue> on_append, std::span<const FlushValue> always,
                bool* appended = nullptr);
+
+  // Writes the records still queued (batch_appends). Call it after the last Write; a writer
+  // dropped without it loses them.
+  Status Finish();
 
   // Appends a record without seeking (tables written whole or line by line).
   Status Append(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
@@ -82,6 +90,10 @@ class FlushWriter {
   Status RunInsert(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
                    std::span<const FlushValue> on_append, std::span<const FlushValue> always);
   bool AboveStoredKeys(const FlushValue& first);
+  void Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+             std::span<const FlushValue> on_append, std::span<const FlushValue> always);
+  Status FlushQueue(bool all);
+  Status BindRow(sqlite3_stmt* st, int first_param, const FlushValue* row) const;
 
   xbase::Database* db_ = nullptr;
   std::string table_;
@@ -95,6 +107,12 @@ class FlushWriter {
   double max_number_ = 0;
   std::string max_text_;
   bool table_empty_ = false;  // no record at all before the first append of this writer
+  // Queued new records (batch_appends): n_cols_ values a record, in insert column order.
+  bool batch_ = false;
+  sqlite3_stmt* batch_insert_ = nullptr;  // kBatchRows records a statement
+  std::size_t n_cols_ = 0;
+  std::vector<int> col_widths_;
+  std::vector<FlushValue> queued_;
 };
 
 // The largest whole number stored in `field` of `table` (deleted records included, a text field

@@ -17,6 +17,7 @@ Status SumAggregator::FlushToTable() {
     spec.sums.push_back(def_.sums[i].field);
     spec.sum_kinds.push_back(def_.sums[i].kind);
   }
+  spec.batch_appends = true;  // keys live in the table's arena until the Clear below
   auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
   if (!writer.ok()) return writer.status();
 
@@ -30,6 +31,7 @@ Status SumAggregator::FlushToTable() {
     for (std::size_t i = 0; i < n_sums; ++i) sums[i] = FlushValue::Int(e->rec.sums[i]);
     ORV_RETURN_IF_ERROR(writer->Write(std::span(keys, n_keys), std::span(sums, n_sums), {}, {}));
   }
+  ORV_RETURN_IF_ERROR(writer->Finish());
   nodes_.Clear();
   return Status::Ok();
 }

@@ -44,8 +44,8 @@ char TfrmComplete::DayOfWeekDigit(double date_time) noexcept {
 }
 
 FlushSpec TfrmComplete::Spec(bool direct) {
-  (void)direct;
   FlushSpec spec;
+  spec.batch_appends = !direct;  // tree mode: the node texts stay put until the flush ends
   spec.table = "Complete";
   spec.tag = "DDATETIME";
   spec.sums = {"HITS", "PAGEVIEWS", "CLIENTS", "NKB"};
@@ -85,9 +85,25 @@ void TfrmComplete::CopyValues(Node& n, const TMyInfo& line) const {
 
 Status TfrmComplete::AddLine(TMyInfo& line) {
   if (ctx_.settings->interactive) return AddLineDirect(line);
-  KeyBuilder kb;
-  kb.AddNumber(line.DDateTime);
-  Node& n = nodes_.FindOrInsert(kb.view());
+  Node* node = last_node_;
+  if (node == nullptr || line.DDateTime != last_date_time_) {
+    KeyBuilder kb;
+    kb.AddNumber(line.DDateTime);
+    bool inserted = false;
+    node = &nodes_.FindOrInsert(kb.view(), &inserted);
+    if (inserted && ascending_) {
+      if (!arrival_.empty() && line.DDateTime < arrival_.back().first) {
+        ascending_ = false;
+        arrival_.clear();
+        arrival_.shrink_to_fit();
+      } else {
+        arrival_.emplace_back(line.DDateTime, node);
+      }
+    }
+    last_node_ = node;
+    last_date_time_ = line.DDateTime;
+  }
+  Node& n = *node;
   CopyValues(n, line);
   n.hits += line.Hits;
   n.page_views += line.PageViews;
@@ -96,11 +112,20 @@ Status TfrmComplete::AddLine(TMyInfo& line) {
   return Status::Ok();
 }
 
-Status TfrmComplete::WriteNode(FlushWriter& writer, double date_time, const Node& n) {
-  const std::string_view date = n.date.view();
-  std::string year_month(n.year.view());
-  year_month.append(n.month.view());
+void TfrmComplete::FillDerived(double date_time, Node& n) {
+  char year_month[6];
+  std::size_t len = 0;
+  for (std::string_view part : {n.year.view(), n.month.view()})
+    for (char c : part)
+      if (len < sizeof year_month) year_month[len++] = c;
+  n.year_month.Set(std::string_view(year_month, len));
   const char dow = DayOfWeekDigit(date_time);
+  n.dow.Set(std::string_view(&dow, 1));
+}
+
+Status TfrmComplete::WriteNode(FlushWriter& writer, double date_time, Node& n) {
+  FillDerived(date_time, n);
+  const std::string_view date = n.date.view();
   const std::string_view dom = date.size() >= 8 ? date.substr(6, 2) : std::string_view();
   const FlushValue keys[] = {FlushValue::Real(date_time)};
   const FlushValue sums[] = {FlushValue::Int(n.hits), FlushValue::Int(n.page_views),
@@ -112,7 +137,7 @@ Status TfrmComplete::WriteNode(FlushWriter& writer, double date_time, const Node
       FlushValue::Int(n.week),
       FlushValue::Text(n.hour.view()),
       FlushValue::Text(n.time.view()),
-      FlushValue::Text(year_month),
+      FlushValue::Text(n.year_month.view()),
       FlushValue::Int(n.status),
       FlushValue::Text(n.my_index.view()),
       FlushValue::Text(n.ref_index.view()),
@@ -122,7 +147,7 @@ Status TfrmComplete::WriteNode(FlushWriter& writer, double date_time, const Node
       FlushValue::Text(n.client.view()),
       FlushValue::Text(n.file_type.view()),
       FlushValue::Text(n.cached.view()),
-      FlushValue::Text(std::string_view(&dow, 1)),
+      FlushValue::Text(n.dow.view()),
       FlushValue::Text(dom),
       FlushValue::Int(n.exit_page),
       FlushValue::Text(n.src_en_index.view()),
@@ -132,17 +157,30 @@ Status TfrmComplete::WriteNode(FlushWriter& writer, double date_time, const Node
 
 Status TfrmComplete::FlushToTable() {
   if (ctx_.settings->interactive) {
-    nodes_.Clear();
+    ClearTree();
     return Status::Ok();
   }
   auto writer = FlushWriter::Prepare(*ctx_.stats, Spec(false));
   if (!writer.ok()) return writer.status();
-  for (const auto* e : nodes_.SortedByNumber()) {
-    const double date_time = NumberPart(KeyParts::At(e->key, 0));
-    ORV_RETURN_IF_ERROR(WriteNode(*writer, date_time, e->rec));
+  if (ascending_) {
+    for (auto& [date_time, node] : arrival_) ORV_RETURN_IF_ERROR(WriteNode(*writer, date_time, *node));
+  } else {
+    for (auto* e : nodes_.SortedByNumber()) {
+      const double date_time = NumberPart(KeyParts::At(e->key, 0));
+      ORV_RETURN_IF_ERROR(WriteNode(*writer, date_time, e->rec));
+    }
   }
-  nodes_.Clear();
+  ORV_RETURN_IF_ERROR(writer->Finish());
+  ClearTree();
   return Status::Ok();
+}
+
+void TfrmComplete::ClearTree() {
+  nodes_.Clear();
+  last_node_ = nullptr;
+  last_date_time_ = 0;
+  arrival_.clear();
+  ascending_ = true;
 }
 
 Status TfrmComplete::AddLineDirect(TMyInfo& line) {

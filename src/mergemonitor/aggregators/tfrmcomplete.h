@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "mergemonitor/aggregators/aggregator.h"
 #include "mergemonitor/aggregators/catalogue.h"
@@ -30,7 +32,7 @@ class TfrmComplete final : public Aggregator {
   Status AddLine(TMyInfo& line) override;
   // Tree mode: writes every node. Direct mode: nothing (the lines are written already).
   Status FlushToTable() override;
-  void ClearTree() override { nodes_.Clear(); }
+  void ClearTree() override;
   std::size_t size() const override { return nodes_.size(); }
 
   // A client's next page came: the page at `date_time` is no longer its exit page. Direct mode:
@@ -54,17 +56,27 @@ class TfrmComplete final : public Aggregator {
     FixedText<15> client;
     FixedText<10> file_type;
     FixedText<8> cached;
+    FixedText<6> year_month;  // filled at the flush
+    FixedText<1> dow;         // filled at the flush
   };
   void CopyValues(Node& n, const TMyInfo& line) const;
-  Status WriteNode(FlushWriter& writer, double date_time, const Node& n);
+  // Writes one record; its texts are read from `n`, which must stay put until the writer's Finish.
+  Status WriteNode(FlushWriter& writer, double date_time, Node& n);
   Status AddLineDirect(TMyInfo& line);
   static FlushSpec Spec(bool direct);
+  static void FillDerived(double date_time, Node& n);
 
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
   TfrmIP* ip_ = nullptr;
   std::optional<FlushWriter> direct_;  // direct mode: prepared once per run
+  // Logs come in time order: the node of the line before, and the nodes in the order their keys
+  // came while that order is ascending (then the flush needs no sort).
+  Node* last_node_ = nullptr;
+  double last_date_time_ = 0;
+  std::vector<std::pair<double, Node*>> arrival_;
+  bool ascending_ = true;
 };
 
 }  // namespace orv::agg

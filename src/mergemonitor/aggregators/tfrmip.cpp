@@ -330,6 +330,7 @@ Status TfrmIP::FlushToTable() {
   spec.sum_kinds = {SumKind::kInteger, SumKind::kInteger, SumKind::kInteger, SumKind::kFloat};
   spec.on_append = {"COUNTRYCOD", "REGIONCODE"};
   spec.always = {"MYINDEX", "DDATETIME"};
+  spec.batch_appends = true;  // every text lives in the nodes until ClearTree below
   auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
   if (!writer.ok()) return writer.status();
   for (const auto* e : nodes_.SortedEntries()) {
@@ -351,6 +352,7 @@ Status TfrmIP::FlushToTable() {
     const FlushValue always[] = {FlushValue::Text(n.last_file.view()), FlushValue::Real(n.time)};
     ORV_RETURN_IF_ERROR(writer->Write(keys, sums, on_append, always));
   }
+  ORV_RETURN_IF_ERROR(writer->Finish());
   ClearTree();
   return Status::Ok();
 }

@@ -49,6 +49,7 @@ Status WatchStatsAggregator::FlushToTable() {
     spec.sums.push_back(names[i]);
     spec.sum_kinds.push_back(SumKind::kInteger);
   }
+  spec.batch_appends = true;
   auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
   if (!writer.ok()) return writer.status();
   for (const auto* e : nodes_.SortedByNumber()) {
@@ -57,6 +58,7 @@ Status WatchStatsAggregator::FlushToTable() {
     for (int i = 0; i < merge::kMaxWatches; ++i) sums[i] = FlushValue::Int(e->rec.watch[i]);
     ORV_RETURN_IF_ERROR(writer->Write(keys, sums, {}, {}));
   }
+  ORV_RETURN_IF_ERROR(writer->Finish());
   nodes_.Clear();
   return Status::Ok();
 }

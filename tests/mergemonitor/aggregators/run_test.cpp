@@ -109,6 +109,17 @@ TEST_P(AggregatorRunTest, CompleteSumsLinesOfOneSecond) {
             (Rows{{"3", "2250.0"}, {"1", "1000.0"}}));
 }
 
+TEST_P(AggregatorRunTest, CompleteRecordsAreWrittenInTimeOrder) {
+  auto set = f.NewSet();
+  ASSERT_NE(set, nullptr);
+  // A log whose lines are not in time order (two servers' logs joined).
+  ORV_ASSERT_OK(f.Add(*set, {At("1.1.1.1", 10, 5), At("2.2.2.2", 10, 1), At("1.1.1.1", 10, 3),
+                             At("2.2.2.2", 10, 1), At("3.3.3.3", 9, 59)}));
+  ORV_ASSERT_OK(set->Save(nullptr));
+  EXPECT_EQ(f.Q("SELECT DTIME, HITS FROM Complete ORDER BY rowid"),
+            (Rows{{"09:59:00", "1"}, {"10:01:00", "2"}, {"10:03:00", "1"}, {"10:05:00", "1"}}));
+}
+
 TEST_P(AggregatorRunTest, DayKeysAndDaysOfTheWeek) {
   struct Case {
     int day;
