@@ -1,5 +1,6 @@
 #pragma once
-// The day log of an installation (<base>/Logs/yyyy_mm_dd.log) and the notices that go to it.
+// The notices of an unattended run, written to the day log of the installation
+// (<base>/Logs/yyyy_mm_dd.log, shared::WriteDailyLog).
 
 #include <string>
 #include <string_view>
@@ -10,13 +11,8 @@
 
 namespace orv::merge {
 
-// Appends "hh:mm:ssAM/PM: " + line to <base>/Logs/<yyyy_mm_dd>.log (folder and file created when
-// missing). Io when the line cannot be written.
-Status WriteDayLogLine(const std::string& base_folder, const dt::Clock& clock, std::string_view line);
-
 // Notices of an unattended run: informations and questions are written to the day log (a
-// question with the answer given, which is always the unattended answer); the optional hook sees
-// every line too (the run log of the main window).
+// question with the answer given, which is always the unattended answer).
 class DayLogNotices final : public Notices {
  public:
   DayLogNotices(std::string base_folder, const dt::Clock& clock)

@@ -45,10 +45,10 @@
 
 #include "base/ascii.h"
 #include "mergemonitor/run/log_folders.h"
-#include "mergemonitor/run/site_folders.h"
 #include "mergemonitor/run/tfrmmainclient3000.h"
 #include "mergemonitor/run/tfrmmergeit.h"
 #include "platform/datetime/format.h"
+#include "shared/site_folders.h"
 
 namespace orv::merge {
 namespace {
@@ -147,7 +147,7 @@ void TfrmMergeIt::MergeAllProfiles() {
 
     resume_profile_ = descript;
     Log(" Stage 2: Updating Site " + descript);
-    const Status folders = EnsureSiteFolders(ctx_.install_folder, descript);
+    const Status folders = shared::CreateSiteFolders(ctx_.install_folder, descript, /*keep_existing=*/true);
     if (!folders.ok()) {
       Log("  Error: " + folders.message());
       SetProfileError(folders.message());

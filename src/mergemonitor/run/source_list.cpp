@@ -5,38 +5,15 @@
 #include <system_error>
 
 #include "base/ascii.h"
+#include "shared/file_helpers.h"
 
 namespace orv::merge {
-namespace {
-
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  // Iterative glob match with one back-track point: linear for the masks log folders use.
-  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || ascii::ToLower(pattern[p]) == ascii::ToLower(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-}  // namespace
 
 void FileMaskMatcher::SetPattern(std::string_view mask) {
   pattern_ = std::string(mask == "*.*" ? std::string_view("*") : mask);
 }
 
-bool FileMaskMatcher::Matches(std::string_view name) const { return WildcardMatch(pattern_, name); }
+bool FileMaskMatcher::Matches(std::string_view name) const { return shared::MatchesMask(name, pattern_); }
 
 bool SourceList::Next() {
   folder_.clear();
