@@ -164,7 +164,7 @@ void BM_ParseAggregateSave(benchmark::State& state) {
     settings.spider_names = "[Googlebot][bingbot][Slurp]";
     settings.document_media_exts = ".pdf.doc.mp3.";
     orv::agg::BreakdownState shared_state;
-    orv::agg::RangeClientDirectory directory({}, {}, {});
+    orv::agg::RangeClientDirectory directory({}, {}, std::unordered_map<std::string, std::string>{});
     orv::agg::RunContext ctx{db->get(), &settings, &shared_state, &directory};
     auto set = orv::agg::AggregatorSet::Create(ctx);
     if (!set.ok()) {

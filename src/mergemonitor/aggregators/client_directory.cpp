@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "platform/xbase/database.h"
+#include "shared/tmdm.h"
 
 namespace orv::agg {
 
@@ -62,6 +63,26 @@ RangeClientDirectory::RangeClientDirectory(std::vector<MasterRange> masters,
   for (auto& [code, region] : regions) regions_[ascii::Upper(ascii::Trim(code))] = region;
 }
 
+RangeClientDirectory::RangeClientDirectory(std::vector<MasterRange> masters,
+                                           std::vector<CountryRange> countries,
+                                           RegionLookup region_of)
+    : RangeClientDirectory(std::move(masters), std::move(countries),
+                           std::unordered_map<std::string, std::string>{}) {
+  region_of_ = std::move(region_of);
+}
+
+Result<std::unique_ptr<RangeClientDirectory>> RangeClientDirectory::FromDatamain(
+    xbase::Database& datamain, const shared::TMDM& lookups) {
+  auto masters = LoadMasters(datamain);
+  if (!masters.ok()) return masters.status();
+  auto countries = LoadCountries(datamain);
+  if (!countries.ok()) return countries.status();
+  const shared::TMDM* tmdm = &lookups;
+  return std::make_unique<RangeClientDirectory>(
+      std::move(*masters), std::move(*countries),
+      [tmdm](std::string_view code) { return std::string(tmdm->RegionOf(code)); });
+}
+
 Result<std::vector<MasterRange>> RangeClientDirectory::LoadMasters(xbase::Database& datamain) {
   std::vector<MasterRange> out;
   if (!datamain.Find("IPMaster").ok()) return out;
@@ -110,6 +131,10 @@ std::string RangeClientDirectory::CountryOfNumber(std::int64_t n, Status* status
 }
 
 std::string RangeClientDirectory::RegionOf(std::string_view country_code) {
+  if (region_of_) {
+    std::string region = region_of_(ascii::Trim(country_code));
+    return region.empty() ? std::string("Unknown") : region;
+  }
   auto it = regions_.find(ascii::Upper(ascii::Trim(country_code)));
   if (it == regions_.end() || it->second.empty()) return "Unknown";
   return it->second;

@@ -7,6 +7,8 @@
 // start kept as text is read as its number), so "9" never sorts after "10".
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +18,9 @@
 
 namespace orv::xbase {
 class Database;
+}
+namespace orv::shared {
+class TMDM;
 }
 
 namespace orv::agg {
@@ -37,6 +42,15 @@ class RangeClientDirectory final : public ClientDirectory {
   // regions: country code (any case) -> region, from the country list.
   RangeClientDirectory(std::vector<MasterRange> masters, std::vector<CountryRange> countries,
                        std::unordered_map<std::string, std::string> regions);
+  // region_of: the region of a country code ("Unknown" when it has none).
+  using RegionLookup = std::function<std::string(std::string_view)>;
+  RangeClientDirectory(std::vector<MasterRange> masters, std::vector<CountryRange> countries,
+                       RegionLookup region_of);
+
+  // The ranges of the Datamain database and the regions of the lookup lists' country list (which
+  // must stay alive and loaded while the directory is used). Io when a range table cannot be read.
+  static Result<std::unique_ptr<RangeClientDirectory>> FromDatamain(xbase::Database& datamain,
+                                                                    const shared::TMDM& lookups);
 
   // Reads IPMaster (INTIPSTART, INTIPEND, IPRESOLVED, COUNTRYCOD) and IPCountry (IPSTART,
   // COUNTRYCOD) of the Datamain database; deleted records are left out. A table that the
@@ -52,6 +66,7 @@ class RangeClientDirectory final : public ClientDirectory {
   std::vector<MasterRange> masters_;    // by start
   std::vector<CountryRange> countries_;  // by start
   std::unordered_map<std::string, std::string> regions_;  // upper-case code -> region
+  RegionLookup region_of_;                                // used when set
 };
 
 }  // namespace orv::agg

@@ -15,6 +15,9 @@
 namespace orv::xbase {
 class Database;
 }
+namespace orv::shared {
+class TMDM;
+}
 
 namespace orv::agg {
 
@@ -41,6 +44,10 @@ struct RunSettings {
   int VisitTimeoutMinutes() const noexcept {
     return visit_timeout_minutes <= 0 ? 30 : visit_timeout_minutes;
   }
+
+  // Takes the spider names and the document, audio and video extensions from the lookup lists.
+  // The failure of a list that cannot be read is returned; the values read so far are kept.
+  Status TakeLookupLists(shared::TMDM& lookups);
 };
 
 // Values the engine and the aggregators read and write while a line is handled.

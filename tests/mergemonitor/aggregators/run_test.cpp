@@ -374,3 +374,72 @@ TEST(InteractiveRunTest, CompleteLogIsWrittenLineByLineWithVisitPagesAndExits) {
 
 }  // namespace
 }  // namespace orv::agg::testing
+
+namespace orv::agg::testing {
+namespace {
+
+TEST(LargestStoredIndexTest, CountsDeletedRecordsAndIgnoresNonNumbers) {
+  RunFixture f;
+  ASSERT_TRUE(f.db->EnsureTable("FilNames").ok());
+  auto empty = LargestStoredIndex(*f.db, "FilNames", "MYINDEX");
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(*empty, 0);
+  ORV_ASSERT_OK(f.db->ExecuteNoValues(
+      "INSERT INTO FilNames (MYINDEX, FILENAME, _DELETED) VALUES ('         7', '/a', 0), "
+      "('        12', '/b', 1), ('abc', '/c', 0), ('         3', '/d', 0)"));
+  auto largest = LargestStoredIndex(*f.db, "FilNames", "MYINDEX");
+  ASSERT_TRUE(largest.ok());
+  EXPECT_EQ(*largest, 12) << "a deleted record keeps its index until a pack";
+  EXPECT_EQ(LargestStoredIndex(*f.db, "FilNames", "NOSUCH").status().code(), Code::kNotFound);
+  EXPECT_EQ(LargestStoredIndex(*f.db, "NoTable", "MYINDEX").status().code(), Code::kNotFound);
+}
+
+}  // namespace
+}  // namespace orv::agg::testing
+
+#include "shared/datamain.h"
+#include "shared/lookup_lists.h"
+#include "shared/tmdm.h"
+
+namespace orv::agg::testing {
+namespace {
+
+TEST(ClientDirectoryTest, ReadsTheRangesOfDatamainAndTheRegionsOfTheCountryList) {
+  TempFolder base;
+  std::filesystem::create_directories(base.path() / "Datamain");
+  ASSERT_TRUE(shared::InstallLookupLists(base.path()).ok());
+  shared::TMDM lookups(base.path());
+  ORV_ASSERT_OK(lookups.LoadLookupTables());
+  auto datamain = shared::OpenDatamain(base.path());
+  ASSERT_TRUE(datamain.ok()) << datamain.status().ToString();
+  xbase::Database& db = **datamain;
+  ASSERT_TRUE(db.EnsureTable("IPMaster").ok());
+  ASSERT_TRUE(db.EnsureTable("IPCountry").ok());
+  // Starts stored out of order; the directory compares them as numbers.
+  ORV_ASSERT_OK(db.ExecuteNoValues(
+      "INSERT INTO IPCountry (IPSTART, IPEND, COUNTRYCOD) VALUES (33554432, 50331647, 'FR'), "
+      "(16777216, 33554431, 'AU')"));
+  ORV_ASSERT_OK(db.ExecuteNoValues(
+      "INSERT INTO IPMaster (INTIPSTART, INTIPEND, IPRESOLVED, COUNTRYCOD) VALUES "
+      "(167772160, 167772415, 'Head Office', 'US')"));
+  auto dir = RangeClientDirectory::FromDatamain(db, lookups);
+  ASSERT_TRUE(dir.ok()) << dir.status().ToString();
+  Status ignored;
+  ClientDirectory::MasterHit hit;
+  EXPECT_TRUE((*dir)->FindMaster(shared::IpToNumber("10.0.0.9"), &hit, &ignored));
+  EXPECT_EQ(hit.resolved_name, "Head Office");
+  EXPECT_FALSE((*dir)->FindMaster(shared::IpToNumber("10.0.1.9"), &hit, &ignored));
+  EXPECT_EQ((*dir)->CountryOfNumber(shared::IpToNumber("1.2.3.4"), &ignored), "au");
+  EXPECT_EQ((*dir)->CountryOfNumber(shared::IpToNumber("2.2.3.4"), &ignored), "fr");
+  EXPECT_EQ((*dir)->CountryOfNumber(shared::IpToNumber("0.2.3.4"), &ignored), "");
+  EXPECT_EQ((*dir)->RegionOf("zz-none"), "Unknown");
+  EXPECT_EQ((*dir)->RegionOf("fr"), std::string(lookups.RegionOf("fr")));
+
+  RunSettings settings;
+  ORV_ASSERT_OK(settings.TakeLookupLists(lookups));
+  EXPECT_NE(settings.document_media_exts.find(".mp3."), std::string::npos);
+  EXPECT_NE(settings.spider_names.find('['), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv::agg::testing
