@@ -12,6 +12,7 @@
 #include "mergemonitor/core/log_source_key.h"
 #include "mergemonitor/core/registry_settings.h"
 #include "mergemonitor/fetch/fetch_parts.h"
+#include "mergemonitor/forms/tfrmunknowndate.h"
 #include "mergemonitor/engine/files_read_lookup.h"
 #include "mergemonitor/engine/tdm4_tables.h"
 #include "mergemonitor/engine/tfrmbreakdown.h"
@@ -53,12 +54,12 @@ void WriteEndValues(SettingsChannel& settings, const dt::Clock& clock) {
 // The answer of the unknown-format prompt in an unattended run: Control\UnknownFormatAnswer,
 // "Ignore" (drop the line, the default), "All" (drop and ask no more), "Abort" or "OK" (end the
 // file).
-int UnattendedFormatAnswer(SettingsChannel& settings) {
+ModalResult UnattendedFormatAnswer(SettingsChannel& settings) {
   const std::string answer = ascii::Lower(settings.ReadSetting(kControl, "UnknownFormatAnswer", "Ignore"));
-  if (answer == "all") return kAnswerAll;
-  if (answer == "abort") return kAnswerAbort;
-  if (answer == "ok") return kAnswerOk;
-  return kAnswerIgnore;
+  if (answer == "all") return ModalResult::kAll;
+  if (answer == "abort") return ModalResult::kAbort;
+  if (answer == "ok") return ModalResult::kOk;
+  return ModalResult::kIgnore;
 }
 
 std::string InstallFolderOf(SettingsChannel& settings, const fs::path& root) {
@@ -93,7 +94,7 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
     };
   }
 
-  FixedAnswerPrompt prompt(UnattendedFormatAnswer(settings));
+  TfrmUnknownDate prompt(UnattendedFormatAnswer(settings));
   TDM4 statistics;
   Tdm4TableSet tables(statistics);
   TfrmProcessBrkdown::Parts parts;

@@ -1,6 +1,7 @@
 #include "mergemonitor/engine/profile_settings.h"
 
 #include "base/ascii.h"
+#include "mergemonitor/status/status_values.h"
 
 namespace orv::merge {
 namespace {
@@ -19,8 +20,7 @@ ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string
   s.e_commerce_only = ascii::EqualsIgnoreCase(profile_type, "eCommerce Only");
   s.multi_logs = sites.GetLogical("MultiLogs");
   s.filter_scripts = sites.GetLogical("XScripts");
-  const double report_line = sites.GetNumber("ReportLine");
-  s.report_line = report_line <= 0 ? 500 : static_cast<std::int64_t>(report_line);
+  s.report_line = status::ProgressInterval(static_cast<std::int64_t>(sites.GetNumber("ReportLine")));
 
   ParserSettings& p = s.parser;
   p.time_zone_hours = static_cast<int>(sites.GetNumber("TimeZone"));

@@ -10,7 +10,7 @@
 #include "mergemonitor/core/progress_codes.h"
 #include "mergemonitor/engine/profile_settings.h"
 #include "mergemonitor/engine/tfrmbreakdown.h"
-#include "platform/datetime/format.h"
+#include "mergemonitor/status/status_values.h"
 
 namespace orv::merge {
 namespace {
@@ -49,7 +49,7 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
   while (true) {
     if (++lines_since_check_ >= every_n) {
       lines_since_check_ = 0;
-      if (ctx_.settings.ReadSetting(kControl, "MergeClientStopped", "False") == "True") {
+      if (status::StopRequested(ctx_.settings)) {
         driver_.SetStopped();
         state.resume = true;
         break;
@@ -162,9 +162,7 @@ bool TfrmBreakdown::CountLine(TMyInfo& info) {
 
 void TfrmBreakdown::WriteProgress() {
   driver_.SendProgress(std::to_string(lines_profile_), progress_code::kLinesRead);
-  ctx_.settings.WriteSetting(kStatus, "LinesScannedSoFar", std::to_string(ctx_.state.total_lines));
-  ctx_.settings.WriteSetting(kStatus, "LinesEnded",
-                             dt::FormatDateTime(dt::kRegistryTimeFormat, ctx_.clock.Now()));
+  status::WriteProgress(ctx_.settings, ctx_.state.total_lines, ctx_.clock.Now());
 }
 
 }  // namespace orv::merge

@@ -9,6 +9,7 @@
 #include "mergemonitor/core/progress_codes.h"
 #include "mergemonitor/data/profile_lists.h"
 #include "mergemonitor/engine/profile_settings.h"
+#include "mergemonitor/status/status_values.h"
 #include "platform/datetime/format.h"
 #include "platform/xbase/database.h"
 #include "platform/xbase/table.h"
@@ -118,9 +119,9 @@ std::int64_t TfrmBreakdown::ProcessFile(const std::string& path, int number, int
   if (bracket.size() > 100) bracket.resize(100);
   driver_.ShowStatus("Processing " + fs::path(path).filename().string() + " (" + bracket + ")");
   driver_.SendProgress(path, progress_code::kCurrentFile);
-  ctx_.settings.WriteSetting(kStatus, "CurrentFile", path);
+  status::WriteCurrentFile(ctx_.settings, path);
   const std::int64_t result = ReadLogFile(path);
-  ctx_.settings.WriteSetting(kStatus, "CurrentFile", "");
+  status::WriteCurrentFile(ctx_.settings, "");
   return result;
 }
 
@@ -221,8 +222,7 @@ void TfrmBreakdown::ProcessFiles(const std::string& folder, const std::string& /
   int number = 0;
   for (const std::string& name : names) {
     ++number;
-    ctx_.settings.WriteSetting(kStatus, "CurrentNumber",
-                               "File " + std::to_string(number) + " of " + std::to_string(count));
+    status::WriteFileNumber(ctx_.settings, number, count);
     ctx_.pump.ProcessMessages();
     if (driver_.Stopped()) break;
     const std::string path = dir + "/" + name;

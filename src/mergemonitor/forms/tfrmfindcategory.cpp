@@ -1,6 +1,7 @@
 #include "mergemonitor/forms/tfrmfindcategory.h"
 
 #include "base/ascii.h"
+#include "shared/tmdm.h"
 
 namespace orv::merge {
 namespace {
@@ -27,6 +28,26 @@ void TfrmFindCategory::LoadCategories(std::span<const CategoryRow> rows) {
     AppendPatterns(row.include, row, include_);
     AppendPatterns(row.exclude, row, exclude_);
   }
+}
+
+Status TfrmFindCategory::LoadCategories(shared::TMDM& lookups) {
+  include_.clear();
+  exclude_.clear();
+  ORV_RETURN_IF_ERROR(lookups.LoadCategoryTable());
+  const shared::MemTable& table = lookups.TableCategory();
+  const int index_field = table.FieldIndex("CategoryIndex");
+  const int include_field = table.FieldIndex("Include");
+  const int exclude_field = table.FieldIndex("Exclude");
+  const int acceptable_field = table.FieldIndex("Acceptable");
+  std::vector<CategoryRow> rows;
+  rows.reserve(table.RecordCount());
+  for (std::size_t row = 0; row < table.RecordCount(); ++row) {
+    rows.push_back({static_cast<int>(table.Integer(row, index_field)),
+                    std::string(table.Text(row, include_field)), std::string(table.Text(row, exclude_field)),
+                    table.Logical(row, acceptable_field)});
+  }
+  LoadCategories(rows);
+  return Status::Ok();
 }
 
 bool TfrmFindCategory::IsExcluded(int category_index, std::string_view lower_name) const {

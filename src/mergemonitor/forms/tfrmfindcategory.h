@@ -12,6 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
+namespace orv::shared {
+class TMDM;
+}
+
 namespace orv::merge {
 
 // One row of the category list, as the lookup module holds it (table order).
@@ -39,6 +45,10 @@ class TfrmFindCategory {
   // Include text and then its trimmed Exclude text are split at "," and every trimmed, non-empty
   // piece becomes one entry.
   void LoadCategories(std::span<const CategoryRow> rows);
+  // The same from the category list of the lookup module: loads it (TMDM.LoadCategoryTable),
+  // reads its rows in table order. A list that cannot be loaded is returned
+  // and leaves both pattern lists empty.
+  Status LoadCategories(shared::TMDM& lookups);
 
   // The category of a file name (see the file comment). Include entries are tried from the last
   // to the first; an excluded match passes its Acceptable flag on to a result of -1.

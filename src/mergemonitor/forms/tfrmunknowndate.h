@@ -8,16 +8,25 @@
 // to ask (or a test) can drive it: choose a date format, set the twelve column numbers, press OK.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/status.h"
+#include "mergemonitor/parser/engine_helpers.h"
 
 namespace orv::merge {
 
-enum class ModalResult { kNone, kOk, kAbort, kIgnore, kAll };
+// The modal results, numbered as the engine's prompt answers (parser/engine_helpers.h).
+enum class ModalResult : int {
+  kNone = 0,
+  kOk = kAnswerOk,
+  kAbort = kAnswerAbort,
+  kIgnore = kAnswerIgnore,
+  kAll = kAnswerAll,
+};
 
 // The columns beside the twelve spin edits, in order.
 inline constexpr std::array<const char*, 12> kUnknownDateColumns = {
@@ -31,7 +40,7 @@ inline constexpr std::array<const char*, 5> kUnknownDateFormats = {"Auto-detect"
 // ("%2.2d"), 24 characters in all. Values outside 0..99 are clamped so the text keeps its width.
 std::string FormatLogFileFields(const std::array<int, 12>& columns);
 
-class TfrmUnknownDate {
+class TfrmUnknownDate final : public UnknownDatePrompt {
  public:
   // What "&OK" writes to the current profile row.
   struct FormatChoice {
@@ -58,6 +67,13 @@ class TfrmUnknownDate {
 
   // Unattended: returns the configured answer without waiting.
   ModalResult ShowModal() const { return unattended_answer_; }
+  // The engine's prompt: the question is shown (line number, line, file) and the modal result
+  // returned, so an unattended run never waits.
+  int ShowUnknownFormat(const UnknownFormatQuestion& question) override {
+    line_number_ = question.line_number;
+    return static_cast<int>(ShowModal());
+  }
+  std::int64_t line_number() const { return line_number_; }
 
   // "&OK": with no date format chosen, informs "Please select a valid date format" and returns
   // kNone (the dialog stays, nothing is stored). Otherwise asks "Use this format for analysis? ":
@@ -72,6 +88,7 @@ class TfrmUnknownDate {
 
  private:
   ModalResult unattended_answer_;
+  std::int64_t line_number_ = 0;
   std::string active_page_ = "Date";
   std::string date_format_;
   std::array<int, 12> columns_{};

@@ -215,3 +215,26 @@ INSTANTIATE_TEST_SUITE_P(Ways, BrakkonStop,
 
 }  // namespace
 }  // namespace orv::merge::testing
+
+namespace orv::merge::testing {
+namespace {
+
+TEST(BrakkonRun, ArchivedLogsAreUnpackedAndCountedOnce) {
+  BrakkonRoot r("archive");
+  const fs::path folder = r.LogFolder("site");
+  const fs::path plain = r.root() / "access.2024-03-01";
+  AppendNcsaLines(plain, 180);
+  ASSERT_EQ(std::system(("gzip -c " + plain.string() + " > " + (folder / "access.2024-03-01.gz").string()).c_str()), 0);
+  AppendNcsaLines(folder / "access.log", 20, 5000);
+  r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "access*")}}, true);
+  const RunResult first = r.Run();
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(r.Hits("Site"), 200);
+  EXPECT_EQ(r.ProfileField("Site", "LASTERROR"), "");
+  // The archive is unpacked again next time; what was read of it is not counted twice.
+  ASSERT_EQ(r.Run().exit_code, 0);
+  EXPECT_EQ(r.Hits("Site"), 200);
+}
+
+}  // namespace
+}  // namespace orv::merge::testing

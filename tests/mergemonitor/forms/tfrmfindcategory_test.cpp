@@ -67,3 +67,25 @@ TEST_F(FindCategoryTest, ExcludedMatchFallsBackToEarlierEntryOrMinusOne) {
 
 }  // namespace
 }  // namespace orv::merge
+
+#include "shared/tmdm.h"
+
+namespace orv::merge {
+namespace {
+
+TEST(FindCategoryLookupList, LoadsTheShippedCategoryList) {
+  shared::TMDM lookups(std::string(ORV_SOURCE_DIR) + "/data");
+  TfrmFindCategory finder;
+  ASSERT_TRUE(finder.LoadCategories(lookups).ok());
+  ASSERT_FALSE(finder.include_entries().empty());
+  EXPECT_EQ(finder.FindCategoryOf("www.google.com/search").category_index, 1);
+  // mail.google. is excluded from the search engines.
+  EXPECT_NE(finder.FindCategoryOf("mail.google.com/inbox").category_index, 1);
+
+  shared::TMDM nowhere(std::string(ORV_SOURCE_DIR) + "/no-such-folder");
+  EXPECT_FALSE(finder.LoadCategories(nowhere).ok());
+  EXPECT_TRUE(finder.include_entries().empty());
+}
+
+}  // namespace
+}  // namespace orv::merge

@@ -22,6 +22,11 @@ TEST(UnknownDate, UnattendedShowReturnsConfiguredAnswerOnDatePage) {
   EXPECT_EQ(TfrmUnknownDate().ShowModal(), ModalResult::kIgnore);
   EXPECT_EQ(TfrmUnknownDate(ModalResult::kAbort).ShowModal(), ModalResult::kAbort);
   EXPECT_EQ(TfrmUnknownDate().active_page(), "Date");
+  // As the engine's prompt: the answers the parser acts on.
+  TfrmUnknownDate all(ModalResult::kAll);
+  EXPECT_EQ(all.ShowUnknownFormat({"/x.log", 12, "garbage"}), kAnswerAll);
+  EXPECT_EQ(all.line_number(), 12);
+  EXPECT_EQ(TfrmUnknownDate().ShowUnknownFormat({}), kAnswerIgnore);
 }
 
 struct OkRun {
