@@ -1,6 +1,7 @@
 #include "mergemonitor/engine/profile_settings.h"
 
 #include "base/ascii.h"
+#include "shared/tmdm.h"
 #include "mergemonitor/status/status_values.h"
 
 namespace orv::merge {
@@ -12,7 +13,41 @@ std::string Trimmed(const ProfileTable& sites, std::string_view field) {
 
 }  // namespace
 
-ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string& site_folder) {
+ExtensionLists ReadExtensionLists(const std::string& install_folder, std::string* failure) {
+  ExtensionLists lists;
+  shared::TMDM lookups(install_folder);
+  auto take = [&](std::string_view type, std::string* out) {
+    auto dots = lookups.GetExtensionDots(type);
+    if (dots.ok()) {
+      *out = std::move(*dots);
+    } else if (failure != nullptr && failure->empty()) {
+      *failure = dots.status().message();
+    }
+  };
+  take("document", &lists.document);
+  take("file", &lists.file);
+  std::string audio, video;
+  take("audio", &audio);
+  take("video", &video);
+  if (lists.document.empty()) lists.document = ".htm.html.shtml.asp.aspx.php.jsp.cfm.cgi.pl.";
+  if (lists.file.empty()) lists.file = ".exe.zip.gz.tgz.tar.rar.7z.msi.dmg.iso.pdf.";
+  lists.media = lists.document + audio.substr(audio.empty() ? 0 : 1) + video.substr(video.empty() ? 0 : 1);
+  if (auto spiders = lookups.GetSpiderNames(); spiders.ok()) lists.spiders = std::move(*spiders);
+  return lists;
+}
+
+bool IsTypeInList(std::string_view file_type, std::string_view dots) {
+  // ".htm" is in ".htm.html." when ".htm." occurs in it (the list's own form of the test).
+  if (file_type.empty() || file_type.size() + 1 > dots.size()) return false;
+  for (std::size_t at = 0; at + file_type.size() < dots.size(); ++at) {
+    if (ascii::EqualsIgnoreCase(dots.substr(at, file_type.size()), file_type) && dots[at + file_type.size()] == '.')
+      return true;
+  }
+  return false;
+}
+
+ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string& site_folder,
+                                    const ExtensionLists& lists) {
   ProfileSettings s;
   s.method = Trimmed(sites, "Method");
   s.interactive = ascii::EqualsIgnoreCase(Trimmed(sites, "SiteType"), "Interactive");
@@ -31,7 +66,8 @@ ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string
   p.keep_all_queries = sites.GetLogical("AspSepar");
   p.uses_cookies = sites.GetLogical("XUseCookie");
   p.unique_date_times = s.interactive;
-  p.download_extensions = ".exe.zip.gz.tgz.tar.rar.7z.msi.dmg.iso.pdf.doc.docx.xls.xlsx.ppt.mp3.";
+  p.download_extensions = lists.file;
+  s.page_types = lists.document;
   p.cookie_file = site_folder + "/Data/Cookie.txt";
 
   agg::RunSettings& r = s.run;
@@ -40,6 +76,8 @@ ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string
                    : ascii::EqualsIgnoreCase(profile_type, "Media") ? 3
                                                                     : 1;
   r.visit_timeout_minutes = static_cast<int>(sites.GetNumber("VisitLen"));
+  r.spider_names = lists.spiders;
+  r.document_media_exts = lists.media;
 
   ProfileFilterValues& f = s.filters;
   f.InclFile = sites.GetString("InclFile");
@@ -61,12 +99,5 @@ ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string
   return s;
 }
 
-bool IsPageType(std::string_view file_type) {
-  static constexpr std::string_view kPageTypes[] = {
-      ".htm", ".html", ".shtml", ".asp", ".aspx", ".php", ".jsp", ".cfm", ".cgi", ".pl", ".xhtml"};
-  for (std::string_view t : kPageTypes)
-    if (ascii::EqualsIgnoreCase(file_type, t)) return true;
-  return false;
-}
 
 }  // namespace orv::merge

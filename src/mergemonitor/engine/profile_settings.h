@@ -21,12 +21,27 @@ struct ProfileSettings {
   ParserSettings parser;
   agg::RunSettings run;
   ProfileFilterValues filters;
+  std::string page_types;  // ".htm.html.asp." ...
 };
 
-// Reads the current row of `sites`. `site_folder` is Sites/<profile> (for the cookie file).
-ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string& site_folder);
+// The extension lists of the lookup module that the engine and the aggregators use, each
+// ".ext1.ext2." (Exttypes of DataMDM), and the spider names of the browser types.
+struct ExtensionLists {
+  std::string document;  // page types: a line of one of them is a page view
+  std::string file;      // downloads
+  std::string media;     // document, audio and video together
+  std::string spiders;   // "[name]" of every spider
+};
 
-// True for the file types that count as page views (documents and scripts that make a page).
-bool IsPageType(std::string_view file_type);
+// Reads the lists from <install>/DataMDM. A list that cannot be read falls back to a built-in
+// one, and the failure is returned beside it in `failure` (the caller reports it).
+ExtensionLists ReadExtensionLists(const std::string& install_folder, std::string* failure);
+
+// Reads the current row of `sites`. `site_folder` is Sites/<profile> (for the cookie file).
+ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string& site_folder,
+                                    const ExtensionLists& lists);
+
+// True when `file_type` (".htm") is one of the ".ext." list `dots`, without regard to case.
+bool IsTypeInList(std::string_view file_type, std::string_view dots);
 
 }  // namespace orv::merge

@@ -50,7 +50,10 @@ void TfrmBreakdown::NoteFailure(std::string text) {
 }
 
 void TfrmBreakdown::LoadProfileSettings() {
-  settings_ = std::make_unique<ProfileSettings>(ReadProfileSettings(ctx_.sites, driver_.SiteFolder()));
+  std::string failure;
+  const ExtensionLists lists = ReadExtensionLists(ctx_.install_folder, &failure);
+  if (!failure.empty()) NoteFailure("the lookup lists cannot be read: " + failure);
+  settings_ = std::make_unique<ProfileSettings>(ReadProfileSettings(ctx_.sites, driver_.SiteFolder(), lists));
   run_settings_ = settings_->run;
   filters_.Load(settings_->filters);
   parser_ = std::make_unique<LineParser>(settings_->parser, &cookies_, &prompt_);
