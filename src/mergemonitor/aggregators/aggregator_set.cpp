@@ -54,6 +54,8 @@ Result<std::unique_ptr<AggregatorSet>> AggregatorSet::Create(const RunContext& c
     set->owned_.push_back(std::move(a));
   }
   for (auto& a : set->owned_) ORV_RETURN_IF_ERROR(a->BindPeers(*set));
+  set->counted_steps_ = Bind(CountedLineSteps(), set->by_id_);
+  set->error_steps_ = Bind(ErrorLineSteps(), set->by_id_);
   return set;
 }
 
@@ -84,14 +86,26 @@ bool AggregatorSet::Applies(When when, const TMyInfo& line) const {
   return false;
 }
 
-Status AggregatorSet::RunSteps(std::span<const LineStep> steps, TMyInfo& line, LineHooks* hooks) {
+std::vector<AggregatorSet::BoundStep> AggregatorSet::Bind(
+    std::span<const LineStep> steps, const std::array<Aggregator*, kAggCount>& by_id) {
+  std::vector<BoundStep> out;
   for (const LineStep& step : steps) {
+    Aggregator* a = step.action == Action::kAggregator ? by_id[static_cast<std::size_t>(step.agg)]
+                                                       : nullptr;
+    if (step.action == Action::kAggregator && a == nullptr) continue;
+    out.push_back({step, a});
+  }
+  return out;
+}
+
+Status AggregatorSet::RunSteps(const std::vector<BoundStep>& steps, TMyInfo& line,
+                               LineHooks* hooks) {
+  for (const BoundStep& bound : steps) {
+    const LineStep& step = bound.step;
     if (!Applies(step.when, line)) continue;
     switch (step.action) {
       case Action::kAggregator: {
-        Aggregator* a = Find(step.agg);
-        if (a == nullptr) break;
-        Status s = a->Take(step.call, line);
+        Status s = bound.agg->Take(step.call, line);
         if (!s.ok()) return Fail(std::move(s));
         break;
       }
@@ -120,7 +134,7 @@ Status AggregatorSet::AddLine(TMyInfo& line, LineHooks* hooks) {
   if (!in_transaction_) {
     if (Status s = EnsureWriteTransaction(); !s.ok()) return Fail(std::move(s));
   }
-  return RunSteps(CountedLineSteps(), line, hooks);
+  return RunSteps(counted_steps_, line, hooks);
 }
 
 Status AggregatorSet::AddErrorLine(TMyInfo& line) {
@@ -128,7 +142,7 @@ Status AggregatorSet::AddErrorLine(TMyInfo& line) {
   if (!in_transaction_) {
     if (Status s = EnsureWriteTransaction(); !s.ok()) return Fail(std::move(s));
   }
-  return RunSteps(ErrorLineSteps(), line, nullptr);
+  return RunSteps(error_steps_, line, nullptr);
 }
 
 Status AggregatorSet::MatchConversion(TMyInfo& line) {

@@ -92,7 +92,15 @@ class AggregatorSet {
 
  private:
   explicit AggregatorSet(const RunContext& ctx) : ctx_(ctx) {}
-  Status RunSteps(std::span<const LineStep> steps, TMyInfo& line, LineHooks* hooks);
+  // A step of the per-line sequence with its aggregator looked up once; steps of aggregators
+  // that are not in the catalogue are left out.
+  struct BoundStep {
+    LineStep step;
+    Aggregator* agg;
+  };
+  static std::vector<BoundStep> Bind(std::span<const LineStep> steps,
+                                     const std::array<Aggregator*, kAggCount>& by_id);
+  Status RunSteps(const std::vector<BoundStep>& steps, TMyInfo& line, LineHooks* hooks);
   bool Applies(When when, const TMyInfo& line) const;
   Status MatchConversion(TMyInfo& line);
   Status Fail(Status s);
@@ -100,6 +108,8 @@ class AggregatorSet {
   RunContext ctx_;
   std::vector<std::unique_ptr<Aggregator>> owned_;
   std::array<Aggregator*, kAggCount> by_id_{};
+  std::vector<BoundStep> counted_steps_;
+  std::vector<BoundStep> error_steps_;
   const merge::ConversionPages* conversions_ = nullptr;
   const merge::Watches* watches_ = nullptr;
   bool in_transaction_ = false;

@@ -1,5 +1,7 @@
 #include "mergemonitor/aggregators/tfrmcomplete.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 #include "mergemonitor/aggregators/aggregator_set.h"
@@ -87,21 +89,20 @@ Status TfrmComplete::AddLine(TMyInfo& line) {
   if (ctx_.settings->interactive) return AddLineDirect(line);
   Node* node = last_node_;
   if (node == nullptr || line.DDateTime != last_date_time_) {
-    KeyBuilder kb;
-    kb.AddNumber(line.DDateTime);
-    bool inserted = false;
-    node = &nodes_.FindOrInsert(kb.view(), &inserted);
-    if (inserted && ascending_) {
-      if (!arrival_.empty() && line.DDateTime < arrival_.back().first) {
-        ascending_ = false;
-        arrival_.clear();
-        arrival_.shrink_to_fit();
-      } else {
-        arrival_.emplace_back(line.DDateTime, node);
-      }
+    const double dt_value = line.DDateTime;
+    if (ascending_ && (arrival_.empty() || dt_value > arrival_.back().first)) {
+      node = new (arrival_arena_.Allocate(sizeof(Node), alignof(Node))) Node{};
+      arrival_.emplace_back(dt_value, node);
+    } else if (ascending_ && (node = FindOrderedNode(dt_value)) != nullptr) {
+      // an earlier second seen before
+    } else {
+      if (ascending_) LeaveArrivalOrder();
+      KeyBuilder kb;
+      kb.AddNumber(dt_value);
+      node = &nodes_.FindOrInsert(kb.view());
     }
     last_node_ = node;
-    last_date_time_ = line.DDateTime;
+    last_date_time_ = dt_value;
   }
   Node& n = *node;
   CopyValues(n, line);
@@ -175,11 +176,30 @@ Status TfrmComplete::FlushToTable() {
   return Status::Ok();
 }
 
+TfrmComplete::Node* TfrmComplete::FindOrderedNode(double date_time) {
+  auto it = std::lower_bound(arrival_.begin(), arrival_.end(), date_time,
+                             [](const auto& a, double v) { return a.first < v; });
+  return it != arrival_.end() && it->first == date_time ? it->second : nullptr;
+}
+
+void TfrmComplete::LeaveArrivalOrder() {
+  for (const auto& [date_time, node] : arrival_) {
+    KeyBuilder kb;
+    kb.AddNumber(date_time);
+    nodes_.FindOrInsert(kb.view()) = *node;
+  }
+  arrival_.clear();
+  arrival_.shrink_to_fit();
+  arrival_arena_.Clear();
+  ascending_ = false;
+}
+
 void TfrmComplete::ClearTree() {
   nodes_.Clear();
   last_node_ = nullptr;
   last_date_time_ = 0;
   arrival_.clear();
+  arrival_arena_.Clear();
   ascending_ = true;
 }
 
@@ -213,10 +233,15 @@ Status TfrmComplete::ClearExitPage(double date_time) {
     const FlushValue v[] = {FlushValue::Real(date_time)};
     return ExecBound(*ctx_.stats, kClearExit, v);
   }
-  KeyBuilder kb;
-  kb.AddNumber(date_time);
-  if (Node* n = nodes_.Find(kb.view()))
-    if (n->exit_page > 0) --n->exit_page;
+  Node* n = nullptr;
+  if (ascending_) {
+    n = FindOrderedNode(date_time);
+  } else {
+    KeyBuilder kb;
+    kb.AddNumber(date_time);
+    n = nodes_.Find(kb.view());
+  }
+  if (n != nullptr && n->exit_page > 0) --n->exit_page;
   return Status::Ok();
 }
 

@@ -33,7 +33,7 @@ class TfrmComplete final : public Aggregator {
   // Tree mode: writes every node. Direct mode: nothing (the lines are written already).
   Status FlushToTable() override;
   void ClearTree() override;
-  std::size_t size() const override { return nodes_.size(); }
+  std::size_t size() const override { return ascending_ ? arrival_.size() : nodes_.size(); }
 
   // A client's next page came: the page at `date_time` is no longer its exit page. Direct mode:
   // the stored record's ExitPage becomes 0; tree mode: the node's exit page is lowered by 1, not
@@ -71,11 +71,15 @@ class TfrmComplete final : public Aggregator {
   KeyTable<Node> nodes_;
   TfrmIP* ip_ = nullptr;
   std::optional<FlushWriter> direct_;  // direct mode: prepared once per run
-  // Logs come in time order: the node of the line before, and the nodes in the order their keys
-  // came while that order is ascending (then the flush needs no sort).
+  // Logs come in time order, so while the keys come ascending the nodes are kept in arrival
+  // order in an arena of their own (no hashing, and the flush needs no sort); the first key that
+  // comes out of order moves them all into the hash table, which is used from then on.
+  Node* FindOrderedNode(double date_time);
+  void LeaveArrivalOrder();
   Node* last_node_ = nullptr;
   double last_date_time_ = 0;
   std::vector<std::pair<double, Node*>> arrival_;
+  Arena arrival_arena_;
   bool ascending_ = true;
 };
 
