@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "mergemonitor/brakkon/signal_pump.h"
+#include "mergemonitor/aggregators/client_directory.h"
 #include "mergemonitor/core/log_source_key.h"
 #include "mergemonitor/core/registry_settings.h"
 #include "mergemonitor/fetch/fetch_parts.h"
@@ -30,6 +31,7 @@
 #include "platform/paths/paths.h"
 #include "platform/registry/sqlite_registry.h"
 #include "shared/funcs.h"
+#include "shared/tmdm.h"
 #include "shared/funcs_dates.h"
 
 namespace orv::merge {
@@ -95,6 +97,10 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
   }
 
   TfrmUnknownDate prompt(UnattendedFormatAnswer(settings));
+  // Client names and countries from the address ranges of Datamain and the country list, made
+  // once the profile table is open (FormCreate).
+  shared::TMDM lookups(install);
+  std::unique_ptr<agg::RangeClientDirectory> clients;
   TDM4 statistics;
   Tdm4TableSet tables(statistics);
   TfrmProcessBrkdown::Parts parts;
@@ -102,7 +108,8 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
     // The global exclusion filter, read again for every profile so an edit takes effect.
     std::vector<std::string> skip_strings;
     if (auto lines = tdm.GetExcludeFilter(); lines.ok()) skip_strings = std::move(*lines);
-    return std::make_unique<TfrmBreakdown>(ctx, driver, statistics, prompt, std::move(skip_strings));
+    return std::make_unique<TfrmBreakdown>(ctx, driver, statistics, prompt, std::move(skip_strings),
+                                           clients.get());
   };
   parts.expand_macros = [&](std::string_view entry, std::string_view profile) {
     return shared::ExpandNameMacros(entry, profile, clock.Now());
@@ -138,6 +145,14 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
       main_window.FormDestroy();
       WriteEndValues(settings, clock);
       return kExitFailed;
+    }
+    if (tdm.database() != nullptr && lookups.LoadCountryTable().ok()) {
+      auto directory = agg::RangeClientDirectory::FromDatamain(*tdm.database(), lookups);
+      if (directory.ok()) {
+        clients = std::move(*directory);
+      } else {
+        notices.Inform("Error: the address ranges cannot be read: " + directory.status().message());
+      }
     }
     if (options.breakdown) {
       TfrmBrkdownServer form(ctx, tables, parts);

@@ -31,7 +31,7 @@ ExtensionLists ReadExtensionLists(const std::string& install_folder, std::string
   take("video", &video);
   if (lists.document.empty()) lists.document = ".htm.html.shtml.asp.aspx.php.jsp.cfm.cgi.pl.";
   if (lists.file.empty()) lists.file = ".exe.zip.gz.tgz.tar.rar.7z.msi.dmg.iso.pdf.";
-  lists.media = lists.document + audio.substr(audio.empty() ? 0 : 1) + video.substr(video.empty() ? 0 : 1);
+  lists.media = lists.document + audio + video;
   if (auto spiders = lookups.GetSpiderNames(); spiders.ok()) lists.spiders = std::move(*spiders);
   return lists;
 }
@@ -77,7 +77,7 @@ ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string
                                                                     : 1;
   r.visit_timeout_minutes = static_cast<int>(sites.GetNumber("VisitLen"));
   r.spider_names = lists.spiders;
-  r.document_media_exts = lists.media;
+  r.document_media_exts = lists.media;  // as RunSettings::TakeLookupLists joins them
 
   ProfileFilterValues& f = s.filters;
   f.InclFile = sites.GetString("InclFile");

@@ -38,8 +38,14 @@ bool MethodIs(std::string_view method, std::string_view name) {
 }  // namespace
 
 TfrmBreakdown::TfrmBreakdown(MergeContext& ctx, BreakdownDriver& driver, TDM4& tables,
-                             UnknownDatePrompt& prompt, std::vector<std::string> skip_strings)
-    : ctx_(ctx), driver_(driver), tables_(tables), prompt_(prompt), skip_strings_(std::move(skip_strings)) {
+                             UnknownDatePrompt& prompt, std::vector<std::string> skip_strings,
+                             agg::ClientDirectory* clients)
+    : ctx_(ctx),
+      driver_(driver),
+      tables_(tables),
+      prompt_(prompt),
+      skip_strings_(std::move(skip_strings)),
+      clients_(clients) {
   run_started_ = ctx_.clock.Now();
 }
 
@@ -84,7 +90,7 @@ Status TfrmBreakdown::EnsureRun() {
     NoteFailure("the conversion pages cannot be read: " + pages.status().message());
   }
   aggregators_.reset();
-  run_ctx_ = agg::RunContext{db, &run_settings_, &breakdown_state_, nullptr};
+  run_ctx_ = agg::RunContext{db, &run_settings_, &breakdown_state_, clients_};
   auto set = agg::AggregatorSet::Create(run_ctx_);
   if (!set.ok()) return set.status();
   aggregators_ = std::move(*set);

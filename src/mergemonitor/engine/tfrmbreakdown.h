@@ -37,8 +37,10 @@ class TfrmBreakdown final : public BreakdownEngine {
   // unknown-format question (not owned; the merge monitor's answers without waiting);
   // `skip_strings` are the lines of the global exclusion filter (a log line holding one of them
   // is skipped).
+  // `clients` resolves client addresses to names and countries (not owned; null: countries stay
+  // "Unknown").
   TfrmBreakdown(MergeContext& ctx, BreakdownDriver& driver, TDM4& tables, UnknownDatePrompt& prompt,
-                std::vector<std::string> skip_strings = {});
+                std::vector<std::string> skip_strings = {}, agg::ClientDirectory* clients = nullptr);
   ~TfrmBreakdown() override;
   TfrmBreakdown(const TfrmBreakdown&) = delete;
   TfrmBreakdown& operator=(const TfrmBreakdown&) = delete;
@@ -95,6 +97,7 @@ class TfrmBreakdown final : public BreakdownEngine {
   TDM4& tables_;
   UnknownDatePrompt& prompt_;
   std::vector<std::string> skip_strings_;
+  agg::ClientDirectory* clients_ = nullptr;
   ArchiveExtractor* extractor_ = nullptr;
 
   bool automatic_ = false;
