@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "base/ascii.h"
@@ -214,21 +216,32 @@ Status TfrmIP::AddLine(TMyInfo& line) {
   const FixedText<8> country = cn->country;
   const FixedText<13> region = cn->region;
 
-  KeyBuilder kb;
-  bool inserted = false;
-  Node& n = nodes_.FindOrInsert(DayKey(time, client, kb), &inserted);
-  if (inserted) {
-    n.country = country;
-    n.region = region;
+  // A client's lines mostly fall on one day: its node remembers the node of that day.
+  const int day = static_cast<int>(dt::WholeDays(time));
+  Node* dn = cn->day_node != nullptr && cn->day == day ? cn->day_node : nullptr;
+  if (dn == nullptr) {
+    KeyBuilder kb;
+    bool inserted = false;
+    dn = &nodes_.FindOrInsert(DayKeyOf(day, client, kb), &inserted);
+    if (inserted) {
+      dn->country = country;
+      dn->region = region;
+    }
+    cn->day_node = dn;
+    cn->day = day;
   }
+  Node& n = *dn;
   last_day_node_ = &n;
   n.time = time;
   n.hits += line.Hits;
   n.page_views += line.PageViews;
   n.clients += line.Clients;
   n.bytes += line.Bytes;
-  const std::string client_copy(client);  // line.IP is rewritten from its own text
-  line.IP.assign(client_copy);
+  // line.IP is rewritten from its own text: copy the client first.
+  char client_copy[kClientWidth];
+  const std::size_t client_len = std::min(client.size(), sizeof client_copy);
+  std::memcpy(client_copy, client.data(), client_len);
+  line.IP.assign(std::string_view(client_copy, client_len));
   line.DomainSuffix.assign(n.country.view());
   return Status::Ok();
 }

@@ -67,6 +67,8 @@ class TfrmIP final : public Aggregator {
     FixedText<13> region;
     bool visit_open;
     bool ipmain_dirty;
+    Node* day_node;  // per-client node: the node of the client's latest day
+    int day;         // per-client node: that day
   };
 
   // Resolves the client (per-client node, IPMain); true when the line opens a visit by the
