@@ -1,6 +1,7 @@
 #pragma once
-// FixedText<N>: a short text of at most N characters held inline, the way the records of the
-// aggregators hold their short strings (a longer value is cut at N when assigned; never padded).
+// FixedText<N>: a short text of at most N bytes held inline, the way the records of the
+// aggregators hold their short strings (a longer value is cut at N when assigned, never inside a
+// UTF-8 sequence; never padded).
 // Trivially copyable and destructible, so records can live in an arena.
 
 #include <cstddef>
@@ -10,6 +11,14 @@
 
 namespace orv::agg {
 
+// `s` cut at `n` bytes, backed off to the start of a UTF-8 sequence the cut would split, so a cut
+// text is still valid text.
+constexpr std::string_view CutText(std::string_view s, std::size_t n) noexcept {
+  if (s.size() <= n) return s;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
+}
+
 template <std::size_t N>
 class FixedText {
   static_assert(N > 0 && N < 256);
@@ -17,7 +26,7 @@ class FixedText {
  public:
   constexpr FixedText() = default;
   void Set(std::string_view s) noexcept {
-    if (s.size() > N) s = s.substr(0, N);
+    s = CutText(s, N);
     if (!s.empty()) std::memcpy(buf_, s.data(), s.size());
     len_ = static_cast<std::uint8_t>(s.size());
   }

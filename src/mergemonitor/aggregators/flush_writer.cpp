@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "base/ascii.h"
+#include "mergemonitor/aggregators/fixed_text.h"
 #include "platform/xbase/database.h"
 
 namespace orv::agg {
@@ -18,9 +19,10 @@ Status SqlError(xbase::Database& db, std::string_view what) {
   return Status::Io(std::string(what) + ": " + sqlite3_errmsg(db.handle()));
 }
 
-// The stored form of a text: cut at the width (0 = no cut), trailing blanks dropped.
+// The stored form of a text: cut at the width (0 = no cut; never inside a UTF-8 sequence, as the
+// table layer cuts), trailing blanks dropped.
 std::string_view StoredText(std::string_view s, int width) {
-  if (width > 0 && s.size() > static_cast<std::size_t>(width)) s = s.substr(0, width);
+  if (width > 0) s = CutText(s, static_cast<std::size_t>(width));
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }

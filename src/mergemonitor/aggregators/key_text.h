@@ -4,7 +4,8 @@
 // value; a text that is a prefix of the other sorts first), part by part.
 //
 // Encoding: for each part one length byte (0..kMaxKeyPartWidth) and then the part's bytes. A part
-// is cut to its capacity when it is added, the way a key field of the system cuts a longer value.
+// is cut to its capacity when it is added, the way a key field of the system cuts a longer value
+// (never inside a UTF-8 sequence).
 //
 // KeyBuilder writes into a fixed buffer on the stack: building a key never allocates.
 
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "mergemonitor/aggregators/fixed_text.h"
 
 namespace orv::agg {
 
@@ -27,8 +29,7 @@ class KeyBuilder {
  public:
   // Adds a part cut at `width` characters (width must be at most kMaxKeyPartWidth).
   KeyBuilder& Add(std::string_view part, std::size_t width) noexcept {
-    if (part.size() > width) part = part.substr(0, width);
-    if (part.size() > kMaxKeyPartWidth) part = part.substr(0, kMaxKeyPartWidth);
+    part = CutText(part, width < kMaxKeyPartWidth ? width : kMaxKeyPartWidth);
     if (size_ + 1 + part.size() > buf_.size() || n_parts_ == kMaxKeyParts) return *this;
     buf_[size_++] = static_cast<char>(part.size());
     if (!part.empty()) std::memcpy(buf_.data() + size_, part.data(), part.size());

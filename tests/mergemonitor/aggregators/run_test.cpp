@@ -443,3 +443,24 @@ TEST(ClientDirectoryTest, ReadsTheRangesOfDatamainAndTheRegionsOfTheCountryList)
 
 }  // namespace
 }  // namespace orv::agg::testing
+
+namespace orv::agg::testing {
+namespace {
+
+TEST(CompleteClientTest, LongClientsAreCutAtFifteenAndNeverInsideACharacter) {
+  RunFixture f;
+  auto set = f.NewSet();
+  ASSERT_NE(set, nullptr);
+  LineSpec host = At("proxy.example.company.com", 10, 0);
+  LineSpec utf8 = At("abcdefghijklmn\xE2\x82\xAC.example", 10, 1);  // a 3-byte character at 15
+  ORV_ASSERT_OK(f.Add(*set, {host, utf8}));
+  ORV_ASSERT_OK(set->Save(nullptr));
+  EXPECT_EQ(f.Q("SELECT IP FROM Complete ORDER BY DDATETIME"),
+            (Rows{{"proxy.example.c"}, {"abcdefghijklmn"}}));
+  EXPECT_EQ(f.Q("SELECT IP FROM IP ORDER BY IP"),
+            (Rows{{"abcdefghijklmn\xE2\x82\xAC.example"}, {"proxy.example.company.com"}}))
+      << "the IP table keeps the whole client";
+}
+
+}  // namespace
+}  // namespace orv::agg::testing
