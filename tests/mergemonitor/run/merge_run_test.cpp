@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -208,6 +209,21 @@ TEST_F(MergeRunTest, DriverFailureReachesLastError) {
   Run();
   EXPECT_EQ(Field("A", "LASTERROR"), "10 Mar 2024 02:30 PM: Could not read from file: x.log");
   EXPECT_TRUE(LogHas("  Error: Could not read from file: x.log"));
+}
+
+TEST_F(MergeRunTest, AnEscapingFailureStillWritesTheEndValues) {
+  AddProfile("A", MakeLogFolder("a") + "*.log");
+  AddProfile("B", MakeLogFolder("b") + "*.log");
+  runner_.on_run = [](const std::string&) -> std::string { throw std::runtime_error("disk on fire"); };
+  Run();
+  EXPECT_EQ(runner_.runs, std::vector<std::string>({"A"}));
+  EXPECT_EQ(Control("MergeClientStopped"), "True");
+  EXPECT_EQ(Status_("Status"), "Idle");
+  EXPECT_EQ(Status_("LinesScannedSoFar"), "");
+  EXPECT_EQ(Control("TimeBeforeNextScan"), "");
+  EXPECT_TRUE(state_.terminating);
+  EXPECT_TRUE(LogHas("Error: the merge run failed: disk on fire"));
+  ASSERT_EQ(notices_.informed.size(), 1u);
 }
 
 TEST_F(MergeRunTest, ProfileTableThatCannotOpenEndsTheProgram) {
