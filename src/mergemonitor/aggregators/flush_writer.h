@@ -70,7 +70,7 @@ class FlushWriter {
   // NotFound for an unknown table, tag or field; Io when a statement does not compile.
   static Result<FlushWriter> Prepare(xbase::Database& db, const FlushSpec& spec);
 
-  // keys: one per tag part; sums, on_append, always: one per field of the spec.
+  // keys: one per tag part; sums, on_append, always: one per field of the FlushSpec.
   // *appended (optional) tells whether a new record was made.
   Status Write(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
                std::span<const FlushValue> on_append, std::span<const FlushValue> always,
