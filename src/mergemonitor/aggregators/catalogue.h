@@ -3,8 +3,8 @@
 // flushes into, its key and sum columns where it has the common shape, and how its run object is
 // made), and the fixed orders in which the breakdown engine hands lines over and flushes.
 //
-// Adding an aggregator: write its class (deriving from Aggregator, or from SumAggregator for the
-// common shape), give it a Create function, and add its row to kAggregators in catalogue.cpp.
+// Adding an aggregator: write its class (deriving from Aggregator, or from SumAggregatorWith for
+// the common shape), give it a Create function, and add its row to kAggregators in catalogue.cpp.
 // The per-line sequence and the flush order below already name every aggregator of the system;
 // a row that is not in the catalogue is skipped by both.
 
@@ -21,6 +21,7 @@
 namespace orv::agg {
 
 inline constexpr std::size_t kMaxSums = 8;
+inline constexpr std::size_t kMaxExtras = 12;
 
 struct KeyColumn {
   std::string_view field;  // table field the key part is stored in (also on append)
@@ -43,6 +44,10 @@ struct AggregatorDef {
   // Common shape only (SumAggregator): key parts in order and the sums added per node.
   KeyColumn keys[kMaxKeyParts] = {};
   SumColumn sums[kMaxSums] = {};
+  // Common shape with extra values (SumAggregatorWith<Extra>): fields set only on a new record,
+  // and fields set at every flush, in the order the Extra gives their values.
+  std::string_view on_append[kMaxExtras] = {};
+  std::string_view always[kMaxExtras] = {};
   Factory make = nullptr;
 
   constexpr std::size_t n_keys() const noexcept {
@@ -53,6 +58,16 @@ struct AggregatorDef {
   constexpr std::size_t n_sums() const noexcept {
     std::size_t n = 0;
     while (n < kMaxSums && !sums[n].field.empty()) ++n;
+    return n;
+  }
+  constexpr std::size_t n_on_append() const noexcept {
+    std::size_t n = 0;
+    while (n < kMaxExtras && !on_append[n].empty()) ++n;
+    return n;
+  }
+  constexpr std::size_t n_always() const noexcept {
+    std::size_t n = 0;
+    while (n < kMaxExtras && !always[n].empty()) ++n;
     return n;
   }
 };

@@ -22,7 +22,7 @@ void TfrmLengthOfVisit::AddVisit(std::string_view day, std::int64_t visits,
   KeyBuilder kb;
   kb.Add(day, def_.keys[0].width).Add(MinutesBucket(minutes), def_.keys[1].width);
   const std::int64_t deltas[] = {visits, page_views};
-  Add(kb.view(), deltas);
+  (void)Add(kb.view(), deltas);
 }
 
 std::unique_ptr<Aggregator> TfrmViewsPerVisit::Create(const AggregatorDef& def,
@@ -43,7 +43,7 @@ void TfrmViewsPerVisit::AddVisit(std::string_view day, std::int64_t visits,
   KeyBuilder kb;
   kb.Add(day, def_.keys[0].width).Add(PagesBucket(page_count), def_.keys[1].width);
   const std::int64_t deltas[] = {visits};
-  Add(kb.view(), deltas);
+  (void)Add(kb.view(), deltas);
 }
 
 }  // namespace orv::agg
