@@ -64,6 +64,7 @@ enum class Call : std::uint8_t {
   kAddTransaction,    // a transaction line (second adder of the transaction statistics)
   kAddImage,          // files again, for an image line
   kAddErrorLine,      // a line with status 400..1000 (error path)
+  kEntryPage,         // the line opened a visit at its file (file statistics)
 };
 
 class AggregatorSet;

@@ -70,6 +70,7 @@ class AggregatorSet {
   // Conversion pages and watches of the profile (owned by the engine; null = none).
   void SetProfileLists(const merge::ConversionPages* conversions, const merge::Watches* watches);
   const merge::Watches* watches() const noexcept { return watches_; }
+  const merge::ConversionPages* conversions() const noexcept { return conversions_; }
 
   // A counted line through the whole per-line sequence. `hooks` may be null.
   Status AddLine(TMyInfo& line, LineHooks* hooks);

@@ -1,9 +1,19 @@
 #include "mergemonitor/aggregators/catalogue.h"
 
+#include "mergemonitor/aggregators/tfrmauthuser.h"
 #include "mergemonitor/aggregators/tfrmcomplete.h"
+#include "mergemonitor/aggregators/tfrmerrors.h"
+#include "mergemonitor/aggregators/tfrmfiles.h"
+#include "mergemonitor/aggregators/tfrmfilstat.h"
 #include "mergemonitor/aggregators/tfrmip.h"
 #include "mergemonitor/aggregators/tfrmipclients.h"
 #include "mergemonitor/aggregators/tfrmlengthofvisit.h"
+#include "mergemonitor/aggregators/tfrmkeywords.h"
+#include "mergemonitor/aggregators/tfrmplatform.h"
+#include "mergemonitor/aggregators/tfrmreferer.h"
+#include "mergemonitor/aggregators/tfrmsearchen.h"
+#include "mergemonitor/aggregators/tfrmsearchphrases.h"
+#include "mergemonitor/aggregators/tfrmvisitip.h"
 #include "mergemonitor/aggregators/watch_stats.h"
 
 namespace orv::agg {
@@ -13,6 +23,38 @@ namespace {
 // One row per aggregator, in creation order. Rows of aggregators not built yet are absent; the
 // set then skips their steps.
 constexpr AggregatorDef kAggregators[] = {
+    {.id = AggId::kReferer,
+     .name = "TfrmReferer",
+     .table = "Referer",
+     .tag = "REFNDX",
+     .keys = {{"DDATE", 5}, {"REFERER", 60}, {"MYINDEX", 10}},
+     .make = &TfrmReferer::Create},
+    {.id = AggId::kVisitIP,
+     .name = "TfrmVisitIP",
+     .table = "VisitIP",
+     .tag = "DDATE",
+     .keys = {{"DDATE", 5}, {"IP", 50}, {"MYINDEX", 10}},
+     .sums = {{"HITS"}, {"PAGEVIEWS"}, {"CLIENTS"}, {"NKB"}},
+     .make = &TfrmVisitIP::Create},
+    {.id = AggId::kVisitAuth,
+     .name = "TfrmVisitAuth",
+     .table = "VisitAuth",
+     .tag = "DDATE",
+     .keys = {{"DDATE", 5}, {"AUTHINDEX", 10}, {"MYINDEX", 10}},
+     .sums = {{"HITS"}, {"PAGEVIEWS"}, {"CLIENTS"}, {"NKB"}},
+     .make = &TfrmVisitAuth::Create},
+    // Key: the file name and the five page parameters (the tag seeks the name alone).
+    {.id = AggId::kFiles,
+     .name = "TfrmFiles",
+     .table = "FilNames",
+     .tag = "FILENAME",
+     .make = &TfrmFiles::Create},
+    {.id = AggId::kFilStat,
+     .name = "TfrmFilStat",
+     .table = "FileStat",
+     .tag = "FILESTAT",
+     .keys = {{"DDATE", 5}, {"MYINDEX", 10}},
+     .make = &TfrmFilStat::Create},
     {.id = AggId::kViewsPerVisit,
      .name = "TfrmViewsPerVisit",
      .table = "ViewsPerVisit",
@@ -27,6 +69,24 @@ constexpr AggregatorDef kAggregators[] = {
      .keys = {{"DDATE", 5}, {"TIMESPENT", 5}},
      .sums = {{"CLIENTS"}, {"PAGEVIEWS"}},
      .make = &TfrmLengthOfVisit::Create},
+    {.id = AggId::kSearchEn,
+     .name = "TfrmSearchEn",
+     .table = "SearchEn",
+     .tag = "MYSEARCHEN",
+     .keys = {{"DDATE", 5}, {"SRCHENGINE", 60}},
+     .make = &TfrmSearchEn::Create},
+    {.id = AggId::kPlatform,
+     .name = "TfrmPlatform",
+     .table = "Platform",
+     .tag = "PLATFORMND",
+     .keys = {{"DDATE", 5}, {"PLATFORM", 60}, {"MYINDEX", 10}},
+     .make = &TfrmPlatform::Create},
+    {.id = AggId::kAuthUser,
+     .name = "TfrmAuthUser",
+     .table = "AuthUser",
+     .tag = "AUTHUSERND",
+     .keys = {{"DDATE", 5}, {"USERNAME", 40}, {"MYINDEX", 10}},
+     .make = &TfrmAuthUser::Create},
     {.id = AggId::kIP,
      .name = "TfrmIP",
      .table = "IP",
@@ -36,11 +96,35 @@ constexpr AggregatorDef kAggregators[] = {
      .make = &TfrmIP::Create},
     {.id = AggId::kIPClients, .name = "TfrmIPClients", .table = {}, .tag = {},
      .make = &TfrmIPClients::Create},
+    {.id = AggId::kKeyword,
+     .name = "TfrmKeyword",
+     .table = "KeyWord",
+     .tag = "KEYDATE",
+     .keys = {{"DDATE", 5}, {"KEYWORD", 30}},
+     .make = &TfrmKeyword::Create},
+    {.id = AggId::kKeywords,
+     .name = "TfrmKeywords",
+     .table = "KeyWords",
+     .tag = "KEYWDATE",
+     .keys = {{"DDATE", 5}, {"SEARCHENG", 25}, {"KEYSINDEX", 10}, {"MYINDEX", 10}},
+     .make = &TfrmKeywords::Create},
+    {.id = AggId::kSearchPhrases,
+     .name = "TfrmSearchPhrases",
+     .table = "srcphrases",
+     .tag = "KEYWORD",
+     .keys = {{"KEYWORD", 80}},
+     .make = &TfrmSearchPhrases::Create},
     {.id = AggId::kComplete,
      .name = "TfrmComplete",
      .table = "Complete",
      .tag = "DDATETIME",
      .make = &TfrmComplete::Create},
+    {.id = AggId::kErrors,
+     .name = "TfrmErrors",
+     .table = "FilesErr",
+     .tag = "DDATETIME",
+     .keys = {{"DDATE", 5}, {"MYINDEX", 10}, {"STATUSCODE", 11}},
+     .make = &TfrmErrors::Create},
     {.id = AggId::kWatchStats,
      .name = "WatchStats",
      .table = "WatchStats",
@@ -55,6 +139,7 @@ constexpr LineStep kCountedLine[] = {
     {.agg = AggId::kFilStat},
     {.agg = AggId::kIP},
     {.agg = AggId::kReferer, .when = When::kNewVisit},
+    {.agg = AggId::kFilStat, .call = Call::kEntryPage, .when = When::kNewVisit},
     {.action = Action::kClearVisitFields, .when = When::kNotNewVisit},
     {.agg = AggId::kIP, .call = Call::kVisitFollowUp},
     {.agg = AggId::kIPClients, .call = Call::kVisitFollowUp},

@@ -5,7 +5,7 @@
 // byte followed by the part's bytes, so parts never run into each other. Look-ups hash the key
 // with ASCII letters folded (a..z as A..Z, the way the system's CompareText compares) and compare
 // it the same way, so keys that differ only in the case of letters share one record. Length bytes
-// are below 'a' (parts are at most kMaxKeyPartWidth long), so folding never touches them.
+// are never letters (key_text.h), so folding never touches them.
 //
 // Records live in an arena owned by the table; the key is copied into the arena only when it is
 // new, and Find/FindOrInsert on a key already present allocate nothing. Clear() drops every record

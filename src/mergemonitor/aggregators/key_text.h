@@ -3,9 +3,11 @@
 // the system's CompareText compares (only the letters a..z folded to upper case; other bytes by
 // value; a text that is a prefix of the other sorts first), part by part.
 //
-// Encoding: for each part one length byte (0..kMaxKeyPartWidth) and then the part's bytes. A part
-// is cut to its capacity when it is added, the way a key field of the system cuts a longer value
-// (never inside a UTF-8 sequence).
+// Encoding: for each part one length byte and then the part's bytes. The length byte is the length
+// itself below 'a' and the length plus 26 from there on, so it is never a letter a..z and case
+// folding never changes it (EncodeKeyLength / DecodeKeyLength). A part is cut to its capacity when
+// it is added, the way a key field of the system cuts a longer value (never inside a UTF-8
+// sequence).
 //
 // KeyBuilder writes into a fixed buffer on the stack: building a key never allocates.
 
@@ -20,10 +22,20 @@
 
 namespace orv::agg {
 
-// Widest key part; length bytes stay below 'a' so case folding never changes them.
-inline constexpr std::size_t kMaxKeyPartWidth = 90;
+// Widest key part (a file name of the file catalogue is 160 wide).
+inline constexpr std::size_t kMaxKeyPartWidth = 200;
 inline constexpr std::size_t kMaxKeyParts = 6;
 inline constexpr std::size_t kMaxKeyBytes = kMaxKeyParts * (kMaxKeyPartWidth + 1);
+
+// The length byte of a part: never one of the letters a..z (see the encoding above).
+constexpr unsigned char EncodeKeyLength(std::size_t n) noexcept {
+  return static_cast<unsigned char>(n < 'a' ? n : n + 26);
+}
+constexpr std::size_t DecodeKeyLength(unsigned char b) noexcept {
+  return b < 'a' ? b : static_cast<std::size_t>(b) - 26;
+}
+static_assert(kMaxKeyPartWidth + 26 <= 255 && EncodeKeyLength('a' - 1) < 'a' &&
+              EncodeKeyLength('a') > 'z');
 
 class KeyBuilder {
  public:
@@ -31,7 +43,7 @@ class KeyBuilder {
   KeyBuilder& Add(std::string_view part, std::size_t width) noexcept {
     part = CutText(part, width < kMaxKeyPartWidth ? width : kMaxKeyPartWidth);
     if (size_ + 1 + part.size() > buf_.size() || n_parts_ == kMaxKeyParts) return *this;
-    buf_[size_++] = static_cast<char>(part.size());
+    buf_[size_++] = static_cast<char>(EncodeKeyLength(part.size()));
     if (!part.empty()) std::memcpy(buf_.data() + size_, part.data(), part.size());
     size_ += part.size();
     ++n_parts_;
@@ -68,7 +80,7 @@ class KeyParts {
   // The next part, or false at the end.
   bool Next(std::string_view* part) noexcept {
     if (pos_ >= key_.size()) return false;
-    const std::size_t n = static_cast<unsigned char>(key_[pos_]);
+    const std::size_t n = DecodeKeyLength(static_cast<unsigned char>(key_[pos_]));
     const std::size_t avail = key_.size() - pos_ - 1;
     *part = key_.substr(pos_ + 1, n < avail ? n : avail);
     pos_ += 1 + part->size();

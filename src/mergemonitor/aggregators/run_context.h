@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "mergemonitor/aggregators/key_table.h"
@@ -74,11 +75,42 @@ class ClientDirectory {
   virtual std::string RegionOf(std::string_view country_code) = 0;
 };
 
+// One known search engine: a row of the search-engine table (engine name, identifying text and
+// the query names that carry its search phrase), texts trimmed.
+struct SearchEngineRow {
+  std::string engine;
+  std::string id;
+  std::string indicator[3];
+  std::string image_name;
+  std::string country;
+  std::string engine_type;
+};
+
+// The category of a requested host, for proxy and media profiles: the category index (-1 when
+// none) and whether it is acceptable.
+class CategoryLookup {
+ public:
+  virtual ~CategoryLookup() = default;
+  virtual int FindCategoryOf(std::string_view name, bool* acceptable) const = 0;
+};
+
+// Flags of the profile row that the aggregators raise.
+class ProfileNotes {
+ public:
+  virtual ~ProfileNotes() = default;
+  // The profile has referrer data (RefAvail); called at the first referrer line of a run.
+  virtual void SetReferrerAvailable() = 0;
+};
+
 struct RunContext {
   xbase::Database* stats = nullptr;    // Sites/<profile>/Data/statistics.db, open for the run
   const RunSettings* settings = nullptr;
   BreakdownState* state = nullptr;
   ClientDirectory* clients = nullptr;  // may be null: countries stay "Unknown"
+  // The known search engines; null or empty: referrers are told apart by their host alone.
+  const std::vector<SearchEngineRow>* search_engines = nullptr;
+  const CategoryLookup* categories = nullptr;  // may be null: every host is of category 19
+  ProfileNotes* profile = nullptr;             // may be null
 };
 
 }  // namespace orv::agg

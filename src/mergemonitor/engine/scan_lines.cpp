@@ -21,12 +21,20 @@ bool HasScriptTag(std::string_view text) {
   return false;
 }
 
-// "//" becomes "/" everywhere; "/./" becomes "/" when `dot_segments`.
+// "//" becomes "/" everywhere but right after the scheme of an absolute URL ("http://host/...",
+// the requests of proxy logs), whose host would be lost; "/./" becomes "/" when `dot_segments`.
 void CollapseSlashes(std::string& url, bool dot_segments) {
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < url.size(); ++i) {
+  std::size_t start = 0;
+  const std::size_t scheme = url.find("://");
+  if (scheme != std::string::npos && scheme > 0) {
+    bool letters = true;
+    for (std::size_t i = 0; i < scheme; ++i) letters = letters && ascii::IsAlpha(url[i]);
+    if (letters) start = scheme + 3;
+  }
+  std::size_t out = start;
+  for (std::size_t i = start; i < url.size(); ++i) {
     const char c = url[i];
-    if (c == '/' && out > 0 && url[out - 1] == '/') continue;
+    if (c == '/' && out > start && url[out - 1] == '/') continue;
     if (dot_segments && c == '.' && out > 0 && url[out - 1] == '/' && i + 1 < url.size() && url[i + 1] == '/') {
       ++i;  // skip "./"
       continue;
@@ -140,6 +148,11 @@ bool TfrmBreakdown::CountLine(TMyInfo& info) {
   }
   if (info.DDateTime == 0) return false;
   if (!aggregators_) return false;
+
+  // The traffic source and search phrase of the breakdown belong to one line: the phrase starts
+  // as the tracking cookie gave it.
+  breakdown_state_.search_engine_name.clear();
+  breakdown_state_.search_phrase.assign(info.CampaignDetail);
 
   const int status = info.StatusCode;
   const bool error_status = status >= 400 && status <= 1000;

@@ -61,6 +61,9 @@ void TfrmBreakdown::LoadProfileSettings() {
   if (!failure.empty()) NoteFailure("the lookup lists cannot be read: " + failure);
   settings_ = std::make_unique<ProfileSettings>(ReadProfileSettings(ctx_.sites, driver_.SiteFolder(), lists));
   run_settings_ = settings_->run;
+  // The lookup lists the aggregators use (search engines, host categories).
+  if (const Status lists = lookups_.Load(ctx_.install_folder); !lists.ok())
+    ctx_.notices.Inform("A lookup list could not be read: " + lists.message());
   filters_.Load(settings_->filters);
   parser_ = std::make_unique<LineParser>(settings_->parser, &cookies_, &prompt_);
   const std::string cookie_file = driver_.SiteFolder() + "/Data/Cookie.txt";
@@ -90,7 +93,9 @@ Status TfrmBreakdown::EnsureRun() {
     NoteFailure("the conversion pages cannot be read: " + pages.status().message());
   }
   aggregators_.reset();
-  run_ctx_ = agg::RunContext{db, &run_settings_, &breakdown_state_, clients_};
+  if (!profile_notes_) profile_notes_ = std::make_unique<ProfileRowNotes>(ctx_.sites);
+  run_ctx_ = agg::RunContext{db, &run_settings_, &breakdown_state_, clients_,
+                             &lookups_.search_engines(), &lookups_, profile_notes_.get()};
   auto set = agg::AggregatorSet::Create(run_ctx_);
   if (!set.ok()) return set.status();
   aggregators_ = std::move(*set);
@@ -318,6 +323,9 @@ void TfrmBreakdown::ProcessProfile(const std::string& base_folder) {
 
 void TfrmBreakdown::SaveData() {
   driver_.ShowStatus("Saving data...");
+  if (profile_notes_ && !profile_notes_->last_failure().ok())
+    NoteFailure("the profile's referrer flag could not be saved: " +
+                profile_notes_->last_failure().message());
   if (!tables_.is_open() || !aggregators_ || FilesRead() == nullptr) {
     resume_.DropPending();
     return;

@@ -18,6 +18,7 @@
 #include "mergemonitor/core/merge_context.h"
 #include "mergemonitor/data/tdm4.h"
 #include "mergemonitor/engine/resume_rows.h"
+#include "mergemonitor/engine/run_lookups.h"
 #include "mergemonitor/filters/conversion_pages.h"
 #include "mergemonitor/filters/profile_filters.h"
 #include "mergemonitor/filters/watches.h"
@@ -109,6 +110,8 @@ class TfrmBreakdown final : public BreakdownEngine {
   agg::RunSettings run_settings_;
   agg::BreakdownState breakdown_state_;
   agg::RunContext run_ctx_;
+  RunLookups lookups_;
+  std::unique_ptr<ProfileRowNotes> profile_notes_;
   std::unique_ptr<agg::AggregatorSet> aggregators_;
   xbase::Database* aggregators_db_ = nullptr;
   ProfileFilters filters_;

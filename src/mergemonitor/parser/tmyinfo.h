@@ -93,6 +93,11 @@ class TMyInfo {
   std::int64_t Cost = 0;             // fixed point, value * 10000
   std::int64_t Revenue = 0;          // fixed point, value * 10000
   FixedString<3> VisitIndex;         // slot of the visit in the last-200-visitors ring ("000".."199")
+
+  // Values the query analysis of the file statistics takes from the referrer.
+  FixedString<50> RefDomain;         // host of the referrer (its base, when it had a query)
+  FixedString<150> RefQuery;         // query of the referrer (the text after its "?")
+  std::string PhraseText;            // the search phrase a keyword parameter of the query gave
 };
 
 inline void TMyInfo::Reset() noexcept {
@@ -158,6 +163,9 @@ inline void TMyInfo::Reset() noexcept {
   Cost = 0;
   Revenue = 0;
   VisitIndex.clear();
+  RefDomain.clear();
+  RefQuery.clear();
+  PhraseText.clear();
 }
 
 // The value KeysIndex takes before each line: "1" followed by nine blanks.

@@ -89,7 +89,7 @@ TEST_P(AggregatorRunTest, CompleteSumsLinesOfOneSecond) {
   LineSpec b = At("5.6.7.8", 10, 0, 5);
   b.status = 304;
   b.bytes = 250;
-  b.my_index = "         7";
+  b.url = "/other.htm";  // the second file catalogued: index 2
   LineSpec c = At("1.2.3.4", 10, 0, 6);
   ORV_ASSERT_OK(f.Add(*set, {a, b, c}));
   ORV_ASSERT_OK(set->Save(nullptr));
@@ -98,7 +98,7 @@ TEST_P(AggregatorRunTest, CompleteSumsLinesOfOneSecond) {
       "MYINDEX, IP, DOW, DOM FROM Complete ORDER BY DDATETIME");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"20240304", "2024", "03", "10", "10:00:05", "202403",
-                                               "304", "2", "2", "1250.0", "         7", "5.6.7.8", "1",
+                                               "304", "2", "2", "1250.0", "         2", "5.6.7.8", "1",
                                                "04"}));
   EXPECT_EQ(rows[1][4], "10:00:06");
   EXPECT_EQ(rows[1][7], "1");
@@ -152,13 +152,13 @@ TEST_P(AggregatorRunTest, IpAndIpMainRecords) {
   img.url = "/logo.gif";
   img.bytes = 500;
   LineSpec other_day = At("1.2.3.4", 9, 0, 0, 5);
-  other_day.my_index = "         3";
+  other_day.url = "/third.htm";  // the third file catalogued (the image is the second)
   ORV_ASSERT_OK(f.Add(*set, {At("1.2.3.4", 10, 0), img, At("2.2.2.2", 11, 0), other_day}));
   ORV_ASSERT_OK(set->Save(nullptr));
   const std::string d4 = DayText(2024, 3, 4), d5 = DayText(2024, 3, 5);
   EXPECT_EQ(f.Q("SELECT DDATE, IP, HITS, PAGEVIEWS, CLIENTS, NKB, COUNTRYCOD, REGIONCODE, MYINDEX "
                 "FROM IP ORDER BY DDATE, IP"),
-            (Rows{{d4, "1.2.3.4", "2", "1", "1", "1500.0", "au", "Oceania", "         1"},
+            (Rows{{d4, "1.2.3.4", "2", "1", "1", "1500.0", "au", "Oceania", "         2"},
                   {d4, "2.2.2.2", "1", "1", "1", "1000.0", "fr", "Europe", "         1"},
                   {d5, "1.2.3.4", "1", "1", "1", "1000.0", "au", "Oceania", "         3"}}));
   EXPECT_EQ(f.Q("SELECT IP, IPRESOLVED, RESOLVED, COUNTRYCOD, REGIONCODE, SPIDER FROM IPMain "

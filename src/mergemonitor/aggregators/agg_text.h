@@ -1,0 +1,52 @@
+#pragma once
+// Small text helpers the aggregators share: the day key of a date-time, blank padding, cutting.
+// None of them allocates except the ones that return std::string.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/datetime/datetime.h"
+
+namespace orv::agg {
+
+// The day key: the whole-day number of a date-time as decimal text ("45355"), held inline.
+class DayText {
+ public:
+  explicit DayText(double when) noexcept {
+    const int n = std::snprintf(buf_, sizeof buf_, "%d", static_cast<int>(dt::WholeDays(when)));
+    len_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+  std::string_view view() const noexcept { return {buf_, len_}; }
+  operator std::string_view() const noexcept { return view(); }  // NOLINT: implicit on purpose
+
+ private:
+  char buf_[16];
+  std::size_t len_ = 0;
+};
+
+// `s` cut at `n` characters.
+inline std::string_view CutAt(std::string_view s, std::size_t n) noexcept {
+  return s.size() > n ? s.substr(0, n) : s;
+}
+
+// `s` padded with blanks on the right to `n` characters (a longer text is kept whole).
+inline std::string PadRightBlanks(std::string_view s, std::size_t n) {
+  std::string out(s);
+  if (out.size() < n) out.append(n - out.size(), ' ');
+  return out;
+}
+
+// A number right-aligned in `width` characters ("%10d").
+inline std::string RightAligned(std::int64_t value, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*lld", width, static_cast<long long>(value));
+  return buf;
+}
+
+// "0" right-aligned in ten characters: the conversion index of a plain visit.
+inline constexpr std::string_view kNoConversion = "         0";
+
+}  // namespace orv::agg

@@ -1,0 +1,52 @@
+#include "mergemonitor/aggregators/tfrmauthuser.h"
+
+#include "base/ascii.h"
+#include "mergemonitor/aggregators/agg_text.h"
+#include "mergemonitor/parser/tmyinfo.h"
+
+namespace orv::agg {
+
+std::unique_ptr<Aggregator> TfrmAuthUser::Create(const AggregatorDef& def, const RunContext& ctx) {
+  return std::make_unique<TfrmAuthUser>(def, ctx);
+}
+
+Status TfrmAuthUser::AddLine(TMyInfo& line) {
+  const std::string_view user = ascii::Trim(line.AuthUser.view());
+  if (user.empty() || user == "-") return Status::Ok();
+  const DayText day(line.DDateTime);
+  KeyBuilder kb;
+  kb.Add(day, def_.keys[0].width).Add(user, def_.keys[1].width).Add({}, def_.keys[2].width);
+  const std::string_view texts[] = {day.view(), user, {}};
+  bool inserted = false, stored = false;
+  auto node = FindOrCreate(kb.view(), texts, &inserted, &stored);
+  if (!node.ok()) return node.status();
+  Node& n = **node;
+  if (inserted && !stored) {
+    if (!append_) {
+      FlushSpec spec;
+      spec.table = def_.table;
+      spec.tag = def_.tag;
+      spec.on_append = {"AUTHINDEX"};
+      auto w = FlushWriter::Prepare(*ctx_.stats, spec);
+      if (!w.ok()) return w.status();
+      append_.emplace(std::move(*w));
+    }
+    const FlushValue keys[] = {FlushValue::Text(day.view()), FlushValue::Text(user),
+                               FlushValue::Text({})};
+    const FlushValue on_append[] = {FlushValue::Text(n.index.view())};
+    ORV_RETURN_IF_ERROR(append_->Append(keys, {}, on_append, {}));
+  }
+  n.hits += line.Hits;
+  n.page_views += line.PageViews;
+  n.clients += line.Clients;
+  n.bytes += line.Bytes;
+  line.AuthIndex.assign(n.index.view());
+  return Status::Ok();
+}
+
+void TfrmAuthUser::ClearTree() {
+  IndexedAggregator::ClearTree();
+  append_.reset();
+}
+
+}  // namespace orv::agg

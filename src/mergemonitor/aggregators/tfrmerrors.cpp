@@ -1,0 +1,162 @@
+#include "mergemonitor/aggregators/tfrmerrors.h"
+
+#include <string>
+
+#include "base/ascii.h"
+#include "mergemonitor/aggregators/agg_text.h"
+#include "mergemonitor/parser/tmyinfo.h"
+
+namespace orv::agg {
+
+namespace {
+
+const std::string kFindMaster =
+    "SELECT rowid FROM \"IPMain\" WHERE \"IP\" = ?1 COLLATE NOCASE AND \"_DELETED\" = 0 "
+    "ORDER BY rowid LIMIT 1";
+const std::string kAppendMaster =
+    "INSERT INTO \"IPMain\" (\"IP\", \"IPRESOLVED\", \"COUNTRYCOD\") VALUES (?1, ?2, ?3)";
+
+constexpr int kDirectAppendTries = 3;
+
+}  // namespace
+
+TfrmErrors::TfrmErrors(const AggregatorDef& def, const RunContext& ctx)
+    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode),
+      clients_seen_(ctx.settings->hash_mode) {}
+
+std::unique_ptr<Aggregator> TfrmErrors::Create(const AggregatorDef& def, const RunContext& ctx) {
+  return std::make_unique<TfrmErrors>(def, ctx);
+}
+
+Status TfrmErrors::Take(Call call, TMyInfo& line) {
+  if (call == Call::kAddErrorLine) return AddLine(line);
+  if (call == Call::kAddLine && line.StatusCode >= 400) return AddLine(line);
+  return Status::Ok();
+}
+
+Status TfrmErrors::EnsureClientMaster(std::string_view client) {
+  KeyBuilder kb;
+  kb.Add(client, kClientWidth);
+  bool inserted = false;
+  clients_seen_.FindOrInsert(kb.view(), &inserted);
+  if (!inserted) return Status::Ok();
+  const FlushValue key[] = {FlushValue::Text(client)};
+  QueryRow row;
+  auto found = QueryFirstRow(*ctx_.stats, kFindMaster, key, &row);
+  if (!found.ok()) return found.status();
+  if (*found) return Status::Ok();
+  std::string resolved;
+  std::string country;
+  if (!client.empty() && !ascii::IsDigit(client.front())) {
+    resolved.assign(client);
+    const std::size_t dot = client.rfind('.');
+    if (client == "Unknown") {
+      country = "Unknown";
+    } else {
+      if (dot != std::string_view::npos) country.assign(client.substr(dot));
+      if (country.empty()) country = "Unknown";
+      if (country.front() == '.') country.erase(0, 1);
+      if (country.empty()) country = "Unknown";
+    }
+  } else {
+    resolved.reserve(client.size() + 1);
+    resolved.push_back(' ');
+    resolved.append(client.data(), client.size());
+    country = "Unknown";
+  }
+  const FlushValue values[] = {FlushValue::Text(CutAt(client, kClientWidth)),
+                               FlushValue::Text(CutAt(resolved, 50)),
+                               FlushValue::Text(CutAt(country, 8))};
+  // A resolved name that begins with a blank keeps it: the value is bound as it is.
+  return ExecBound(*ctx_.stats, kAppendMaster, values);
+}
+
+Status TfrmErrors::EnsureWriter() {
+  if (writer_) return Status::Ok();
+  FlushSpec spec;
+  spec.table = def_.table;
+  spec.tag = def_.tag;
+  spec.sums = {"HITS"};
+  spec.sum_kinds = {SumKind::kInteger};
+  if (ctx_.settings->interactive) {
+    spec.on_append = {"DDATETIME", "REFINDEX", "IP"};
+  } else {
+    spec.on_append = {"DDATETIME"};
+    spec.always = {"IP"};
+  }
+  auto w = FlushWriter::Prepare(*ctx_.stats, spec);
+  if (!w.ok()) return w.status();
+  writer_.emplace(std::move(*w));
+  return Status::Ok();
+}
+
+Status TfrmErrors::AddLine(TMyInfo& line) {
+  const std::string_view client = CutAt(ascii::Trim(line.IP.view()), kClientWidth);
+  ORV_RETURN_IF_ERROR(EnsureClientMaster(client));
+  ORV_RETURN_IF_ERROR(EnsureWriter());
+  const DayText day(line.DDateTime);
+  char status_text[16];
+  const int sn = std::snprintf(status_text, sizeof status_text, "%d", line.StatusCode);
+  const std::string_view status(status_text, sn > 0 ? static_cast<std::size_t>(sn) : 0);
+
+  if (ctx_.settings->interactive) {
+    const FlushValue keys[] = {FlushValue::Text(day.view()), FlushValue::Text(line.MyIndex.view()),
+                               FlushValue::Text(status)};
+    const FlushValue sums[] = {FlushValue::Int(1)};
+    const FlushValue on_append[] = {FlushValue::Real(line.DDateTime),
+                                    FlushValue::Text(line.RefIndex.view()),
+                                    FlushValue::Text(client)};
+    Status s;
+    for (int attempt = 0; attempt < kDirectAppendTries; ++attempt) {
+      s = writer_->Append(keys, sums, on_append, {});
+      if (s.ok()) break;
+    }
+    return s;
+  }
+
+  // Key: day, file index and status, the index and status padded on the right as the tag's key.
+  KeyBuilder kb;
+  kb.Add(day, def_.keys[0].width)
+      .Add(line.MyIndex.view(), def_.keys[1].width)
+      .Add(status, def_.keys[2].width);
+  bool inserted = false;
+  Node& n = nodes_.FindOrInsert(kb.view(), &inserted);
+  if (inserted) {
+    // The record exists from the first line of its key on, so the flush only adds to it.
+    const FlushValue keys[] = {FlushValue::Text(day.view()), FlushValue::Text(line.MyIndex.view()),
+                               FlushValue::Text(status)};
+    const FlushValue sums[] = {FlushValue::Int(0)};
+    const FlushValue on_append[] = {FlushValue::Real(line.DDateTime)};
+    const FlushValue always[] = {FlushValue::Text(client)};
+    ORV_RETURN_IF_ERROR(writer_->Write(keys, sums, on_append, always));
+  }
+  ++n.count;
+  n.client.Set(client);
+  return Status::Ok();
+}
+
+Status TfrmErrors::FlushToTable() {
+  if (!ctx_.settings->interactive && !nodes_.empty()) {
+    ORV_RETURN_IF_ERROR(EnsureWriter());
+    for (const auto* e : nodes_.SortedEntries()) {
+      const Node& n = e->rec;
+      const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key, 0)),
+                                 FlushValue::Text(KeyParts::At(e->key, 1)),
+                                 FlushValue::Text(KeyParts::At(e->key, 2))};
+      const FlushValue sums[] = {FlushValue::Int(n.count)};
+      const FlushValue on_append[] = {FlushValue::Real(0)};
+      const FlushValue always[] = {FlushValue::Text(n.client.view())};
+      ORV_RETURN_IF_ERROR(writer_->Write(keys, sums, on_append, always));
+    }
+  }
+  ClearTree();
+  return Status::Ok();
+}
+
+void TfrmErrors::ClearTree() {
+  nodes_.Clear();
+  clients_seen_.Clear();
+  writer_.reset();
+}
+
+}  // namespace orv::agg

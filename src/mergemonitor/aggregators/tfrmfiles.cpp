@@ -1,0 +1,244 @@
+#include "mergemonitor/aggregators/tfrmfiles.h"
+
+#include "base/ascii.h"
+#include "mergemonitor/aggregators/agg_text.h"
+#include "mergemonitor/aggregators/aggregator_set.h"
+#include "mergemonitor/aggregators/flush_writer.h"
+#include "mergemonitor/aggregators/tfrmreferer.h"
+#include "mergemonitor/aggregators/tfrmsearchen.h"
+#include "mergemonitor/aggregators/tfrmsearchphrases.h"
+#include "mergemonitor/parser/tmyinfo.h"
+
+namespace orv::agg {
+
+namespace {
+
+// A file type of digits and dots (the last part of an address taken as a host) is "Unknown".
+std::string_view UnknownIfNumeric(std::string_view file_type) {
+  const std::string_view first = CutAt(file_type, 10);
+  if (first.empty()) return file_type;
+  for (char c : first)
+    if (!ascii::IsDigit(c) && c != '.') return file_type;
+  return "Unknown";
+}
+
+// Replaces every `from` by `to` (to no longer than from), in place.
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.compare(i, from.size(), from.data(), from.size()) == 0) {
+      for (char c : to) s[out++] = c;
+      i += from.size();
+    } else {
+      s[out++] = s[i++];
+    }
+  }
+  s.resize(out);
+}
+
+}  // namespace
+
+TfrmFiles::TfrmFiles(const AggregatorDef& def, const RunContext& ctx)
+    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode), next_(def.table, "MYINDEX") {
+  ResetSearchCache();
+}
+
+std::unique_ptr<Aggregator> TfrmFiles::Create(const AggregatorDef& def, const RunContext& ctx) {
+  return std::make_unique<TfrmFiles>(def, ctx);
+}
+
+Status TfrmFiles::BindPeers(AggregatorSet& set) {
+  set_ = &set;
+  phrases_ = set.Get<TfrmSearchPhrases>(AggId::kSearchPhrases);
+  referer_ = set.Get<TfrmReferer>(AggId::kReferer);
+  search_en_ = set.Get<TfrmSearchEn>(AggId::kSearchEn);
+  return Status::Ok();
+}
+
+void TfrmFiles::ResetSearchCache() {
+  if (ctx_.search_engines != nullptr) engines_.LoadFromRows(*ctx_.search_engines);
+  cached_base_.clear();
+  cached_engine_.clear();
+  for (std::string& slot : indicator_slots_) slot.clear();
+}
+
+Status TfrmFiles::Take(Call call, TMyInfo& line) {
+  if (call == Call::kAddLine || call == Call::kAddErrorLine) return AddLine(line);
+  return Status::Ok();
+}
+
+std::string_view TfrmFiles::MainDirOf(std::string_view name) noexcept {
+  if (name.empty()) return {};
+  const bool leading = name.front() == '/' || name.front() == '\\';
+  const std::size_t start = leading ? 1 : 0;
+  if (name.size() <= start) return name;
+  // The extension: the last "." of the last path segment.
+  std::size_t ext = name.rfind('.');
+  const std::size_t last_slash = name.find_last_of("/\\");
+  if (ext != std::string_view::npos && last_slash != std::string_view::npos && ext < last_slash)
+    ext = std::string_view::npos;
+  std::size_t first_slash = std::string_view::npos;
+  for (std::size_t i = start; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '/' || c == '\\') {
+      if (leading) return name.substr(0, i);
+      if (first_slash != std::string_view::npos) return name.substr(0, i);
+      first_slash = i;
+      continue;
+    }
+    if (c == '.' && ext != std::string_view::npos && i >= ext) {
+      // The extension ends the scan.
+      if (first_slash == std::string_view::npos) return "/";
+      return name.substr(0, first_slash + 1);
+    }
+  }
+  return name;
+}
+
+std::string_view TfrmFiles::ReferrerHost(std::string_view referrer) noexcept {
+  std::string_view r = CutAt(referrer, 100);
+  for (std::string_view scheme : {"http://", "https://"}) {
+    const std::size_t at = ascii::FindIgnoreCase(r, scheme);
+    if (at != std::string_view::npos) {
+      r = CutAt(r.substr(at + scheme.size()), 100);
+      break;
+    }
+  }
+  const std::size_t www = ascii::FindIgnoreCase(r, "www.");
+  if (www != std::string_view::npos) r = CutAt(r.substr(www + 4), 100);
+  const std::size_t slash = r.find('/');
+  return slash == std::string_view::npos ? r : r.substr(0, slash);
+}
+
+void TfrmFiles::NormalisePhrase() {
+  std::string& p = ctx_.state->search_phrase;
+  if (p.empty()) return;
+  const std::string_view t = ascii::Trim(p);
+  if (t.size() != p.size()) {
+    const std::size_t lead = static_cast<std::size_t>(t.data() - p.data());
+    p.erase(0, lead);
+    p.resize(t.size());
+  }
+  for (char& c : p) c = ascii::ToLower(c);
+  for (char& c : p)
+    if (c == '+') c = ' ';
+  ReplaceAll(p, "%2b", "+");
+  ReplaceAll(p, "%2d", "-");
+  ReplaceAll(p, "  ", " ");
+}
+
+Status TfrmFiles::NewNode(std::string_view file_name, Node& n) {
+  if (!seeker_) {
+    auto s = TagSeeker::Prepare(*ctx_.stats, def_.table, def_.tag, {"MYINDEX"});
+    if (!s.ok()) return s.status();
+    seeker_.emplace(std::move(*s));
+  }
+  const std::string_view keys[] = {ascii::Trim(file_name)};
+  QueryRow row;
+  auto found = seeker_->Seek(keys, &row);
+  if (!found.ok()) return found.status();
+  if (*found) {
+    n.index.Set(row.texts[1]);
+  } else {
+    auto next = next_.Take(*ctx_.stats);
+    if (!next.ok()) return next.status();
+    n.index.Set(RightAligned(*next, 10));
+  }
+  // The category is worked out for a stored file too: the flush writes it every time, so a
+  // stored category is never replaced by a default.
+  n.category = 0;
+  n.acceptable = true;
+  if (ctx_.settings->profile_kind != 1) {
+    bool acceptable = true;
+    const int category =
+        ctx_.categories != nullptr ? ctx_.categories->FindCategoryOf(file_name, &acceptable) : -1;
+    n.category = category > 0 ? category : 19;
+    n.acceptable = ctx_.categories != nullptr ? acceptable : true;
+  }
+  return Status::Ok();
+}
+
+Status TfrmFiles::AddLine(TMyInfo& line) {
+  // 1. The host of an absolute request; the path after it.
+  const std::string_view url = line.URL;
+  std::string_view path = url;
+  std::string_view host;
+  if (const std::size_t pos = url.find("//"); pos != std::string_view::npos) {
+    const std::string_view after = url.substr(pos + 2);
+    const std::size_t slash = after.find('/');
+    host = CutAt(after.substr(0, slash), 50);
+    if (!host.empty() && ascii::StartsWithIgnoreCase(url, "http"))
+      path = slash == std::string_view::npos ? std::string_view() : after.substr(slash + 1);
+  }
+  std::string_view file_name = CutAt(path, kNameWidth);
+  // 2., 3. Domain name and file type.
+  const std::string_view domain = host.empty() ? CutAt(path, 50) : host;
+  std::string_view file_type = CutAt(ascii::Trim(line.FileType.view()), 10);
+  // 4. Proxy and media profiles catalogue the host.
+  if (ctx_.settings->profile_kind != 1 && !ctx_.settings->interactive) {
+    file_name = domain;
+    file_type = UnknownIfNumeric(file_type);
+  }
+  // 5. The node: the file name and the page parameters the query gives.
+  FixedText<kParamWidth> params[5];
+  if (!line.QueryParams.empty()) ParseQueryParameters(params, file_name, line);
+  KeyBuilder kb;
+  kb.Add(ascii::TrimRight(file_name), kNameWidth);
+  for (const auto& p : params) kb.Add(ascii::TrimRight(p.view()), kParamWidth);
+  Node* n = nodes_.Find(kb.view());
+  if (n == nullptr) {
+    Node fresh{};
+    ORV_RETURN_IF_ERROR(NewNode(file_name, fresh));
+    n = &nodes_.FindOrInsert(kb.view());
+    *n = fresh;
+  }
+  // 6. The file index into the line.
+  line.MyIndex.assign(n->index.view());
+  // 7. The referrer's host, when the query analysis has not set it.
+  if (line.RefDomain.empty()) line.RefDomain.assign(ReferrerHost(line.Referer));
+  // 8. The search phrase, normalised and catalogued.
+  NormalisePhrase();
+  if (phrases_ != nullptr) {
+    line.KeysIndex.assign(phrases_->LookupPhraseIndex(line.KeysIndex.view(), ctx_.state->search_phrase));
+    ORV_RETURN_IF_ERROR(phrases_->AddLine(line));
+  }
+  // 9. The values the last line of a node decides.
+  n->file_type.Set(file_type);
+  n->main_dir.Set(MainDirOf(file_name));
+  n->domain.Set(domain.substr(0, domain.find('?')));
+  return Status::Ok();
+}
+
+Status TfrmFiles::FlushToTable() {
+  FlushSpec spec;
+  spec.table = def_.table;
+  spec.tag = def_.tag;
+  spec.on_append = {"MYINDEX", "FILETYPE"};
+  spec.always = {"CATEGORYIN", "ACCEPTABLE", "MAINDIR", "DOMAINNAME", "PARAM1",
+                 "PARAM2",     "PARAM3",     "PARAM4",  "PARAM5"};
+  auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
+  if (!writer.ok()) return writer.status();
+  for (const auto* e : nodes_.SortedEntries()) {
+    const Node& n = e->rec;
+    KeyParts parts(e->key);
+    std::string_view name, p;
+    parts.Next(&name);
+    const FlushValue keys[] = {FlushValue::Text(ascii::Trim(name))};
+    const FlushValue on_append[] = {FlushValue::Text(n.index.view()),
+                                    FlushValue::Text(n.file_type.view())};
+    FlushValue always[9] = {FlushValue::Int(n.category), FlushValue::Int(n.acceptable ? 1 : 0),
+                            FlushValue::Text(n.main_dir.view()), FlushValue::Text(n.domain.view())};
+    for (int i = 0; i < 5; ++i) always[4 + i] = FlushValue::Text(parts.Next(&p) ? p : std::string_view());
+    ORV_RETURN_IF_ERROR(writer->Write(keys, {}, on_append, always));
+  }
+  ClearTree();
+  return Status::Ok();
+}
+
+void TfrmFiles::ClearTree() {
+  nodes_.Clear();
+  next_.Reset();
+  seeker_.reset();
+}
+
+}  // namespace orv::agg

@@ -1,0 +1,113 @@
+#pragma once
+// TfrmFiles: the catalogue of requested files of a profile (table FilNames). Every distinct file
+// name gets a ten-character index (MyIndex, right-aligned), written into the line so that later
+// aggregators key on it. Proxy and media profiles catalogue the visited host instead, with its
+// category.
+//
+// Before the file is catalogued, the line's query string and referrer are taken apart (the query
+// analysis, query_analysis.cpp): campaign, e-commerce and search-phrase values on the line, the
+// traffic source and search phrase of the breakdown, and the values of the profile's page
+// parameters, which are part of the node's key (one record per file name; the last node written
+// sets its parameters).
+//
+// File names are compared without case: in memory on the name as requested, in the table on the
+// trimmed name through the tag's upper-cased key.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mergemonitor/aggregators/aggregator.h"
+#include "mergemonitor/aggregators/catalogue.h"
+#include "mergemonitor/aggregators/fixed_text.h"
+#include "mergemonitor/aggregators/key_table.h"
+#include "mergemonitor/aggregators/tag_seek.h"
+#include "mergemonitor/aggregators/tfrmbtsearchen.h"
+
+namespace orv::agg {
+
+class TfrmSearchPhrases;
+class TfrmReferer;
+class TfrmSearchEn;
+
+class TfrmFiles final : public Aggregator {
+ public:
+  static constexpr std::size_t kNameWidth = 160;
+  static constexpr std::size_t kParamWidth = 25;
+
+  TfrmFiles(const AggregatorDef& def, const RunContext& ctx);
+  static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
+
+  Status BindPeers(AggregatorSet& set) override;
+  // kAddLine and kAddErrorLine: AddLine (the catalogue keeps no counters, so a failed request is
+  // catalogued the same way). kAddImage: nothing more to do (the image is catalogued already).
+  Status Take(Call call, TMyInfo& line) override;
+  Status AddLine(TMyInfo& line) override;
+  Status FlushToTable() override;
+  void ClearTree() override;
+  std::size_t size() const override { return nodes_.size(); }
+
+  // Reloads the search-engine look-up and forgets the cached referrer base.
+  void ResetSearchCache();
+
+  // First directory of a file name: "/dir" for "/dir/page.htm", "/" for a file at the root;
+  // without a leading slash "dir/" or "dir/sub" (see the catalogue's main-directory rule).
+  static std::string_view MainDirOf(std::string_view name) noexcept;
+  // The host of a referrer: its scheme and a leading "www." removed, cut before the first "/".
+  static std::string_view ReferrerHost(std::string_view referrer) noexcept;
+
+  // ---- the query analysis (query_analysis.cpp) ----
+  struct QueryPart {
+    std::string name;        // lower case
+    std::string_view value;  // into the analysed text, or "-" for an empty value
+  };
+  // The query (its first 255 characters) cut at every "&" into names and values.
+  void SplitQuery(std::string_view query);
+  std::span<const QueryPart> query_parts() const noexcept { return {parts_.data(), n_parts_}; }
+  // The whole analysis of the line's query and referrer; `params` are the node's page parameters.
+  void ParseQueryParameters(FixedText<kParamWidth> (&params)[5], std::string_view file_name,
+                            TMyInfo& line);
+  void SplitReferrerQuery(TMyInfo& line);
+  // The search phrase a referrer gives (empty when none); may set the breakdown's search-engine
+  // name and, for an unknown engine, its search phrase.
+  std::string FindSearchPhrase(std::string_view base, std::string_view query, TMyInfo& line);
+
+ private:
+  struct Node {
+    FixedText<10> index;
+    FixedText<10> file_type;
+    FixedText<25> main_dir;
+    FixedText<50> domain;
+    std::int32_t category;
+    bool acceptable;
+  };
+
+  void NormalisePhrase();
+  Status NewNode(std::string_view file_name, Node& n);
+
+  const AggregatorDef& def_;
+  const RunContext ctx_;
+  KeyTable<Node> nodes_;
+  NextIndex next_;
+  std::optional<TagSeeker> seeker_;
+  AggregatorSet* set_ = nullptr;
+  TfrmSearchPhrases* phrases_ = nullptr;
+  TfrmReferer* referer_ = nullptr;
+  TfrmSearchEn* search_en_ = nullptr;
+
+  // Search-engine cache of the query analysis.
+  TfrmBTSearchEn engines_;
+  std::string cached_base_;
+  std::string cached_engine_;
+  std::string indicator_slots_[3];
+
+  std::vector<QueryPart> parts_;
+  std::size_t n_parts_ = 0;
+  std::string scratch_;
+};
+
+}  // namespace orv::agg

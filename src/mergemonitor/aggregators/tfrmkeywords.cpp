@@ -1,0 +1,137 @@
+#include "mergemonitor/aggregators/tfrmkeywords.h"
+
+#include "base/ascii.h"
+#include "mergemonitor/aggregators/agg_text.h"
+#include "mergemonitor/aggregators/flush_writer.h"
+#include "mergemonitor/parser/tmyinfo.h"
+
+namespace orv::agg {
+
+TfrmKeywords::TfrmKeywords(const AggregatorDef& def, const RunContext& ctx)
+    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
+
+std::unique_ptr<Aggregator> TfrmKeywords::Create(const AggregatorDef& def, const RunContext& ctx) {
+  return std::make_unique<TfrmKeywords>(def, ctx);
+}
+
+Status TfrmKeywords::Take(Call call, TMyInfo& line) {
+  if (call == Call::kAddLine) return AddLine(line);
+  if (call == Call::kAddConversion) AddKeyLine(line, line.MyConIndex.view(), line.KeysIndex.view());
+  return Status::Ok();
+}
+
+std::string_view TfrmKeywords::EngineText(bool unknown_when_blank) {
+  // The name followed by 20 blanks, cut at 25: the name padded to 25 (longer names cut).
+  engine_.assign(ctx_.state->search_engine_name);
+  if (unknown_when_blank && ascii::Trim(engine_).empty()) engine_ = "Unknown";
+  engine_.append(20, ' ');
+  if (engine_.size() > 25) engine_.resize(25);
+  return engine_;
+}
+
+void TfrmKeywords::Count(Node& n, const TMyInfo& line) {
+  const std::string_view type = ascii::Trim(line.TransType.view());
+  if (type == "order") ++n.orders;
+  else if (type == "optin") ++n.optins;
+  else if (type == "trial") ++n.trials;
+  n.cost += line.Cost;
+  n.revenue += line.Revenue;
+}
+
+Status TfrmKeywords::AddLine(TMyInfo& line) {
+  std::string& phrase = ctx_.state->search_phrase;
+  if (phrase.empty() && ascii::Trim(line.TransType.view()).empty()) phrase = "NotSpec";
+  const std::string_view engine = EngineText(true);
+  const std::string_view label = ascii::Trim(line.ClientLabel.view());
+  if (label.empty() || label == "Unknown") line.ClientLabel.assign(ascii::TrimRight(engine));
+  KeyBuilder kb;
+  kb.Add(DayText(line.DDateOnly), def_.keys[0].width)
+      .Add(engine, def_.keys[1].width)
+      .Add(line.KeysIndex.view(), def_.keys[2].width)
+      .Add(kNoConversion, def_.keys[3].width);
+  Node& n = nodes_.FindOrInsert(kb.view());
+  ++n.hits;
+  Count(n, line);
+  return Status::Ok();
+}
+
+void TfrmKeywords::AddKeyLine(TMyInfo& line, std::string_view conversion_index,
+                              std::string_view keys_index) {
+  if (keys_index.empty()) return;
+  const std::string_view engine = EngineText(false);
+  line.ClientLabel.assign(ascii::TrimRight(engine));
+  KeyBuilder kb;
+  kb.Add(DayText(line.DDateOnly), def_.keys[0].width)
+      .Add(engine, def_.keys[1].width)
+      .Add(keys_index, def_.keys[2].width)
+      .Add(conversion_index, def_.keys[3].width);
+  Node& n = nodes_.FindOrInsert(kb.view());
+  ++n.converted;
+  Count(n, line);
+}
+
+Status TfrmKeywords::FlushToTable() {
+  FlushSpec spec;
+  spec.table = def_.table;
+  spec.tag = def_.tag;
+  spec.sums = {"HITS", "CONVERTED", "TRIALS", "OPTINS", "ORDERS", "COST", "REVENUE"};
+  spec.sum_kinds = {SumKind::kInteger, SumKind::kInteger, SumKind::kInteger, SumKind::kInteger,
+                    SumKind::kInteger, SumKind::kMoney,   SumKind::kMoney};
+  auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
+  if (!writer.ok()) return writer.status();
+  for (const auto* e : nodes_.SortedEntries()) {
+    const Node& n = e->rec;
+    FlushValue keys[4];
+    for (std::size_t i = 0; i < 4; ++i) keys[i] = FlushValue::Text(KeyParts::At(e->key, i));
+    const FlushValue sums[] = {FlushValue::Int(n.hits),   FlushValue::Int(n.converted),
+                               FlushValue::Int(n.trials), FlushValue::Int(n.optins),
+                               FlushValue::Int(n.orders), FlushValue::Int(n.cost),
+                               FlushValue::Int(n.revenue)};
+    ORV_RETURN_IF_ERROR(writer->Write(keys, sums, {}, {}));
+  }
+  nodes_.Clear();
+  return Status::Ok();
+}
+
+TfrmKeyword::TfrmKeyword(const AggregatorDef& def, const RunContext& ctx)
+    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
+
+std::unique_ptr<Aggregator> TfrmKeyword::Create(const AggregatorDef& def, const RunContext& ctx) {
+  return std::make_unique<TfrmKeyword>(def, ctx);
+}
+
+Status TfrmKeyword::AddLine(TMyInfo& line) {
+  std::string_view rest = ctx_.state->search_phrase;
+  const DayText day(line.DDateOnly);
+  for (;;) {
+    rest = ascii::Trim(rest);
+    if (rest.empty()) break;
+    const std::size_t blank = rest.find(' ');
+    const std::string_view word = blank == std::string_view::npos ? rest : rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank);
+    KeyBuilder kb;
+    kb.Add(day, def_.keys[0].width).Add(word, def_.keys[1].width);
+    nodes_.FindOrInsert(kb.view()).hits += line.Hits;
+  }
+  return Status::Ok();
+}
+
+Status TfrmKeyword::FlushToTable() {
+  FlushSpec spec;
+  spec.table = def_.table;
+  spec.tag = def_.tag;
+  spec.sums = {"HITS"};
+  spec.sum_kinds = {SumKind::kFloat};
+  auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
+  if (!writer.ok()) return writer.status();
+  for (const auto* e : nodes_.SortedEntries()) {
+    const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key, 0)),
+                               FlushValue::Text(KeyParts::At(e->key, 1))};
+    const FlushValue sums[] = {FlushValue::Int(e->rec.hits)};
+    ORV_RETURN_IF_ERROR(writer->Write(keys, sums, {}, {}));
+  }
+  nodes_.Clear();
+  return Status::Ok();
+}
+
+}  // namespace orv::agg

@@ -1,0 +1,70 @@
+#pragma once
+// TfrmKeywords: hits and conversions (orders, opt-ins, trials) with their cost and revenue per
+// day, traffic source and search phrase (table KeyWords); TfrmKeyword: hits of the single words
+// of the search phrases per day (table KeyWord).
+//
+// The traffic source is the breakdown's search-engine name, padded with blanks to 25 characters
+// ("Unknown" when blank, for plain lines); the phrase is the line's KeysIndex. Plain lines count
+// under the file index "0" (right-aligned in ten), conversions under their conversion index.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "mergemonitor/aggregators/aggregator.h"
+#include "mergemonitor/aggregators/catalogue.h"
+#include "mergemonitor/aggregators/key_table.h"
+
+namespace orv::agg {
+
+class TfrmKeywords final : public Aggregator {
+ public:
+  TfrmKeywords(const AggregatorDef& def, const RunContext& ctx);
+  static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
+
+  // kAddLine: AddLine; kAddConversion: AddKeyLine with the line's conversion index and KeysIndex.
+  Status Take(Call call, TMyInfo& line) override;
+  Status AddLine(TMyInfo& line) override;
+  // A conversion of a visit: nothing when `keys_index` is empty.
+  void AddKeyLine(TMyInfo& line, std::string_view conversion_index, std::string_view keys_index);
+
+  Status FlushToTable() override;
+  void ClearTree() override { nodes_.Clear(); }
+  std::size_t size() const override { return nodes_.size(); }
+
+ private:
+  struct Node {
+    std::int64_t hits, converted, optins, trials, orders, cost, revenue;
+  };
+  void Count(Node& n, const TMyInfo& line);
+  std::string_view EngineText(bool unknown_when_blank);
+
+  const AggregatorDef& def_;
+  const RunContext ctx_;
+  KeyTable<Node> nodes_;
+  std::string engine_;
+};
+
+class TfrmKeyword final : public Aggregator {
+ public:
+  TfrmKeyword(const AggregatorDef& def, const RunContext& ctx);
+  static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
+
+  // Every word of the breakdown's search phrase (taken apart at blanks) adds the line's hits to
+  // the word's record of the line's day.
+  Status AddLine(TMyInfo& line) override;
+  Status FlushToTable() override;
+  void ClearTree() override { nodes_.Clear(); }
+  std::size_t size() const override { return nodes_.size(); }
+
+ private:
+  struct Node {
+    std::int64_t hits;
+  };
+  const AggregatorDef& def_;
+  const RunContext ctx_;
+  KeyTable<Node> nodes_;
+};
+
+}  // namespace orv::agg

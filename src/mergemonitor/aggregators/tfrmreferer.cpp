@@ -1,0 +1,196 @@
+#include "mergemonitor/aggregators/tfrmreferer.h"
+
+#include "base/ascii.h"
+#include "mergemonitor/aggregators/agg_text.h"
+#include "mergemonitor/aggregators/aggregator_set.h"
+#include "mergemonitor/aggregators/tfrmipclients.h"
+#include "mergemonitor/parser/tmyinfo.h"
+
+namespace orv::agg {
+
+namespace {
+constexpr std::string_view kOnAppend[] = {"COUNTRYCOD", "REFTYPE", "PPCSERVICE"};
+constexpr std::string_view kAlways[] = {"REFMAIN", "REFBASE"};
+
+bool PaidServiceSet(std::string_view s) {
+  s = ascii::Trim(s);
+  return !s.empty() && s != "NotSpec";
+}
+
+// The text after the scheme of an absolute referrer ("http://", "https://"); empty otherwise.
+std::string_view AfterScheme(std::string_view s) {
+  if (ascii::StartsWithIgnoreCase(s, "http://")) return s.substr(7);
+  if (ascii::StartsWithIgnoreCase(s, "https://")) return s.substr(8);
+  return {};
+}
+}  // namespace
+
+TfrmReferer::TfrmReferer(const AggregatorDef& def, const RunContext& ctx)
+    : IndexedAggregator(def, ctx, "REFINDEX") {
+  if (ctx.search_engines != nullptr) engines_.LoadFromRows(*ctx.search_engines);
+}
+
+std::unique_ptr<Aggregator> TfrmReferer::Create(const AggregatorDef& def, const RunContext& ctx) {
+  return std::make_unique<TfrmReferer>(def, ctx);
+}
+
+Status TfrmReferer::BindPeers(AggregatorSet& set) {
+  tracker_ = set.Get<TfrmIPClients>(AggId::kIPClients);
+  return Status::Ok();
+}
+
+std::string_view TfrmReferer::ReferrerType(const TMyInfo& line) {
+  if (line.Referer.find('?') != std::string::npos || !line.RefQuery.empty()) return "SEngine";
+  if (line.Referer == "Unknown") return "Direct";
+  if (line.Referer != "-") return "Referer";
+  return "Direct";
+}
+
+std::string TfrmReferer::NormaliseReferrer(std::string_view referrer) {
+  std::string out;
+  NormaliseReferrer(referrer, &out);
+  return out;
+}
+
+void TfrmReferer::NormaliseReferrer(std::string_view referrer, std::string* out_text) {
+  std::string& out = *out_text;
+  out.clear();
+  std::string_view r = referrer;
+  std::string_view scheme;
+  std::size_t rest_at = 0;
+  if (ascii::StartsWithIgnoreCase(r, "<http")) {
+    if (!r.empty() && r.back() == '>') r.remove_suffix(1);
+    scheme = ascii::StartsWithIgnoreCase(r.substr(1), "https") ? r.substr(1, 5) : r.substr(1, 4);
+    rest_at = 1 + scheme.size() + 3;
+  } else if (ascii::StartsWithIgnoreCase(r, "http") || ascii::StartsWithIgnoreCase(r, "news")) {
+    scheme = ascii::StartsWithIgnoreCase(r, "https") ? r.substr(0, 5) : r.substr(0, 4);
+    rest_at = scheme.size() + 3;
+  }
+  if (!scheme.empty()) {
+    std::string_view rest = rest_at < r.size() ? r.substr(rest_at) : std::string_view();
+    rest = CutAt(rest, 200);
+    const std::size_t q = rest.find('?');
+    if (q != std::string_view::npos) {
+      rest = rest.substr(0, q);
+    } else if (const std::size_t slash = rest.find('/'); slash != std::string_view::npos) {
+      rest = rest.substr(0, slash + 1);
+    }
+    out.assign(scheme);
+    out.append("://");
+    out.append(rest);
+  } else {
+    out.assign(r);
+  }
+  if (out == "-") out = "No Referer";
+  if (out.size() > kRefererWidth) out.resize(kRefererWidth);
+  if (!out.empty() && out.back() == '/') out.pop_back();
+}
+
+std::string TfrmReferer::RefMain(std::string_view referrer) {
+  const std::size_t slashes = referrer.find("//");
+  std::string_view main = referrer;
+  if (slashes != std::string_view::npos) {
+    const std::size_t end = referrer.find('/', slashes + 2);
+    if (end != std::string_view::npos) main = referrer.substr(0, end);
+  }
+  return std::string(CutAt(main, 100));
+}
+
+Result<TfrmReferer::Node*> TfrmReferer::Node_(std::string_view day, std::string_view referrer,
+                                              std::string_view file_index, bool* inserted) {
+  KeyBuilder kb;
+  kb.Add(day, def_.keys[0].width).Add(referrer, def_.keys[1].width).Add(file_index, def_.keys[2].width);
+  const std::string_view texts[] = {day, referrer, file_index};
+  return FindOrCreate(kb.view(), texts, inserted);
+}
+
+Status TfrmReferer::AddLine(TMyInfo& line) {
+  if (line.Referer.empty()) return Status::Ok();
+  if (!noted_) {
+    noted_ = true;
+    if (ctx_.profile != nullptr) ctx_.profile->SetReferrerAvailable();
+  }
+  NormaliseReferrer(line.Referer, &scratch_);
+  const std::string_view referrer = scratch_;
+  const DayText day(line.DDateTime);
+  bool inserted = false;
+  auto node = Node_(day, referrer, {}, &inserted);
+  if (!node.ok()) return node.status();
+  Node& n = **node;
+  if (tracker_ != nullptr) tracker_->SetReferrer(line.IP.view(), n.index.view(), referrer);
+  n.extra.search_engine.Set(ctx_.state->search_engine_name);
+  n.extra.country.Set(line.DomainSuffix.view());
+  n.extra.ref_type.Set(ReferrerType(line));
+  if (PaidServiceSet(line.CampaignSource.view())) n.extra.paid_service.Set(line.CampaignSource.view());
+  n.hits += line.Hits;
+  n.page_views += line.PageViews;
+  n.clients += 1;
+  n.bytes += line.Bytes;
+  line.RefIndex.assign(n.index.view());
+  return Status::Ok();
+}
+
+void TfrmReferer::SetPaidSource(const TMyInfo& line) {
+  if (tracker_ == nullptr) return;
+  const std::string_view referrer = tracker_->GetReferrer(line.IP.view());
+  KeyBuilder kb;
+  kb.Add(DayText(line.DDateTime), def_.keys[0].width)
+      .Add(referrer, def_.keys[1].width)
+      .Add({}, def_.keys[2].width);
+  Node* n = nodes_.Find(kb.view());
+  if (n != nullptr && !PaidServiceSet(n->extra.paid_service.view()))
+    n->extra.paid_service.Set(line.CampaignSource.view());
+}
+
+Result<std::string> TfrmReferer::LookupReferrerIndex(std::string_view day,
+                                                     std::string_view file_index) {
+  bool inserted = false;
+  auto node = Node_(day, "Unknown", file_index, &inserted);
+  if (!node.ok()) return node.status();
+  if (inserted) (*node)->extra.ref_type.Set("Direct");
+  return std::string((*node)->index.view());
+}
+
+std::string TfrmReferer::FindReferrerIndex(const TMyInfo& line, std::string_view referrer) const {
+  const std::string normalised = NormaliseReferrer(referrer);
+  KeyBuilder kb;
+  kb.Add(DayText(line.DDateTime), def_.keys[0].width)
+      .Add(normalised, def_.keys[1].width)
+      .Add({}, def_.keys[2].width);
+  const Node* n = nodes_.Find(kb.view());
+  return n != nullptr ? std::string(n->index.view()) : std::string();
+}
+
+void TfrmReferer::ClearTree() {
+  IndexedAggregator::ClearTree();
+  noted_ = false;
+}
+
+std::span<const std::string_view> TfrmReferer::OnAppendFields() const { return kOnAppend; }
+std::span<const std::string_view> TfrmReferer::AlwaysFields() const { return kAlways; }
+
+void TfrmReferer::NodeValues(std::string_view key, const Node& n, std::span<FlushValue> on_append,
+                             std::span<FlushValue> always,
+                             std::array<std::string, 4>& scratch) const {
+  const std::string_view referrer = KeyParts::At(key, 1);
+  on_append[0] = FlushValue::Text(n.extra.country.view());
+  on_append[1] = FlushValue::Text(n.extra.ref_type.view());
+  on_append[2] = FlushValue::Text(n.extra.paid_service.view());
+  scratch[0] = RefMain(referrer);
+  // The engine of the referrer: its search-engine name when known, else its host.
+  const std::string_view engine = ascii::Trim(n.extra.search_engine.view());
+  std::string_view base;
+  if (!engine.empty() && engine != "Unknown") {
+    base = engines_.GetSearchEngineName(engine);
+  } else {
+    std::string_view text = AfterScheme(referrer);
+    text = text.empty() ? engine : CutAt(text, 50);
+    base = engines_.GetSearchEngineName(text.empty() ? std::string_view("Unknown") : text);
+  }
+  if (base == "NotSpec") base = engines_.GetSearchEngineName(scratch[0]);
+  scratch[1].assign(base);
+  always[0] = FlushValue::Text(scratch[0]);
+  always[1] = FlushValue::Text(scratch[1]);
+}
+
+}  // namespace orv::agg
