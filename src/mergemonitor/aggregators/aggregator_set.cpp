@@ -73,6 +73,7 @@ bool AggregatorSet::Applies(When when, const TMyInfo& line) const {
   switch (when) {
     case When::kAlways: return true;
     case When::kNewVisit: return line.NewVisit;
+    case When::kNewVisitOrProxyMedia: return line.NewVisit || ctx_.settings->profile_kind != 1;
     case When::kNotNewVisit: return !line.NewVisit;
     case When::kProxyProfile: return ctx_.settings->profile_kind == 2;
     case When::kHasAuthUser: {

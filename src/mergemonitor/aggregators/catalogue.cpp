@@ -1,6 +1,7 @@
 #include "mergemonitor/aggregators/catalogue.h"
 
 #include "mergemonitor/aggregators/tfrmauthuser.h"
+#include "mergemonitor/aggregators/tfrmbrowser.h"
 #include "mergemonitor/aggregators/tfrmcomplete.h"
 #include "mergemonitor/aggregators/tfrmerrors.h"
 #include "mergemonitor/aggregators/tfrmfiles.h"
@@ -9,11 +10,16 @@
 #include "mergemonitor/aggregators/tfrmipclients.h"
 #include "mergemonitor/aggregators/tfrmlengthofvisit.h"
 #include "mergemonitor/aggregators/tfrmkeywords.h"
+#include "mergemonitor/aggregators/tfrmlast200visitors.h"
 #include "mergemonitor/aggregators/tfrmplatform.h"
 #include "mergemonitor/aggregators/tfrmreferer.h"
 #include "mergemonitor/aggregators/tfrmsearchen.h"
 #include "mergemonitor/aggregators/tfrmsearchphrases.h"
 #include "mergemonitor/aggregators/tfrmvisitip.h"
+#include "mergemonitor/aggregators/tfrmxfilnames.h"
+#include "mergemonitor/aggregators/tfrmxreferer.h"
+#include "mergemonitor/aggregators/tfrmxstats.h"
+#include "mergemonitor/aggregators/tfrmxtransact.h"
 #include "mergemonitor/aggregators/watch_stats.h"
 
 namespace orv::agg {
@@ -29,6 +35,18 @@ constexpr AggregatorDef kAggregators[] = {
      .tag = "REFNDX",
      .keys = {{"DDATE", 5}, {"REFERER", 60}, {"MYINDEX", 10}},
      .make = &TfrmReferer::Create},
+    {.id = AggId::kXReferer,
+     .name = "TfrmxReferer",
+     .table = "xReferer",
+     .tag = "XREF",
+     .keys = {{"DDATE", 5}, {"REFINDEX", 10}, {"MYCONINDEX", 10}},
+     .make = &TfrmxReferer::Create},
+    // Every transaction line is a record of its own: appended without a seek.
+    {.id = AggId::kXTransact,
+     .name = "TfrmxTransact",
+     .table = "xtransact",
+     .tag = "DDATE",
+     .make = &TfrmxTransact::Create},
     {.id = AggId::kVisitIP,
      .name = "TfrmVisitIP",
      .table = "VisitIP",
@@ -43,18 +61,52 @@ constexpr AggregatorDef kAggregators[] = {
      .keys = {{"DDATE", 5}, {"AUTHINDEX", 10}, {"MYINDEX", 10}},
      .sums = {{"HITS"}, {"PAGEVIEWS"}, {"CLIENTS"}, {"NKB"}},
      .make = &TfrmVisitAuth::Create},
+    {.id = AggId::kXIPCountry,
+     .name = "TfrmXIPCountry",
+     .table = "XIPCountry",
+     .tag = "XTAG",
+     .keys = {{"DDATE", 5}, {"COUNTRYCOD", 10}, {"MYCONINDEX", 10}},
+     .sums = {{"CLIENTS"}, {"CONVERTED"}, {"COST", SumKind::kMoney}, {"REVENUE", SumKind::kMoney}},
+     .make = &TfrmXIPCountry::Create},
+    {.id = AggId::kXFileStat,
+     .name = "TfrmXFileStat",
+     .table = "filestatc",
+     .tag = "SUBINDEX",
+     .keys = {{"DDATE", 5}, {"SUBINDEX", 10}},
+     .sums = {{"CLIENTS"}, {"PAGEVIEWS"}, {"HITS"}, {"NKB"}},
+     .make = &TfrmXFileStat::Create},
+    // Parameter values take part in the key with their first 15 characters.
+    {.id = AggId::kXFilnames,
+     .name = "TfrmXFilnames",
+     .table = "filnamesc",
+     .tag = "MYCONINDEX",
+     .keys = {{"MYCONINDEX", 10}, {"PARAM1", 15}, {"PARAM2", 15}, {"PARAM3", 15}, {"PARAM4", 15},
+              {"PARAM5", 15}},
+     .make = &TfrmXFilnames::Create},
     // Key: the file name and the five page parameters (the tag seeks the name alone).
     {.id = AggId::kFiles,
      .name = "TfrmFiles",
      .table = "FilNames",
      .tag = "FILENAME",
      .make = &TfrmFiles::Create},
+    // The ring of the latest visits: its two tables are replaced whole at every save.
+    {.id = AggId::kLast200Visitors,
+     .name = "TfrmLast200Visitors",
+     .table = "VisLast200",
+     .tag = {},
+     .make = &TfrmLast200Visitors::Create},
     {.id = AggId::kFilStat,
      .name = "TfrmFilStat",
      .table = "FileStat",
      .tag = "FILESTAT",
      .keys = {{"DDATE", 5}, {"MYINDEX", 10}},
      .make = &TfrmFilStat::Create},
+    {.id = AggId::kBrowser,
+     .name = "TfrmBrowser",
+     .table = "Browser",
+     .tag = "BROWSERND",
+     .keys = {{"DDATE", 5}, {"BROWSER", 60}, {"MYINDEX", 10}},
+     .make = &TfrmBrowser::Create},
     {.id = AggId::kViewsPerVisit,
      .name = "TfrmViewsPerVisit",
      .table = "ViewsPerVisit",
@@ -153,11 +205,12 @@ constexpr LineStep kCountedLine[] = {
     {.agg = AggId::kAuthUser, .when = When::kHasAuthUser},
     {.agg = AggId::kComplete},
     {.action = Action::kConversions},
-    {.agg = AggId::kXIPCountry, .when = When::kNewVisit},
-    {.agg = AggId::kXReferer, .when = When::kNewVisit},
+    {.agg = AggId::kXIPCountry, .when = When::kNewVisitOrProxyMedia},
+    {.agg = AggId::kXReferer, .when = When::kNewVisitOrProxyMedia},
     {.agg = AggId::kVisitIP, .when = When::kProxyProfile},
     {.agg = AggId::kVisitAuth, .when = When::kProxyProfile},
-    {.agg = AggId::kLast200Visitors, .when = When::kNewVisit},
+    // Every line: a visit takes a slot of the ring, a page view joins its visit's slot.
+    {.agg = AggId::kLast200Visitors},
     {.agg = AggId::kWatchStats, .when = When::kHasHits},
     {.agg = AggId::kFiles, .call = Call::kAddImage, .when = When::kImageNotFavicon},
     {.agg = AggId::kErrors},

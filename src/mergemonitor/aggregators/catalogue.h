@@ -76,6 +76,7 @@ struct AggregatorDef {
 enum class When : std::uint8_t {
   kAlways,
   kNewVisit,         // the line opened a visit of its client
+  kNewVisitOrProxyMedia,  // a visit, or any line of a "Proxy" or "Media" profile
   kNotNewVisit,
   kProxyProfile,     // profile kind 2 ("Proxy")
   kHasAuthUser,      // AuthUser, trimmed, is not "-" (nor empty)

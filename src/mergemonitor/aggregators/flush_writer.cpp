@@ -24,6 +24,9 @@ Status SqlError(xbase::Database& db, std::string_view what) {
 std::string_view StoredText(std::string_view s, int width) {
   if (width > 0) s = CutText(s, static_cast<std::size_t>(width));
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  // An empty text is bound as the empty text, never as NULL (a null pointer binds NULL), so a
+  // key part stored empty is found again.
+  if (s.empty()) return std::string_view("", 0);
   return s;
 }
 

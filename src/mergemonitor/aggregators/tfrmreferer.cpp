@@ -145,7 +145,8 @@ void TfrmReferer::SetPaidSource(const TMyInfo& line) {
 Result<std::string> TfrmReferer::LookupReferrerIndex(std::string_view day,
                                                      std::string_view file_index) {
   bool inserted = false;
-  auto node = Node_(day, "Unknown", file_index, &inserted);
+  // A blank file index is the plain visit's: the one "Unknown" referrer record of the day.
+  auto node = Node_(day, "Unknown", ascii::Trim(file_index), &inserted);
   if (!node.ok()) return node.status();
   if (inserted) (*node)->extra.ref_type.Set("Direct");
   return std::string((*node)->index.view());

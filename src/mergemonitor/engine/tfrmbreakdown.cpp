@@ -62,8 +62,8 @@ void TfrmBreakdown::LoadProfileSettings() {
   settings_ = std::make_unique<ProfileSettings>(ReadProfileSettings(ctx_.sites, driver_.SiteFolder(), lists));
   run_settings_ = settings_->run;
   // The lookup lists the aggregators use (search engines, host categories).
-  if (const Status lists = lookups_.Load(ctx_.install_folder); !lists.ok())
-    ctx_.notices.Inform("A lookup list could not be read: " + lists.message());
+  if (const Status loaded = lookups_.Load(ctx_.install_folder); !loaded.ok())
+    ctx_.notices.Inform("A lookup list could not be read: " + loaded.message());
   filters_.Load(settings_->filters);
   parser_ = std::make_unique<LineParser>(settings_->parser, &cookies_, &prompt_);
   const std::string cookie_file = driver_.SiteFolder() + "/Data/Cookie.txt";

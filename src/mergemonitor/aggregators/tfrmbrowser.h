@@ -1,0 +1,54 @@
+#pragma once
+// TfrmBrowser: the browser of every counted line (IdentifyBrowser: its short name goes into the
+// line's BrowserName), and the visits per day and browser (table Browser) with the browser's short
+// name, capability flags and type. Every browser of a day gets an index (BrowserNDX, written into
+// the line). The flags and type of a record are those of its first visit.
+//
+// Recognition results are kept per agent text for the run, so an agent seen before costs one
+// look-up.
+
+#include <memory>
+#include <string_view>
+
+#include "mergemonitor/aggregators/browser_rules.h"
+#include "mergemonitor/aggregators/indexed_aggregator.h"
+
+namespace orv::agg {
+
+struct BrowserExtra {
+  FixedText<40> short_name;
+  char flags[5];  // frames, VBScript, JavaScript, Java applets, ActiveX
+  char type;
+};
+
+class TfrmBrowser final : public IndexedAggregator<BrowserExtra> {
+ public:
+  TfrmBrowser(const AggregatorDef& def, const RunContext& ctx);
+  static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
+
+  // kDetect: IdentifyBrowser and the line's BrowserName; kAddLine: AddLine.
+  Status Take(Call call, TMyInfo& line) override;
+  // A line that opens a visit, counted under the browser of its agent.
+  Status AddLine(TMyInfo& line) override;
+  // Recognises the agent (see browser_rules.h); "msnbot" or "Girabot" before the agent's first
+  // "(" makes it a spider.
+  const BrowserInfo& IdentifyBrowser(std::string_view agent);
+
+ protected:
+  std::span<const std::string_view> OnAppendFields() const override;
+  void NodeValues(std::string_view key, const Node& n, std::span<FlushValue> on_append,
+                  std::span<FlushValue> always, std::array<std::string, 4>& scratch) const override;
+
+ private:
+  struct Cached {
+    FixedText<60> browser;
+    BrowserExtra extra;
+  };
+  const Cached& Recognised(std::string_view agent);
+
+  KeyTable<Cached> agents_;
+  BrowserInfo info_;
+  const Cached* current_ = nullptr;
+};
+
+}  // namespace orv::agg

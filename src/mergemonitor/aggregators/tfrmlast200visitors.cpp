@@ -1,0 +1,198 @@
+#include "mergemonitor/aggregators/tfrmlast200visitors.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstdio>
+
+#include "base/ascii.h"
+#include "mergemonitor/aggregators/aggregator_set.h"
+#include "mergemonitor/aggregators/flush_writer.h"
+#include "mergemonitor/aggregators/tfrmipclients.h"
+#include "mergemonitor/parser/tmyinfo.h"
+#include "platform/xbase/database.h"
+
+namespace orv::agg {
+
+namespace {
+
+const std::string kReadVisits =
+    "SELECT \"VISITINDEX\", \"IP\", \"STARTDATE\", \"ENDDATE\", \"REFINDEX\", \"KEYSINDEX\", "
+    "\"PAGEVIEWS\" FROM \"VisLast200\" WHERE \"_DELETED\" = 0 ORDER BY rowid";
+const std::string kReadPages =
+    "SELECT \"VISITINDEX\", \"MYINDEX\", \"DDATETIME\" FROM \"VisLastPg\" WHERE \"_DELETED\" = 0 "
+    "ORDER BY rowid";
+const std::string kEmptyVisits = "DELETE FROM \"VisLast200\"";
+const std::string kEmptyPages = "DELETE FROM \"VisLastPg\"";
+const std::string kAppendVisit =
+    "INSERT INTO \"VisLast200\" (\"VISITINDEX\", \"IP\", \"STARTDATE\", \"ENDDATE\", \"REFINDEX\", "
+    "\"KEYSINDEX\", \"PAGEVIEWS\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+const std::string kAppendPage =
+    "INSERT INTO \"VisLastPg\" (\"VISITINDEX\", \"MYINDEX\", \"DDATETIME\") VALUES (?1, ?2, ?3)";
+
+std::string_view Column(sqlite3_stmt* st, int i) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
+           : std::string_view();
+}
+
+// The slot number of a stored VisitIndex; -1 when it is not one.
+int SlotOf(std::string_view text) {
+  text = ascii::Trim(text);
+  int slot = -1;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), slot);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return -1;
+  return slot >= 0 && slot < TfrmLast200Visitors::kSlots ? slot : -1;
+}
+
+}  // namespace
+
+TfrmLast200Visitors::TfrmLast200Visitors(const AggregatorDef& def, const RunContext& ctx)
+    : def_(def), ctx_(ctx) {}
+
+std::unique_ptr<Aggregator> TfrmLast200Visitors::Create(const AggregatorDef& def,
+                                                        const RunContext& ctx) {
+  return std::make_unique<TfrmLast200Visitors>(def, ctx);
+}
+
+Status TfrmLast200Visitors::BindPeers(AggregatorSet& set) {
+  tracker_ = set.Get<TfrmIPClients>(AggId::kIPClients);
+  return Status::Ok();
+}
+
+Status TfrmLast200Visitors::Load() {
+  entries_.clear();
+  for (auto& p : pages_) p.clear();
+  next_slot_ = 0;
+  ORV_RETURN_IF_ERROR(ctx_.stats->EnsureTable("VisLast200"));
+  ORV_RETURN_IF_ERROR(ctx_.stats->EnsureTable("VisLastPg"));
+  {
+    auto st = ctx_.stats->Prepare(kReadVisits);
+    if (!st.ok()) return st.status();
+    int rc;
+    while ((rc = sqlite3_step(*st)) == SQLITE_ROW && entries_.size() < kSlots) {
+      Entry e{};
+      char slot[8];
+      std::snprintf(slot, sizeof slot, "%03d", static_cast<int>(entries_.size()));
+      e.slot.Set(slot);
+      e.client.Set(Column(*st, 1));
+      e.start = sqlite3_column_double(*st, 2);
+      e.end = sqlite3_column_double(*st, 3);
+      e.ref_index.Set(Column(*st, 4));
+      e.keys_index.Set(Column(*st, 5));
+      e.page_views = static_cast<std::int32_t>(sqlite3_column_int64(*st, 6));
+      entries_.push_back(e);
+    }
+    sqlite3_reset(*st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+      return Status::Io(std::string("reading VisLast200: ") + sqlite3_errmsg(ctx_.stats->handle()));
+  }
+  if (entries_.size() < kSlots) {
+    next_slot_ = static_cast<int>(entries_.size());
+  } else {
+    // A full ring goes on after its newest visit: the oldest is replaced next.
+    std::size_t newest = 0;
+    for (std::size_t i = 1; i < entries_.size(); ++i)
+      if (entries_[i].start >= entries_[newest].start) newest = i;
+    next_slot_ = static_cast<int>((newest + 1) % kSlots);
+  }
+  {
+    auto st = ctx_.stats->Prepare(kReadPages);
+    if (!st.ok()) return st.status();
+    int rc;
+    while ((rc = sqlite3_step(*st)) == SQLITE_ROW) {
+      const int slot = SlotOf(Column(*st, 0));
+      if (slot < 0) continue;
+      Page p{};
+      p.file_index.Set(Column(*st, 1));
+      p.when = sqlite3_column_double(*st, 2);
+      pages_[static_cast<std::size_t>(slot)].push_back(p);
+    }
+    sqlite3_reset(*st);
+    if (rc != SQLITE_DONE)
+      return Status::Io(std::string("reading VisLastPg: ") + sqlite3_errmsg(ctx_.stats->handle()));
+  }
+  loaded_ = true;
+  return Status::Ok();
+}
+
+Result<std::string_view> TfrmLast200Visitors::AddVisit(const TMyInfo& line) {
+  if (!loaded_) ORV_RETURN_IF_ERROR(Load());
+  const std::size_t at = static_cast<std::size_t>(next_slot_);
+  if (at >= entries_.size()) {
+    entries_.emplace_back();
+    char slot[8];
+    std::snprintf(slot, sizeof slot, "%03d", next_slot_);
+    entries_.back().slot.Set(slot);
+  }
+  Entry& e = entries_[at];
+  e.client.Set(ascii::Trim(line.IP.view()));
+  e.start = e.end = line.DDateTimeShifted;
+  e.ref_index.Set(line.RefIndex.view());
+  e.keys_index.Set(line.KeysIndex.view());
+  e.page_views = 0;
+  pages_[at].clear();
+  next_slot_ = (next_slot_ + 1) % kSlots;
+  return e.slot.view();
+}
+
+void TfrmLast200Visitors::AddVisitPage(std::string_view slot, std::string_view file_index,
+                                       double when) {
+  const int at = SlotOf(slot);
+  if (at < 0 || static_cast<std::size_t>(at) >= entries_.size()) return;
+  Entry& e = entries_[static_cast<std::size_t>(at)];
+  e.end = when;
+  ++e.page_views;
+  Page p{};
+  p.file_index.Set(file_index);
+  p.when = when;
+  pages_[static_cast<std::size_t>(at)].push_back(p);
+}
+
+Status TfrmLast200Visitors::AddLine(TMyInfo& line) {
+  std::string_view slot;
+  if (line.NewVisit) {
+    auto s = AddVisit(line);
+    if (!s.ok()) return s.status();
+    slot = *s;
+    line.VisitIndex.assign(slot);
+    if (tracker_ != nullptr) tracker_->SetLast200Slot(line.IP.view(), slot);
+  } else if (tracker_ != nullptr) {
+    slot = tracker_->GetLast200Slot(line.IP.view());
+    line.VisitIndex.assign(slot);
+  }
+  if (line.PageViews == 1 && !slot.empty())
+    AddVisitPage(slot, line.MyIndex.view(), line.DDateTimeShifted);
+  return Status::Ok();
+}
+
+Status TfrmLast200Visitors::FlushToTable() {
+  if (!loaded_ || entries_.empty()) return Status::Ok();
+  ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kEmptyVisits, {}));
+  ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kEmptyPages, {}));
+  for (const Entry& e : entries_) {
+    const FlushValue v[] = {FlushValue::Text(e.slot.view()),       FlushValue::Text(e.client.view()),
+                            FlushValue::Real(e.start),             FlushValue::Real(e.end),
+                            FlushValue::Text(e.ref_index.view()),  FlushValue::Text(e.keys_index.view()),
+                            FlushValue::Int(e.page_views)};
+    ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kAppendVisit, v));
+  }
+  for (std::size_t s = 0; s < entries_.size(); ++s) {
+    for (const Page& p : pages_[s]) {
+      const FlushValue v[] = {FlushValue::Text(entries_[s].slot.view()),
+                              FlushValue::Text(p.file_index.view()), FlushValue::Real(p.when)};
+      ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kAppendPage, v));
+    }
+  }
+  // The ring stays in memory: the next file goes on with it.
+  return Status::Ok();
+}
+
+void TfrmLast200Visitors::ClearTree() {
+  loaded_ = false;
+  entries_.clear();
+  for (auto& p : pages_) p.clear();
+  next_slot_ = 0;
+}
+
+}  // namespace orv::agg
