@@ -2,29 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 
 #include "shared/datamain.h"
 #include "shared/datamain_catalogue.h"
 #include "shared/temp_root.h"
+#include "support/sqlite3_command.h"
 
 namespace orv::shared {
 namespace {
 
+using test::RunSqlite3;
 using testing::TempRoot;
-
-std::optional<std::string> RunSqlite3(const std::filesystem::path& file, const std::string& sql) {
-  const std::string cmd = "sqlite3 -batch '" + file.string() + "' \"" + sql + "\" 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return std::nullopt;
-  std::string out;
-  char buf[512];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (pclose(p) != 0) return std::nullopt;
-  return out;
-}
 
 TEST(InstallationTest, CreatesEveryTableAndOneGlobalRecordOnce) {
   TempRoot root;

@@ -2,30 +2,19 @@
 // and a row the command inserts naming only some columns is a valid record for the layer.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/xbase/table.h"
 #include "platform/xbase/test_tables.h"
+#include "support/sqlite3_command.h"
 
 namespace orv::xbase {
 namespace {
 
+using test::RunSqlite3;
 using testing::TempFolder;
 using testing::TestCatalogue;
-
-// Runs the sqlite3 command on `file` with `sql`; the output, or nullopt when it failed.
-std::optional<std::string> RunSqlite3(const std::filesystem::path& file, const std::string& sql) {
-  const std::string cmd = "sqlite3 -batch '" + file.string() + "' \"" + sql + "\" 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return std::nullopt;
-  std::string out;
-  char buf[512];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (pclose(p) != 0) return std::nullopt;
-  return out;
-}
 
 class SqliteCliTest : public ::testing::Test {
  protected:
