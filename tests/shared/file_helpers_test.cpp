@@ -14,7 +14,7 @@
 namespace orv::shared {
 namespace {
 
-using testing::ReadAll;
+using testing::ReadFile;
 using testing::TempRoot;
 using testing::Touch;
 
@@ -101,9 +101,9 @@ TEST(FileHelpersTest, CopiesAndSizes) {
   Touch(root.path() / "src" / "one.txt", "12345");
   Touch(root.path() / "dst" / "one.txt", "old");
   ASSERT_TRUE(CopyFolderFiles(root.path() / "src", root.path() / "dst", true).ok());
-  EXPECT_EQ(ReadAll(root.path() / "dst" / "one.txt"), "old");
+  EXPECT_EQ(ReadFile(root.path() / "dst" / "one.txt"), "old");
   ASSERT_TRUE(CopyFolderFiles(root.path() / "src", root.path() / "dst", false).ok());
-  EXPECT_EQ(ReadAll(root.path() / "dst" / "one.txt"), "12345");
+  EXPECT_EQ(ReadFile(root.path() / "dst" / "one.txt"), "12345");
   EXPECT_TRUE(CopyFolderFiles(root.path() / "none", root.path() / "dst", false).ok());
   EXPECT_EQ(CopyOneFile(root.path() / "src" / "one.txt", root.path() / "dst" / "one.txt", true).code(), Code::kRefused);
   EXPECT_TRUE(CopyOneFile(root.path() / "src" / "one.txt", root.path() / "dst" / "two.txt", true).ok());
@@ -118,7 +118,7 @@ TEST(FileHelpersTest, DailyLogLine) {
   dt::FixedClock clock(dt::EncodeDateTime(2024, 3, 4, 21, 5, 3));
   ASSERT_TRUE(WriteDailyLog(root.path(), "first", clock).ok());
   ASSERT_TRUE(WriteDailyLog(root.path(), "second", clock).ok());
-  EXPECT_EQ(ReadAll(root.path() / "Logs" / "2024_03_04.log"), "09:05:03PM: first\n09:05:03PM: second\n");
+  EXPECT_EQ(ReadFile(root.path() / "Logs" / "2024_03_04.log"), "09:05:03PM: first\n09:05:03PM: second\n");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace orv::shared {
 namespace {
 
-using testing::ReadAll;
+using testing::ReadFile;
 using testing::TempRoot;
 using testing::Touch;
 namespace fs = std::filesystem;
@@ -18,14 +18,14 @@ TEST(SiteFoldersTest, CreatesTheTreeAndCopiesTheTemplates) {
   ASSERT_TRUE(CreateSiteFolders(root.path(), "Shop", true).ok());
   for (const char* sub : {"Data", "HTML", "LogFiles", "UnProcessed", "Extract"})
     EXPECT_TRUE(fs::is_directory(root.path() / "Sites" / "Shop" / sub)) << sub;
-  EXPECT_EQ(ReadAll(root.path() / "Sites" / "Shop" / "Data" / "template.txt"), "new");
+  EXPECT_EQ(ReadFile(root.path() / "Sites" / "Shop" / "Data" / "template.txt"), "new");
 
   Touch(root.path() / "Sites" / "Shop" / "Data" / "template.txt", "kept");
   ASSERT_TRUE(CreateSiteFolders(root.path(), "shop", true).ok()) << "the existing folder is found without case";
-  EXPECT_EQ(ReadAll(root.path() / "Sites" / "Shop" / "Data" / "template.txt"), "kept");
+  EXPECT_EQ(ReadFile(root.path() / "Sites" / "Shop" / "Data" / "template.txt"), "kept");
   EXPECT_FALSE(fs::exists(root.path() / "Sites" / "shop"));
   ASSERT_TRUE(CreateSiteFolders(root.path(), "Shop", false).ok());
-  EXPECT_EQ(ReadAll(root.path() / "Sites" / "Shop" / "Data" / "template.txt"), "new");
+  EXPECT_EQ(ReadFile(root.path() / "Sites" / "Shop" / "Data" / "template.txt"), "new");
 
   auto data = SiteFolder(root.path(), "SHOP", "data");
   ASSERT_TRUE(data.ok());

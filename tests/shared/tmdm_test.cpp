@@ -1,13 +1,12 @@
 #include "shared/tmdm.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "shared/lookup_lists.h"
+#include "support/temp_folder.h"
 
 namespace orv::shared {
 namespace {
@@ -19,17 +18,14 @@ namespace fs = std::filesystem;
 class TMDMTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/orv_tmdm_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    base_ = tmpl;
     fs::create_directories(base_ / "datamdm");
     mdm_.SetBaseFolder(base_);
   }
-  void TearDown() override { fs::remove_all(base_); }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(base_ / "datamdm" / name, std::ios::binary) << text;
   }
-  fs::path base_;
+  const test::TempFolder tmp_{"orv_tmdm"};
+  const fs::path base_ = tmp_.path();
   TMDM mdm_;
 };
 
@@ -231,9 +227,8 @@ TEST_F(TMDMTest, KnownTypeListEndingJustPastTheChunkSizeStillEnds) {
 
 // The shipped lists load and answer the usual questions.
 TEST(ShippedLists, LoadAndAnswer) {
-  char tmpl[] = "/tmp/orv_tmdm_shipped_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path base = tmpl;
+  const test::TempFolder tmp("orv_tmdm_shipped");
+  const fs::path base = tmp.path();
   ASSERT_TRUE(InstallLookupLists(base).ok());
   TMDM mdm(base);
   ASSERT_TRUE(mdm.LoadLookupTables().ok());
@@ -264,7 +259,6 @@ TEST(ShippedLists, LoadAndAnswer) {
   for (std::size_t i = 1; i < chunks.size(); ++i) joined += chunks[i].substr(1);
   EXPECT_EQ(joined, *mdm.GetExtensionDots("unknown"));
   EXPECT_GT(chunks.size(), 1u);
-  fs::remove_all(base);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -9,9 +8,12 @@
 #include "mergemonitor/data/statistics_catalogue.h"
 #include "platform/xbase/database.h"
 #include "shared/funcs.h"
+#include "support/temp_folder.h"
 
 namespace orv::merge {
 namespace {
+
+using test::TempFolder;
 
 const shared::StoredValueKey kKey = shared::DefaultStoredValueKey();
 
@@ -52,22 +54,6 @@ TEST(AddressNamesTest, LooksNamesUpByRange) {
   EXPECT_EQ(names.LookupAddressName("20.0.3.1"), "Net 3");
   EXPECT_EQ(names.LookupAddressName("2001:db8::ff00:42:8329"), "2001:db8::ff00:42:8329");
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvnames-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::string Scalar(xbase::Database& db, const std::string& sql) {
   sqlite3_stmt* st = nullptr;

@@ -1,31 +1,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "mergemonitor/data/statistics_catalogue.h"
 #include "mergemonitor/data/tdm4.h"
+#include "support/temp_folder.h"
 
 namespace orv::merge {
 namespace {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvtdm4-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test::TempFolder;
 
 long Count(xbase::Database& db, const std::string& table) {
   sqlite3_stmt* st = nullptr;

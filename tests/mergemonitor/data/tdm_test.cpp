@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "mergemonitor/data/tdm.h"
 #include "platform/datetime/datetime.h"
+#include "support/temp_folder.h"
 
 namespace orv::merge {
 namespace {
@@ -17,15 +17,7 @@ class FixedClock final : public dt::Clock {
 
 class TdmTest : public ::testing::Test {
  protected:
-  TdmTest() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvtdm-XXXXXX").string();
-    base_ = mkdtemp(tmpl.data());
-    std::filesystem::create_directories(base_ / "Datamain");
-  }
-  ~TdmTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(base_, ec);
-  }
+  TdmTest() { std::filesystem::create_directories(base_ / "Datamain"); }
   void AddProfile(xbase::Table& site, const char* name, bool locked, const char* login_dir) {
     ASSERT_TRUE(site.Append().ok());
     ASSERT_TRUE(site.SetString("DESCRIPT", name).ok());
@@ -33,7 +25,8 @@ class TdmTest : public ::testing::Test {
     ASSERT_TRUE(site.SetString("LOGINDIR", login_dir).ok());
     ASSERT_TRUE(site.Post().ok());
   }
-  std::filesystem::path base_;
+  const test::TempFolder tmp_{"orvtdm"};
+  const std::filesystem::path base_ = tmp_.path();
   FixedClock clock_;
 };
 

@@ -1,15 +1,15 @@
 #pragma once
-// Stand-ins for the driver and the receiving windows of the fetch steps, recording what they get.
+// Stand-ins for the driver and the receiving windows of the fetch steps, recording what they get,
+// and the scratch folders and files of the fetch tests.
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "mergemonitor/fetch/fetch_driver.h"
+#include "support/file_text.h"
+#include "support/temp_folder.h"
 
 namespace orv::merge::testing {
 
@@ -66,35 +66,8 @@ class RecordingLines : public LineSink {
   std::vector<std::string> lines;
 };
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// A fresh folder under /tmp, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/orv-fetch-XXXXXX";
-    if (::mkdtemp(tmpl) != nullptr) path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = test::TempFolder;
+using test::ReadFile;
+using test::WriteFile;
 
 }  // namespace orv::merge::testing

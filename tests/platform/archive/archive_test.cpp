@@ -6,29 +6,21 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/file_text.h"
+#include "support/temp_folder.h"
 
 namespace orv::archive {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 // Every path below root (links not followed), relative, with its content for files.
 std::map<std::string, std::string> Tree(const fs::path& root) {
@@ -70,18 +62,11 @@ class RecordingObserver : public ExtractObserver {
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/orv-archive-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     out_ = dir_ / "work" / "Extract";
     fs::create_directories(out_);
     WriteFile(dir_ / "outside" / "victim.txt", "keep me\n");
     WriteFile(dir_ / "src" / "logs" / "ex240115.log", std::string(5000, 'a') + "\n");
     WriteFile(dir_ / "src" / "logs" / "W3SVC1" / "ex240116.log", "second log\n");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   void Sh(const std::string& cmd) {
@@ -115,7 +100,9 @@ class ArchiveTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_, out_;
+  const test::TempFolder tmp_{"orv-archive"};
+  const fs::path dir_ = tmp_.path();
+  fs::path out_;
 };
 
 TEST_F(ArchiveTest, ExtractsEveryKindByBaseName) {

@@ -11,6 +11,7 @@
 
 #include "platform/foxpro/command_server.h"
 #include "platform/foxpro/functions.h"
+#include "support/temp_folder.h"
 
 namespace orv::foxpro {
 namespace {
@@ -21,10 +22,6 @@ namespace fs = std::filesystem;
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("foxpro_server_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     data_ = root_ / "Sites" / "Shop" / "Data";
     fs::create_directories(data_);
     Sql("CREATE TABLE keywords (DDATE TEXT DEFAULT '', SEARCHENG TEXT DEFAULT '', KEYWORD TEXT "
@@ -48,7 +45,6 @@ class ServerTest : public ::testing::Test {
     Sql("INSERT INTO complete (DDATETIME, HITS) VALUES (45001.25, 1), (45002.5, 2)");
     ASSERT_TRUE(server_.SetDefault(data_.string()).ok());
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void Sql(const std::string& sql) {
     sqlite3* db = nullptr;
@@ -66,7 +62,9 @@ class ServerTest : public ::testing::Test {
     return lines.ok() ? *lines : std::vector<std::string>{};
   }
 
-  fs::path root_, data_;
+  const test::TempFolder tmp_{"foxpro_server"};
+  const fs::path root_ = tmp_.path();
+  fs::path data_;
   CommandServer server_;
 };
 

@@ -7,29 +7,21 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/file_text.h"
 #include "support/ftp/ftp_test_server.h"
+#include "support/temp_folder.h"
 
 namespace orv::net {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text, bool append = false) {
-  std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  out << text;
-}
+using test::AppendFile;
+using test::ReadFile;
+using test::WriteFile;
 
 std::string Lines(int from, int to) {
   std::string text;
@@ -60,9 +52,6 @@ class RecordingTrace : public FtpTrace {
 class FtpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/orv-ftp-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     remote_ = dir_ / "remote";
     local_ = dir_ / "local";
     fs::create_directories(remote_ / "logs");
@@ -82,8 +71,6 @@ class FtpClientTest : public ::testing::Test {
     for (const auto& msg : messages_) {
       EXPECT_EQ(msg.find(kPassword), std::string::npos) << "password in message: " << msg;
     }
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   void StartServer(bool no_mlsd = false, const std::string& cert = "") {
@@ -115,7 +102,9 @@ class FtpClientTest : public ::testing::Test {
   }
 
   static constexpr const char* kPassword = "s3cret-Pa55";
-  fs::path dir_, remote_, local_;
+  const test::TempFolder tmp_{"orv-ftp"};
+  const fs::path dir_ = tmp_.path();
+  fs::path remote_, local_;
   orv::testing::FtpTestServer server_;
   RecordingTrace trace_;
   std::vector<std::string> messages_;
@@ -202,7 +191,7 @@ TEST_F(FtpClientTest, ResumeFetchesNothingUnchangedAndOnlyTheAppendedPart) {
   EXPECT_EQ(ReadFile(target), ReadFile(remote_file));
 
   const std::string tail = Lines(300, 350);
-  WriteFile(remote_file, tail, /*append=*/true);
+  AppendFile(remote_file, tail);
   const std::uint64_t before = fs::file_size(target);
   auto grown = client.Download("logs/ex240116.log", target.string(), FtpDownloadMode::kResume);
   ASSERT_TRUE(grown.ok()) << Seen(grown.status()).ToString();
@@ -212,7 +201,7 @@ TEST_F(FtpClientTest, ResumeFetchesNothingUnchangedAndOnlyTheAppendedPart) {
   EXPECT_TRUE(trace_.Contains(">> REST " + std::to_string(before)));
 
   // A local copy longer than the remote file is not "resumed" into a mix of two files.
-  WriteFile(target, "extra", /*append=*/true);
+  AppendFile(target, "extra");
   const std::string kept = ReadFile(target);
   auto longer = client.Download("logs/ex240116.log", target.string(), FtpDownloadMode::kResume);
   ASSERT_FALSE(longer.ok());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 namespace orv::paths {
 namespace {
 
@@ -20,9 +22,6 @@ namespace {
 class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/orv_paths_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    tmp_ = tmpl;
     base_ = tmp_ / "base";
     fs::create_directories(tmp_ / "outside");
     std::ofstream(tmp_ / "outside" / "secret") << "x";
@@ -34,9 +33,9 @@ class PathsTest : public ::testing::Test {
     fs::create_directory_symlink(base_ / "DataMDM", base_ / "Sites" / "Shop" / "in");
     fs::create_directory_symlink(tmp_ / "nowhere", base_ / "Sites" / "Shop" / "broken");
   }
-  void TearDown() override { fs::remove_all(tmp_); }
 
-  fs::path tmp_;
+  const test::TempFolder scratch_{"orv_paths"};
+  const fs::path tmp_ = scratch_.path();
   fs::path base_;
 };
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 #include "platform/registry/memory_registry.h"
 #include "platform/registry/sqlite_registry.h"
 
@@ -21,12 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kControlKey = "SOFTWARE\\Orvanta\\Version 3.0.0.0\\Control";
-
-fs::path MakeScratch() {
-  char tmpl[] = "/tmp/orv_registry_XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return {};
-  return tmpl;
-}
 
 // ---- behaviour shared by both stores ----
 
@@ -40,16 +36,12 @@ void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
 class RegistryContract : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
-    scratch_ = MakeScratch();
     reg_ = GetParam().make(scratch_);
     ASSERT_NE(reg_, nullptr);
   }
-  void TearDown() override {
-    reg_.reset();
-    fs::remove_all(scratch_);
-  }
-  fs::path scratch_;
-  std::unique_ptr<Registry> reg_;
+  const test::TempFolder tmp_{"orv_registry"};
+  const fs::path scratch_ = tmp_.path();
+  std::unique_ptr<Registry> reg_;  // closed before the folder goes
 };
 
 TEST_P(RegistryContract, MissGivesTheDefault) {
@@ -140,9 +132,8 @@ TEST(RegistryKeys, Normalised) {
 
 class SqliteRegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { scratch_ = MakeScratch(); }
-  void TearDown() override { fs::remove_all(scratch_); }
-  fs::path scratch_;
+  const test::TempFolder tmp_{"orv_registry"};
+  const fs::path scratch_ = tmp_.path();
 };
 
 std::string QueryOne(const fs::path& file, const char* sql) {

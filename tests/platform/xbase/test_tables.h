@@ -10,6 +10,7 @@
 #include "platform/xbase/catalogue.h"
 #include "platform/xbase/database.h"
 #include "platform/xbase/table.h"
+#include "support/temp_folder.h"
 
 namespace orv::xbase::testing {
 
@@ -32,21 +33,7 @@ inline const Catalogue& TestCatalogue() {
   return *cat;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvxbase-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test::TempFolder;
 
 inline ::testing::AssertionResult IsOk(const Status& s) {
   if (s.ok()) return ::testing::AssertionSuccess();

@@ -3,27 +3,20 @@
 // from SQL text, the way the table layer stores its tables (upper-case columns, _DELETED last).
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
 
 namespace orv::report::testing {
 
 class ProfileFixture {
  public:
   explicit ProfileFixture(std::string profile = "Shop") : profile_(std::move(profile)) {
-    std::random_device rd;
-    base_ = std::filesystem::temp_directory_path() /
-            ("orv_report_" + std::to_string(getpid()) + "_" + std::to_string(rd()));
     std::filesystem::create_directories(base_ / "Sites" / profile_ / "Data");
-  }
-  ~ProfileFixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(base_, ec);
   }
   ProfileFixture(const ProfileFixture&) = delete;
   ProfileFixture& operator=(const ProfileFixture&) = delete;
@@ -62,7 +55,8 @@ class ProfileFixture {
 
  private:
   std::string profile_;
-  std::filesystem::path base_;
+  const test::TempFolder tmp_{"orv_report"};
+  const std::filesystem::path base_ = tmp_.path();
 };
 
 }  // namespace orv::report::testing

@@ -1,15 +1,14 @@
 // The profile and group data module on a temporary Datamain.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <random>
 
 #include "platform/datetime/datetime.h"
 #include "shared/datamain_catalogue.h"
 #include "shared/funcs_dates.h"
 #include "shared/tdmasp/tdmasp.h"
+#include "support/temp_folder.h"
 
 namespace orv::shared {
 namespace {
@@ -17,19 +16,12 @@ namespace {
 class TdmaspTest : public ::testing::Test {
  protected:
   TdmaspTest() : clock_(dt::EncodeDateTime(2024, 5, 14, 15, 20, 30)), dm_(clock_) {
-    std::random_device rd;
-    base_ = std::filesystem::temp_directory_path() / ("orv_tdmasp_" + std::to_string(getpid()) + "_" +
-                                                      std::to_string(rd()));
     std::filesystem::create_directories(base_ / "Datamain");
     EXPECT_TRUE(dm_.OpenData(base_.string()).ok());
     AddProfile("Shop");
     AddProfile("Blog");
   }
-  ~TdmaspTest() override {
-    dm_.CloseTables();
-    std::error_code ec;
-    std::filesystem::remove_all(base_, ec);
-  }
+  ~TdmaspTest() override { dm_.CloseTables(); }
   void AddProfile(const std::string& name) {
     xbase::Table* site = dm_.qrySite();
     ASSERT_TRUE(site->Append().ok());
@@ -42,7 +34,8 @@ class TdmaspTest : public ::testing::Test {
   }
 
   dt::FixedClock clock_;
-  std::filesystem::path base_;
+  const test::TempFolder tmp_{"orv_tdmasp"};  // removed after dm_ has closed its tables
+  const std::filesystem::path base_ = tmp_.path();
   TDMASP dm_;
 };
 

@@ -12,6 +12,8 @@
 #include <vector>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,9 +26,6 @@ struct CallResult {
 class OrvfoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("orvfox_test_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "Data");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir_ / "Data" / "statistics.db").c_str(), &db), SQLITE_OK);
@@ -39,7 +38,6 @@ class OrvfoxTest : public ::testing::Test {
               SQLITE_OK);
     sqlite3_close(db);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs orvfox with the arguments, without a shell in between.
   CallResult Call(std::vector<std::string> args) {
@@ -77,7 +75,8 @@ class OrvfoxTest : public ::testing::Test {
     return r;
   }
 
-  fs::path dir_;
+  const orv::test::TempFolder tmp_{"orvfox_test"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(OrvfoxTest, PrintsRowsTabSeparated) {
