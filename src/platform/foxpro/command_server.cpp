@@ -23,7 +23,7 @@ namespace {
 constexpr std::string_view kServerTables = "orvfox_result_tables";
 
 std::string ColumnDef(const OutputColumn& c) {
-  std::string def = QuoteIdent(c.name);
+  std::string def = QuoteName(c.name);
   if (!c.decl_type.empty()) {
     def += " " + c.decl_type;
     if (c.decl_type.find("CHAR") != std::string::npos || c.decl_type.find("TEXT") != std::string::npos)
@@ -35,7 +35,7 @@ std::string ColumnDef(const OutputColumn& c) {
 }
 
 std::string Qualified(bool temp, std::string_view table) {
-  return std::string(temp ? "temp." : "main.") + QuoteIdent(table);
+  return std::string(temp ? "temp." : "main.") + QuoteName(table);
 }
 
 // Runs `body` inside a savepoint: all of it or none of it.
@@ -146,7 +146,7 @@ Status CommandServer::Position(Area& area, bool top) {
   if (!info.ok()) return info.status();
   if (!info->has_value()) return Status::NotFound(msg::UnknownTable(area.table));
   std::string sql = "SELECT rowid FROM " + Qualified(area.temp, (*info)->name);
-  if ((*info)->has_deleted) sql += " WHERE " + QuoteIdent(kDeletedColumn) + " = 0";
+  if ((*info)->has_deleted) sql += " WHERE " + QuoteName(kDeletedColumn) + " = 0";
   sql += top ? " ORDER BY rowid LIMIT 1" : " ORDER BY rowid DESC LIMIT 1";
   auto rs = QuerySql(db_, sql, {});
   if (!rs.ok()) return rs.status();
@@ -192,7 +192,7 @@ Result<bool> CommandServer::IsServerTable(std::string_view name) {
   auto has_list = cat.Exists(kServerTables, false);
   if (!has_list.ok()) return has_list.status();
   if (!*has_list) return false;
-  auto rs = QuerySql(db_, "SELECT 1 FROM main." + QuoteIdent(kServerTables) + " WHERE name = ?1",
+  auto rs = QuerySql(db_, "SELECT 1 FROM main." + QuoteName(kServerTables) + " WHERE name = ?1",
                      {Value::Text(std::string(name))});
   if (!rs.ok()) return rs.status();
   return !rs->rows.empty();
@@ -215,13 +215,13 @@ Status CommandServer::CreateTable(const std::string& name, bool temp,
   }
   std::string sql = "CREATE TABLE " + Qualified(temp, name) + " (";
   for (const OutputColumn& c : columns) sql += ColumnDef(c) + ", ";
-  sql += QuoteIdent(kDeletedColumn) + " INTEGER NOT NULL DEFAULT 0)";
+  sql += QuoteName(kDeletedColumn) + " INTEGER NOT NULL DEFAULT 0)";
   ORV_RETURN_IF_ERROR(ExecSql(db_, sql));
   if (!temp) {
-    ORV_RETURN_IF_ERROR(ExecSql(db_, "CREATE TABLE IF NOT EXISTS main." + QuoteIdent(kServerTables) +
+    ORV_RETURN_IF_ERROR(ExecSql(db_, "CREATE TABLE IF NOT EXISTS main." + QuoteName(kServerTables) +
                                          " (name TEXT PRIMARY KEY COLLATE NOCASE, made_at TEXT)"));
     ORV_RETURN_IF_ERROR(RunSql(db_,
-                               "INSERT OR REPLACE INTO main." + QuoteIdent(kServerTables) +
+                               "INSERT OR REPLACE INTO main." + QuoteName(kServerTables) +
                                    " (name, made_at) VALUES (?1, datetime('now'))",
                                {Value::Text(name)}));
   }
@@ -232,7 +232,7 @@ Status CommandServer::Materialise(const SqlQuery& q, const std::string& name, bo
   return Atomically(db_, [&]() -> Status {
     ORV_RETURN_IF_ERROR(CreateTable(name, temp, q.columns));
     std::string cols;
-    for (const OutputColumn& c : q.columns) cols += (cols.empty() ? "" : ", ") + QuoteIdent(c.name);
+    for (const OutputColumn& c : q.columns) cols += (cols.empty() ? "" : ", ") + QuoteName(c.name);
     return RunSql(db_, "INSERT INTO " + Qualified(temp, name) + " (" + cols + ") " + q.sql,
                   q.binds);
   });
@@ -284,10 +284,10 @@ Result<CommandServer::Outcome> CommandServer::RunSelect(const SelectStmt& stmt,
   }
   if (want_rows) {
     std::string cols;
-    for (const OutputColumn& c : q->columns) cols += (cols.empty() ? "" : ", ") + QuoteIdent(c.name);
+    for (const OutputColumn& c : q->columns) cols += (cols.empty() ? "" : ", ") + QuoteName(c.name);
     auto rs = QuerySql(db_,
                        "SELECT " + cols + " FROM " + Qualified(out.temp, out.table) + " WHERE " +
-                           QuoteIdent(kDeletedColumn) + " = 0 ORDER BY rowid",
+                           QuoteName(kDeletedColumn) + " = 0 ORDER BY rowid",
                        {});
     if (!rs.ok()) return rs.status();
     out.rows = std::move(*rs);
@@ -397,7 +397,7 @@ Status CommandServer::RunParsed(Command& cmd, const Params& params, bool want_ro
     opt.point = point_;
     auto cond = TranslateCondition(*s->condition, **info, opt);
     if (!cond.ok()) return cond.status();
-    const std::string del = QuoteIdent(kDeletedColumn);
+    const std::string del = QuoteName(kDeletedColumn);
     ORV_RETURN_IF_ERROR(RunSql(db_,
                                "UPDATE " + Qualified(area->temp, (*info)->name) + " SET " + del +
                                    " = 1 WHERE " + del + " = 0 AND " + cond->sql,
@@ -415,7 +415,7 @@ Status CommandServer::RunParsed(Command& cmd, const Params& params, bool want_ro
     if (!info->has_value()) return Status::NotFound(msg::UnknownTable(area->table));
     if (!(*info)->has_deleted) return Status::Ok();
     const std::string table = Qualified(area->temp, (*info)->name);
-    const std::string del = QuoteIdent(kDeletedColumn);
+    const std::string del = QuoteName(kDeletedColumn);
     // The kept records are written again from record 1 on, so record numbers stay dense.
     Status packed = Atomically(db_, [&]() -> Status {
       ORV_RETURN_IF_ERROR(ExecSql(db_, "DROP TABLE IF EXISTS temp.orvfox_pack"));

@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "platform/foxpro/messages.h"
+#include "platform/sqlite/glue.h"
 
 namespace orv::foxpro {
 
@@ -197,9 +198,7 @@ int FoxCompareText(std::string_view a, std::string_view b, int flags) noexcept {
 
 namespace {
 
-sqlite3_destructor_type Transient() {
-  return reinterpret_cast<sqlite3_destructor_type>(static_cast<std::intptr_t>(-1));
-}
+using sqlite::Transient;
 
 bool IsNumber(sqlite3_value* v) {
   const int t = sqlite3_value_type(v);

@@ -37,14 +37,14 @@ std::int64_t ToCount(double d) {
 }
 
 std::string Qualified(bool temp, std::string_view table) {
-  return std::string(temp ? "temp." : "main.") + QuoteIdent(table);
+  return std::string(temp ? "temp." : "main.") + QuoteName(table);
 }
 
 std::string ColumnList(const std::vector<OutputColumn>& cols, std::string_view prefix = {}) {
   std::string out;
   for (const OutputColumn& c : cols) {
     if (!out.empty()) out += ", ";
-    out += std::string(prefix) + QuoteIdent(c.name);
+    out += std::string(prefix) + QuoteName(c.name);
   }
   return out;
 }
@@ -88,14 +88,14 @@ Status CommandServer::WritePage(const Outcome& source, std::string_view result_t
   if (!cols.ok()) return cols.status();
   const std::string name(result_table);
   const std::string src = Qualified(source.temp, source.table);
-  const std::string del = QuoteIdent(kDeletedColumn);
+  const std::string del = QuoteName(kDeletedColumn);
   std::string sql;
   std::vector<Value> binds;
   if (first_group >= 1) {
     const OutputColumn* g = group_field.empty() ? (cols->empty() ? nullptr : &cols->front())
                                                 : FindColumn(*cols, group_field);
     if (!g) return Status::NotFound(msg::UnknownColumn(group_field));
-    const std::string gq = QuoteIdent(g->name);
+    const std::string gq = QuoteName(g->name);
     sql = "INSERT INTO " + Qualified(false, name) + " (" + ColumnList(*cols) + ") " +
           "WITH src AS (SELECT rowid AS orvfox_rid, * FROM " + src + " WHERE " + del + " = 0), " +
           "grp AS (SELECT " + gq + " AS g, MIN(orvfox_rid) AS first_rid FROM src GROUP BY " + gq +
@@ -190,8 +190,8 @@ Status CommandServer::BuildResultTable2(std::string_view first_query, std::strin
     if (!trow || !mrow) return Status::NotFound(msg::UnknownColumn(row_field));
     if (!column_field.empty() && !FindColumn(*mcols, column_field))
       return Status::NotFound(msg::UnknownColumn(column_field));
-    const std::string del = QuoteIdent(kDeletedColumn);
-    const std::string tr = QuoteIdent(trow->name), mr = QuoteIdent(mrow->name);
+    const std::string del = QuoteName(kDeletedColumn);
+    const std::string tr = QuoteName(trow->name), mr = QuoteName(mrow->name);
     const std::string name(result_table);
     const std::string sql =
         "INSERT INTO " + Qualified(false, name) + " (" + ColumnList(*mcols) + ") " +
@@ -237,9 +237,9 @@ Result<std::string> CommandServer::LookupText(std::string_view text) {
   if (!info->has_value() || (*info)->ColumnIndex("MyIndex") < 0 ||
       (*info)->ColumnIndex("Filename") < 0)
     return std::string();
-  std::string sql = "SELECT \"FILENAME\" FROM main." + QuoteIdent((*info)->name) +
+  std::string sql = "SELECT \"FILENAME\" FROM main." + QuoteName((*info)->name) +
                     " WHERE CAST(fox_alltrim(\"MYINDEX\") AS INTEGER) = ?1";
-  if ((*info)->has_deleted) sql += " AND " + QuoteIdent(kDeletedColumn) + " = 0";
+  if ((*info)->has_deleted) sql += " AND " + QuoteName(kDeletedColumn) + " = 0";
   auto rs = QuerySql(db_, sql + " LIMIT 1", {Value::Integer(index)});
   if (!rs.ok()) return rs.status();
   if (rs->rows.empty()) return std::string();

@@ -1,24 +1,8 @@
 #include "platform/foxpro/sqlite_util.h"
 
-#include <cstdint>
-
 namespace orv::foxpro {
-namespace {
-// SQLite's SQLITE_TRANSIENT is a C-style cast of -1; wrapped once here.
-sqlite3_destructor_type Transient() {
-  return reinterpret_cast<sqlite3_destructor_type>(static_cast<std::intptr_t>(-1));
-}
-}  // namespace
 
-std::string QuoteIdent(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
+using sqlite::Transient;
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {

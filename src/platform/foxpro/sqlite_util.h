@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "base/status.h"
+#include "platform/sqlite/glue.h"
 #include "platform/foxpro/value.h"
 
 namespace orv::foxpro {
 
-// A double-quoted SQLite identifier ("a""b" for a"b).
-std::string QuoteIdent(std::string_view name);
+using sqlite::QuoteName;
 
 class Statement {
  public:

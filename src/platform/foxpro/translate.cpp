@@ -115,7 +115,7 @@ class Translator {
   }
   Typed ColumnTyped(const Source& src, const ColumnInfo& col) const {
     Typed t;
-    t.sql = QuoteIdent(src.alias) + "." + QuoteIdent(col.name);
+    t.sql = QuoteName(src.alias) + "." + QuoteName(col.name);
     t.type = TypeOfDecl(col.decl_type, t.real);
     t.padded = true;
     t.is_column = true;
@@ -128,7 +128,7 @@ class Translator {
     for (const Source& s : sources_) {
       if (!s.info.has_deleted) continue;
       if (!out.empty()) out += " AND ";
-      out += QuoteIdent(s.alias) + "." + QuoteIdent(kDeletedColumn) + " = 0";
+      out += QuoteName(s.alias) + "." + QuoteName(kDeletedColumn) + " = 0";
     }
     return out;
   }
@@ -681,15 +681,15 @@ Result<SqlQuery> Translator::Select(const SelectStmt& s, const Catalogue& cat) {
   std::string sql = s.distinct ? "SELECT DISTINCT " : "SELECT ";
   for (std::size_t k = 0; k < items_.size(); ++k) {
     if (k > 0) sql += ", ";
-    sql += StoredExpr(items_[k].typed) + " AS " + QuoteIdent(items_[k].name);
+    sql += StoredExpr(items_[k].typed) + " AS " + QuoteName(items_[k].name);
     q.columns.push_back(OutputColumn{items_[k].name, DeclOf(items_[k].typed)});
   }
   if (!sources_.empty()) {
     sql += " FROM ";
     for (std::size_t k = 0; k < sources_.size(); ++k) {
       if (k > 0) sql += ", ";
-      sql += std::string(sources_[k].info.schema()) + "." + QuoteIdent(sources_[k].info.name) +
-             " AS " + QuoteIdent(sources_[k].alias);
+      sql += std::string(sources_[k].info.schema()) + "." + QuoteName(sources_[k].info.name) +
+             " AS " + QuoteName(sources_[k].alias);
     }
   }
   if (!where.empty()) sql += " WHERE " + where;
@@ -726,8 +726,8 @@ Result<SqlQuery> Translator::Evaluate(const Expr& e, const TableInfo* table, std
   q.sql = "SELECT " + t->sql;
   if (table) {
     if (rowid) {
-      q.sql += " FROM " + std::string(table->schema()) + "." + QuoteIdent(table->name) + " AS " +
-               QuoteIdent(alias) + " WHERE " + QuoteIdent(alias) + ".rowid = " +
+      q.sql += " FROM " + std::string(table->schema()) + "." + QuoteName(table->name) + " AS " +
+               QuoteName(alias) + " WHERE " + QuoteName(alias) + ".rowid = " +
                Bind(Value::Integer(*rowid));
     } else {
       // At the end of the table the fields read as a blank record.
@@ -737,11 +737,11 @@ Result<SqlQuery> Translator::Evaluate(const Expr& e, const TableInfo* table, std
         const SqlType type = TypeOfDecl(table->columns[k].decl_type, real);
         if (k > 0) blank += ", ";
         blank += (type == SqlType::kNumber ? "0" : "''");
-        blank += " AS " + QuoteIdent(table->columns[k].name);
+        blank += " AS " + QuoteName(table->columns[k].name);
       }
       if (table->columns.empty()) blank += "NULL";
       blank += ")";
-      q.sql += " FROM " + blank + " AS " + QuoteIdent(alias);
+      q.sql += " FROM " + blank + " AS " + QuoteName(alias);
     }
   }
   q.columns.push_back(OutputColumn{"EXP_1", t->type == SqlType::kLogical ? "LOGICAL" : DeclOf(*t)});

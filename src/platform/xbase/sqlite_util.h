@@ -8,13 +8,11 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "platform/sqlite/glue.h"
 
 namespace orv::xbase::detail {
 
-// SQLITE_TRANSIENT is a C-style cast in SQLite's header; spelled once here without it.
-inline sqlite3_destructor_type Transient() noexcept {
-  return reinterpret_cast<sqlite3_destructor_type>(static_cast<std::intptr_t>(-1));
-}
+using sqlite::Transient;
 
 // One stored column value, as SQLite gave it.
 struct Value {

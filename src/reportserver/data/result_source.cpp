@@ -8,25 +8,14 @@
 #include <random>
 
 #include "base/ascii.h"
+#include "platform/sqlite/glue.h"
 
 namespace orv::report {
 
 namespace {
 
-// SQLITE_TRANSIENT is a C cast in SQLite's header; wrapped once here.
-sqlite3_destructor_type TransientDestructor() {
-  return reinterpret_cast<sqlite3_destructor_type>(-1);  // house-rule-ok: SQLITE_TRANSIENT
-}
-
-std::string QuoteIdentifier(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-  return out;
-}
+using sqlite::QuoteName;
+using sqlite::Transient;
 
 class Statement {
  public:
@@ -101,7 +90,7 @@ Result<bool> SqliteResultSource::TableExists(std::string_view table) {
   ORV_RETURN_IF_ERROR(EnsureDb());
   Statement st(db_->handle, "SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
   if (!st.ok()) return Status::Io(sqlite3_errmsg(db_->handle));
-  sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), TransientDestructor());
+  sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), Transient());
   return sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
@@ -110,7 +99,7 @@ Status SqliteResultSource::Open(std::string_view table) {
   auto exists = TableExists(table);
   if (!exists.ok()) return exists.status();
   if (!*exists) return Status::NotFound("result table " + std::string(table) + " does not exist");
-  Statement st(db_->handle, "SELECT rowid, * FROM " + QuoteIdentifier(table) + " ORDER BY rowid");
+  Statement st(db_->handle, "SELECT rowid, * FROM " + QuoteName(table) + " ORDER BY rowid");
   if (!st.ok()) return Status::Io(sqlite3_errmsg(db_->handle));
   ResultRows rows;
   rows.table = std::string(table);
@@ -144,8 +133,8 @@ Status SqliteResultSource::SetNumber(std::size_t row, std::string_view column, d
   if (!open_ || row >= rows_.rows.size()) return Status::Invalid("no such result row");
   const int col = rows_.ColumnIndex(column);
   if (col < 0) return Status::NotFound("result column " + std::string(column) + " does not exist");
-  Statement st(db_->handle, "UPDATE " + QuoteIdentifier(rows_.table) + " SET " +
-                                QuoteIdentifier(rows_.columns[static_cast<std::size_t>(col)]) +
+  Statement st(db_->handle, "UPDATE " + QuoteName(rows_.table) + " SET " +
+                                QuoteName(rows_.columns[static_cast<std::size_t>(col)]) +
                                 " = ?1 WHERE rowid = ?2");
   if (!st.ok()) return Status::Io(sqlite3_errmsg(db_->handle));
   sqlite3_bind_double(st.get(), 1, value);
