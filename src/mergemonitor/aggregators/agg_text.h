@@ -2,6 +2,7 @@
 // Small text helpers the aggregators share: the day key of a date-time, blank padding, cutting.
 // None of them allocates except the ones that return std::string.
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +17,8 @@ namespace orv::agg {
 class DayText {
  public:
   explicit DayText(double when) noexcept {
-    const int n = std::snprintf(buf_, sizeof buf_, "%d", static_cast<int>(dt::WholeDays(when)));
-    len_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+    const auto r = std::to_chars(buf_, buf_ + sizeof buf_, dt::WholeDays(when));
+    len_ = r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buf_) : 0;
   }
   std::string_view view() const noexcept { return {buf_, len_}; }
   operator std::string_view() const noexcept { return view(); }  // NOLINT: implicit on purpose

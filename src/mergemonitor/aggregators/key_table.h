@@ -82,17 +82,25 @@ class KeyTable {
 
   // The record of `key`, or nullptr. Never allocates.
   Rec* Find(std::string_view key) const noexcept {
+    if (IsLast(key)) return &last_->rec;
     if (slots_.empty()) return nullptr;
     const std::uint64_t h = Hash(key);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
       if (s.entry == nullptr) return nullptr;
-      if (s.hash == h && KeyTextEqualFolded(s.entry->key, key)) return &s.entry->rec;
+      if (s.hash == h && KeyTextEqualFolded(s.entry->key, key)) {
+        last_ = s.entry;
+        return &s.entry->rec;
+      }
     }
   }
 
   // The record of `key`; a new zero record when the key is new (then *inserted is set to true).
   Rec& FindOrInsert(std::string_view key, bool* inserted = nullptr) {
+    if (IsLast(key)) {
+      if (inserted) *inserted = false;
+      return last_->rec;
+    }
     if (slots_.empty()) Grow();
     const std::uint64_t h = Hash(key);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
@@ -103,6 +111,7 @@ class KeyTable {
       }
       if (s.hash == h && KeyTextEqualFolded(s.entry->key, key)) {
         if (inserted) *inserted = false;
+        last_ = s.entry;
         return s.entry->rec;
       }
     }
@@ -118,6 +127,7 @@ class KeyTable {
     arena_.Clear();
     size_ = 0;
     mask_ = 0;
+    last_ = nullptr;
   }
 
   // Every entry, in no particular order.
@@ -170,12 +180,20 @@ class KeyTable {
     return mode_ == HashMode::kZero ? 0 : HashKeyTextFolded(key);
   }
 
+  // The key of the entry found or made last, byte for byte: lines of one key often come in runs,
+  // and a byte compare is cheaper than hashing the key with its letters folded.
+  bool IsLast(std::string_view key) const noexcept {
+    return last_ != nullptr && last_->key.size() == key.size() &&
+           (key.empty() || std::memcmp(last_->key.data(), key.data(), key.size()) == 0);
+  }
+
   Rec& InsertAt(std::size_t slot_idx, std::uint64_t h, std::string_view key) {
     char* text = static_cast<char*>(arena_.Allocate(key.size() == 0 ? 1 : key.size(), 1));
     if (!key.empty()) std::memcpy(text, key.data(), key.size());
     void* mem = arena_.Allocate(sizeof(Entry), alignof(Entry));
     Entry* e = new (mem) Entry{Rec{}, std::string_view(text, key.size())};
     slots_[slot_idx] = Slot{h, e};
+    last_ = e;
     ++size_;
     if (size_ * 10 > slots_.size() * 7) Grow();
     return e->rec;
@@ -195,6 +213,7 @@ class KeyTable {
   }
 
   HashMode mode_;
+  mutable Entry* last_ = nullptr;
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t size_ = 0;

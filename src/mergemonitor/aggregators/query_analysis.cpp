@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/agg_text.h"
@@ -127,25 +128,41 @@ void TfrmFiles::SplitQuery(std::string_view query) {
 void TfrmFiles::SplitReferrerQuery(TMyInfo& line) {
   const std::string_view trimmed = ascii::Trim(line.Referer);
   if (trimmed.empty()) return;
-  std::string lower = ascii::Lower(trimmed);
+  std::string& lower = ref_lower_;
+  lower.assign(trimmed);
+  for (char& c : lower) c = ascii::ToLower(c);
   const std::size_t q = lower.find('?');
   if (q == std::string::npos) return;
   line.RefQuery.assign(std::string_view(lower).substr(q + 1));
-  const std::string base = lower.substr(0, q);
-  std::string query = "?";
-  query.append(line.RefQuery.view());
-  const std::string phrase = FindSearchPhrase(base, query, line);
-  if (!phrase.empty() && ctx_.state->search_phrase.empty()) ctx_.state->search_phrase = phrase;
-  line.Referer = base;
+  const std::string_view base = std::string_view(lower).substr(0, q);
+  ref_query_.resize(1 + line.RefQuery.size());
+  ref_query_[0] = '?';
+  if (!line.RefQuery.empty())
+    std::memcpy(ref_query_.data() + 1, line.RefQuery.data(), line.RefQuery.size());
+  FindSearchPhrase(base, ref_query_, line, &found_phrase_);
+  if (!found_phrase_.empty() && ctx_.state->search_phrase.empty())
+    ctx_.state->search_phrase = found_phrase_;
+  line.Referer.assign(base);
   line.RefDomain.assign(base);
 }
 
 std::string TfrmFiles::FindSearchPhrase(std::string_view base, std::string_view query,
                                         TMyInfo& line) {
+  std::string result;
+  FindSearchPhrase(base, query, line, &result);
+  return result;
+}
+
+void TfrmFiles::FindSearchPhrase(std::string_view base, std::string_view query, TMyInfo& line,
+                                 std::string* result_text) {
+  std::string& result = *result_text;
+  result.clear();
   std::string& engine_name = ctx_.state->search_engine_name;
   // 1. The engine of the referrer base (cached for the last base).
   if (engine_name.empty()) {
-    const std::string lower_base = ascii::Lower(ascii::Trim(base));
+    std::string& lower_base = lower_base_;
+    lower_base.assign(ascii::Trim(base));
+    for (char& c : lower_base) c = ascii::ToLower(c);
     if (lower_base != cached_base_) {
       std::string_view lookup = lower_base;
       if (const std::size_t s = lookup.find("/search"); s != std::string_view::npos)
@@ -162,11 +179,12 @@ std::string TfrmFiles::FindSearchPhrase(std::string_view base, std::string_view 
       engine_name.assign(CutAt(cached_engine_, 30));
     }
   }
-  std::string result;
+  std::string& lower_query = lower_query_;
+  lower_query.assign(query);
+  for (char& c : lower_query) c = ascii::ToLower(c);
   if (!engine_name.empty()) {
     // 2. The phrase under the engine's query names.
     line.ClientLabel.assign(engine_name);
-    const std::string lower_query = ascii::Lower(query);
     for (const std::string& slot : indicator_slots_) {
       if (slot.empty() || slot == "=") continue;
       std::string_view value;
@@ -180,26 +198,30 @@ std::string TfrmFiles::FindSearchPhrase(std::string_view base, std::string_view 
         }
       }
       if (lower_query.find("encquery") != std::string::npos) result.clear();
-      result = std::string(ascii::Trim(result));
+      const std::string_view t = ascii::Trim(result);
+      if (t.size() != result.size()) {
+        const std::size_t lead = static_cast<std::size_t>(t.data() - result.data());
+        result.erase(0, lead);
+        result.resize(t.size());
+      }
       break;
     }
-    return result;
+    return;
   }
   // 3. An unknown engine: its host names it; the phrase comes from the common query names.
   std::string_view raw = line.Referer;
   std::string_view host;
   if (ascii::StartsWithIgnoreCase(raw, "http://")) host = raw.substr(7);
   else if (ascii::StartsWithIgnoreCase(raw, "https://")) host = raw.substr(8);
-  else return result;
+  else return;
   host = CutAt(host, 30);
   host = host.substr(0, host.find('/'));
   if (ascii::StartsWithIgnoreCase(host, "www.")) host.remove_prefix(4);
   if (IsNumericHost(host)) {
     engine_name.clear();
-    return result;
+    return;
   }
   engine_name.assign(host);
-  const std::string lower_query = ascii::Lower(query);
   const bool enc = lower_query.find("encquery") != std::string::npos;
   for (std::string_view key : {"qt=", "search=", "q=", "query=", "keyword=", "kw=", "keywords=",
                                "qry="}) {
@@ -210,7 +232,6 @@ std::string TfrmFiles::FindSearchPhrase(std::string_view base, std::string_view 
       break;
     }
   }
-  return result;
 }
 
 void TfrmFiles::ParseQueryParameters(FixedText<kParamWidth> (&params)[5],

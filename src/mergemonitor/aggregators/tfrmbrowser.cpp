@@ -31,7 +31,10 @@ const TfrmBrowser::Cached& TfrmBrowser::Recognised(std::string_view agent) {
   KeyBuilder kb;
   kb.Add(agent, kMaxKeyPartWidth);
   if (const Cached* c = agents_.Find(kb.view())) return *c;
-  if (agents_.size() >= kMaxCachedAgents) agents_.Clear();
+  if (agents_.size() >= kMaxCachedAgents) {
+    agents_.Clear();
+    current_ = nullptr;
+  }
   const BrowserInfo& info = IdentifyBrowser(agent);
   Cached& c = agents_.FindOrInsert(kb.view());
   c.browser.Set(info.browser);
@@ -47,7 +50,11 @@ const TfrmBrowser::Cached& TfrmBrowser::Recognised(std::string_view agent) {
 
 Status TfrmBrowser::Take(Call call, TMyInfo& line) {
   if (call == Call::kDetect) {
-    current_ = &Recognised(line.Agent.view());
+    // Lines of one visitor come in runs: the agent of the line before costs no look-up.
+    if (current_ == nullptr || line.Agent.view() != current_agent_) {
+      current_ = &Recognised(line.Agent.view());
+      current_agent_.assign(line.Agent.view());
+    }
     line.BrowserName.assign(current_->extra.short_name.view());
     return Status::Ok();
   }

@@ -49,6 +49,7 @@ class TfrmBrowser final : public IndexedAggregator<BrowserExtra> {
   KeyTable<Cached> agents_;
   BrowserInfo info_;
   const Cached* current_ = nullptr;
+  std::string current_agent_;  // the agent `current_` was found for
 };
 
 }  // namespace orv::agg

@@ -97,10 +97,12 @@ std::string_view TfrmFiles::MainDirOf(std::string_view name) noexcept {
 
 std::string_view TfrmFiles::ReferrerHost(std::string_view referrer) noexcept {
   std::string_view r = CutAt(referrer, 100);
-  for (std::string_view scheme : {"http://", "https://"}) {
-    const std::size_t at = ascii::FindIgnoreCase(r, scheme);
-    if (at != std::string_view::npos) {
-      r = CutAt(r.substr(at + scheme.size()), 100);
+  // Everything up to and including the "http://" (or "https://") goes.
+  for (std::size_t at = r.find("://"); at != std::string_view::npos; at = r.find("://", at + 1)) {
+    const bool http = at >= 4 && ascii::EqualsIgnoreCase(r.substr(at - 4, 4), "http");
+    const bool https = at >= 5 && ascii::EqualsIgnoreCase(r.substr(at - 5, 5), "https");
+    if (http || https) {
+      r = CutAt(r.substr(at + 3), 100);
       break;
     }
   }
@@ -202,10 +204,14 @@ Status TfrmFiles::AddLine(TMyInfo& line) {
     line.KeysIndex.assign(phrases_->LookupPhraseIndex(line.KeysIndex.view(), ctx_.state->search_phrase));
     ORV_RETURN_IF_ERROR(phrases_->AddLine(line));
   }
-  // 9. The values the last line of a node decides.
+  // 9. The values the last line of a node decides (the same request again changes none of them).
   n->file_type.Set(file_type);
-  n->main_dir.Set(MainDirOf(file_name));
-  n->domain.Set(domain.substr(0, domain.find('?')));
+  if (n != last_node_ || url != last_url_) {
+    n->main_dir.Set(MainDirOf(file_name));
+    n->domain.Set(domain.substr(0, domain.find('?')));
+    last_node_ = n;
+    last_url_.assign(url);
+  }
   return Status::Ok();
 }
 
@@ -237,6 +243,7 @@ Status TfrmFiles::FlushToTable() {
 
 void TfrmFiles::ClearTree() {
   nodes_.Clear();
+  last_node_ = nullptr;
   next_.Reset();
   seeker_.reset();
 }

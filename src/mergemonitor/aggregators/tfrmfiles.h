@@ -75,6 +75,9 @@ class TfrmFiles final : public Aggregator {
   // The search phrase a referrer gives (empty when none); may set the breakdown's search-engine
   // name and, for an unknown engine, its search phrase.
   std::string FindSearchPhrase(std::string_view base, std::string_view query, TMyInfo& line);
+  // The same into *result (its storage reused).
+  void FindSearchPhrase(std::string_view base, std::string_view query, TMyInfo& line,
+                        std::string* result);
 
  private:
   struct Node {
@@ -105,9 +108,13 @@ class TfrmFiles final : public Aggregator {
   std::string cached_engine_;
   std::string indicator_slots_[3];
 
+  const Node* last_node_ = nullptr;  // the node and request of the line before
+  std::string last_url_;
   std::vector<QueryPart> parts_;
   std::size_t n_parts_ = 0;
   std::string scratch_;
+  // Working texts of the referrer analysis, reused from line to line.
+  std::string ref_lower_, ref_query_, found_phrase_, lower_base_, lower_query_;
 };
 
 }  // namespace orv::agg
