@@ -203,13 +203,41 @@ bool TfrmIPClients::AddVisitItem(std::string_view client, std::string_view item)
 bool TfrmIPClients::SetDownloadKeys(std::string_view client, std::string_view keys_index,
                                     std::string_view file_type, std::string_view client_label) {
   if (ascii::Trim(client).empty() || keys_index.empty()) return false;
-  if (!IsListedExtension(file_type, ctx_.settings->document_media_exts)) return false;
+  if (!IsDocumentOrMediaExt(file_type)) return false;
   Node* n = FindNode(client);
   if (n == nullptr || n->download_noted) return false;
   n->keys_index.Set(keys_index);
   n->download_noted = true;
   if (!client_label.empty()) n->visit_label.Set(client_label);
   return true;
+}
+
+bool TfrmIPClients::IsDocumentOrMediaExt(std::string_view file_type) {
+  file_type = ascii::Trim(file_type);
+  // A type of one extension is looked up in the set of the list's extensions; any other form is
+  // tested on the list text itself.
+  if (file_type.size() < 2 || file_type.front() != '.' ||
+      file_type.find('.', 1) != std::string_view::npos || file_type.size() > kMaxKeyPartWidth)
+    return IsListedExtension(file_type, ctx_.settings->document_media_exts);
+  if (!exts_built_) {
+    exts_built_ = true;
+    const std::string_view list = ctx_.settings->document_media_exts;
+    for (std::size_t pos = 0; pos < list.size();) {
+      std::size_t dot = list.find('.', pos);
+      if (dot == std::string_view::npos) dot = list.size();
+      const std::string_view ext = list.substr(pos, dot - pos);
+      // An extension counts only when the list closes it with a ".".
+      if (!ext.empty() && dot < list.size() && pos > 0) {
+        KeyBuilder kb;
+        kb.Add(ext, kMaxKeyPartWidth);
+        exts_.FindOrInsert(kb.view());
+      }
+      pos = dot + 1;
+    }
+  }
+  KeyBuilder kb;
+  kb.Add(file_type.substr(1), kMaxKeyPartWidth);
+  return exts_.Find(kb.view()) != nullptr;
 }
 
 void TfrmIPClients::FlushVisits() {

@@ -108,6 +108,10 @@ class TfrmIPClients final : public Aggregator {
   VisitLengthTarget* length_ = nullptr;
   VisitDepthTarget* depth_ = nullptr;
   ExitPageTarget* exits_ = nullptr;
+  // The document, audio and video extensions of the run, as a set (built at the first use).
+  bool IsDocumentOrMediaExt(std::string_view file_type);
+  KeyTable<char> exts_;
+  bool exts_built_ = false;
 };
 
 // Whole minutes between two day-count date-times (days included, seconds dropped).
