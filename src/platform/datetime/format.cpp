@@ -24,6 +24,15 @@ std::size_t RunLength(std::string_view f, std::size_t i, char lower) {
   return n;
 }
 
+// The run of `lower` (either case) at f[i] as `value`: `full_digits` digits when the run is that
+// long or longer, as few as it needs otherwise. Moves i past the run.
+void AppendRun(std::string& out, std::string_view f, std::size_t& i, char lower, int value,
+               int full_digits) {
+  const std::size_t n = RunLength(f, i, lower);
+  i += n;
+  AppendNumber(out, value, n >= static_cast<std::size_t>(full_digits) ? full_digits : 1);
+}
+
 bool StartsAt(std::string_view f, std::size_t i, std::string_view word) {
   return ascii::StartsWithIgnoreCase(f.substr(i), word);
 }
@@ -66,9 +75,7 @@ void Append(std::string& out, std::string_view f, DateTime value, const FormatSe
       continue;
     }
     if (token == 'M' && last_token == 'H') {
-      const std::size_t n = RunLength(f, i, 'm');
-      AppendNumber(out, p.time.minute, n >= 2 ? 2 : 1);
-      i += n;
+      AppendRun(out, f, i, 'm', p.time.minute, 2);
       last_token = 'N';
       continue;
     }
@@ -134,24 +141,9 @@ void Append(std::string& out, std::string_view f, DateTime value, const FormatSe
         AppendNumber(out, hour, n >= 2 ? 2 : 1);
         break;
       }
-      case 'N': {
-        const std::size_t n = RunLength(f, i, 'n');
-        i += n;
-        AppendNumber(out, p.time.minute, n >= 2 ? 2 : 1);
-        break;
-      }
-      case 'S': {
-        const std::size_t n = RunLength(f, i, 's');
-        i += n;
-        AppendNumber(out, p.time.second, n >= 2 ? 2 : 1);
-        break;
-      }
-      case 'Z': {
-        const std::size_t n = RunLength(f, i, 'z');
-        i += n;
-        AppendNumber(out, p.time.millisecond, n >= 3 ? 3 : 1);
-        break;
-      }
+      case 'N': AppendRun(out, f, i, 'n', p.time.minute, 2); break;
+      case 'S': AppendRun(out, f, i, 's', p.time.second, 2); break;
+      case 'Z': AppendRun(out, f, i, 'z', p.time.millisecond, 3); break;
       case 'T': {
         const std::size_t n = RunLength(f, i, 't');
         i += n;
