@@ -31,6 +31,13 @@ DateTime LastOfMonth(int year, int month) {
   return dt::EncodeDate(year, month, dt::DaysInMonth(year, month));
 }
 
+// The first and last day of the month, or with `whole_year` of the year, that holds `day`.
+void PeriodHolding(DateTime day, bool whole_year, DateTime& from, DateTime& to) {
+  const dt::Date d = dt::DecodeDate(day);
+  from = whole_year ? dt::EncodeDate(d.year, 1, 1) : FirstOfMonth(d.year, d.month);
+  to = whole_year ? dt::EncodeDate(d.year, 12, 31) : LastOfMonth(d.year, d.month);
+}
+
 // The month (year, month) shifted by delta months.
 void ShiftMonth(int& year, int& month, int delta) {
   int index = year * 12 + (month - 1) + delta;
@@ -105,26 +112,20 @@ void GetPeriodDates(std::string_view period, DateTime& from, DateTime& to, DateT
     set(from, Valid(SundayOnOrBefore(to - 7)));
     to = from + 6;
   } else if (name == "this month") {
-    from = FirstOfMonth(now.year, now.month);
-    to = LastOfMonth(now.year, now.month);
+    PeriodHolding(today, false, from, to);
   } else if (name == "this month to date") {
-    from = FirstOfMonth(now.year, now.month);
-    to = LastOfMonth(now.year, now.month);
+    PeriodHolding(today, false, from, to);
     if (dt::DateOf(last_log) < to) to = last_log;
     if (from > to) from = to;
   } else if (name == "this year") {
-    from = dt::EncodeDate(now.year, 1, 1);
-    to = dt::EncodeDate(now.year, 12, 31);
+    PeriodHolding(today, true, from, to);
   } else if (name == "first day of log") {
     from = to = first_log;
   } else if (name == "first week of log") {
     from = first_log;
     to = first_log + 6;
   } else if (name == "first month of log" || name == "first year of log") {
-    const dt::Date d = dt::DecodeDate(first_log);
-    const bool month = name == "first month of log";
-    from = month ? FirstOfMonth(d.year, d.month) : dt::EncodeDate(d.year, 1, 1);
-    to = month ? LastOfMonth(d.year, d.month) : dt::EncodeDate(d.year, 12, 31);
+    PeriodHolding(first_log, name == "first year of log", from, to);
   } else if (name == "last day of log") {
     from = to = last_log;
   } else if (name == "last week of log") {
@@ -133,10 +134,7 @@ void GetPeriodDates(std::string_view period, DateTime& from, DateTime& to, DateT
     from = monday - 1;
     to = from + 6;
   } else if (name == "last month of log" || name == "last year of log") {
-    const dt::Date d = dt::DecodeDate(last_log);
-    const bool month = name == "last month of log";
-    from = month ? FirstOfMonth(d.year, d.month) : dt::EncodeDate(d.year, 1, 1);
-    to = month ? LastOfMonth(d.year, d.month) : dt::EncodeDate(d.year, 12, 31);
+    PeriodHolding(last_log, name == "last year of log", from, to);
   } else if (name == "previous day") {
     set(from, Valid(from - 1));
     to = from;
