@@ -79,4 +79,28 @@ inline std::string_view TrimLeft(std::string_view s) noexcept {
 }
 inline std::string_view Trim(std::string_view s) noexcept { return TrimLeft(TrimRight(s)); }
 
+// True when `name` matches `mask` as a file mask: "*" any run of characters (none included), "?"
+// any one character, every other character itself without regard to ASCII case. An empty mask
+// matches only an empty name.
+inline bool MatchesWildcardIgnoreCase(std::string_view name, std::string_view mask) noexcept {
+  // Iterative match with one back-track point, the last "*" seen.
+  std::size_t n = 0, m = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || ToLower(mask[m]) == ToLower(name[n]))) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
 }  // namespace orv::ascii

@@ -151,24 +151,7 @@ std::vector<std::string> ListFolderSorted(const fs::path& folder) {
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask) noexcept {
-  // Iterative wildcard match with one backtrack point.
-  std::size_t n = 0, m = 0, star = std::string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || ascii::ToLower(mask[m]) == ascii::ToLower(name[n]))) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
-      star = m++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      m = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
+  return ascii::MatchesWildcardIgnoreCase(name, mask);
 }
 
 std::vector<std::string> ListFilesToListBox(const fs::path& folder, std::string_view mask) {

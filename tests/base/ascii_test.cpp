@@ -15,5 +15,23 @@ TEST(Ascii, FoldsOnlyAsciiLetters) {
   EXPECT_EQ(Trim("  x y \r\n"), "x y");
 }
 
+TEST(Ascii, MatchesWildcardsWithoutCase) {
+  const struct {
+    const char* name;
+    const char* mask;
+    bool match;
+  } cases[] = {
+      {"EX240101.LOG", "ex??????.log", true}, {"ex24010.log", "ex??????.log", false},
+      {"abxbyc", "a*b*c", true},              {"abxbyd", "a*b*c", false},
+      {"abc", "abc**", true},                 {"", "*", true},
+      {"", "", true},                         {"a", "", false},
+      {"", "?", false},                       {"noext", "*.*", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " / " + c.mask);
+    EXPECT_EQ(MatchesWildcardIgnoreCase(c.name, c.mask), c.match);
+  }
+}
+
 }  // namespace
 }  // namespace orv::ascii

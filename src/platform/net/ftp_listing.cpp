@@ -255,27 +255,7 @@ std::optional<FtpEntry> ParseListLine(std::string_view line, std::int64_t now_un
 
 bool MatchesDosMask(std::string_view name, std::string_view mask) {
   if (mask.empty() || mask == "*" || mask == "*.*") return true;
-  // Iterative wildcard match with one back-track point (the last "*").
-  std::size_t n = 0;
-  std::size_t m = 0;
-  std::size_t star_m = std::string_view::npos;
-  std::size_t star_n = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || ascii::ToLower(mask[m]) == ascii::ToLower(name[n]))) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
-      star_m = m++;
-      star_n = n;
-    } else if (star_m != std::string_view::npos) {
-      m = star_m + 1;
-      n = ++star_n;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
+  return ascii::MatchesWildcardIgnoreCase(name, mask);
 }
 
 }  // namespace orv::net
