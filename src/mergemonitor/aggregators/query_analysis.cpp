@@ -164,8 +164,11 @@ void TfrmFiles::FindSearchPhrase(std::string_view base, std::string_view query, 
     lower_base.assign(ascii::Trim(base));
     for (char& c : lower_base) c = ascii::ToLower(c);
     if (lower_base != cached_base_) {
+      // The base cut before its "/search" path (not the "//" of its scheme: "//search.host").
       std::string_view lookup = lower_base;
-      if (const std::size_t s = lookup.find("/search"); s != std::string_view::npos)
+      const std::size_t scheme = lookup.find("://");
+      const std::size_t from = scheme == std::string_view::npos ? 0 : scheme + 3;
+      if (const std::size_t s = lookup.find("/search", from); s != std::string_view::npos)
         lookup = lookup.substr(0, s);
       SearchEngineInfo info;
       const bool hit = engines_.FindEngine(lookup, &info);

@@ -1,9 +1,27 @@
 #include "mergemonitor/engine/run_lookups.h"
 
 #include "base/ascii.h"
+#include "platform/xbase/table.h"
+#include "shared/datamain.h"
 #include "shared/tmdm.h"
 
 namespace orv::merge {
+
+Status RunLookups::LoadShippedSearchEngines(shared::TMDM& lists) {
+  ORV_RETURN_IF_ERROR(lists.LoadSearchEngineTable());
+  const shared::MemTable& t = lists.TableSearch();
+  const int engine = t.FieldIndex("Engine"), id = t.FieldIndex("ID");
+  const int ind[3] = {t.FieldIndex("Indicator1"), t.FieldIndex("Indicator2"),
+                      t.FieldIndex("Indicator3")};
+  for (std::size_t r = 0; r < t.RecordCount(); ++r) {
+    agg::SearchEngineRow row;
+    row.engine = std::string(t.Trimmed(r, engine));
+    row.id = std::string(t.Trimmed(r, id));
+    for (int i = 0; i < 3; ++i) row.indicator[i] = std::string(t.Trimmed(r, ind[i]));
+    search_engines_.push_back(std::move(row));
+  }
+  return Status::Ok();
+}
 
 Status RunLookups::Load(const std::string& install_folder) {
   search_engines_.clear();
@@ -15,21 +33,9 @@ Status RunLookups::Load(const std::string& install_folder) {
     if (first.ok() && !s.ok()) first = std::move(s);
   };
 
-  if (Status s = lists.LoadSearchEngineTable(); s.ok()) {
-    const shared::MemTable& t = lists.TableSearch();
-    const int engine = t.FieldIndex("Engine"), id = t.FieldIndex("ID");
-    const int ind[3] = {t.FieldIndex("Indicator1"), t.FieldIndex("Indicator2"),
-                        t.FieldIndex("Indicator3")};
-    for (std::size_t r = 0; r < t.RecordCount(); ++r) {
-      agg::SearchEngineRow row;
-      row.engine = std::string(t.Trimmed(r, engine));
-      row.id = std::string(t.Trimmed(r, id));
-      for (int i = 0; i < 3; ++i) row.indicator[i] = std::string(t.Trimmed(r, ind[i]));
-      search_engines_.push_back(std::move(row));
-    }
-  } else {
-    keep(std::move(s));
-  }
+  // The search-engine table of Datamain (sengine) when it holds engines; the shipped list else.
+  if (Status s = LoadSearchEngineTable(install_folder); !s.ok()) keep(std::move(s));
+  if (search_engines_.empty()) keep(LoadShippedSearchEngines(lists));
 
   if (Status s = lists.LoadCategoryTable(); s.ok()) {
     const shared::MemTable& t = lists.TableCategory();
@@ -51,6 +57,34 @@ Status RunLookups::Load(const std::string& install_folder) {
     keep(spiders.status());
   }
   return first;
+}
+
+Status RunLookups::LoadSearchEngineTable(const std::string& install_folder) {
+  xbase::DatabaseOptions options;
+  options.read_only = true;
+  auto db = shared::OpenDatamain(install_folder, options);
+  if (!db.ok()) return db.status().code() == Code::kNotFound ? Status::Ok() : db.status();
+  auto has = (*db)->HasTable("sengine");
+  if (!has.ok()) return has.status();
+  if (!*has) return Status::Ok();
+  xbase::TableOptions table_options;
+  table_options.read_only = true;
+  auto table = xbase::Table::Open(**db, "sengine", table_options);
+  if (!table.ok()) return table.status();
+  xbase::Table& t = **table;
+  for (Status s = t.First(); s.ok() && t.has_record() && !t.eof(); s = t.Next()) {
+    agg::SearchEngineRow row;
+    row.engine = std::string(ascii::Trim(t.GetString("ENGINE")));
+    row.id = std::string(ascii::Trim(t.GetString("ID")));
+    row.indicator[0] = std::string(ascii::Trim(t.GetString("INDICATOR1")));
+    row.indicator[1] = std::string(ascii::Trim(t.GetString("INDICATOR2")));
+    row.indicator[2] = std::string(ascii::Trim(t.GetString("INDICATOR3")));
+    row.image_name = std::string(ascii::Trim(t.GetString("IMGNAME")));
+    row.country = std::string(ascii::Trim(t.GetString("COUNTRY")));
+    row.engine_type = std::string(ascii::Trim(t.GetString("SE_TYPE")));
+    search_engines_.push_back(std::move(row));
+  }
+  return t.Close();
 }
 
 int RunLookups::FindCategoryOf(std::string_view name, bool* acceptable) const {

@@ -1,7 +1,8 @@
 #pragma once
-// The lookup lists a profile run hands its aggregators: the known search engines, the category
-// patterns of visited hosts and the spider short names, read from the installation's DataMDM
-// lists once per profile; and the profile-row flag the referrer statistics raise.
+// The lookup lists a profile run hands its aggregators, read once per profile: the known search
+// engines (the search-engine table sengine of Datamain when it holds engines, else the shipped
+// list DataMDM/SearchEng.txt), the category patterns of visited hosts and the spider short names
+// (DataMDM lists); and the profile-row flag the referrer statistics raise.
 
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "mergemonitor/aggregators/run_context.h"
 #include "mergemonitor/core/profile_table.h"
 #include "mergemonitor/forms/tfrmfindcategory.h"
+
+namespace orv::shared {
+class TMDM;
+}
 
 namespace orv::merge {
 
@@ -25,6 +30,11 @@ class RunLookups final : public agg::CategoryLookup {
   int FindCategoryOf(std::string_view name, bool* acceptable) const override;
 
  private:
+  // The rows of sengine (none when Datamain or the table is missing).
+  Status LoadSearchEngineTable(const std::string& install_folder);
+  // The rows of the shipped list DataMDM/SearchEng.txt.
+  Status LoadShippedSearchEngines(shared::TMDM& lists);
+
   std::vector<agg::SearchEngineRow> search_engines_;
   TfrmFindCategory categories_;
   std::string spider_names_;

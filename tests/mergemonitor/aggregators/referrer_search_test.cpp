@@ -6,6 +6,8 @@
 #include "mergemonitor/aggregators/engine_fixture.h"
 #include "mergemonitor/aggregators/tfrmreferer.h"
 #include "mergemonitor/aggregators/tfrmsearchphrases.h"
+#include "platform/xbase/table.h"
+#include "shared/datamain.h"
 
 namespace orv::merge::testing {
 namespace {
@@ -114,6 +116,30 @@ TEST(SearchStatistics, EnginePhraseWordsAndTrafficSource) {
   EXPECT_EQ(f.Q("SELECT DTIME, SRCENNDX, (SELECT KEYWORD FROM srcphrases p WHERE p.KEYSINDEX = "
                 "c.MYINDEX) IS NULL FROM Complete c ORDER BY DTIME LIMIT 1"),
             (Rows{{"10:00:00", "1", "1"}}));
+}
+
+TEST(SearchStatistics, TheEnginesOfDatamainBeforeTheShippedList) {
+  EngineFixture f;
+  {
+    auto db = shared::OpenDatamain(f.install_folder());
+    ASSERT_TRUE(db.ok()) << db.status().ToString();
+    auto t = xbase::Table::Open(**db, "sengine");
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    ASSERT_TRUE((*t)->Append().ok());
+    ASSERT_TRUE((*t)->SetString("ENGINE", "Intranet Search").ok());
+    ASSERT_TRUE((*t)->SetString("ID", "search.intranet.example").ok());
+    ASSERT_TRUE((*t)->SetString("INDICATOR1", "terms").ok());
+    ASSERT_TRUE((*t)->Post().ok());
+    ASSERT_TRUE((*t)->Close().ok());
+  }
+  f.Merge(Ncsa("1.1.1.1", "10:00:00", "/a.htm", 200,
+               "http://search.intranet.example/find?lang=en&terms=holiday+plans", kAgent) +
+          Ncsa("2.2.2.2", "10:01:00", "/a.htm", 200, "http://www.google.com/search?q=widgets",
+               kAgent));
+  EXPECT_EQ(f.Q("SELECT SRCHENGINE FROM SearchEn ORDER BY SRCENNDX"),
+            (Rows{{"Intranet Search"}, {"google.com"}}));
+  EXPECT_EQ(f.Q("SELECT KEYWORD FROM srcphrases ORDER BY rowid"),
+            (Rows{{""}, {"holiday plans"}, {"widgets"}}));
 }
 
 TEST(SearchStatistics, QueryParametersAgainstTheReferrersPhrase) {
