@@ -23,7 +23,8 @@ namespace orv::merge {
 //  - Tables whose layout only the report side defines (srckeyword, Contents, sWatch, Conversion)
 //    hold the fields the merge monitor and the reports name; the filter values of sWatch are memos.
 //  - FilNames.PageTitle (filled by the page-title look-up) is C 100.
-//  - FilesRead: Filename C 254 (lower-case path), BytesRead I, QValues C 38.
+//  - FilesRead: Filename C 254 (lower-case path), BytesRead I, QValues C 38, Companions C 100
+//    (where the referrer and agent logs of a split access log stand).
 
 namespace {
 
@@ -132,7 +133,7 @@ std::vector<TableDef> Tables() {
                  std::vector{Tag("PAGEDDATE", "DDATE+PAGEVWCNT")});
   t.emplace_back("FilesRead",
                  std::vector{CharField("FILENAME", 254), IntegerField("BYTESREAD"),
-                             CharField("QVALUES", 38)},
+                             CharField("QVALUES", 38), CharField("COMPANIONS", 100)},
                  std::vector{Tag("FILENAME", "UPPER(FILENAME)")});
   {  // search phrases with their conversions
     std::vector<FieldDef> f = {Index("KEYSINDEX"), Day(), CharField("SEARCHENG", 25),

@@ -1,5 +1,6 @@
 #pragma once
-// The resume rows of a profile's log files (FilesRead: Filename, BytesRead, QValues).
+// The resume rows of a profile's log files (FilesRead: Filename, BytesRead, QValues, and for the
+// access file of split logs Companions: where its referrer and agent logs stand).
 //
 // The engine never writes a row while it reads: the position reached in a file is kept here as
 // pending and written by Write, which the save step calls inside the transaction that also holds
@@ -23,7 +24,8 @@ class ResumeRows {
  public:
   struct Row {
     std::int64_t bytes_read = 0;
-    std::string q_values;  // column map text; "" when none was kept
+    std::string q_values;    // column map text; "" when none was kept
+    std::string companions;  // SplitLogPosition text; "" when none was kept
   };
 
   ResumeRows() = default;
@@ -33,8 +35,10 @@ class ResumeRows {
   // `files_read` is the FilesRead table of the open statistics set (not owned).
   // The row of `key` (a pending one first, then the stored one). Io when the table cannot be read.
   Result<std::optional<Row>> Find(xbase::Table& files_read, const std::string& key);
-  // Records the position reached in a file (and its column map text when `q_values` is given).
-  void SetPending(const std::string& key, std::int64_t bytes_read, std::optional<std::string> q_values);
+  // Records the position reached in a file (and its column map text when `q_values` is given,
+  // the position of its companion logs when `companions` is given).
+  void SetPending(const std::string& key, std::int64_t bytes_read, std::optional<std::string> q_values,
+                  std::optional<std::string> companions = std::nullopt);
   bool has_pending() const { return !pending_.empty(); }
   // Writes every pending row (updated or appended) and forgets them. Runs inside the caller's
   // transaction; a failure leaves it for the caller to roll back.
@@ -47,6 +51,7 @@ class ResumeRows {
   struct Pending {
     std::int64_t bytes_read = 0;
     std::optional<std::string> q_values;
+    std::optional<std::string> companions;
   };
   std::map<std::string, Pending> pending_;
 };

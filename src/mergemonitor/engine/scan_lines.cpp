@@ -82,6 +82,11 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
     if (next != NextLineResult::kLine) break;
 
     LogLine& line = reader_.line();
+    // Every line the server wrote takes its companion lines, counted or not.
+    if (companions_.active()) {
+      companions_.Take(line.text);
+      parser_->SetCompanionValues(companions_.referer(), companions_.agent());
+    }
     if (line.text.empty() || line.text.front() == '\0') continue;
     if (settings_->filter_scripts && HasScriptTag(line.text)) continue;
     if (!skip_strings_.empty() && HasSkipString(line.text)) continue;

@@ -145,6 +145,8 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
     driver_.SetStopped();
     return 0;
   }
+  // The referrer and agent logs of split logs are read beside their access log only.
+  if (settings_->multi_logs && IsSplitLogCompanionName(fs::path(path).filename().string())) return 0;
   const std::string key = LogFileKey(path);
   const auto row = resume_.Find(*FilesRead(), key);
   if (!row.ok()) {
@@ -155,6 +157,7 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
 
   std::int64_t offset_bytes = 0;
   std::string q_values;
+  std::string companions_text;
   if (row->has_value()) {
     offset_bytes = (*row)->bytes_read;
     std::error_code ec;
@@ -168,6 +171,7 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
           CheckNulTail(path, MethodIs(settings_->method, "AutoResumeFTP"), offset_bytes);
       if (!tail.data_follows) return 0;
       q_values = (*row)->q_values;
+      companions_text = (*row)->companions;
     }
   } else {
     resume_.SetPending(key, 0, std::nullopt);
@@ -183,6 +187,7 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   parser_->BeginFile(path);
   resumed_ = offset_bytes > 0;
   if (resumed_) PrimeParser(path, offset_bytes, q_values);
+  OpenCompanions(path, offset_bytes, companions_text);
 
   std::int64_t result = 0;
   try {
@@ -197,8 +202,18 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   if (position > 0) {
     std::optional<std::string> map_text;
     if (parser_->LogFormat() != -1) map_text = ColumnMapText(parser_->column_map());
-    resume_.SetPending(key, position, std::move(map_text));
+    std::optional<std::string> companions_at;
+    if (companions_.active()) {
+      companions_at = companions_.Position().Text();
+      // The companions' own rows show how far each has been read.
+      resume_.SetPending(LogFileKey(companion_paths_->agent), companions_.agent_read_offset(),
+                         std::nullopt);
+      resume_.SetPending(LogFileKey(companion_paths_->referer), companions_.referer_read_offset(),
+                         std::nullopt);
+    }
+    resume_.SetPending(key, position, std::move(map_text), std::move(companions_at));
   }
+  companions_.Close();
   last_position_ = position;
   const Status closed = reader_.CloseLog(driver_.SiteFolder());
   if (!closed.ok()) NoteFailure(closed.message());
@@ -225,6 +240,33 @@ void TfrmBreakdown::PrimeParser(const std::string& path, std::int64_t offset_byt
   }
   // The map in force at the resume position (a W3C header met in mid-file included).
   if (!ascii::Trim(q_values).empty()) SetColumnMap(parser_->column_map(), q_values);
+}
+
+void TfrmBreakdown::OpenCompanions(const std::string& path, std::int64_t offset_bytes,
+                                   const std::string& stored_position) {
+  companions_.Close();
+  companion_paths_.reset();
+  if (!settings_->multi_logs) return;
+  companion_paths_ = SplitLogCompanions(path);
+  if (!companion_paths_) return;
+  std::optional<SplitLogPosition> from;
+  if (offset_bytes == 0) from = SplitLogPosition{};
+  if (!from) from = SplitLogPosition::Parse(stored_position);
+  const Status opened = companions_.Open(*companion_paths_, from.value_or(SplitLogPosition{}));
+  if (!opened.ok()) NoteFailure(opened.message());
+  if (from || !companions_.active()) return;
+  // A resumed access file without a stored position of its companions (read before split logs
+  // were switched on): the join is run again over the lines already read, counting nothing, so
+  // the companions stand where those lines leave them.
+  LogReader replay;
+  if (!replay.OpenLog(path, 0).ok()) return;
+  while (replay.LinePosition() < offset_bytes) {
+    const NextLineResult next = replay.NextLine();
+    if (next == NextLineResult::kSkipped) continue;
+    if (next != NextLineResult::kLine || replay.LinePosition() > offset_bytes) break;
+    companions_.Take(replay.line().text);
+  }
+  replay.CloseLog(driver_.SiteFolder()).IgnoreOnPurpose();  // nothing of the replay is kept
 }
 
 void TfrmBreakdown::ProcessFiles(const std::string& folder, const std::string& /*log_folder*/) {
@@ -283,8 +325,17 @@ void TfrmBreakdown::ProcessProfile(const std::string& base_folder) {
     }
     const std::string name = listed.substr(0, listed.find(' '));
     if (!name.empty() && name.front() == '-') break;
+    // A referrer or agent log goes with its access log, never on its own.
+    if (settings_->multi_logs && IsSplitLogCompanionName(name)) continue;
     const std::string path = unprocessed + "/" + name;
     if (!fs::exists(path, ec)) continue;
+    std::vector<std::string> companions;
+    if (settings_->multi_logs) {
+      if (const auto split = SplitLogCompanions(path)) {
+        for (const std::string* c : {&split->agent, &split->referer})
+          if (fs::exists(*c, ec)) companions.push_back(*c);
+      }
+    }
     driver_.ShowStatus("Add " + name + " to Database ");
     if (!resume_ftp) {
       const std::string ext = ascii::Upper(fs::path(name).extension().string());
@@ -303,12 +354,20 @@ void TfrmBreakdown::ProcessProfile(const std::string& base_folder) {
         busy_ = false;
         return;
       }
+      for (const std::string& c : companions) {
+        const fs::path target = fs::path(extract) / fs::path(c).filename();
+        fs::copy_file(c, target, fs::copy_options::overwrite_existing, ec);
+        if (ec) NoteFailure("Could not copy " + c + " to " + extract + ": " + ec.message());
+      }
     }
     if (MethodIs(method, "AutoFTP") || MethodIs(method, "ManualFTP")) {
-      const fs::path kept = fs::path(log_folder) / name;
-      fs::remove(kept, ec);
-      fs::rename(path, kept, ec);
-      if (ec) NoteFailure("Could not move " + path + " to " + log_folder + ": " + ec.message());
+      companions.insert(companions.begin(), path);
+      for (const std::string& moved : companions) {
+        const fs::path kept = fs::path(log_folder) / fs::path(moved).filename();
+        fs::remove(kept, ec);
+        fs::rename(moved, kept, ec);
+        if (ec) NoteFailure("Could not move " + moved + " to " + log_folder + ": " + ec.message());
+      }
     } else if (MethodIs(method, "Brindle Service")) {
       fs::create_directories(log_folder, ec);
       fs::remove(path, ec);

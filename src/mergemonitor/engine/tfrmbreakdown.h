@@ -18,6 +18,7 @@
 #include "mergemonitor/core/merge_context.h"
 #include "mergemonitor/data/tdm4.h"
 #include "mergemonitor/engine/resume_rows.h"
+#include "mergemonitor/engine/split_logs.h"
 #include "mergemonitor/engine/run_lookups.h"
 #include "mergemonitor/filters/conversion_pages.h"
 #include "mergemonitor/filters/profile_filters.h"
@@ -84,6 +85,8 @@ class TfrmBreakdown final : public BreakdownEngine {
   void LoadProfileSettings();
   std::int64_t ReadLogFile(const std::string& path);
   void PrimeParser(const std::string& path, std::int64_t offset_bytes, const std::string& q_values);
+  void OpenCompanions(const std::string& path, std::int64_t offset_bytes,
+                      const std::string& stored_position);
   std::int64_t ScanLines(const std::string& path);
   bool CountLine(TMyInfo& info);
   bool HasSkipString(std::string_view text) const;
@@ -120,6 +123,8 @@ class TfrmBreakdown final : public BreakdownEngine {
   TfrmCookie cookies_;
   std::unique_ptr<LineParser> parser_;
   LogReader reader_;
+  SplitLogJoin companions_;  // the referrer and agent logs beside a split access log
+  std::optional<SplitLogPaths> companion_paths_;
   TMyInfo info_;
   ResumeRows resume_;
 

@@ -222,6 +222,8 @@ void LineParser::BeginFile(std::string_view path) {
   log_format_header_seen_ = false;
   lines_seen_ = 0;
   cached_key_ = -1;
+  companion_referer_ = {};
+  companion_agent_ = {};
 }
 
 void LineParser::ResumeFile(std::string_view q_values) {
@@ -570,9 +572,14 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
     }
   }
 
-  // Agent and referrer.
-  AssignWithoutQuotes(info.Agent, TrimCtl(agent_text));
+  // Agent and referrer (from the companion logs of a split log where the line has none).
+  agent_text = TrimCtl(agent_text);
+  if (!companion_agent_.empty() && (agent_text.empty() || agent_text == "-"))
+    agent_text = TrimCtl(companion_agent_);
+  AssignWithoutQuotes(info.Agent, agent_text);
   std::string_view referer = TrimCtl(m.Get(line, kColReferer));
+  if (!companion_referer_.empty() && (referer.empty() || referer == "-"))
+    referer = TrimCtl(companion_referer_);
   if (settings_.uses_cookies && Contains(cookie, "OrvDetails") && Contains(cookie, "ref=")) {
     referer = CutBefore(After(cookie, "ref="), "&");
   }

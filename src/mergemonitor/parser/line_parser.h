@@ -101,6 +101,15 @@ class LineParser {
   // fails while being parsed is dropped and counted in FailedLineCount().
   ParseResult ParseLine(LogLine& line, TMyInfo& info);
 
+  // The referrer and agent of the next line from the companion logs of a split access log
+  // (empty: none). They stand in for the line's own referrer and agent where the line has none
+  // (the column is absent, empty or "-"), and are read as the columns would be. The texts must
+  // stay valid until ParseLine returns; BeginFile clears them.
+  void SetCompanionValues(std::string_view referer, std::string_view agent) noexcept {
+    companion_referer_ = referer;
+    companion_agent_ = agent;
+  }
+
   ColumnMap& column_map() noexcept { return map_; }
   const ColumnMap& column_map() const noexcept { return map_; }
   int LogFormat() const noexcept { return map_.LogFormat; }
@@ -155,6 +164,10 @@ class LineParser {
   std::string header_date_;
   std::string header_time_;
   bool log_format_header_seen_ = false;
+
+  // Referrer and agent of the current line from split companion logs.
+  std::string_view companion_referer_;
+  std::string_view companion_agent_;
 
   // Per-line scratch, reused (no allocation per line once grown).
   std::string scratch_query_;

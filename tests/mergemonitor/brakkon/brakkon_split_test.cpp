@@ -1,0 +1,149 @@
+// brakkon on NCSA split logs: an access log with its referrer and agent logs, merged as one.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mergemonitor/brakkon/brakkon_harness.h"
+
+namespace orv::merge::testing {
+namespace {
+
+const char* const kTriple[] = {"access_log", "agent_log", "referer_log"};
+
+fs::path FixtureFile(const std::string& name) {
+  return fs::path(ORV_FIXTURES_DIR) / "logs" / "split" / name;
+}
+
+std::vector<std::string> FileLines(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+void AppendLines(const fs::path& p, const std::vector<std::string>& lines, std::size_t from,
+                 std::size_t to) {
+  std::ofstream out(p, std::ios::binary | std::ios::app);
+  for (std::size_t i = from; i < to && i < lines.size(); ++i) out << lines[i] << '\n';
+}
+
+// Every row of a query over the profile's statistics, "|"-joined, one line a row.
+std::string Rows(const BrakkonRoot& r, const std::string& profile, const std::string& sql) {
+  const fs::path file = r.root() / "Sites" / profile / "Data" / "statistics.db";
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return "<no statistics>";
+  }
+  std::string out;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    out = std::string("<") + sqlite3_errmsg(db) + ">";
+  } else {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        if (i > 0) out += '|';
+        if (v != nullptr) out += v;
+      }
+      out += "\n";
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// What the referrer and agent logs give the statistics (the day keys and record indexes left out,
+// so two installations can be compared).
+std::string JoinedStatistics(const BrakkonRoot& r, const std::string& profile) {
+  return Rows(r, profile,
+              "SELECT 'ref', REFERER, REFTYPE, SUM(HITS), SUM(CLIENTS) FROM Referer GROUP BY 2, 3 "
+              "UNION ALL SELECT 'browser', BROWSER, BRTYPE, SUM(HITS), SUM(CLIENTS) FROM Browser "
+              "GROUP BY 2, 3 "
+              "UNION ALL SELECT 'engine', SRCHENGINE, PAYTYPE, SUM(HITS), SUM(CLIENTS) FROM SearchEn "
+              "GROUP BY 2, 3 "
+              "UNION ALL SELECT 'platform', PLATFORM, '', SUM(HITS), SUM(CLIENTS) FROM Platform "
+              "GROUP BY 2 ORDER BY 1, 2, 3");
+}
+
+TEST(BrakkonSplitLogs, AccessLinesGetTheirReferrersAndAgents) {
+  BrakkonRoot r("split");
+  const fs::path folder = r.LogFolder("split");
+  for (const char* name : kTriple) fs::copy_file(FixtureFile(name), folder / name);
+  r.AddProfile("Split", {{"LOGINDIR", (folder / "*_log").string()}, {"MULTILOGS", "T"}});
+  const RunResult run = r.Run();
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(r.ProfileField("Split", "LASTERROR"), "");
+
+  // Ten requests: a 400 without a request and a 404 go to the errors; the referrer and agent
+  // logs are not read as logs of their own.
+  EXPECT_EQ(r.Hits("Split"), 8);
+  EXPECT_EQ(r.QueryInt("Split", "SELECT SUM(HITS) FROM FilesErr"), 2);
+  const std::string stats = JoinedStatistics(r, "Split");
+  for (const char* want : {"ref|http://www.google.com|SEngine|1|1", "ref|http://www.bing.com|SEngine|1|1",
+                           "browser|Chrome 122|", "browser|Firefox 123|", "browser|Googlebot 2.1|",
+                           "engine|Google|Organic|1|1", "platform|Linux||1|1"}) {
+    EXPECT_NE(stats.find(want), std::string::npos) << want << " not in\n" << stats;
+  }
+  EXPECT_EQ(stats.find("Unknown|3"), std::string::npos) << "a visit lost its agent\n" << stats;
+
+  // The companions' positions are kept with the access file's; each companion's row says how far
+  // it was read, so an unchanged triple is not read again.
+  for (const char* name : kTriple) {
+    EXPECT_EQ(r.BytesRead("Split", folder / name),
+              static_cast<std::int64_t>(fs::file_size(folder / name)))
+        << name;
+  }
+  EXPECT_EQ(Rows(r, "Split", "SELECT COMPANIONS FROM FilesRead WHERE FILENAME LIKE '%access_log'"),
+            "agent=" + std::to_string(fs::file_size(folder / "agent_log")) +
+                ";referer=" + std::to_string(fs::file_size(folder / "referer_log")) + ";taken=0\n");
+  const RunResult again = r.Run();
+  EXPECT_TRUE(again.HasLine("  Stage 1: No new data for:Split -> skipped")) << again.out;
+  EXPECT_EQ(r.Hits("Split"), 8);
+}
+
+// A triple that grows between runs, the companions ahead of or behind the access log at the cut,
+// ends with the statistics one run over the whole triple gives.
+TEST(BrakkonSplitLogs, AGrowingTripleEndsAsOneRunOverTheWholeOfIt) {
+  BrakkonRoot whole("split_whole");
+  const fs::path whole_folder = whole.LogFolder("split");
+  for (const char* name : kTriple) fs::copy_file(FixtureFile(name), whole_folder / name);
+  whole.AddProfile("Split", {{"LOGINDIR", (whole_folder / "*_log").string()}, {"MULTILOGS", "T"}});
+  ASSERT_EQ(whole.Run().exit_code, 0);
+  const std::string want = JoinedStatistics(whole, "Split");
+  ASSERT_NE(want.find("ref|http"), std::string::npos) << want;
+
+  struct Cut {
+    std::size_t access, agent, referer;  // lines of each file present at the first run
+    bool companions_written;  // every companion line of those access lines is there
+  };
+  for (const Cut cut : {Cut{2, 2, 2, true},    // the logo's referrer line waits at the cut
+                        Cut{4, 3, 2, true},    // the 400 without a request ends the first part
+                        Cut{3, 5, 4, true},    // the companions are ahead
+                        Cut{7, 6, 4, true}, Cut{5, 2, 1, false}}) {
+    SCOPED_TRACE(std::to_string(cut.access) + "/" + std::to_string(cut.agent) + "/" +
+                 std::to_string(cut.referer));
+    BrakkonRoot r("split_grow");
+    const fs::path folder = r.LogFolder("split");
+    const std::size_t at[] = {cut.access, cut.agent, cut.referer};
+    for (int i = 0; i < 3; ++i) AppendLines(folder / kTriple[i], FileLines(FixtureFile(kTriple[i])), 0, at[i]);
+    r.AddProfile("Split", {{"LOGINDIR", (folder / "*_log").string()}, {"MULTILOGS", "T"}});
+    ASSERT_EQ(r.Run().exit_code, 0);
+    for (int i = 0; i < 3; ++i)
+      AppendLines(folder / kTriple[i], FileLines(FixtureFile(kTriple[i])), at[i], 1000);
+    ASSERT_EQ(r.Run().exit_code, 0);
+    EXPECT_EQ(r.Hits("Split"), whole.Hits("Split"));
+    // A companion line that was not there yet when its access line was read is not given to
+    // that line afterwards; everything else matches one whole run.
+    if (cut.companions_written) {
+      EXPECT_EQ(JoinedStatistics(r, "Split"), want);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv::merge::testing
