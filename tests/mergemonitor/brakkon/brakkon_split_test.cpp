@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "mergemonitor/brakkon/brakkon_harness.h"
+#include "mergemonitor/core/log_source_key.h"
+#include "shared/funcs.h"
+#include "support/ftp/ftp_test_server.h"
 
 namespace orv::merge::testing {
 namespace {
@@ -144,6 +147,67 @@ TEST(BrakkonSplitLogs, AGrowingTripleEndsAsOneRunOverTheWholeOfIt) {
     }
   }
 }
+
+// Split logs fetched by FTP: the companions come down with the access log, go with it through
+// the folders of the site, and a triple that grew is counted once in total.
+class BrakkonSplitFtp : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BrakkonSplitFtp, FetchedTripleIsJoined) {
+  const std::string method = GetParam();
+  BrakkonRoot r("split_ftp_" + method);
+  const fs::path remote = r.root() / "remote";
+  fs::create_directories(remote);
+  constexpr std::size_t kFirst[] = {5, 4, 3};  // lines of each file at the first run
+  for (int i = 0; i < 3; ++i)
+    AppendLines(remote / kTriple[i], FileLines(FixtureFile(kTriple[i])), 0, kFirst[i]);
+
+  orv::testing::FtpTestServer server;
+  orv::testing::FtpServerOptions options;
+  options.root = remote.string();
+  options.password = "split-pw";
+  const Status started = server.Start(options);
+  if (!started.ok()) GTEST_SKIP() << "no FTP server: " << started.ToString();
+  r.AddProfile("Ftp",
+               {{"METHOD", method},
+                {"ADDRESS", "127.0.0.1"},
+                {"LOGIN", options.user},
+                {"FTPPORT", std::to_string(server.port())},
+                {"FTPPASSIVE", "T"},
+                {"HLOGINDIR", "/"},
+                {"LOGINDIR", "/access_log"},
+                {"MULTILOGS", "T"}},
+               true);
+  {
+    auto db = shared::OpenDatamain(r.root());
+    ASSERT_TRUE(db.ok());
+    auto site = xbase::Table::Open(**db, "sSite");
+    ASSERT_TRUE(site.ok());
+    ASSERT_TRUE((*site)->Locate("DESCRIPT", "Ftp").value_or(false));
+    ASSERT_TRUE((*site)->Edit().ok());
+    ASSERT_TRUE((*site)->SetBytes("MYPASSWORD",
+                                  shared::XorUnscrambleText(options.password, kDefaultLogSourceKey))
+                    .ok());
+    ASSERT_TRUE((*site)->Post().ok());
+  }
+
+  const RunResult first = r.Run();
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(r.ProfileField("Ftp", "LASTERROR"), "");
+  EXPECT_EQ(r.Hits("Ftp"), 4);  // lines 1-3 and 5; line 4 is the 400
+  for (int i = 0; i < 3; ++i)
+    AppendLines(remote / kTriple[i], FileLines(FixtureFile(kTriple[i])), kFirst[i], 1000);
+  const RunResult second = r.Run();
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(r.Hits("Ftp"), 8);
+  EXPECT_EQ(r.QueryInt("Ftp", "SELECT SUM(HITS) FROM FilesErr"), 2);
+  const std::string stats = JoinedStatistics(r, "Ftp");
+  for (const char* want : {"ref|http://www.google.com|SEngine|1|1", "ref|http://www.bing.com|SEngine|1|1",
+                           "browser|Firefox 123|", "browser|Googlebot 2.1|"}) {
+    EXPECT_NE(stats.find(want), std::string::npos) << want << " not in\n" << stats;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, BrakkonSplitFtp, ::testing::Values("AutoFTP", "AutoResumeFTP"));
 
 }  // namespace
 }  // namespace orv::merge::testing
