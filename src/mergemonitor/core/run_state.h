@@ -31,6 +31,9 @@ struct RunState {
   std::int64_t max_lines_per_profile = 200000;
   // The caller code of the work in hand: 23 while the merge run drives a profile.
   int run_type = 0;
+  // The unknown-date prompt was answered "ignore all further errors": it is not shown again
+  // for the rest of the run, in any profile.
+  bool unknown_date_prompt_off = false;
 };
 
 inline constexpr int kRunTypeMergeRun = 23;

@@ -33,6 +33,16 @@ ExtensionLists ReadExtensionLists(const std::string& install_folder, std::string
   if (lists.file.empty()) lists.file = ".exe.zip.gz.tgz.tar.rar.7z.msi.dmg.iso.pdf.";
   lists.media = lists.document + audio + video;
   if (auto spiders = lookups.GetSpiderNames(); spiders.ok()) lists.spiders = std::move(*spiders);
+  if (const Status ads = lookups.LoadAdViewTable(); ads.ok()) {
+    const shared::MemTable& t = lookups.TableAdView();
+    const int click = t.FieldIndex("ClickString");
+    for (std::size_t row = 0; click >= 0 && row < t.RecordCount(); ++row) {
+      const std::string_view page = t.Trimmed(row, click);
+      if (!page.empty()) lists.keep_query_pages.push_back(ascii::Upper(page));
+    }
+  } else if (failure != nullptr && failure->empty()) {
+    *failure = ads.message();
+  }
   return lists;
 }
 
@@ -67,6 +77,7 @@ ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string
   p.uses_cookies = sites.GetLogical("XUseCookie");
   p.unique_date_times = s.interactive;
   p.download_extensions = lists.file;
+  p.keep_query_pages = lists.keep_query_pages;
   s.page_types = lists.document;
   p.cookie_file = site_folder + "/Data/Cookie.txt";
 

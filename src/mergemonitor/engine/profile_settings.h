@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mergemonitor/aggregators/run_context.h"
 #include "mergemonitor/core/profile_table.h"
@@ -31,6 +32,9 @@ struct ExtensionLists {
   std::string file;      // downloads
   std::string media;     // document, audio and video together
   std::string spiders;   // "[name]" of every spider
+  // The pages whose query is kept in the URL (upper case): the click strings of the advertisement
+  // list, so every ad clicked through the same page stays its own request.
+  std::vector<std::string> keep_query_pages;
 };
 
 // Reads the lists from <install>/DataMDM. A list that cannot be read falls back to a built-in

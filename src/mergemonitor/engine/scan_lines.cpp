@@ -166,7 +166,7 @@ bool TfrmBreakdown::CountLine(TMyInfo& info) {
     if (url.find("/./") != std::string::npos) CollapseSlashes(url, true);
     if (stretch_start_ == 0 || info.DDateTime < stretch_start_) stretch_start_ = info.DDateTime;
     if (info.DDateTime > stretch_end_) stretch_end_ = info.DDateTime;
-    const Status added = aggregators_->AddLine(info, nullptr);
+    const Status added = aggregators_->AddLine(info, &client_label_);
     if (!added.ok()) NoteFailure("a line could not be added: " + added.message());
     return true;
   }

@@ -66,6 +66,7 @@ void TfrmBreakdown::LoadProfileSettings() {
     ctx_.notices.Inform("A lookup list could not be read: " + loaded.message());
   filters_.Load(settings_->filters);
   parser_ = std::make_unique<LineParser>(settings_->parser, &cookies_, &prompt_);
+  parser_->set_prompt_suppressed(ctx_.state.unknown_date_prompt_off);
   const std::string cookie_file = driver_.SiteFolder() + "/Data/Cookie.txt";
   if (settings_->parser.uses_cookies && fs::exists(cookie_file)) {
     const Status loaded = cookies_.LoadFromFile(cookie_file);
@@ -92,6 +93,7 @@ Status TfrmBreakdown::EnsureRun() {
   } else {
     NoteFailure("the conversion pages cannot be read: " + pages.status().message());
   }
+  client_label_.Bind(nullptr);
   aggregators_.reset();
   if (!profile_notes_) profile_notes_ = std::make_unique<ProfileRowNotes>(ctx_.sites);
   run_ctx_ = agg::RunContext{db, &run_settings_, &breakdown_state_, clients_,
@@ -99,6 +101,7 @@ Status TfrmBreakdown::EnsureRun() {
   auto set = agg::AggregatorSet::Create(run_ctx_);
   if (!set.ok()) return set.status();
   aggregators_ = std::move(*set);
+  client_label_.Bind(aggregators_->Get<agg::TfrmIPClients>(agg::AggId::kIPClients));
   aggregators_->SetProfileLists(conversions_.empty() ? nullptr : &conversions_, &watches_);
   aggregators_db_ = db;
   return Status::Ok();
@@ -106,6 +109,7 @@ Status TfrmBreakdown::EnsureRun() {
 
 void TfrmBreakdown::ReleaseTables() {
   if (aggregators_) aggregators_->ClearAll();
+  client_label_.Bind(nullptr);
   aggregators_.reset();
   aggregators_db_ = nullptr;
   resume_.DropPending();
@@ -214,6 +218,7 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
     resume_.SetPending(key, position, std::move(map_text), std::move(companions_at));
   }
   companions_.Close();
+  ctx_.state.unknown_date_prompt_off = parser_->prompt_suppressed();
   last_position_ = position;
   const Status closed = reader_.CloseLog(driver_.SiteFolder());
   if (!closed.ok()) NoteFailure(closed.message());

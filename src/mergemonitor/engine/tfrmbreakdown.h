@@ -17,6 +17,7 @@
 #include "mergemonitor/core/breakdown_engine.h"
 #include "mergemonitor/core/merge_context.h"
 #include "mergemonitor/data/tdm4.h"
+#include "mergemonitor/engine/client_label.h"
 #include "mergemonitor/engine/resume_rows.h"
 #include "mergemonitor/engine/split_logs.h"
 #include "mergemonitor/engine/run_lookups.h"
@@ -116,6 +117,7 @@ class TfrmBreakdown final : public BreakdownEngine {
   RunLookups lookups_;
   std::unique_ptr<ProfileRowNotes> profile_notes_;
   std::unique_ptr<agg::AggregatorSet> aggregators_;
+  ClientLabelStep client_label_;  // bound to the client statistics of aggregators_
   xbase::Database* aggregators_db_ = nullptr;
   ProfileFilters filters_;
   ConversionPages conversions_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orv::merge {
 namespace {
 
@@ -30,11 +32,16 @@ TEST(ExtensionLists, ShippedListsAndFallbacks) {
   EXPECT_FALSE(IsTypeInList(".gif", shipped.document));
   EXPECT_TRUE(IsTypeInList(".zip", shipped.file));
   EXPECT_NE(shipped.spiders.find('['), std::string::npos);
+  // The click pages of the advertisement list keep their query, in upper case.
+  EXPECT_NE(std::find(shipped.keep_query_pages.begin(), shipped.keep_query_pages.end(),
+                      "/BANNERS/CLICK"),
+            shipped.keep_query_pages.end());
 
   failure.clear();
   const ExtensionLists none = ReadExtensionLists("/no/such/install/", &failure);
   EXPECT_NE(failure, "");
   EXPECT_TRUE(IsTypeInList(".html", none.document));
+  EXPECT_TRUE(none.keep_query_pages.empty());
 }
 
 }  // namespace
