@@ -23,16 +23,6 @@ struct Database::StatementCache {
   }
 };
 
-std::string QuoteName(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
-
 namespace {
 
 std::string QuoteText(std::string_view text) {

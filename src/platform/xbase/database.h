@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "platform/sqlite/glue.h"
 #include "platform/xbase/catalogue.h"
 
 struct sqlite3;
@@ -111,6 +112,6 @@ class Transaction {
 };
 
 // SQLite text for an identifier from the catalogue: "name" with any quote doubled.
-std::string QuoteName(std::string_view name);
+using sqlite::QuoteName;
 
 }  // namespace orv::xbase
