@@ -228,27 +228,20 @@ Status Table::SelectTag(std::string_view tag) {
   return Status::Ok();
 }
 
-Status Table::First() {
+Status Table::MoveToEnd(bool last) {
   ORV_RETURN_IF_ERROR(CheckOpen());
   ORV_RETURN_IF_ERROR(BrowseMode());
   impl_->binds.clear();
-  auto r = FetchOne("1", false);
+  auto r = FetchOne("1", last);
   if (!r.ok()) return r.status();
   if (!*r) SetNoRecord();
   eof_ = bof_ = !*r;
   return Status::Ok();
 }
 
-Status Table::Last() {
-  ORV_RETURN_IF_ERROR(CheckOpen());
-  ORV_RETURN_IF_ERROR(BrowseMode());
-  impl_->binds.clear();
-  auto r = FetchOne("1", true);
-  if (!r.ok()) return r.status();
-  if (!*r) SetNoRecord();
-  eof_ = bof_ = !*r;
-  return Status::Ok();
-}
+Status Table::First() { return MoveToEnd(false); }
+
+Status Table::Last() { return MoveToEnd(true); }
 
 Result<bool> Table::NextOrPrior(bool forward) {
   impl_->binds.clear();
@@ -263,41 +256,28 @@ Result<bool> Table::NextOrPrior(bool forward) {
   }() + ")", !forward);
 }
 
-Status Table::Next() {
+Status Table::MoveOne(bool forward) {
   ORV_RETURN_IF_ERROR(CheckOpen());
   ORV_RETURN_IF_ERROR(BrowseMode());
+  bool& edge = forward ? eof_ : bof_;
   if (!has_record_) {
-    eof_ = true;
+    edge = true;
     return Status::Ok();
   }
-  auto r = NextOrPrior(true);
+  auto r = NextOrPrior(forward);
   if (!r.ok()) return r.status();
   if (*r) {
     eof_ = bof_ = false;
   } else {
-    eof_ = true;
-    Reload().IgnoreOnPurpose();  // stay on the last record; a vanished one leaves no record
+    edge = true;
+    Reload().IgnoreOnPurpose();  // stay on the last (first) record; a vanished one leaves none
   }
   return Status::Ok();
 }
 
-Status Table::Prior() {
-  ORV_RETURN_IF_ERROR(CheckOpen());
-  ORV_RETURN_IF_ERROR(BrowseMode());
-  if (!has_record_) {
-    bof_ = true;
-    return Status::Ok();
-  }
-  auto r = NextOrPrior(false);
-  if (!r.ok()) return r.status();
-  if (*r) {
-    eof_ = bof_ = false;
-  } else {
-    bof_ = true;
-    Reload().IgnoreOnPurpose();  // stay on the first record
-  }
-  return Status::Ok();
-}
+Status Table::Next() { return MoveOne(true); }
+
+Status Table::Prior() { return MoveOne(false); }
 
 Status Table::Go(std::int64_t recno) {
   ORV_RETURN_IF_ERROR(CheckOpen());
@@ -385,34 +365,32 @@ Result<bool> Table::SeekNearestBound() {
   return false;
 }
 
-Result<bool> Table::Seek(std::string_view key) {
+Status Table::BeginSeek() {
   ORV_RETURN_IF_ERROR(CheckOpen());
   if (tag_ == nullptr) return Status::Invalid("seek in table " + def_->name() + " without an index tag selected");
-  ORV_RETURN_IF_ERROR(BrowseMode());
+  return BrowseMode();
+}
+
+Result<bool> Table::Seek(std::string_view key) {
+  ORV_RETURN_IF_ERROR(BeginSeek());
   ORV_RETURN_IF_ERROR(KeyBindsFromText(key));
   return SeekExactBound();
 }
 
 Result<bool> Table::Seek(std::span<const std::string_view> parts) {
-  ORV_RETURN_IF_ERROR(CheckOpen());
-  if (tag_ == nullptr) return Status::Invalid("seek in table " + def_->name() + " without an index tag selected");
-  ORV_RETURN_IF_ERROR(BrowseMode());
+  ORV_RETURN_IF_ERROR(BeginSeek());
   ORV_RETURN_IF_ERROR(KeyBindsFromParts(parts));
   return SeekExactBound();
 }
 
 Result<bool> Table::SeekNearest(std::string_view key) {
-  ORV_RETURN_IF_ERROR(CheckOpen());
-  if (tag_ == nullptr) return Status::Invalid("seek in table " + def_->name() + " without an index tag selected");
-  ORV_RETURN_IF_ERROR(BrowseMode());
+  ORV_RETURN_IF_ERROR(BeginSeek());
   ORV_RETURN_IF_ERROR(KeyBindsFromText(key));
   return SeekNearestBound();
 }
 
 Result<bool> Table::SeekNearest(std::span<const std::string_view> parts) {
-  ORV_RETURN_IF_ERROR(CheckOpen());
-  if (tag_ == nullptr) return Status::Invalid("seek in table " + def_->name() + " without an index tag selected");
-  ORV_RETURN_IF_ERROR(BrowseMode());
+  ORV_RETURN_IF_ERROR(BeginSeek());
   ORV_RETURN_IF_ERROR(KeyBindsFromParts(parts));
   return SeekNearestBound();
 }

@@ -200,9 +200,12 @@ class Table {
   // filter and `where` (values bound from Impl::binds). False when there is none.
   Result<bool> FetchOne(const std::string& where, bool reverse);
   Status Reload();  // rereads the current record by its number
+  Status MoveToEnd(bool last);   // First and Last
+  Status MoveOne(bool forward);  // Next and Prior
   void SetNoRecord();
   std::string OrderSql(bool reverse) const;
   std::string KeyTupleSql(bool with_rowid) const;
+  Status BeginSeek();  // open, with a tag selected, no pending edit
   Status KeyBindsFromText(std::string_view key);
   Status KeyBindsFromParts(std::span<const std::string_view> parts);
   Result<bool> SeekExactBound();
