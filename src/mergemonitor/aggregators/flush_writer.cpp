@@ -4,16 +4,14 @@
 
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/fixed_text.h"
+#include "platform/sqlite/glue.h"
 #include "platform/xbase/database.h"
 
 namespace orv::agg {
 
 namespace {
 
-// SQLITE_TRANSIENT is a C-style cast in SQLite's header; spelled once here without it.
-sqlite3_destructor_type Transient() noexcept {
-  return reinterpret_cast<sqlite3_destructor_type>(static_cast<std::intptr_t>(-1));
-}
+using sqlite::Transient;
 
 Status SqlError(xbase::Database& db, std::string_view what) {
   return Status::Io(std::string(what) + ": " + sqlite3_errmsg(db.handle()));
