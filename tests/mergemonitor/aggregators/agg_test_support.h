@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/xbase/database.h"
 #include "shared/funcs.h"
+#include "support/temp_folder.h"
 
 namespace orv::agg::testing {
 
@@ -28,21 +28,7 @@ namespace orv::agg::testing {
     ASSERT_TRUE(orv_s_.ok()) << orv_s_.ToString(); \
   } while (false)
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvagg-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test::TempFolder;
 
 struct LineSpec {
   std::string ip = "10.0.0.1";

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +23,7 @@
 #include "platform/datetime/clock.h"
 #include "platform/datetime/datetime.h"
 #include "platform/xbase/database.h"
+#include "support/temp_folder.h"
 
 namespace orv::merge::testing {
 
@@ -71,8 +71,6 @@ class EngineFixture {
  public:
   // `profile` holds the profile row's fields beyond its name (SiteType, ProfilType, ...).
   explicit EngineFixture(FakeProfileTable::Row profile = {}) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvengine-XXXXXX").string();
-    root_ = mkdtemp(tmpl.data());
     install_ = root_.string() + "/";
     for (const char* sub : {"LogFiles", "UnProcessed", "Extract", "Data", "HTML"})
       std::filesystem::create_directories(root_ / "Sites" / "demo" / sub);
@@ -93,8 +91,6 @@ class EngineFixture {
   ~EngineFixture() {
     engine_.reset();
     tables_.CloseAll();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
 
   // Writes `text` as the log file `name` of the extract folder, breaks it down and saves.
@@ -149,7 +145,8 @@ class EngineFixture {
   const std::string& install_folder() const { return install_; }
 
  private:
-  std::filesystem::path root_;
+  const test::TempFolder tmp_{"orvengine"};  // removed after every member below is gone
+  const std::filesystem::path root_ = tmp_.path();
   std::string install_;
   RunState state_;
   MapSettings settings_;
