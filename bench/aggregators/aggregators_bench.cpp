@@ -15,11 +15,10 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "loggen/loggen.h"
+#include "loggen/bench_log.h"
 #include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/aggregators/client_directory.h"
 #include "mergemonitor/data/statistics_catalogue.h"
@@ -31,35 +30,8 @@ namespace {
 
 using orv::bench::LogFormatKind;
 
-std::int64_t BenchLines() {
-  if (const char* v = std::getenv("ORV_BENCH_LINES")) {
-    const long long n = std::strtoll(v, nullptr, 10);
-    if (n > 0) return n;
-  }
-  return 1'000'000;
-}
-
-std::filesystem::path BenchDir() {
-  if (const char* v = std::getenv("ORV_BENCH_DIR")) return v;
-  return std::filesystem::temp_directory_path();
-}
-
-// The generated combined log (deterministic, so a file of this name is reused).
-std::string EnsureLog(std::int64_t lines, std::string* error) {
-  const std::filesystem::path p =
-      BenchDir() / ("orv_loggen1_combined_" + std::to_string(lines) + ".log");
-  std::error_code ec;
-  if (std::filesystem::exists(p, ec)) return p.string();
-  orv::bench::LogGenOptions options;
-  options.format = LogFormatKind::kCombined;
-  options.lines = lines;
-  auto made = orv::bench::GenerateLog(options, p.string());
-  if (!made.ok()) {
-    *error = made.status().ToString();
-    return {};
-  }
-  return p.string();
-}
+using orv::bench::BenchDir;
+using orv::bench::BenchLines;
 
 double PeakRssMb() {
   rusage ru{};
@@ -120,12 +92,10 @@ std::int64_t ParseFile(const std::string& path, orv::merge::TMyInfo& info, F tak
 }
 
 void BM_ParseOnly(benchmark::State& state) {
-  std::string error;
-  const std::string path = EnsureLog(BenchLines(), &error);
-  if (path.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  const orv::Result<std::string> log =
+      orv::bench::EnsureBenchLog(LogFormatKind::kCombined, BenchLines());
+  if (!log.ok()) return state.SkipWithError(log.status().ToString().c_str());
+  const std::string& path = *log;
   orv::merge::TMyInfo info;
   std::int64_t total = 0;
   for (auto _ : state) {
@@ -142,12 +112,10 @@ void BM_ParseOnly(benchmark::State& state) {
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_ParseAggregateSave(benchmark::State& state) {
-  std::string error;
-  const std::string path = EnsureLog(BenchLines(), &error);
-  if (path.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  const orv::Result<std::string> log =
+      orv::bench::EnsureBenchLog(LogFormatKind::kCombined, BenchLines());
+  if (!log.ok()) return state.SkipWithError(log.status().ToString().c_str());
+  const std::string& path = *log;
   orv::merge::TMyInfo info;
   std::int64_t total = 0, check = 0;
   double save_s = 0, lines_s = 0;

@@ -16,14 +16,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <sqlite3.h>
 
-#include "loggen/loggen.h"
+#include "loggen/bench_log.h"
 #include "platform/datetime/clock.h"
 #include "platform/registry/services.h"
 #include "platform/registry/sqlite_registry.h"
@@ -38,15 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path BenchDir() {
-  const char* dir = std::getenv("ORV_BENCH_DIR");
-  return dir != nullptr && *dir != '\0' ? fs::path(dir) : fs::temp_directory_path();
-}
-
-std::int64_t BenchLines() {
-  const char* lines = std::getenv("ORV_BENCH_LINES");
-  return lines != nullptr && *lines != '\0' ? std::atoll(lines) : 1'000'000;
-}
+using orv::bench::BenchDir;
+using orv::bench::BenchLines;
 
 fs::path BrakkonPath() {
   // <build>/bench/merge_bench -> <build>/bin/brakkon

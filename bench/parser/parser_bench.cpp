@@ -8,11 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "loggen/loggen.h"
+#include "loggen/bench_log.h"
 #include "mergemonitor/parser/line_parser.h"
 #include "mergemonitor/parser/log_reader.h"
 
@@ -20,57 +19,11 @@ namespace {
 
 using orv::bench::LogFormatKind;
 
-std::int64_t BenchLines() {
-  if (const char* v = std::getenv("ORV_BENCH_LINES")) {
-    const long long n = std::strtoll(v, nullptr, 10);
-    if (n > 0) return n;
-  }
-  return 1'000'000;
-}
-
-std::string LogPath(LogFormatKind kind, std::int64_t lines) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path();
-  if (const char* v = std::getenv("ORV_BENCH_DIR")) dir = v;
-  // The generator is deterministic: a file of this name (generator version, format, lines, seed)
-  // always holds the same bytes and is reused.
-  const std::string name = std::string("orv_loggen1_") +
-                           (kind == LogFormatKind::kW3c ? "w3c" : "combined") + "_" +
-                           std::to_string(lines) + ".log";
-  return (dir / name).string();
-}
-
-// The generated file, made once per process.
-const std::string& EnsureLog(LogFormatKind kind, std::int64_t lines, std::string* error) {
-  static std::string paths[2];
-  std::string& path = paths[kind == LogFormatKind::kW3c ? 1 : 0];
-  if (path.empty()) {
-    const std::string p = LogPath(kind, lines);
-    std::error_code ec;
-    if (std::filesystem::exists(p, ec)) {
-      path = p;
-      return path;
-    }
-    orv::bench::LogGenOptions options;
-    options.format = kind;
-    options.lines = lines;
-    auto made = orv::bench::GenerateLog(options, p);
-    if (!made.ok()) {
-      *error = made.status().ToString();
-      return path;
-    }
-    path = p;
-  }
-  return path;
-}
-
 void BM_ReadSplitParse(benchmark::State& state, LogFormatKind kind) {
-  std::string error;
-  const std::int64_t lines_wanted = BenchLines();
-  const std::string& path = EnsureLog(kind, lines_wanted, &error);
-  if (path.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  const std::int64_t lines_wanted = orv::bench::BenchLines();
+  const orv::Result<std::string> log = orv::bench::EnsureBenchLog(kind, lines_wanted);
+  if (!log.ok()) return state.SkipWithError(log.status().ToString().c_str());
+  const std::string& path = *log;
   const auto size_bytes = static_cast<double>(std::filesystem::file_size(path));
   orv::merge::ParserSettings settings;
   settings.def_page = "index.html";
