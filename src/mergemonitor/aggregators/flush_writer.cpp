@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "platform/sqlite/glue.h"
@@ -156,9 +158,14 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
       }
       many += ")";
     }
-    auto batch = db.Prepare(many);
-    if (!batch.ok()) return batch.status();
-    w.batch_insert_ = *batch;
+    sqlite3_stmt* batch = nullptr;
+    if (sqlite3_prepare_v3(db.handle(), many.c_str(), static_cast<int>(many.size()),
+                           SQLITE_PREPARE_PERSISTENT, &batch, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(batch);
+      return SqlError(db, "preparing the append to " + def.name());
+    }
+    w.batch_insert_.reset(batch);
+    w.held_.resize(kBatchRows * w.n_cols_);
     w.batch_ = true;
     w.queued_.reserve(kBatchRows * w.n_cols_);
   }
@@ -285,10 +292,53 @@ void FlushWriter::Queue(std::span<const FlushValue> keys, std::span<const FlushV
   queued_.insert(queued_.end(), always.begin(), always.end());
 }
 
-Status FlushWriter::BindRow(sqlite3_stmt* st, int first_param, const FlushValue* row) const {
-  for (std::size_t c = 0; c < n_cols_; ++c)
-    ORV_RETURN_IF_ERROR(Bind(st, first_param + static_cast<int>(c), row[c], col_widths_[c]));
+namespace {
+// Whether a parameter holding `held` would get the same value from `v` (texts in stored form,
+// numbers bit for bit).
+bool SameValue(const FlushValue& held, const FlushValue& v, std::string_view text) noexcept {
+  if (held.kind != v.kind) return false;
+  switch (v.kind) {
+    case FlushValue::Kind::kInt: return held.i == v.i;
+    case FlushValue::Kind::kReal: return std::memcmp(&held.d, &v.d, sizeof v.d) == 0;
+    case FlushValue::Kind::kText:
+      return held.s.size() == text.size() &&
+             (text.empty() || std::memcmp(held.s.data(), text.data(), text.size()) == 0);
+  }
+  return false;
+}
+}  // namespace
+
+Status FlushWriter::BindRow(sqlite3_stmt* st, int first_param, const FlushValue* row,
+                            FlushValue* held, bool held_bound) const {
+  // The per-record loop of an append: one SQLite call a changed value, a Status only on failure.
+  int rc = SQLITE_OK;
+  for (std::size_t c = 0; c < n_cols_ && rc == SQLITE_OK; ++c) {
+    const FlushValue& v = row[c];
+    const int idx = first_param + static_cast<int>(c);
+    const std::string_view text =
+        v.kind == FlushValue::Kind::kText ? StoredText(v.s, col_widths_[c]) : std::string_view();
+    if (held != nullptr) {
+      if (held_bound && SameValue(held[c], v, text)) continue;
+      held[c] = v;
+      held[c].s = text;
+    }
+    switch (v.kind) {
+      case FlushValue::Kind::kInt: rc = sqlite3_bind_int64(st, idx, v.i); break;
+      case FlushValue::Kind::kReal: rc = sqlite3_bind_double(st, idx, v.d); break;
+      case FlushValue::Kind::kText:
+        rc = sqlite3_bind_text(st, idx, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        break;
+    }
+  }
+  if (rc != SQLITE_OK) return SqlError(*db_, "binding a value of " + table_);
   return Status::Ok();
+}
+
+void FlushWriter::StmtFinalizer::operator()(sqlite3_stmt* st) const noexcept { sqlite3_finalize(st); }
+
+void FlushWriter::DropBatchBindings() {
+  if (batch_insert_) sqlite3_clear_bindings(batch_insert_.get());
+  held_valid_ = false;
 }
 
 // Writes the queued records: whole batches through the many-record statement, the rest (with
@@ -296,12 +346,27 @@ Status FlushWriter::BindRow(sqlite3_stmt* st, int first_param, const FlushValue*
 Status FlushWriter::FlushQueue(bool all) {
   std::size_t done = 0;
   const std::size_t batch_values = kBatchRows * n_cols_;
+  sqlite3_stmt* batch = batch_insert_.get();
   while (queued_.size() - done >= batch_values) {
-    StmtReset reset(batch_insert_);
-    for (std::size_t r = 0; r < kBatchRows; ++r)
-      ORV_RETURN_IF_ERROR(BindRow(batch_insert_, static_cast<int>(r * n_cols_) + 1,
-                                  queued_.data() + done + r * n_cols_));
-    if (sqlite3_step(batch_insert_) != SQLITE_DONE) return SqlError(*db_, "appending to " + table_);
+    // Records in a row of a log share many values (the day, empty indexes, the status): a
+    // parameter keeps its value from one batch to the next, and only what changed is bound.
+    for (std::size_t r = 0; r < kBatchRows; ++r) {
+      Status bound = BindRow(batch, static_cast<int>(r * n_cols_) + 1,
+                             queued_.data() + done + r * n_cols_, held_.data() + r * n_cols_,
+                             held_valid_);
+      if (!bound.ok()) {
+        DropBatchBindings();
+        return bound;
+      }
+    }
+    held_valid_ = true;
+    if (sqlite3_step(batch) != SQLITE_DONE) {
+      Status failed = SqlError(*db_, "appending to " + table_);
+      sqlite3_reset(batch);
+      DropBatchBindings();
+      return failed;
+    }
+    sqlite3_reset(batch);
     done += batch_values;
   }
   if (all) {
@@ -317,8 +382,9 @@ Status FlushWriter::FlushQueue(bool all) {
 }
 
 Status FlushWriter::Finish() {
-  if (queued_.empty()) return Status::Ok();
-  return FlushQueue(true);
+  Status s = queued_.empty() ? Status::Ok() : FlushQueue(true);
+  DropBatchBindings();  // the parameters point at the caller's texts
+  return s;
 }
 
 Status FlushWriter::Append(std::span<const FlushValue> keys, std::span<const FlushValue> sums,

@@ -15,6 +15,7 @@
 // transaction for the caller to roll back.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,7 +94,12 @@ class FlushWriter {
   void Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
              std::span<const FlushValue> on_append, std::span<const FlushValue> always);
   Status FlushQueue(bool all);
-  Status BindRow(sqlite3_stmt* st, int first_param, const FlushValue* row) const;
+  // Binds one record's values from parameter `first_param` on. With `held` (one slot per
+  // parameter) each bound value is noted there; with `held_bound` too (the slots say what the
+  // parameters hold), a value equal to the one its parameter holds is not bound again.
+  Status BindRow(sqlite3_stmt* st, int first_param, const FlushValue* row,
+                 FlushValue* held = nullptr, bool held_bound = false) const;
+  void DropBatchBindings();
 
   xbase::Database* db_ = nullptr;
   std::string table_;
@@ -109,7 +115,15 @@ class FlushWriter {
   bool table_empty_ = false;  // no record at all before the first append of this writer
   // Queued new records (batch_appends): n_cols_ values a record, in insert column order.
   bool batch_ = false;
-  sqlite3_stmt* batch_insert_ = nullptr;  // kBatchRows records a statement
+  // kBatchRows records a statement. The writer's own statement (not the database's shared one),
+  // so the values its parameters hold are known: `held_` (valid while held_valid_; the texts are
+  // the caller's, alive until Finish).
+  struct StmtFinalizer {
+    void operator()(sqlite3_stmt* st) const noexcept;
+  };
+  std::unique_ptr<sqlite3_stmt, StmtFinalizer> batch_insert_;
+  std::vector<FlushValue> held_;
+  bool held_valid_ = false;
   std::size_t n_cols_ = 0;
   std::vector<int> col_widths_;
   std::vector<FlushValue> queued_;

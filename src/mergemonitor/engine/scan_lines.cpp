@@ -162,7 +162,7 @@ bool TfrmBreakdown::CountLine(TMyInfo& info) {
   const int status = info.StatusCode;
   const bool error_status = status >= 400 && status <= 1000;
   if (status > 0 && !error_status && info.DDateTime > 30000) {
-    if (IsTypeInList(info.FileType, settings_->page_types)) info.PageViews = 1;
+    if (page_types_.Contains(info.FileType)) info.PageViews = 1;
     if (url.find("/./") != std::string::npos) CollapseSlashes(url, true);
     if (stretch_start_ == 0 || info.DDateTime < stretch_start_) stretch_start_ = info.DDateTime;
     if (info.DDateTime > stretch_end_) stretch_end_ = info.DDateTime;

@@ -61,6 +61,7 @@ void TfrmBreakdown::LoadProfileSettings() {
   if (!failure.empty()) NoteFailure("the lookup lists cannot be read: " + failure);
   settings_ = std::make_unique<ProfileSettings>(ReadProfileSettings(ctx_.sites, driver_.SiteFolder(), lists));
   run_settings_ = settings_->run;
+  page_types_ = DottedList(settings_->page_types);
   // The lookup lists the aggregators use (search engines, host categories).
   if (const Status loaded = lookups_.Load(ctx_.install_folder); !loaded.ok())
     ctx_.notices.Inform("A lookup list could not be read: " + loaded.message());
@@ -435,7 +436,12 @@ void TfrmBreakdown::UpdateProfileDates() {
   double first = 0;
   double last = 0;
   {
-    auto stmt = db->Prepare("SELECT MIN(DDATETIME), MAX(DDATETIME) FROM Complete WHERE _DELETED = 0");
+    // The first and last live record on the DDATETIME tag: two short index walks, where a
+    // MIN/MAX under the deleted-flag condition would read the whole complete log.
+    auto stmt = db->Prepare(
+        "SELECT (SELECT DDATETIME FROM Complete WHERE DDATETIME IS NOT NULL AND _DELETED = 0 "
+        "ORDER BY DDATETIME LIMIT 1), (SELECT DDATETIME FROM Complete WHERE DDATETIME IS NOT NULL "
+        "AND _DELETED = 0 ORDER BY DDATETIME DESC LIMIT 1)");
     if (!stmt.ok()) return;
     if (sqlite3_step(*stmt) == SQLITE_ROW) {
       first = sqlite3_column_double(*stmt, 0);

@@ -24,6 +24,7 @@
 #include "mergemonitor/filters/conversion_pages.h"
 #include "mergemonitor/filters/profile_filters.h"
 #include "mergemonitor/filters/watches.h"
+#include "mergemonitor/parser/dotted_list.h"
 #include "mergemonitor/parser/engine_helpers.h"
 #include "mergemonitor/parser/line_parser.h"
 #include "mergemonitor/parser/log_reader.h"
@@ -111,6 +112,7 @@ class TfrmBreakdown final : public BreakdownEngine {
   bool busy_ = false;
 
   std::unique_ptr<ProfileSettings> settings_;
+  DottedList page_types_;  // settings_->page_types, compiled for the per-line test
   agg::RunSettings run_settings_;
   agg::BreakdownState breakdown_state_;
   agg::RunContext run_ctx_;

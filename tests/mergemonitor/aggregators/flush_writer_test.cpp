@@ -1,0 +1,71 @@
+// The flush writer's many-record appends: records written in batches, with values that repeat
+// and change from one record to the next, a seek in the middle, and the rest one by one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mergemonitor/aggregators/agg_test_support.h"
+#include "mergemonitor/aggregators/flush_writer.h"
+
+namespace orv::agg::testing {
+namespace {
+
+TEST(FlushWriterTest, BatchedAppendsStoreEveryValueOfEveryRecord) {
+  RunFixture f;
+  ASSERT_TRUE(f.db->EnsureAllTables().ok());
+  FlushSpec spec;
+  spec.table = "FileStat";
+  spec.tag = "FILESTAT";
+  spec.sums = {"HITS", "NKB"};
+  spec.sum_kinds = {SumKind::kInteger, SumKind::kFloat};
+  spec.on_append = {"FILETYPE"};
+  spec.always = {"EXITPAGE"};
+  spec.batch_appends = true;
+
+  // 100 records in key order, so all but the last few are appended in batches; the file type
+  // runs in a pattern of seven against batches of sixteen, the exit count changes every twenty.
+  constexpr int kRecords = 100;
+  const char* kTypes[] = {"", ".htm", ".htm", "", ".gif", ".gif", ".htm"};
+  std::vector<std::string> days, indexes;
+  for (int i = 0; i < kRecords; ++i) {
+    days.push_back(std::to_string(45000 + i));
+    indexes.push_back(i % 2 == 0 ? "         1" : "         2");
+  }
+  Rows expected;
+  ORV_ASSERT_OK(f.db->Begin());
+  {
+    auto writer = FlushWriter::Prepare(*f.db, spec);
+    ORV_ASSERT_OK(writer.status());
+    for (int i = 0; i < kRecords; ++i) {
+      const FlushValue keys[] = {FlushValue::Text(days[i]), FlushValue::Text(indexes[i])};
+      const FlushValue sums[] = {FlushValue::Int(1 + i % 5), FlushValue::Int(i % 3)};
+      const FlushValue on_append[] = {FlushValue::Text(kTypes[i % 7])};
+      const FlushValue always[] = {FlushValue::Int(i / 20)};
+      bool appended = false;
+      ORV_ASSERT_OK(writer->Write(keys, sums, on_append, always, &appended));
+      EXPECT_TRUE(appended);
+      expected.push_back({days[i], indexes[i], kTypes[i % 7], std::to_string(1 + i % 5),
+                          std::to_string(i % 3) + ".0", std::to_string(i / 20)});
+      if (i == 40) {
+        // A key below the largest: the queued records are written before the seek finds it.
+        const FlushValue again[] = {FlushValue::Text(days[10]), FlushValue::Text(indexes[10])};
+        const FlushValue more[] = {FlushValue::Int(100), FlushValue::Int(7)};
+        const FlushValue exits[] = {FlushValue::Int(9)};
+        ORV_ASSERT_OK(writer->Write(again, more, on_append, exits, &appended));
+        EXPECT_FALSE(appended);
+      }
+    }
+    ORV_ASSERT_OK(writer->Finish());
+  }
+  ORV_ASSERT_OK(f.db->Commit());
+  expected[10][3] = std::to_string(1 + 10 % 5 + 100);
+  expected[10][4] = std::to_string(10 % 3 + 7) + ".0";
+  expected[10][5] = "9";
+  EXPECT_EQ(f.Q("SELECT DDATE, MYINDEX, FILETYPE, HITS, NKB, EXITPAGE FROM FileStat ORDER BY rowid"),
+            expected);
+}
+
+}  // namespace
+}  // namespace orv::agg::testing
