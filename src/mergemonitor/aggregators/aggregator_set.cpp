@@ -114,6 +114,7 @@ Status AggregatorSet::RunSteps(const std::vector<BoundStep>& steps, TMyInfo& lin
         line.QueryParams.clear();
         line.Referer.clear();
         line.Agent.clear();
+        line.AgentText.clear();
         break;
       case Action::kClientLabel:
         if (hooks != nullptr) hooks->SetClientLabel(line);

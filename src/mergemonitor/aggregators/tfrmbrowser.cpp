@@ -51,9 +51,9 @@ const TfrmBrowser::Cached& TfrmBrowser::Recognised(std::string_view agent) {
 Status TfrmBrowser::Take(Call call, TMyInfo& line) {
   if (call == Call::kDetect) {
     // Lines of one visitor come in runs: the agent of the line before costs no look-up.
-    if (current_ == nullptr || line.Agent.view() != current_agent_) {
-      current_ = &Recognised(line.Agent.view());
-      current_agent_.assign(line.Agent.view());
+    if (current_ == nullptr || line.WholeAgent() != current_agent_) {
+      current_ = &Recognised(line.WholeAgent());
+      current_agent_.assign(line.WholeAgent());
     }
     line.BrowserName.assign(current_->extra.short_name.view());
     return Status::Ok();
@@ -64,7 +64,7 @@ Status TfrmBrowser::Take(Call call, TMyInfo& line) {
 
 Status TfrmBrowser::AddLine(TMyInfo& line) {
   // Detection ran for this line's agent earlier in its steps; the agent may be cleared since.
-  const Cached& c = current_ != nullptr ? *current_ : Recognised(line.Agent.view());
+  const Cached& c = current_ != nullptr ? *current_ : Recognised(line.WholeAgent());
   const DayText day(line.DDateOnly);
   KeyBuilder kb;
   kb.Add(day, def_.keys[0].width).Add(c.browser.view(), def_.keys[1].width).Add({}, def_.keys[2].width);

@@ -89,7 +89,7 @@ bool TfrmIP::IsSpider(const TMyInfo& line, std::string_view client) const {
         return true;
     }
   }
-  const std::string_view agent = line.Agent.view();
+  const std::string_view agent = line.WholeAgent();
   for (std::string_view w : kSpiderWords)
     if (ascii::FindIgnoreCase(agent, w) != std::string_view::npos) return true;
   const std::string_view url = line.URL;

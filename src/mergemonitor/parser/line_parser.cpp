@@ -220,6 +220,7 @@ void LineParser::BeginFile(std::string_view path) {
   header_time_.clear();
   date_format_text_.clear();
   log_format_header_seen_ = false;
+  columns_named_ = false;
   lines_seen_ = 0;
   cached_key_ = -1;
   companion_referer_ = {};
@@ -539,7 +540,8 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
   std::string_view agent_text = m.Get(line, kColAgent);
   if (const std::size_t blank = stem.find(' '); blank != std::string_view::npos) {
     url = stem.substr(blank + 1);
-  } else if (const std::size_t comma = stem.find(','); comma != std::string_view::npos) {
+  } else if (const std::size_t comma = columns_named_ ? std::string_view::npos : stem.find(',');
+             comma != std::string_view::npos) {
     if (m.Present(kColAgent)) {
       url = stem.substr(comma + 1);
     } else {
@@ -577,6 +579,13 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
   if (!companion_agent_.empty() && (agent_text.empty() || agent_text == "-"))
     agent_text = TrimCtl(companion_agent_);
   AssignWithoutQuotes(info.Agent, agent_text);
+  if (agent_text.size() > info.Agent.capacity()) {
+    info.AgentText.clear();
+    for (char c : agent_text) {
+      if (c != '"') info.AgentText += c;
+    }
+    if (info.AgentText.size() <= info.Agent.size()) info.AgentText.clear();
+  }
   std::string_view referer = TrimCtl(m.Get(line, kColReferer));
   if (!companion_referer_.empty() && (referer.empty() || referer == "-"))
     referer = TrimCtl(companion_referer_);

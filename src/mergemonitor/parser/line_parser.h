@@ -164,6 +164,9 @@ class LineParser {
   std::string header_date_;
   std::string header_time_;
   bool log_format_header_seen_ = false;
+  // A "#Fields:" or "!!LOG_FORMAT" header named the columns: a stem is a whole URL then (a
+  // comma in it is part of the path).
+  bool columns_named_ = false;
 
   // Referrer and agent of the current line from split companion logs.
   std::string_view companion_referer_;

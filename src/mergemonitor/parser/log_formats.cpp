@@ -39,6 +39,8 @@ struct HeaderName {
 // Names of the "#Fields:" header (after any prefix before "cs-" is cut).
 constexpr HeaderName kW3cNames[] = {
     {"time", kColTime},        {"date", kColDate},        {"c-ip", kColClient},
+    // IIS Advanced Logging names the server's local date and time so.
+    {"time-loc", kColTime},    {"date-loc", kColDate},
     {"s-ip", kColServerIP},    {"r-ip", kColServerIP},    {"r-port", kColServerPort},
     {"s-port", kColServerPort}, {"cs-usern", kColUser},   {"c-dns", kColUser},
     {"cs-host", kColHost},     {"cs-metho", kColMethod},  {"cs-uri", kColStem},
@@ -309,6 +311,7 @@ void LineParser::ReadFieldsHeader(const LogLine& split_line) {
     header = &blank_split;
   }
   const LogLine& line = *header;
+  columns_named_ = true;
   if (m.LogFormat != 27) {
     date_format_text_ = "mm/dd/yy";
     // A header names every column of the lines that follow: what it does not name is absent.
@@ -334,6 +337,7 @@ void LineParser::ReadLogFormatHeader(LogLine& line) {
     log_format_header_seen_ = true;
     return;
   }
+  columns_named_ = true;
   if (!log_format_header_seen_) {
     log_format_header_seen_ = true;
     line.separator = '\t';

@@ -27,6 +27,11 @@ class TMyInfo {
   // Everything back to its initial state (texts empty, numbers 0), keeping string storage.
   void Reset() noexcept;
 
+  // The user agent as the log gave it (Agent is cut at its capacity).
+  std::string_view WholeAgent() const noexcept {
+    return AgentText.empty() ? Agent.view() : std::string_view(AgentText);
+  }
+
   // While the line is parsed: the raw date text; at the end DYear+DMonth+DDay+DHour ("yyyymmddhh").
   FixedString<30> DDateHour;
   FixedString<4> DYear;    // four-digit year
@@ -48,6 +53,9 @@ class TMyInfo {
   std::string Host;              // requested host column
   FixedString<40> AuthUser;      // user column, one blank appended
   FixedString<100> Agent;        // "Unknown" for "-" or empty
+  // The whole agent when it is longer than Agent holds (empty otherwise): today's agents name
+  // their browser after the 100th character, so the recognisers read WholeAgent().
+  std::string AgentText;
   FixedString<50> SessionID;     // 24 characters after "sessionid...=" in the cookie
   FixedString<10> FileType;      // lower-case extension with its dot; ".htm" when none
   FixedString<60> ClientLabel;   // "Unknown" before each line
@@ -121,6 +129,7 @@ inline void TMyInfo::Reset() noexcept {
   Host.clear();
   AuthUser.clear();
   Agent.clear();
+  AgentText.clear();
   SessionID.clear();
   FileType.clear();
   ClientLabel.clear();

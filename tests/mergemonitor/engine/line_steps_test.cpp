@@ -63,5 +63,41 @@ TEST(KeepQueryPages, AdClickPagesKeepTheirQuery) {
                                            "/catalog.html"}));
 }
 
+TEST(LongAgents, BrowsersNamedAfterTheHundredthCharacterAreRecognised) {
+  // Today's agents often pass 100 characters; the record keeps the first 100, the browser and
+  // platform statistics read the whole agent.
+  struct Case {
+    const char* agent;
+    const char* browser;
+  };
+  const Case cases[] = {
+      {"Mozilla/5.0 (Macintosh; Intel Mac OS X 14_3) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+       "Version/17.3 Safari/605.1.15",
+       "Safari 17.3"},
+      {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+       "Chrome/122.0.0.0 Safari/537.36 Edg/122.0.2365.92",
+       "Edge 122"},
+      {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+       "Chrome/122.0.0.0 Safari/537.36 OPR/108.0.0.0",
+       "Opera 108"},
+      {"Mozilla/5.0 (X11; Linux x86_64; rv:123.0) Gecko/20100101 Firefox/123.0", "Firefox 123"},
+  };
+  std::string log;
+  int client = 1;
+  for (const Case& c : cases) {
+    log += testing::Ncsa("10.0.1." + std::to_string(client), "10:00:0" + std::to_string(client),
+                         "/index.html", 200, "-", c.agent);
+    ++client;
+  }
+  testing::EngineFixture f;
+  f.Merge(log);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.agent);
+    EXPECT_EQ(f.V("SELECT SUM(HITS) FROM Browser WHERE BROWSER = '" + std::string(c.browser) + "'"),
+              "1");
+  }
+  EXPECT_EQ(f.V("SELECT SUM(HITS) FROM Platform WHERE PLATFORM = 'Macintosh'"), "1");
+}
+
 }  // namespace
 }  // namespace orv::merge

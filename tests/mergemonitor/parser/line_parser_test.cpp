@@ -195,6 +195,25 @@ TEST(LineParserW3c, FileWithoutTimeColumnTakesTheHeaderTime) {
   ExpectMoment(parsed.lines[0].DDateTime, At(2003, 11, 18, 0, 28, 33));
 }
 
+TEST(LineParserW3c, AdvancedLoggingLocalTimesAndCommasInTheStem) {
+  // IIS Advanced Logging names its date and time columns date-local and time-local; a stem of a
+  // file whose header names the columns is a whole path, commas and all.
+  const std::string path = WriteTemp(
+      "advanced.log",
+      "#Software: IIS Advanced Logging Module\n"
+      "#Fields:   date-local time-local   s-ip   cs-method cs-uri-stem sc-status\n"
+      "2012-08-15 17:00:00.363 1.2.3.4 GET /hello/world/6,681965 404\n"
+      "2012-08-15 17:00:01.660 1.2.3.4 GET /a,b.html 200\n");
+  const auto parsed = ParseFile(path);
+  ASSERT_EQ(parsed.lines.size(), 2u);
+  EXPECT_NEAR(parsed.lines[0].DDateTime, dt::EncodeDateTime(2012, 8, 15, 17, 0, 0), 1e-7);
+  EXPECT_EQ(parsed.lines[0].URL, "/hello/world/6,681965");
+  EXPECT_EQ(parsed.lines[0].StatusCode, 404);
+  EXPECT_EQ(parsed.lines[1].URL, "/a,b.html");
+  EXPECT_EQ(parsed.lines[1].FileType, ".html");
+  EXPECT_EQ(parsed.lines[1].Agent, "Unknown");
+}
+
 TEST(LineParserIis, NativeCommaLogIsMonthFirst) {
   const auto parsed = ParseFile(Fixture("iis_native.log"));
   ASSERT_EQ(parsed.lines.size(), 2u);

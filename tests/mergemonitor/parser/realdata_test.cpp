@@ -100,6 +100,16 @@ TEST(RealData, OtherImportersSamples) {
   EXPECT_EQ(cloudfront.lines[0].IP, "192.0.2.10 ");
   EXPECT_EQ(cloudfront.lines[0].StatusCode, 200);
 
+  // IIS Advanced Logging: local date and time columns, quoted fields, a comma in a stem.
+  const auto advanced = ParseFile(Real("matomo-log-analytics-tests/iis_custom.log"));
+  ASSERT_EQ(advanced.lines.size(), 3u);
+  EXPECT_NEAR(advanced.lines[0].DDateTime, dt::EncodeDateTime(2012, 8, 15, 17, 0, 0), 1e-7);
+  EXPECT_EQ(advanced.lines[0].IP, "70.95.0.0 ");
+  EXPECT_EQ(advanced.lines[1].IP, "Unknown");
+  EXPECT_EQ(advanced.lines[1].StatusCode, 301);
+  EXPECT_EQ(advanced.lines[2].URL, "/hello/world/6,681965");
+  EXPECT_EQ(advanced.lines[2].StatusCode, 404);
+
   const auto isa = ParseFile(Real("doc-examples/isa-native-awstats-faq.log"));
   EXPECT_EQ(isa.log_format, 19);
   ASSERT_EQ(isa.lines.size(), 1u);
