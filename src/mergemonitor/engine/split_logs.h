@@ -112,6 +112,8 @@ class SplitLogJoin {
   Status Open(const SplitLogPaths& paths, const SplitLogPosition& from = {});
   void Close();
   bool active() const noexcept { return agent_.is_open() || referer_.is_open(); }
+  bool agent_open() const noexcept { return agent_.is_open(); }
+  bool referer_open() const noexcept { return referer_.is_open(); }
 
   // The companions of the next access line (its cleaned text); referer() and agent() hold them
   // until the next Take (empty: none).

@@ -211,10 +211,12 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
     if (companions_.active()) {
       companions_at = companions_.Position().Text();
       // The companions' own rows show how far each has been read.
-      resume_.SetPending(LogFileKey(companion_paths_->agent), companions_.agent_read_offset(),
-                         std::nullopt);
-      resume_.SetPending(LogFileKey(companion_paths_->referer), companions_.referer_read_offset(),
-                         std::nullopt);
+      if (companions_.agent_open())
+        resume_.SetPending(LogFileKey(companion_paths_->agent), companions_.agent_read_offset(),
+                           std::nullopt);
+      if (companions_.referer_open())
+        resume_.SetPending(LogFileKey(companion_paths_->referer),
+                           companions_.referer_read_offset(), std::nullopt);
     }
     resume_.SetPending(key, position, std::move(map_text), std::move(companions_at));
   }

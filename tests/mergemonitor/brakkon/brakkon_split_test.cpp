@@ -78,9 +78,19 @@ TEST(BrakkonSplitLogs, AccessLinesGetTheirReferrersAndAgents) {
   const fs::path folder = r.LogFolder("split");
   for (const char* name : kTriple) fs::copy_file(FixtureFile(name), folder / name);
   r.AddProfile("Split", {{"LOGINDIR", (folder / "*_log").string()}, {"MULTILOGS", "T"}});
+  // A second profile whose access log has a referrer log beside it but no agent log.
+  const fs::path half = r.LogFolder("half");
+  for (const char* name : {"access_log", "referer_log"}) fs::copy_file(FixtureFile(name), half / name);
+  r.AddProfile("Half", {{"LOGINDIR", (half / "*_log").string()}, {"MULTILOGS", "T"}});
   const RunResult run = r.Run();
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(r.ProfileField("Split", "LASTERROR"), "");
+  EXPECT_EQ(r.ProfileField("Half", "LASTERROR"), "");
+  EXPECT_EQ(r.Hits("Half"), 8);
+  const std::string half_stats = JoinedStatistics(r, "Half");
+  EXPECT_NE(half_stats.find("ref|http://www.google.com|SEngine|1|1"), std::string::npos) << half_stats;
+  EXPECT_NE(half_stats.find("browser|Unknown|"), std::string::npos) << half_stats;
+  EXPECT_EQ(r.QueryInt("Half", "SELECT COUNT(*) FROM FilesRead"), 2);  // no row for a missing file
 
   // Ten requests: a 400 without a request and a 404 go to the errors; the referrer and agent
   // logs are not read as logs of their own.
