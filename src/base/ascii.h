@@ -79,6 +79,16 @@ inline std::string_view TrimLeft(std::string_view s) noexcept {
 }
 inline std::string_view Trim(std::string_view s) noexcept { return TrimLeft(TrimRight(s)); }
 
+// Drops every byte up to the blank (control characters and blanks, codes 0 to 32) at both ends,
+// as the system's trim does.
+inline std::string_view TrimControls(std::string_view s) noexcept {
+  std::size_t b = 0;
+  std::size_t e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
 // True when `name` matches `mask` as a file mask: "*" any run of characters (none included), "?"
 // any one character, every other character itself without regard to ASCII case. An empty mask
 // matches only an empty name.

@@ -13,6 +13,9 @@ TEST(Ascii, FoldsOnlyAsciiLetters) {
   EXPECT_EQ(FindIgnoreCase("www.Google.com", "google"), 4u);
   EXPECT_EQ(FindIgnoreCase("abc", "abcd"), std::string_view::npos);
   EXPECT_EQ(Trim("  x y \r\n"), "x y");
+  EXPECT_EQ(TrimControls(std::string_view("\0\x01 x\ty\x1f \x7f", 9)), "x\ty\x1f \x7f")
+      << "bytes up to the blank go at both ends; DEL is no control here";
+  EXPECT_EQ(TrimControls("\x1f \x01"), "");
 }
 
 TEST(Ascii, MatchesWildcardsWithoutCase) {

@@ -29,13 +29,6 @@ Status SqlError(xbase::Database& db, std::string_view what) {
   return Status::Io(std::string(what) + ": " + sqlite3_errmsg(db.handle()));
 }
 
-// Trimming as the stored names were trimmed: every control character and blank (codes 0 to 32).
-std::string_view TrimControls(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::string DecipherName(std::string_view text, const shared::StoredValueKey& key) {
@@ -90,7 +83,7 @@ std::string AddressNames::LookupAddressName(std::string_view address) {
     --it;
     if (it->end == 0 || it->end >= n) {
       const std::string cut = CutName(DecipherName(it->enciphered_name, key_));
-      const std::string name(TrimControls(cut));
+      const std::string name(ascii::TrimControls(cut));
       if (!name.empty()) result = name;
     }
   }

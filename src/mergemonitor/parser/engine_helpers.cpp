@@ -9,19 +9,14 @@
 #include <limits>
 
 #include "base/ascii.h"
+#include "mergemonitor/parser/text_util.h"
 #include "platform/datetime/datetime.h"
 
 namespace orv::merge {
 
 namespace {
 
-inline std::string_view TrimCtl(std::string_view s) noexcept {
-  std::size_t b = 0;
-  std::size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
+using text::TrimCtl;
 
 // A whole text as a non-negative decimal number; -1 when it is not one.
 int SmallNumber(std::string_view s) noexcept {

@@ -26,15 +26,6 @@ constexpr std::size_t kSeparatorProbeBytes = 64 * 1024;
 constexpr std::size_t kMinBlockBytes = 16;
 constexpr std::size_t kAccessDataBytes = 256;
 
-// Delphi-style trim: every character up to the blank (control characters included) goes.
-inline std::string_view TrimLine(std::string_view s) noexcept {
-  std::size_t b = 0;
-  std::size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 // pread that retries on EINTR and reads until n bytes or end of file; -1 on error.
 ssize_t ReadAt(int fd, char* out, std::size_t n, std::int64_t offset) {
   std::size_t done = 0;
@@ -296,7 +287,7 @@ NextLineResult LogReader::NextLine() {
       }
     }
   }
-  const std::string_view text = TrimLine(raw);
+  const std::string_view text = ascii::TrimControls(raw);
   if (text.empty()) return NextLineResult::kSkipped;
   line_position_bytes_ = after_line;
 

@@ -8,13 +8,7 @@
 namespace orv::merge::text {
 
 // Trims every character up to the blank (control characters included), as the log reader does.
-inline std::string_view TrimCtl(std::string_view s) noexcept {
-  std::size_t b = 0;
-  std::size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
+inline std::string_view TrimCtl(std::string_view s) noexcept { return ascii::TrimControls(s); }
 inline bool Contains(std::string_view s, std::string_view needle) noexcept {
   return s.find(needle) != std::string_view::npos;
 }
