@@ -1,7 +1,6 @@
 #include "mergemonitor/engine/split_logs.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,31 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "support/file_text.h"
+#include "support/temp_folder.h"
+
 namespace orv::merge {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "orvsplit-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-void Write(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using test::TempFolder;
+using test::WriteFile;
 
 std::vector<std::string> Lines(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -102,14 +86,14 @@ std::vector<Joined> JoinResumed(const std::vector<std::string>& access, const Sp
 }
 
 TEST(SplitLogNames, CompanionsAreNamedAfterTheAccessLog) {
-  TempDir dir;
-  fs::create_directories(dir / "access");
-  Write(dir / "access" / "www-referrer.log", "x -> /\n");
+  TempFolder dir;
+  fs::create_directories(dir.path() / "access");
+  WriteFile(dir.path() / "access" / "www-referrer.log", "x -> /\n");
   struct Case {
     std::string access;
     std::string referer, agent;  // "" : no companions
   };
-  const std::string d = (dir / "access").string();
+  const std::string d = (dir.path() / "access").string();
   const std::vector<Case> cases = {
       {d + "/access_log", d + "/referer_log", d + "/agent_log"},
       {d + "/Access.2024-03", d + "/referer.2024-03", d + "/agent.2024-03"},
@@ -196,17 +180,17 @@ TEST(SplitLogJoin, EachAccessLineGetsItsReferrerAndAgent) {
 
 TEST(SplitLogJoin, ServersThatWriteALineForEveryRequest) {
   // Empty values ("-") for requests without the header, and for a connection that sent nothing.
-  TempDir dir;
-  Write(dir / "access_log",
+  TempFolder dir;
+  WriteFile(dir.path() / "access_log",
         "1.1.1.1 - - [04/Mar/2024:10:00:00 +0000] \"GET / HTTP/1.1\" 200 5\n"
         "1.1.1.1 - - [04/Mar/2024:10:00:01 +0000] \" \" 400 -\n"
         "1.1.1.1 - - [04/Mar/2024:10:00:02 +0000] \"GET /b.html HTTP/1.1\" 200 5\n");
-  Write(dir / "agent_log", "-\n-\nCurl/8.5\n");
-  Write(dir / "referer_log", "- -> /\n- -> -\nhttp://x/ -> /b.html\n");
-  const auto paths = SplitLogCompanions((dir / "access_log").string());
+  WriteFile(dir.path() / "agent_log", "-\n-\nCurl/8.5\n");
+  WriteFile(dir.path() / "referer_log", "- -> /\n- -> -\nhttp://x/ -> /b.html\n");
+  const auto paths = SplitLogCompanions((dir.path() / "access_log").string());
   ASSERT_TRUE(paths.has_value());
   SplitLogJoin join;
-  const std::vector<Joined> got = JoinAll(Lines(dir / "access_log"), *paths, &join);
+  const std::vector<Joined> got = JoinAll(Lines(dir.path() / "access_log"), *paths, &join);
   const std::vector<Joined> want = {{"-", "-"}, {"-", "-"}, {"http://x/", "Curl/8.5"}};
   EXPECT_EQ(got, want);
   EXPECT_EQ(join.referers_dropped(), 0);
@@ -215,7 +199,7 @@ TEST(SplitLogJoin, ServersThatWriteALineForEveryRequest) {
 TEST(SplitLogJoin, LookAheadAndAgeAreBounded) {
   // A request without a referrer never takes a line that lies further ahead than the look-ahead;
   // a referrer line no request takes is dropped in time and does not block the ones after it.
-  TempDir dir;
+  TempFolder dir;
   std::string access, referer;
   auto request = [&access](const std::string& path) {
     access += "1.1.1.1 - - [04/Mar/2024:10:00:00 +0000] \"GET " + path + " HTTP/1.1\" 200 5\n";
@@ -232,12 +216,12 @@ TEST(SplitLogJoin, LookAheadAndAgeAreBounded) {
     request("/q" + std::to_string(i) + ".html");
     referer += "http://c/ -> /q" + std::to_string(i) + ".html\n";
   }
-  Write(dir / "access_log", access);
-  Write(dir / "referer_log", referer);
-  const auto paths = SplitLogCompanions((dir / "access_log").string());
+  WriteFile(dir.path() / "access_log", access);
+  WriteFile(dir.path() / "referer_log", referer);
+  const auto paths = SplitLogCompanions((dir.path() / "access_log").string());
   ASSERT_TRUE(paths.has_value());
   SplitLogJoin join;
-  const std::vector<Joined> got = JoinAll(Lines(dir / "access_log"), *paths, &join);
+  const std::vector<Joined> got = JoinAll(Lines(dir.path() / "access_log"), *paths, &join);
   ASSERT_EQ(got.size(), 2u + SplitLogJoin::kRefererLookAhead + SplitLogJoin::kRefererMaxAge + 5);
   EXPECT_EQ(got[0].referer, "");
   for (int i = 1; i <= SplitLogJoin::kRefererLookAhead; ++i) EXPECT_EQ(got[i].referer, "http://a/");
@@ -300,15 +284,15 @@ TEST(SplitLogJoin, RealTripleUsesEveryCompanionLine) {
 }
 
 TEST(SplitLogJoin, ACompanionReplacedByAShorterOneStartsAgain) {
-  TempDir dir;
-  Write(dir / "access_log", "1.1.1.1 - - [04/Mar/2024:10:00:00 +0000] \"GET /a HTTP/1.1\" 200 5\n");
-  Write(dir / "agent_log", "NewAgent/1\n");
-  Write(dir / "referer_log", "http://new/ -> /a\n");
-  const auto paths = SplitLogCompanions((dir / "access_log").string());
+  TempFolder dir;
+  WriteFile(dir.path() / "access_log", "1.1.1.1 - - [04/Mar/2024:10:00:00 +0000] \"GET /a HTTP/1.1\" 200 5\n");
+  WriteFile(dir.path() / "agent_log", "NewAgent/1\n");
+  WriteFile(dir.path() / "referer_log", "http://new/ -> /a\n");
+  const auto paths = SplitLogCompanions((dir.path() / "access_log").string());
   ASSERT_TRUE(paths.has_value());
   SplitLogJoin join;
   ASSERT_TRUE(join.Open(*paths, SplitLogPosition{5000, 7000, 3}).ok());
-  join.Take(Lines(dir / "access_log")[0]);
+  join.Take(Lines(dir.path() / "access_log")[0]);
   EXPECT_EQ(join.agent(), "NewAgent/1");
   EXPECT_EQ(join.referer(), "http://new/");
 }
