@@ -285,7 +285,8 @@ TEST(SplitLogJoin, RealTripleUsesEveryCompanionLine) {
 
 TEST(SplitLogJoin, ACompanionReplacedByAShorterOneStartsAgain) {
   TempFolder dir;
-  WriteFile(dir.path() / "access_log", "1.1.1.1 - - [04/Mar/2024:10:00:00 +0000] \"GET /a HTTP/1.1\" 200 5\n");
+  WriteFile(dir.path() / "access_log",
+            "1.1.1.1 - - [04/Mar/2024:10:00:00 +0000] \"GET /a HTTP/1.1\" 200 5\n");
   WriteFile(dir.path() / "agent_log", "NewAgent/1\n");
   WriteFile(dir.path() / "referer_log", "http://new/ -> /a\n");
   const auto paths = SplitLogCompanions((dir.path() / "access_log").string());
