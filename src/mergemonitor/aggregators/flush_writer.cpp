@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/ascii.h"
@@ -78,6 +79,7 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
     const xbase::FieldDef& f = def.fields()[static_cast<std::size_t>(p.field_idx)];
     key_names.push_back(f.name);
     w.key_widths_.push_back(f.kind == xbase::FieldKind::kChar ? f.width : 0);
+    w.key_no_case_.push_back(p.no_case);
   }
   for (std::string_view n : spec.sums) {
     auto width = FieldWidth(def, n);
@@ -235,7 +237,7 @@ Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const Flus
   if (keys.size() != key_widths_.size() || sums.size() != sum_widths_.size() ||
       on_append.size() != append_widths_.size() || always.size() != always_widths_.size())
     return Status::Invalid("flush of " + table_ + ": wrong number of values");
-  if (!keys.empty() && AboveStoredKeys(keys.front())) {
+  if (!keys.empty() && (AboveStoredKeys(keys) || AboveInFreshFirstPart(keys))) {
     if (appended) *appended = true;
     if (!batch_) return RunInsert(keys, sums, on_append, always);
     Queue(keys, sums, on_append, always);
@@ -264,11 +266,13 @@ Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const Flus
 
 // A first key part above every stored one (and above every one appended since) cannot be found:
 // the record is appended without the seek. Keys of logs read in time order are nearly all such.
-bool FlushWriter::AboveStoredKeys(const FlushValue& first) {
+bool FlushWriter::AboveStoredKeys(std::span<const FlushValue> keys) {
+  const FlushValue& first = keys.front();
   if (!max_known_) return false;
   if (first.kind == FlushValue::Kind::kReal && max_is_number_) {
     if (!(first.d > max_number_)) return false;
     max_number_ = first.d;
+    NoteFreshFirstPart(keys);
     return true;
   }
   if (first.kind == FlushValue::Kind::kText && !max_is_number_) {
@@ -278,9 +282,61 @@ bool FlushWriter::AboveStoredKeys(const FlushValue& first) {
       return false;
     max_text_.assign(s);
     table_empty_ = false;
+    NoteFreshFirstPart(keys);
     return true;
   }
   return false;
+}
+
+namespace {
+// Stored texts in the order of their index column: letters without case where the tag says so
+// (as COLLATE NOCASE folds them: ASCII letters only), bytes unsigned, a prefix first.
+int CompareStored(std::string_view a, std::string_view b, bool no_case) noexcept {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(no_case ? ascii::ToLower(a[i]) : a[i]);
+    const auto cb = static_cast<unsigned char>(no_case ? ascii::ToLower(b[i]) : b[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+}  // namespace
+
+// The first part of `keys` was just found above every stored key: every record with it is one
+// this writer appends. Its other parts (texts) are kept as the largest appended so far.
+void FlushWriter::NoteFreshFirstPart(std::span<const FlushValue> keys) {
+  fresh_valid_ = keys.size() > 1;
+  for (std::size_t i = 1; i < keys.size() && fresh_valid_; ++i)
+    fresh_valid_ = keys[i].kind == FlushValue::Kind::kText;
+  if (!fresh_valid_) return;
+  fresh_rest_.resize(keys.size() - 1);
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    fresh_rest_[i - 1].assign(StoredText(keys[i].s, key_widths_[i]));
+}
+
+// A key whose first part is the one NoteFreshFirstPart saw, and whose other parts come after the
+// largest appended with it (in the order the tag compares them), matches no record either: the
+// records of a day are appended in key order without a seek each.
+bool FlushWriter::AboveInFreshFirstPart(std::span<const FlushValue> keys) {
+  if (!fresh_valid_ || keys.size() != fresh_rest_.size() + 1) return false;
+  const FlushValue& first = keys.front();
+  if (first.kind == FlushValue::Kind::kReal) {
+    if (!max_is_number_ || first.d != max_number_) return false;
+  } else if (first.kind == FlushValue::Kind::kText) {
+    if (max_is_number_ || StoredText(first.s, key_widths_.front()) != max_text_) return false;
+  } else {
+    return false;
+  }
+  int cmp = 0;
+  for (std::size_t i = 1; i < keys.size() && cmp == 0; ++i) {
+    if (keys[i].kind != FlushValue::Kind::kText) return false;
+    cmp = CompareStored(StoredText(keys[i].s, key_widths_[i]), fresh_rest_[i - 1],
+                        key_no_case_[i]);
+  }
+  if (cmp <= 0) return false;
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    fresh_rest_[i - 1].assign(StoredText(keys[i].s, key_widths_[i]));
+  return true;
 }
 
 void FlushWriter::Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
@@ -393,6 +449,7 @@ Status FlushWriter::Append(std::span<const FlushValue> keys, std::span<const Flu
   if (keys.size() != key_widths_.size() || sums.size() != sum_widths_.size() ||
       on_append.size() != append_widths_.size() || always.size() != always_widths_.size())
     return Status::Invalid("append to " + table_ + ": wrong number of values");
+  fresh_valid_ = false;  // the record is not one of the fresh first part's ordered appends
   return RunInsert(keys, sums, on_append, always);
 }
 

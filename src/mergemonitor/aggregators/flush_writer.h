@@ -6,7 +6,9 @@
 // compares them) and, when found, adds the node's sums to the stored values and sets the fields
 // that are written at every flush; when not found it appends a record with the key fields, the
 // fields written on append, the sums and the every-flush fields. One UPDATE and, for a new key,
-// one INSERT, both prepared once and reused.
+// one INSERT, both prepared once and reused. A key that cannot be stored yet is appended without
+// the seek: its first part lies above every stored first part, or it is that first part again
+// with its other parts after those appended with it (nodes written in key order, a day's clients).
 //
 // Values are given in their stored form: texts are cut to the field width and their trailing
 // blanks dropped here, as the table layer stores text.
@@ -90,7 +92,9 @@ class FlushWriter {
   Status Bind(sqlite3_stmt* st, int idx, const FlushValue& v, int width) const;
   Status RunInsert(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
                    std::span<const FlushValue> on_append, std::span<const FlushValue> always);
-  bool AboveStoredKeys(const FlushValue& first);
+  bool AboveStoredKeys(std::span<const FlushValue> keys);
+  void NoteFreshFirstPart(std::span<const FlushValue> keys);
+  bool AboveInFreshFirstPart(std::span<const FlushValue> keys);
   void Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
              std::span<const FlushValue> on_append, std::span<const FlushValue> always);
   Status FlushQueue(bool all);
@@ -113,6 +117,11 @@ class FlushWriter {
   double max_number_ = 0;
   std::string max_text_;
   bool table_empty_ = false;  // no record at all before the first append of this writer
+  // The first key part last found above every stored one, with the largest other parts (stored
+  // texts) appended with it: fresh_valid_ when those parts are texts.
+  std::vector<bool> key_no_case_;
+  bool fresh_valid_ = false;
+  std::vector<std::string> fresh_rest_;
   // Queued new records (batch_appends): n_cols_ values a record, in insert column order.
   bool batch_ = false;
   // kBatchRows records a statement. The writer's own statement (not the database's shared one),

@@ -69,3 +69,62 @@ TEST(FlushWriterTest, BatchedAppendsStoreEveryValueOfEveryRecord) {
 
 }  // namespace
 }  // namespace orv::agg::testing
+
+namespace orv::agg::testing {
+namespace {
+
+// Records of one new day written in key order are appended without a seek each; a key that the
+// table's tag would take for one already written (another case, cut at the field width, trailing
+// blanks) or that comes out of order still finds its record.
+TEST(FlushWriterTest, KeysOfANewFirstPartFindTheirRecordsAsTheTagComparesThem) {
+  RunFixture f;
+  ASSERT_TRUE(f.db->EnsureAllTables().ok());
+  FlushSpec spec;
+  spec.table = "IP";
+  spec.tag = "IPDDATE";  // DDATE + UPPER(IP)
+  spec.sums = {"HITS"};
+  spec.sum_kinds = {SumKind::kInteger};
+  spec.batch_appends = true;
+  const std::string x50(50, 'x');
+  std::string x51a(51, 'x'), x51b(51, 'x');
+  x51a.back() = '1';
+  x51b.back() = '2';
+  struct Step {
+    std::string day, client;
+  };
+  const std::vector<Step> steps = {
+      {"45001", "A.example"}, {"45001", "a.example"},   // the same client in another case
+      {"45001", "b.example"}, {"45001", "b.example "},  // a trailing blank
+      {"45001", x51a},        {"45001", x51b},          // the same first 50 characters
+      {"45001", "c.example"}, {"45001", "d.example"},   // c out of order
+      {"45002", "a.example"}, {"45002", "A.EXAMPLE"},
+  };
+  // "c.example" sorts before the cut client ("x..."): the seek finds nothing, so it is new.
+  const std::vector<bool> expect_appended = {true, false, true, false, true, false, true, true,
+                                             true, false};
+  ORV_ASSERT_OK(f.db->Begin());
+  {
+    auto writer = FlushWriter::Prepare(*f.db, spec);
+    ORV_ASSERT_OK(writer.status());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE(steps[i].day + " " + steps[i].client);
+      const FlushValue keys[] = {FlushValue::Text(steps[i].day), FlushValue::Text(steps[i].client)};
+      const FlushValue sums[] = {FlushValue::Int(1)};
+      bool appended = false;
+      ORV_ASSERT_OK(writer->Write(keys, sums, {}, {}, &appended));
+      EXPECT_EQ(appended, expect_appended[i]);
+    }
+    ORV_ASSERT_OK(writer->Finish());
+  }
+  ORV_ASSERT_OK(f.db->Commit());
+  EXPECT_EQ(f.Q("SELECT DDATE, IP, HITS FROM IP ORDER BY rowid"),
+            (Rows{{"45001", "A.example", "2"},
+                  {"45001", "b.example", "2"},
+                  {"45001", x50, "2"},
+                  {"45001", "c.example", "1"},
+                  {"45001", "d.example", "1"},
+                  {"45002", "a.example", "2"}}));
+}
+
+}  // namespace
+}  // namespace orv::agg::testing
