@@ -1,5 +1,6 @@
 #include "mergemonitor/parser/line_parser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -580,10 +581,10 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
     agent_text = TrimCtl(companion_agent_);
   AssignWithoutQuotes(info.Agent, agent_text);
   if (agent_text.size() > info.Agent.capacity()) {
-    info.AgentText.clear();
-    for (char c : agent_text) {
-      if (c != '"') info.AgentText += c;
-    }
+    info.AgentText.assign(agent_text);
+    if (agent_text.find('"') != std::string_view::npos)
+      info.AgentText.erase(std::remove(info.AgentText.begin(), info.AgentText.end(), '"'),
+                           info.AgentText.end());
     if (info.AgentText.size() <= info.Agent.size()) info.AgentText.clear();
   }
   std::string_view referer = TrimCtl(m.Get(line, kColReferer));

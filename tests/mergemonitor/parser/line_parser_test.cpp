@@ -80,6 +80,18 @@ TEST(LineParserNcsa, TimeZoneMovesEveryDatePart) {
   EXPECT_EQ(common.lines[1].DDateHour, "2001030104");
 }
 
+TEST(LineParserW3c, LongAgentLosesItsQuotesWholeAndCut) {
+  const std::string agent = "Mozilla/5.0+(\"" + std::string(120, 'a') + "\";+Bot/1.0)";
+  const std::string bare = "Mozilla/5.0+(" + std::string(120, 'a') + ";+Bot/1.0)";
+  const std::string path = WriteTemp("agent.log",
+                                     "#Fields: date time c-ip cs-uri-stem sc-status cs(User-Agent)\n"
+                                     "2004-05-06 10:11:12 1.1.1.1 /a.htm 200 " + agent + "\n");
+  const auto parsed = ParseFile(path);
+  ASSERT_EQ(parsed.lines.size(), 1u);
+  EXPECT_EQ(parsed.lines[0].WholeAgent(), bare);
+  EXPECT_EQ(parsed.lines[0].Agent.view(), bare.substr(0, 100));
+}
+
 TEST(LineParserNcsa, CombinedLogValues) {
   const auto parsed = ParseFile(Fixture("ncsa_combined.log"));
   ASSERT_EQ(parsed.lines.size(), 3u);
@@ -91,6 +103,7 @@ TEST(LineParserNcsa, CombinedLogValues) {
       "Mozilla/5.0 (Windows NT 10.0; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
       "Chrome/48.0.2564.116 Safari/537.36";
   EXPECT_EQ(a.Agent.view(), agent.substr(0, 100));  // cut at its capacity, not rejected
+  EXPECT_EQ(a.WholeAgent(), agent);                   // the whole agent is kept beside it
   EXPECT_EQ(a.FileType, ".php");
 
   const TMyInfo& b = parsed.lines[1];
