@@ -523,6 +523,15 @@ Status ExecBound(xbase::Database& db, const std::string& sql, std::span<const Fl
   return Status::Ok();
 }
 
+Status AppendBound(xbase::Database& db, const std::string& sql, std::span<const FlushValue> values,
+                   std::int64_t* rowid) {
+  int changes = 0;
+  ORV_RETURN_IF_ERROR(ExecBound(db, sql, values, &changes));
+  if (changes != 1) return Status::Io("appending a record: " + std::to_string(changes) + " added");
+  *rowid = sqlite3_last_insert_rowid(db.handle());
+  return Status::Ok();
+}
+
 }  // namespace orv::agg
 
 namespace orv::agg {

@@ -154,6 +154,12 @@ namespace orv::agg {
 Status ExecBound(xbase::Database& db, const std::string& sql, std::span<const FlushValue> values,
                  int* changes = nullptr, std::int64_t* first_int = nullptr);
 
+// Runs one INSERT of a single record (names from the catalogue only, values bound in order) and
+// gives the new record's number in *rowid: the cheap form of "INSERT ... RETURNING rowid", which
+// makes SQLite keep a temporary table for the returned row at every run.
+Status AppendBound(xbase::Database& db, const std::string& sql, std::span<const FlushValue> values,
+                   std::int64_t* rowid);
+
 }  // namespace orv::agg
 
 namespace orv::agg {

@@ -33,7 +33,7 @@ const std::string kFindMaster =
 const std::string kAppendMaster =
     "INSERT INTO \"IPMain\" (\"IP\", \"BROWSHORT\", \"IPRESOLVED\", \"RESOLVED\", \"COUNTRYCOD\", "
     "\"REGIONCODE\", \"SPIDER\", \"FIRSTVISIT\", \"PREVVISIT\") "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) RETURNING rowid";
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 const std::string kUpdateVisits =
     "UPDATE \"IPMain\" SET \"FIRSTVISIT\" = ?1, \"PREVVISIT\" = ?2 WHERE rowid = ?3";
 
@@ -148,7 +148,7 @@ Status TfrmIP::AppendMaster(TMyInfo& line, std::string_view client, Node& n) {
       FlushValue::Real(time),
   };
   std::int64_t rowid = 0;
-  ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kAppendMaster, values, nullptr, &rowid));
+  ORV_RETURN_IF_ERROR(AppendBound(*ctx_.stats, kAppendMaster, values, &rowid));
   n.ipmain_rowid = rowid;
   n.first_visit = n.prev_visit = time;
   n.country.Set(country);
