@@ -189,7 +189,10 @@ FileTypeSet::FileTypeSet(std::string_view dotted_list) {
     std::size_t dot = dotted_list.find('.', pos);
     if (dot == std::string_view::npos) dot = dotted_list.size();
     const std::string_view t = TrimCtl(dotted_list.substr(pos, dot - pos));
-    if (!t.empty()) types_.push_back(ascii::Lower(t));
+    if (!t.empty()) {
+      types_.push_back(ascii::Lower(t));
+      first_[static_cast<unsigned char>(types_.back().front())] = true;
+    }
     pos = dot + 1;
   }
 }
@@ -197,6 +200,7 @@ FileTypeSet::FileTypeSet(std::string_view dotted_list) {
 bool FileTypeSet::Contains(std::string_view type) const noexcept {
   if (type.size() < 2 || type.front() != '.') return false;
   const std::string_view bare = type.substr(1);
+  if (!first_[static_cast<unsigned char>(ascii::ToLower(bare.front()))]) return false;
   for (const std::string& t : types_) {
     if (t.size() == bare.size() && ascii::EqualsIgnoreCase(t, bare)) return true;
   }

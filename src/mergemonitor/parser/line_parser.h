@@ -26,6 +26,7 @@
 // Every text taken from a log is data: the parser stores it, never interprets it as anything else.
 // The parser allocates nothing per line once the record's strings have grown.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,6 +75,7 @@ class FileTypeSet {
 
  private:
   std::vector<std::string> types_;  // lower case, without the dot
+  std::array<bool, 256> first_{};   // the first characters of types_ (lower case)
 };
 
 class LineParser {
