@@ -492,12 +492,10 @@ Result<std::int64_t> LargestStoredIndex(xbase::Database& db, std::string_view ta
 
 namespace orv::agg {
 
-Status ExecBound(xbase::Database& db, const std::string& sql, std::span<const FlushValue> values,
-                 int* changes, std::int64_t* first_int) {
-  auto st_or = db.Prepare(sql);
-  if (!st_or.ok()) return st_or.status();
-  sqlite3_stmt* st = *st_or;
-  StmtReset reset(st);
+namespace {
+
+// Binds `values` to the statement's parameters 1..n, in order.
+Status BindValues(xbase::Database& db, sqlite3_stmt* st, std::span<const FlushValue> values) {
   int idx = 0;
   for (const FlushValue& v : values) {
     int rc = SQLITE_OK;
@@ -512,6 +510,18 @@ Status ExecBound(xbase::Database& db, const std::string& sql, std::span<const Fl
     }
     if (rc != SQLITE_OK) return SqlError(db, "binding a value");
   }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status ExecBound(xbase::Database& db, const std::string& sql, std::span<const FlushValue> values,
+                 int* changes, std::int64_t* first_int) {
+  auto st_or = db.Prepare(sql);
+  if (!st_or.ok()) return st_or.status();
+  sqlite3_stmt* st = *st_or;
+  StmtReset reset(st);
+  ORV_RETURN_IF_ERROR(BindValues(db, st, values));
   if (first_int) *first_int = 0;
   int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) {
@@ -542,20 +552,7 @@ Result<bool> QueryFirstRow(xbase::Database& db, const std::string& sql,
   if (!st_or.ok()) return st_or.status();
   sqlite3_stmt* st = *st_or;
   StmtReset reset(st);
-  int idx = 0;
-  for (const FlushValue& v : values) {
-    int rc = SQLITE_OK;
-    switch (v.kind) {
-      case FlushValue::Kind::kInt: rc = sqlite3_bind_int64(st, ++idx, v.i); break;
-      case FlushValue::Kind::kReal: rc = sqlite3_bind_double(st, ++idx, v.d); break;
-      case FlushValue::Kind::kText: {
-        const std::string_view s = StoredText(v.s, 0);
-        rc = sqlite3_bind_text64(st, ++idx, s.data(), s.size(), Transient(), SQLITE_UTF8);
-        break;
-      }
-    }
-    if (rc != SQLITE_OK) return SqlError(db, "binding a value");
-  }
+  ORV_RETURN_IF_ERROR(BindValues(db, st, values));
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) return false;
   if (rc != SQLITE_ROW) return SqlError(db, "reading a record");
