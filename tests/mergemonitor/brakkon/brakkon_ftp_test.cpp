@@ -50,16 +50,7 @@ TEST_P(BrakkonFtp, LogsAreFetchedAndCountedOnce) {
                 {"HLOGINDIR", "/"},
                 {"LOGINDIR", "/ex*.log"}},
                true);
-  {
-    auto db = shared::OpenDatamain(r.root());
-    ASSERT_TRUE(db.ok());
-    auto site = xbase::Table::Open(**db, "sSite");
-    ASSERT_TRUE(site.ok());
-    ASSERT_TRUE((*site)->Locate("DESCRIPT", "Ftp").value_or(false));
-    ASSERT_TRUE((*site)->Edit().ok());
-    ASSERT_TRUE((*site)->SetBytes("MYPASSWORD", shared::XorUnscrambleText(kPassword, kDefaultLogSourceKey)).ok());
-    ASSERT_TRUE((*site)->Post().ok());
-  }
+  r.SetLogSourcePassword("Ftp", kPassword);
 
   const RunResult first = r.Run();
   ASSERT_EQ(first.exit_code, 0) << first.err;

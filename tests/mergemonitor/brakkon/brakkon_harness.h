@@ -25,7 +25,9 @@
 #include "platform/registry/services.h"
 #include "platform/registry/sqlite_registry.h"
 #include "platform/xbase/table.h"
+#include "mergemonitor/core/log_source_key.h"
 #include "shared/datamain.h"
+#include "shared/funcs.h"
 #include "shared/installation.h"
 #include "shared/site_folders.h"
 
@@ -102,6 +104,21 @@ class BrakkonRoot {
     const auto found = (*site)->Locate("DESCRIPT", name);
     if (!found.ok() || !*found) return "<no row>";
     return (*site)->GetString(field);
+  }
+
+  // Stores a profile's log-source password the way the profile tools do: scrambled with the
+  // default log-source key.
+  void SetLogSourcePassword(const std::string& profile, const std::string& password) {
+    auto db = shared::OpenDatamain(root_);
+    ASSERT_TRUE(db.ok());
+    auto site = xbase::Table::Open(**db, "sSite");
+    ASSERT_TRUE(site.ok());
+    ASSERT_TRUE((*site)->Locate("DESCRIPT", profile).value_or(false));
+    ASSERT_TRUE((*site)->Edit().ok());
+    ASSERT_TRUE((*site)->SetBytes("MYPASSWORD",
+                                  shared::XorUnscrambleText(password, merge::kDefaultLogSourceKey))
+                    .ok());
+    ASSERT_TRUE((*site)->Post().ok());
   }
 
   void SetControl(const std::string& name, const std::string& value) {

@@ -187,18 +187,7 @@ TEST_P(BrakkonSplitFtp, FetchedTripleIsJoined) {
                 {"LOGINDIR", "/access_log"},
                 {"MULTILOGS", "T"}},
                true);
-  {
-    auto db = shared::OpenDatamain(r.root());
-    ASSERT_TRUE(db.ok());
-    auto site = xbase::Table::Open(**db, "sSite");
-    ASSERT_TRUE(site.ok());
-    ASSERT_TRUE((*site)->Locate("DESCRIPT", "Ftp").value_or(false));
-    ASSERT_TRUE((*site)->Edit().ok());
-    ASSERT_TRUE((*site)->SetBytes("MYPASSWORD",
-                                  shared::XorUnscrambleText(options.password, kDefaultLogSourceKey))
-                    .ok());
-    ASSERT_TRUE((*site)->Post().ok());
-  }
+  r.SetLogSourcePassword("Ftp", options.password);
 
   const RunResult first = r.Run();
   ASSERT_EQ(first.exit_code, 0) << first.err;
