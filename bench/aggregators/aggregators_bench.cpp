@@ -132,7 +132,8 @@ void BM_ParseAggregateSave(benchmark::State& state) {
     settings.spider_names = "[Googlebot][bingbot][Slurp]";
     settings.document_media_exts = ".pdf.doc.mp3.";
     orv::agg::BreakdownState shared_state;
-    orv::agg::RangeClientDirectory directory({}, {}, std::unordered_map<std::string, std::string>{});
+    orv::agg::RangeClientDirectory directory({}, {},
+                                             std::unordered_map<std::string, std::string>{});
     orv::agg::RunContext ctx{db->get(), &settings, &shared_state, &directory};
     auto set = orv::agg::AggregatorSet::Create(ctx);
     if (!set.ok()) {
@@ -145,7 +146,7 @@ void BM_ParseAggregateSave(benchmark::State& state) {
       if (l.DDateTime == 0) return true;
       l.PageViews = l.IsImage ? 0 : 1;
       orv::Status s = (l.StatusCode >= 400 && l.StatusCode <= 1000) ? (*set)->AddErrorLine(l)
-                                                                     : (*set)->AddLine(l, nullptr);
+                                                                    : (*set)->AddLine(l, nullptr);
       if (!s.ok()) failed = s;
       return s.ok();
     });
@@ -157,7 +158,8 @@ void BM_ParseAggregateSave(benchmark::State& state) {
     keys = (*set)->keys_held();
     const auto t0 = std::chrono::steady_clock::now();
     orv::Status saved = (*set)->Save([&](orv::xbase::Database& d) {
-      return d.ExecuteNoValues("INSERT INTO FilesRead (FILENAME, BYTESREAD) VALUES ('bench.log', 1)");
+      return d.ExecuteNoValues(
+          "INSERT INTO FilesRead (FILENAME, BYTESREAD) VALUES ('bench.log', 1)");
     });
     save_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (!saved.ok()) {
@@ -165,7 +167,8 @@ void BM_ParseAggregateSave(benchmark::State& state) {
       return;
     }
     total += lines;
-    check = Scalar(**db, "SELECT sum(HITS) FROM Complete") + Scalar(**db, "SELECT count(*) FROM IP") +
+    check = Scalar(**db, "SELECT sum(HITS) FROM Complete") +
+            Scalar(**db, "SELECT count(*) FROM IP") +
             Scalar(**db, "SELECT sum(CLIENTS) FROM LengthOfVisit");
     set->reset();
   }

@@ -48,20 +48,43 @@ constexpr std::array<std::string_view, 12> kAgents = {
     "curl/7.88.1",
 };
 
-constexpr std::array<std::string_view, 24> kPages = {
-    "/",  "/index.html", "/about/", "/about/team.html", "/products/", "/products/widget.php",
-    "/products/gadget.php", "/products/list.asp", "/support/faq.htm", "/support/contact.asp",
-    "/blog/", "/blog/2016/03/launch.html", "/blog/2016/02/notes.html", "/search.php",
-    "/cart/view.asp", "/cart/checkout.asp", "/news/today.shtml", "/downloads/",
-    "/downloads/setup.exe", "/downloads/manual.pdf", "/docs/guide.html", "/docs/api/index.html",
-    "/careers.html", "/legal/privacy.html"};
-constexpr std::array<std::string_view, 10> kAssets = {
-    "/images/logo.gif", "/images/banner.jpg", "/images/icons/cart.png", "/favicon.ico",
-    "/css/site.css", "/css/print.css", "/js/jquery.min.js", "/js/site.js",
-    "/images/products/widget-large.jpg", "/images/products/gadget-small.png"};
+constexpr std::array<std::string_view, 24> kPages = {"/",
+                                                     "/index.html",
+                                                     "/about/",
+                                                     "/about/team.html",
+                                                     "/products/",
+                                                     "/products/widget.php",
+                                                     "/products/gadget.php",
+                                                     "/products/list.asp",
+                                                     "/support/faq.htm",
+                                                     "/support/contact.asp",
+                                                     "/blog/",
+                                                     "/blog/2016/03/launch.html",
+                                                     "/blog/2016/02/notes.html",
+                                                     "/search.php",
+                                                     "/cart/view.asp",
+                                                     "/cart/checkout.asp",
+                                                     "/news/today.shtml",
+                                                     "/downloads/",
+                                                     "/downloads/setup.exe",
+                                                     "/downloads/manual.pdf",
+                                                     "/docs/guide.html",
+                                                     "/docs/api/index.html",
+                                                     "/careers.html",
+                                                     "/legal/privacy.html"};
+constexpr std::array<std::string_view, 10> kAssets = {"/images/logo.gif",
+                                                      "/images/banner.jpg",
+                                                      "/images/icons/cart.png",
+                                                      "/favicon.ico",
+                                                      "/css/site.css",
+                                                      "/css/print.css",
+                                                      "/js/jquery.min.js",
+                                                      "/js/site.js",
+                                                      "/images/products/widget-large.jpg",
+                                                      "/images/products/gadget-small.png"};
 constexpr std::array<std::string_view, 8> kQueries = {
-    "id=17", "id=42&lang=en", "q=blue+widget", "page=2&sort=price", "cat=tools&id=7",
-    "ref=newsletter", "session=abc123&step=2", "lang=de"};
+    "id=17",          "id=42&lang=en",  "q=blue+widget",         "page=2&sort=price",
+    "cat=tools&id=7", "ref=newsletter", "session=abc123&step=2", "lang=de"};
 constexpr std::array<std::string_view, 6> kSearch = {
     "http://www.google.com/search?q=blue+widgets&hl=en",
     "https://www.bing.com/search?q=gadget+price",
@@ -175,10 +198,14 @@ Result<LogGenResult> GenerateLog(const LogGenOptions& options, const std::string
     if (!asset) last_page = path;
     int status = 200;
     const std::uint32_t roll = rng.Below(1000);
-    if (roll < 120) status = 304;
-    else if (roll < 150) status = 404;
-    else if (roll < 160) status = 301;
-    else if (roll < 163) status = 500;
+    if (roll < 120)
+      status = 304;
+    else if (roll < 150)
+      status = 404;
+    else if (roll < 160)
+      status = 301;
+    else if (roll < 163)
+      status = 500;
     const std::int64_t bytes =
         status == 304 ? 0 : (asset ? 200 + rng.Below(80000) : 1500 + rng.Below(40000));
     const std::string_view agent = kAgents[c.agent];
@@ -210,8 +237,7 @@ Result<LogGenResult> GenerateLog(const LogGenOptions& options, const std::string
                           query.empty() ? 1 : static_cast<int>(query.size()),
                           query.empty() ? "-" : query.data(), static_cast<int>(user.size()),
                           user.data(), c.ip.data(), agent_plus, static_cast<int>(referer.size()),
-                          referer.data(), status, static_cast<long long>(bytes),
-                          rng.Below(900));
+                          referer.data(), status, static_cast<long long>(bytes), rng.Below(900));
     }
     if (len <= 0 || static_cast<std::size_t>(len) >= sizeof line) {
       return Status::Invalid("generated line too long");

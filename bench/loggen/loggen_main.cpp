@@ -30,12 +30,14 @@ int main(int argc, char** argv) {
     } else if (const char* v4 = value("--out")) {
       out = v4;
     } else {
-      std::fprintf(stderr, "usage: orv_loggen --format=combined|w3c --lines=N [--seed=S] --out=PATH\n");
+      std::fprintf(stderr,
+                   "usage: orv_loggen --format=combined|w3c --lines=N [--seed=S] --out=PATH\n");
       return 2;
     }
   }
   if (out.empty() || options.lines < 0) {
-    std::fprintf(stderr, "usage: orv_loggen --format=combined|w3c --lines=N [--seed=S] --out=PATH\n");
+    std::fprintf(stderr,
+                 "usage: orv_loggen --format=combined|w3c --lines=N [--seed=S] --out=PATH\n");
     return 2;
   }
   auto result = orv::bench::GenerateLog(options, out);

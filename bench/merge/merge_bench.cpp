@@ -7,9 +7,9 @@
 // The logs go to ORV_BENCH_DIR (default: the temporary folder) and are reused when present.
 
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +19,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <sqlite3.h>
 
 #include "loggen/bench_log.h"
 #include "platform/datetime/clock.h"
@@ -47,7 +45,8 @@ fs::path BrakkonPath() {
 
 // The generated log of a format, made once and reused.
 std::string LogFor(orv::bench::LogFormatKind kind, const char* name, std::int64_t lines) {
-  const fs::path folder = BenchDir() / ("orv_merge_bench_logs_" + std::string(name) + "_" + std::to_string(lines));
+  const fs::path folder =
+      BenchDir() / ("orv_merge_bench_logs_" + std::string(name) + "_" + std::to_string(lines));
   const fs::path file = folder / (std::string(name) + ".log");
   if (!fs::exists(file)) {
     fs::create_directories(folder);
@@ -65,7 +64,8 @@ std::int64_t QueryInt(const fs::path& db_file, const char* sql) {
   std::int64_t v = -1;
   if (sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
       v = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
   }
@@ -96,19 +96,24 @@ void BM_MergeRun(benchmark::State& state, orv::bench::LogFormatKind kind, const 
     }
     {
       auto reg = orv::reg::SqliteRegistry::OpenAtRoot(root);
-      if (!reg.ok() || !(*reg)->Write(orv::reg::SectionKey("Control"), "MaxLinesPerProfile", "100000000").ok()) {
+      if (!reg.ok() ||
+          !(*reg)->Write(orv::reg::SectionKey("Control"), "MaxLinesPerProfile", "100000000").ok()) {
         state.SkipWithError("the registry cannot be written");
         return;
       }
       auto db = orv::shared::OpenDatamain(root);
-      auto site = db.ok() ? orv::xbase::Table::Open(**db, "sSite") : orv::Result<std::unique_ptr<orv::xbase::Table>>(db.status());
+      auto site = db.ok() ? orv::xbase::Table::Open(**db, "sSite")
+                          : orv::Result<std::unique_ptr<orv::xbase::Table>>(db.status());
       orv::dt::SystemClock clock;
       const std::string folder = fs::path(log).parent_path().string() + "/*.log";
-      if (!site.ok() || !orv::shared::AppendProfile(**site, clock, [&](orv::xbase::Table& t) {
-             ORV_RETURN_IF_ERROR(t.SetString("DESCRIPT", "Bench"));
-             ORV_RETURN_IF_ERROR(t.SetString("LOGINDIR", folder));
-             return t.SetString("CREATEACT", "addto");
-           }).ok() ||
+      if (!site.ok() ||
+          !orv::shared::AppendProfile(**site, clock,
+                                      [&](orv::xbase::Table& t) {
+                                        ORV_RETURN_IF_ERROR(t.SetString("DESCRIPT", "Bench"));
+                                        ORV_RETURN_IF_ERROR(t.SetString("LOGINDIR", folder));
+                                        return t.SetString("CREATEACT", "addto");
+                                      })
+               .ok() ||
           !orv::shared::CreateSiteFolders(root, "Bench", true).ok()) {
         state.SkipWithError("the profile cannot be made");
         return;
@@ -159,9 +164,13 @@ void BM_MergeRun(benchmark::State& state, orv::bench::LogFormatKind kind, const 
 }
 
 BENCHMARK_CAPTURE(BM_MergeRun, combined, orv::bench::LogFormatKind::kCombined, "combined")
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_MergeRun, w3c, orv::bench::LogFormatKind::kW3c, "w3c")
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 

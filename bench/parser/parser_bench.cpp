@@ -65,8 +65,10 @@ void BM_ReadSplitParse(benchmark::State& state, LogFormatKind kind) {
   state.counters["lines_per_s"] =
       benchmark::Counter(static_cast<double>(lines_total), benchmark::Counter::kIsRate);
   state.counters["MB_per_s"] = benchmark::Counter(bytes_total / 1e6, benchmark::Counter::kIsRate);
-  state.counters["lines"] = static_cast<double>(lines_total / std::max<std::int64_t>(1, state.iterations()));
-  state.counters["check"] = static_cast<double>(check / std::max<std::int64_t>(1, state.iterations()));
+  state.counters["lines"] =
+      static_cast<double>(lines_total / std::max<std::int64_t>(1, state.iterations()));
+  state.counters["check"] =
+      static_cast<double>(check / std::max<std::int64_t>(1, state.iterations()));
 }
 
 BENCHMARK_CAPTURE(BM_ReadSplitParse, combined, LogFormatKind::kCombined)

@@ -38,7 +38,9 @@ class [[nodiscard]] Status {
   static Status Invalid(std::string msg) { return {Code::kInvalid, std::move(msg)}; }
   static Status Refused(std::string msg) { return {Code::kRefused, std::move(msg)}; }
   static Status Busy(std::string msg) { return {Code::kBusy, std::move(msg)}; }
-  static Status Io(std::string msg, int sys_errno = 0) { return {Code::kIo, std::move(msg), sys_errno}; }
+  static Status Io(std::string msg, int sys_errno = 0) {
+    return {Code::kIo, std::move(msg), sys_errno};
+  }
   static Status Corrupt(std::string msg) { return {Code::kCorrupt, std::move(msg)}; }
   static Status Cancelled(std::string msg) { return {Code::kCancelled, std::move(msg)}; }
   static Status NotYet(std::string msg) { return {Code::kNotYet, std::move(msg)}; }
@@ -63,8 +65,8 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}                 // NOLINT: implicit on purpose
-  Result(Status status) : status_(std::move(status)) {          // NOLINT: implicit on purpose
+  Result(T value) : value_(std::move(value)) {}         // NOLINT: implicit on purpose
+  Result(Status status) : status_(std::move(status)) {  // NOLINT: implicit on purpose
     if (status_.ok()) status_ = Status(Code::kInvalid, "a result was built from a success status");
   }
 
@@ -86,15 +88,24 @@ class [[nodiscard]] Result {
 
 inline const char* CodeName(Code code) noexcept {
   switch (code) {
-    case Code::kOk: return "ok";
-    case Code::kNotFound: return "not found";
-    case Code::kInvalid: return "invalid";
-    case Code::kRefused: return "refused";
-    case Code::kBusy: return "busy";
-    case Code::kIo: return "i/o error";
-    case Code::kCorrupt: return "corrupt";
-    case Code::kCancelled: return "cancelled";
-    case Code::kNotYet: return "not yet";
+    case Code::kOk:
+      return "ok";
+    case Code::kNotFound:
+      return "not found";
+    case Code::kInvalid:
+      return "invalid";
+    case Code::kRefused:
+      return "refused";
+    case Code::kBusy:
+      return "busy";
+    case Code::kIo:
+      return "i/o error";
+    case Code::kCorrupt:
+      return "corrupt";
+    case Code::kCancelled:
+      return "cancelled";
+    case Code::kNotYet:
+      return "not yet";
   }
   return "unknown";
 }
@@ -105,9 +116,9 @@ inline std::string Status::ToString() const {
 }
 
 // Propagate a failed Status from an expression.
-#define ORV_RETURN_IF_ERROR(expr)            \
-  do {                                       \
-    ::orv::Status orv_status_ = (expr);      \
+#define ORV_RETURN_IF_ERROR(expr)              \
+  do {                                         \
+    ::orv::Status orv_status_ = (expr);        \
     if (!orv_status_.ok()) return orv_status_; \
   } while (false)
 

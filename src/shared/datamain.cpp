@@ -13,7 +13,8 @@ namespace orv::shared {
 namespace {
 
 // One integer from a query on the profile table; `found` false when the query gave no row or NULL.
-Result<std::int64_t> QueryInt(xbase::Database& db, const std::string& sql, std::int64_t bound, bool& found) {
+Result<std::int64_t> QueryInt(xbase::Database& db, const std::string& sql, std::int64_t bound,
+                              bool& found) {
   auto st = db.Prepare(sql);
   if (!st.ok()) return st.status();
   sqlite3_stmt* s = *st;
@@ -40,7 +41,8 @@ Result<std::unique_ptr<xbase::Database>> OpenDatamain(const std::filesystem::pat
 std::int64_t ProfileIndexCandidate(dt::DateTime now, std::int64_t record_count) {
   const dt::Time t = dt::DecodeTime(now);
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d%03d%04lld", t.second, t.millisecond, static_cast<long long>(record_count + 1));
+  std::snprintf(buf, sizeof buf, "%02d%03d%04lld", t.second, t.millisecond,
+                static_cast<long long>(record_count + 1));
   std::string text(buf);
   text = text.substr(0, 30);
   return text.size() > 18 ? kMaxProfileIndex + 1 : std::strtoll(text.c_str(), nullptr, 10);
@@ -66,11 +68,12 @@ Result<std::int64_t> NewProfileIndex(xbase::Table& site, dt::DateTime now) {
   auto one_used = QueryInt(db, "SELECT 1 FROM " + table + " WHERE PROFINDEX = 1", 0, found);
   if (!one_used.ok()) return one_used.status();
   if (!found) return std::int64_t{1};
-  auto gap = QueryInt(db,
-                      "SELECT a.PROFINDEX + 1 FROM " + table + " a WHERE a.PROFINDEX >= 1 AND a.PROFINDEX < ?1 AND " +
-                          "NOT EXISTS (SELECT 1 FROM " + table + " b WHERE b.PROFINDEX = a.PROFINDEX + 1) " +
-                          "ORDER BY a.PROFINDEX LIMIT 1",
-                      kMaxProfileIndex, found);
+  auto gap = QueryInt(
+      db,
+      "SELECT a.PROFINDEX + 1 FROM " + table +
+          " a WHERE a.PROFINDEX >= 1 AND a.PROFINDEX < ?1 AND " + "NOT EXISTS (SELECT 1 FROM " +
+          table + " b WHERE b.PROFINDEX = a.PROFINDEX + 1) " + "ORDER BY a.PROFINDEX LIMIT 1",
+      kMaxProfileIndex, found);
   if (!gap.ok()) return gap.status();
   if (!found) return Status::Refused("every profile number is in use");
   return *gap;
@@ -99,7 +102,8 @@ xbase::AfterAppendHook NewProfileHook(const dt::Clock& clock) {
   return [&clock](xbase::Table& site) { return FillNewProfileDefaults(site, clock); };
 }
 
-Status AppendProfile(xbase::Table& site, const dt::Clock& clock, const std::function<Status(xbase::Table&)>& fill) {
+Status AppendProfile(xbase::Table& site, const dt::Clock& clock,
+                     const std::function<Status(xbase::Table&)>& fill) {
   xbase::Transaction txn(site.database());
   ORV_RETURN_IF_ERROR(txn.status());
   ORV_RETURN_IF_ERROR(site.Append());
@@ -111,7 +115,9 @@ Status AppendProfile(xbase::Table& site, const dt::Clock& clock, const std::func
     return s;
   }
   s = txn.Commit();
-  if (!s.ok()) site.First().IgnoreOnPurpose();  // the record was rolled back; the commit error is the one to report
+  if (!s.ok())
+    site.First()
+        .IgnoreOnPurpose();  // the record was rolled back; the commit error is the one to report
   return s;
 }
 
@@ -121,7 +127,8 @@ Status WriteSecretField(xbase::Table& table, std::string_view field, std::string
   return table.SetString(field, EncryptHexPassword(secret, key));
 }
 
-std::string ReadSecretField(const xbase::Table& table, std::string_view field, const StoredValueKey& key) {
+std::string ReadSecretField(const xbase::Table& table, std::string_view field,
+                            const StoredValueKey& key) {
   const std::string stored = table.GetString(field);
   if (stored.empty()) return "";
   return DecryptHexPassword(stored, key);

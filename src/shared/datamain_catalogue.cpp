@@ -13,8 +13,8 @@ using xbase::IntegerField;
 using xbase::LogicalField;
 using xbase::MemoField;
 using xbase::NumericField;
-using xbase::Tag;
 using xbase::TableDef;
+using xbase::Tag;
 
 // Numeric shapes used below: counts and positions are whole numbers; date-times are day numbers
 // with the time of day as the fraction.
@@ -48,7 +48,8 @@ TableDef SiteTable() {
           CharField("HLOGINDIR", 254, "/"),
           CharField("SERVERID", 3),
           CharField("SUBSID", 20),
-          CharField("BRNPASS", kStoredSecretWidth),  // stored encoded; 16 characters in clear at most
+          CharField("BRNPASS",
+                    kStoredSecretWidth),  // stored encoded; 16 characters in clear at most
           LogicalField("DELETELOG"),
           LogicalField("OVERWDATA", true),
           LogicalField("REFAVAIL"),
@@ -135,42 +136,27 @@ TableDef SiteTable() {
 }
 
 TableDef GlobalTable() {
-  return TableDef(std::string(kGlobalTable),
-                  {
-                      CharField("ESERVER", 40),
-                      CharField("EMAILFROM", 40),
-                      CharField("ESUBJECT", 40),
-                      CharField("EMAILREPLY", 40),
-                      CharField("EACCOUNT", 40),
-                      CharField("EPASSWORD", kStoredSecretWidth),  // stored encoded
-                      CharField("CREATEACT", 12),
-                      LogicalField("DISABLESCH"),
-                      LogicalField("USEDEFBROW"),
-                      LogicalField("SHOWOTHDET"),
-                      CharField("LANGUAGE", 30),
-                      CharField("MAILTYPE", 5),
-                      CharField("MAPIPROF", 40),
-                      CharField("MAPIPASS", kStoredSecretWidth),  // stored encoded
-                      LogicalField("DIALMANUAL"),
-                      LogicalField("DIALSCHED"),
-                      LogicalField("DIALDIALOG"),
-                      LogicalField("DIALPCONN"),
-                      Count("DNSTIMEOUT"),
-                      LogicalField("SHOWINFODL"),
-                      LogicalField("NETSCCOMP"),
-                      Count("IPSTODO"),
-                      Count("THREADSSIM"),
-                      LogicalField("SCHRUNNING"),
-                      LogicalField("TSERVAWARE"),
-                      LogicalField("CLSEMENU"),
-                      MemoField("EXCLFILTER"),
-                      CharField("SIMPACKAGE", 40),
-                      LogicalField("XSCRIPTS"),
-                      LogicalField("XJUNK"),
-                      LogicalField("XIMAGES"),
-                      LogicalField("XUSECOOKIE"),
-                      Count("VISITLEN"),
-                  });
+  return TableDef(
+      std::string(kGlobalTable),
+      {
+          CharField("ESERVER", 40),   CharField("EMAILFROM", 40),
+          CharField("ESUBJECT", 40),  CharField("EMAILREPLY", 40),
+          CharField("EACCOUNT", 40),  CharField("EPASSWORD", kStoredSecretWidth),  // stored encoded
+          CharField("CREATEACT", 12), LogicalField("DISABLESCH"),
+          LogicalField("USEDEFBROW"), LogicalField("SHOWOTHDET"),
+          CharField("LANGUAGE", 30),  CharField("MAILTYPE", 5),
+          CharField("MAPIPROF", 40),  CharField("MAPIPASS", kStoredSecretWidth),  // stored encoded
+          LogicalField("DIALMANUAL"), LogicalField("DIALSCHED"),
+          LogicalField("DIALDIALOG"), LogicalField("DIALPCONN"),
+          Count("DNSTIMEOUT"),        LogicalField("SHOWINFODL"),
+          LogicalField("NETSCCOMP"),  Count("IPSTODO"),
+          Count("THREADSSIM"),        LogicalField("SCHRUNNING"),
+          LogicalField("TSERVAWARE"), LogicalField("CLSEMENU"),
+          MemoField("EXCLFILTER"),    CharField("SIMPACKAGE", 40),
+          LogicalField("XSCRIPTS"),   LogicalField("XJUNK"),
+          LogicalField("XIMAGES"),    LogicalField("XUSECOOKIE"),
+          Count("VISITLEN"),
+      });
 }
 
 TableDef ScheduleTable() {
@@ -205,17 +191,14 @@ TableDef ScheduleTable() {
 }
 
 TableDef ProfilesAllowedTable() {
-  return TableDef(std::string(kProfilesAllowedTable),
-                  {
-                      CharField("GROUPNAME", 30),
-                      CharField("NUMALLOWED", 5, "1"),
-                      CharField("SERVERGRP", 30),
-                      CharField("GROUPDESC", 30),
-                      MemoField("LOGINDIR"),
-                      CharField("LOGIN", 15),
-                      CharField("PASSWORD", kStoredSecretWidth),  // stored encoded
-                  },
-                  {Tag("GROUPNAME", "UPPER(GROUPNAME)")});
+  return TableDef(
+      std::string(kProfilesAllowedTable),
+      {
+          CharField("GROUPNAME", 30), CharField("NUMALLOWED", 5, "1"), CharField("SERVERGRP", 30),
+          CharField("GROUPDESC", 30), MemoField("LOGINDIR"), CharField("LOGIN", 15),
+          CharField("PASSWORD", kStoredSecretWidth),  // stored encoded
+      },
+      {Tag("GROUPNAME", "UPPER(GROUPNAME)")});
 }
 
 TableDef IPMasterTable() {
@@ -242,7 +225,8 @@ TableDef IPMasterNewTable() {
 }
 
 TableDef IPCountryTable() {
-  return TableDef(std::string(kIPCountryTable), {Count("IPSTART"), Count("IPEND"), CharField("COUNTRYCOD", 8)},
+  return TableDef(std::string(kIPCountryTable),
+                  {Count("IPSTART"), Count("IPEND"), CharField("COUNTRYCOD", 8)},
                   {Tag("IPSTART", "IPSTART")});
 }
 
@@ -271,7 +255,8 @@ TableDef ReportsTable() {
 }
 
 TableDef WorldTable() {
-  return TableDef(std::string(kWorldTable), {CharField("CODE", 8), Count("POP_CNTRY"), CharField("CNTRY_NAME", 40)},
+  return TableDef(std::string(kWorldTable),
+                  {CharField("CODE", 8), Count("POP_CNTRY"), CharField("CNTRY_NAME", 40)},
                   {Tag("CODE", "UPPER(CODE)")});
 }
 
@@ -292,8 +277,8 @@ TableDef SEngineTable() {
 
 TableDef SMainTable() {
   return TableDef(std::string(kSMainTable),
-                  {IntegerField("PROFINDEX"), CharField("DDATE", 5), Count("HITS"), Count("PAGEVIEWS"), Count("CLIENTS"),
-                   NumericField("NKB", 20, 4, 0)},
+                  {IntegerField("PROFINDEX"), CharField("DDATE", 5), Count("HITS"),
+                   Count("PAGEVIEWS"), Count("CLIENTS"), NumericField("NKB", 20, 4, 0)},
                   {Tag("PROFDATE", "PROFINDEX+DDATE")});
 }
 
@@ -302,9 +287,9 @@ TableDef SMainTable() {
 const xbase::Catalogue& DatamainCatalogue() {
   static const xbase::Catalogue* const kCatalogue = [] {
     auto* c = new xbase::Catalogue();
-    const Status s = c->Add({SiteTable(), GlobalTable(), ScheduleTable(), ProfilesAllowedTable(), IPMasterTable(),
-                             IPMasterNewTable(), IPCountryTable(), ReportsTable(), WorldTable(), SEngineTable(),
-                             SMainTable()});
+    const Status s = c->Add({SiteTable(), GlobalTable(), ScheduleTable(), ProfilesAllowedTable(),
+                             IPMasterTable(), IPMasterNewTable(), IPCountryTable(), ReportsTable(),
+                             WorldTable(), SEngineTable(), SMainTable()});
     if (!s.ok()) std::abort();  // the list above is code; a bad entry is caught by every test run
     return c;
   }();

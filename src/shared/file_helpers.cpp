@@ -52,7 +52,8 @@ bool HasExtension(const fs::path& p, std::string_view ext) {
 
 Status CopyOneFile(const fs::path& source, const fs::path& target, bool fail_if_exists) {
   std::error_code ec;
-  if (fail_if_exists && fs::exists(target, ec)) return Status::Refused("the file " + target.string() + " exists");
+  if (fail_if_exists && fs::exists(target, ec))
+    return Status::Refused("the file " + target.string() + " exists");
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
   if (ec) return IoError("cannot copy to", target, ec);
   return Status::Ok();
@@ -100,7 +101,8 @@ int DeleteFolderFilesKeepSettings(const fs::path& folder) {
 int DeleteFilteredFiles(const fs::path& folder, std::chrono::system_clock::time_point now) {
   return DeleteMatching(folder, [&](const fs::path& p) {
     const std::string name = p.filename().string();
-    if (!(ascii::StartsWithIgnoreCase(name, "ZA") || ascii::StartsWithIgnoreCase(name, "ZB"))) return false;
+    if (!(ascii::StartsWithIgnoreCase(name, "ZA") || ascii::StartsWithIgnoreCase(name, "ZB")))
+      return false;
     if (!HasExtension(p, ".DBF")) return false;
     std::error_code ec;
     const auto written = fs::last_write_time(p, ec);
@@ -120,7 +122,9 @@ int DeleteDocFiles(const fs::path& folder) {
   return DeleteMatching(folder, [](const fs::path& p) { return HasExtension(p, ".DOC"); });
 }
 int DeleteFilesContaining(const fs::path& folder, std::string_view text) {
-  return DeleteMatching(folder, [&](const fs::path& p) { return p.filename().string().find(text) != std::string::npos; });
+  return DeleteMatching(folder, [&](const fs::path& p) {
+    return p.filename().string().find(text) != std::string::npos;
+  });
 }
 
 Status DeleteFolderTree(const fs::path& base, std::string_view folder) {
@@ -130,7 +134,8 @@ Status DeleteFolderTree(const fs::path& base, std::string_view folder) {
   const fs::path base_abs = fs::weakly_canonical(fs::absolute(base), ec);
   const fs::path target = fs::weakly_canonical(*resolved, ec);
   if (ec || target == base_abs || target == target.root_path())
-    return Status::Refused("the folder " + std::string(folder) + " cannot be deleted: it is the base folder");
+    return Status::Refused("the folder " + std::string(folder) +
+                           " cannot be deleted: it is the base folder");
   if (!fs::exists(fs::symlink_status(*resolved, ec))) return Status::Ok();
   fs::remove_all(*resolved, ec);
   if (ec) return IoError("cannot delete", *resolved, ec);

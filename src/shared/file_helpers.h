@@ -40,12 +40,13 @@ int DeleteFolderFiles(const fs::path& folder);
 int DeleteFolderFilesKeepSettings(const fs::path& folder);
 // The command server's temporary tables: names beginning "ZA" or "ZB" (any case), extension ".DBF",
 // last written more than 0.001 day before `now`.
-int DeleteFilteredFiles(const fs::path& folder,
-                        std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+int DeleteFilteredFiles(const fs::path& folder, std::chrono::system_clock::time_point now =
+                                                    std::chrono::system_clock::now());
 int DeleteHtmFiles(const fs::path& folder);  // extension ".HTM", any case
 int DeletePngFiles(const fs::path& folder);  // extension ".PNG", any case
 int DeleteDocFiles(const fs::path& folder);  // extension ".DOC", any case
-int DeleteFilesContaining(const fs::path& folder, std::string_view text);  // names that contain text
+int DeleteFilesContaining(const fs::path& folder,
+                          std::string_view text);  // names that contain text
 
 // Deletes the folder `folder` (a Windows-style path under `base`) with everything below it.
 // Links are removed, never followed. Refused when the path leaves the base folder or is the base

@@ -31,7 +31,9 @@ bool ParseInt64(std::string_view text, std::int64_t& out) {
 
 }  // namespace
 
-bool IsMergeRunType(int run_type) noexcept { return run_type == 22 || run_type == 23 || run_type == 56; }
+bool IsMergeRunType(int run_type) noexcept {
+  return run_type == 22 || run_type == 23 || run_type == 56;
+}
 
 std::string RemoveSpaces(std::string_view text) {
   std::string out;
@@ -54,7 +56,9 @@ std::string PadLeftSpaces(std::string_view text, int width) {
 
 int StrToIntSafe(std::string_view text) noexcept {
   std::int64_t v = 0;
-  if (!ParseInt64(text, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return 0;
+  if (!ParseInt64(text, v) || v < std::numeric_limits<int>::min() ||
+      v > std::numeric_limits<int>::max())
+    return 0;
   return static_cast<int>(v);
 }
 
@@ -112,7 +116,8 @@ std::string TrimOrDefault(std::string_view text, std::string_view fallback) {
 std::string StripFileExt(std::string_view name) {
   const std::size_t sep = name.find_last_of("/\\");
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return std::string(name);
+  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep))
+    return std::string(name);
   return std::string(name.substr(0, dot));
 }
 
@@ -122,7 +127,8 @@ std::string ExtractKeyValue(std::string_view key, std::string_view text) {
   if (p == std::string_view::npos) return std::string(ascii::Trim(key));
   const std::size_t start = p + needle.size();
   const std::size_t end = text.find_first_of("\r\n", start);
-  return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+  return std::string(
+      text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 std::string ExtractUrlHost(std::string_view url) {

@@ -27,8 +27,8 @@ double StrToFloatSafe(std::string_view text) noexcept;
 bool IsDigitsAndDots(std::string_view text) noexcept;
 // 1-based position of the first `c`, 0 when absent.
 int CharPos(char c, std::string_view text) noexcept;
-// a.b.c.d as a*256^3 + b*256^2 + c*256 + d. Any character other than digits and "." gives 0, as does
-// a part above 255; a fifth part ends the scan; missing parts count 0.
+// a.b.c.d as a*256^3 + b*256^2 + c*256 + d. Any character other than digits and "." gives 0, as
+// does a part above 255; a fifth part ends the scan; missing parts count 0.
 std::int64_t IpToNumber(std::string_view address) noexcept;
 
 // The trimmed text, or `fallback` when that is empty.

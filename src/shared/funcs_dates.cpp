@@ -210,7 +210,8 @@ std::string ExpandNameMacros(std::string_view name_template, std::string_view si
 
   // 2, 3. Date shifts.
   DateTime working = now;
-  for (const auto& [macro, sign] : {std::pair<std::string_view, int>{"%date-", -1}, {"%date+", 1}}) {
+  for (const auto& [macro, sign] :
+       {std::pair<std::string_view, int>{"%date-", -1}, {"%date+", 1}}) {
     for (;;) {
       const std::size_t pos = ascii::FindIgnoreCase(text, macro);
       if (pos == std::string_view::npos) break;
@@ -219,8 +220,8 @@ std::string ExpandNameMacros(std::string_view name_template, std::string_view si
         ReplaceAt(text, pos, macro.size(), "", kTailCharsAfterShift);
         continue;
       }
-      const int days = ParseIntOrZero(std::string_view(text).substr(pos + macro.size(),
-                                                                    close - pos - macro.size()));
+      const int days = ParseIntOrZero(
+          std::string_view(text).substr(pos + macro.size(), close - pos - macro.size()));
       ReplaceAt(text, pos, close + 1 - pos, "", kTailCharsAfterShift);
       if (std::optional<DateTime> moved = Valid(working + sign * days)) working = *moved;
     }

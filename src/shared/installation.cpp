@@ -14,7 +14,9 @@ namespace orv::shared {
 Result<InstallationReport> CreateInstallation(const std::filesystem::path& root) {
   std::error_code ec;
   std::filesystem::create_directories(root, ec);
-  if (ec) return Status::Io("cannot create the installation folder " + root.string() + ": " + ec.message(), ec.value());
+  if (ec)
+    return Status::Io(
+        "cannot create the installation folder " + root.string() + ": " + ec.message(), ec.value());
   auto folder = paths::MakeFolders(root, kDatamainFolder);
   if (!folder.ok()) return folder.status();
   auto db = OpenDatamain(root);

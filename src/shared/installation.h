@@ -16,7 +16,7 @@ struct InstallationReport {
   std::vector<std::string> tables_present;  // tables that were there already (rows kept)
   bool global_record_added = false;         // the Global table had no record and got one
   std::vector<std::filesystem::path> lookup_lists_written;  // lists of DataMDM that were missing
-  std::filesystem::path registry_file;                      // <root>/registry.db (made when missing)
+  std::filesystem::path registry_file;  // <root>/registry.db (made when missing)
 };
 
 // Creates <root> and <root>/Datamain when missing, then datamain.db with every system table

@@ -33,17 +33,17 @@ Result<std::vector<std::filesystem::path>> InstallLookupLists(const std::filesys
       if (!out) {
         const int err = errno;
         std::filesystem::remove(temp, ec);
-        return Status::Io("The lookup list " + target->string() + " cannot be written: " +
-                              std::generic_category().message(err) + ".",
+        return Status::Io("The lookup list " + target->string() +
+                              " cannot be written: " + std::generic_category().message(err) + ".",
                           err);
       }
     }
     std::filesystem::rename(temp, *target, ec);
     if (ec) {
       std::filesystem::remove(temp, ec);
-      return Status::Io("The lookup list " + target->string() + " cannot be written: " +
-                            ec.message() + ".",
-                        ec.value());
+      return Status::Io(
+          "The lookup list " + target->string() + " cannot be written: " + ec.message() + ".",
+          ec.value());
     }
     written.push_back(*target);
   }

@@ -38,8 +38,8 @@ Status MemTable::LoadFromFile(const std::filesystem::path& file, char delimiter)
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     const int err = errno;
-    return Status::Io("The list file " + file.string() + " cannot be read: " +
-                          std::generic_category().message(err) + ".",
+    return Status::Io("The list file " + file.string() +
+                          " cannot be read: " + std::generic_category().message(err) + ".",
                       err);
   }
   std::ostringstream buf;
@@ -133,10 +133,14 @@ void MemTable::SortBy(int field, bool descending) {
   std::iota(order.begin(), order.end(), std::size_t{0});
   auto less = [&](std::size_t a, std::size_t b) {
     switch (kind) {
-      case FieldKind::kInteger: return Integer(a, field) < Integer(b, field);
-      case FieldKind::kFloat: return Float(a, field) < Float(b, field);
-      case FieldKind::kLogical: return !Logical(a, field) && Logical(b, field);
-      case FieldKind::kText: break;
+      case FieldKind::kInteger:
+        return Integer(a, field) < Integer(b, field);
+      case FieldKind::kFloat:
+        return Float(a, field) < Float(b, field);
+      case FieldKind::kLogical:
+        return !Logical(a, field) && Logical(b, field);
+      case FieldKind::kText:
+        break;
     }
     const std::string_view x = Text(a, field), y = Text(b, field);
     const std::size_t n = std::min(x.size(), y.size());

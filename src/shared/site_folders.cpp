@@ -5,16 +5,19 @@
 
 namespace orv::shared {
 
-Status CheckProfileName(std::string_view profile) { return paths::CheckComponentName(profile, "profile name"); }
+Status CheckProfileName(std::string_view profile) {
+  return paths::CheckComponentName(profile, "profile name");
+}
 
-Result<std::filesystem::path> SiteFolder(const std::filesystem::path& base, std::string_view profile,
-                                         std::string_view sub) {
+Result<std::filesystem::path> SiteFolder(const std::filesystem::path& base,
+                                         std::string_view profile, std::string_view sub) {
   ORV_RETURN_IF_ERROR(CheckProfileName(profile));
   std::string rel = paths::Join(paths::Join(kSitesFolder, profile), sub);
   return paths::Resolve(base, rel);
 }
 
-Status CreateSiteFolders(const std::filesystem::path& base, std::string_view profile, bool keep_existing) {
+Status CreateSiteFolders(const std::filesystem::path& base, std::string_view profile,
+                         bool keep_existing) {
   ORV_RETURN_IF_ERROR(CheckProfileName(profile));
   const std::string site = paths::Join(kSitesFolder, profile);
   for (std::string_view sub : kSiteSubfolders) {

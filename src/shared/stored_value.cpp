@@ -9,8 +9,8 @@ namespace orv::shared {
 namespace {
 
 // The key every program of the system has used for stored secrets.
-constexpr std::array<std::uint8_t, 16> kBuiltInKey = {0x4F, 0x72, 0x76, 0x61, 0x6E, 0x74, 0x61, 0x33,
-                                                      0x9C, 0x2E, 0x71, 0xD4, 0x05, 0xB8, 0x6A, 0xE3};
+constexpr std::array<std::uint8_t, 16> kBuiltInKey = {
+    0x4F, 0x72, 0x76, 0x61, 0x6E, 0x74, 0x61, 0x33, 0x9C, 0x2E, 0x71, 0xD4, 0x05, 0xB8, 0x6A, 0xE3};
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -25,12 +25,14 @@ StoredValueKey DefaultStoredValueKey() { return StoredValueKey{kBuiltInKey}; }
 
 Result<StoredValueKey> StoredValueKeyFromHex(std::string_view hex) {
   hex = ascii::Trim(hex);
-  if (hex.size() != 32) return Status::Invalid("the stored-value key must be 32 hexadecimal digits");
+  if (hex.size() != 32)
+    return Status::Invalid("the stored-value key must be 32 hexadecimal digits");
   StoredValueKey key;
   for (std::size_t i = 0; i < 16; ++i) {
     const int hi = HexDigit(hex[2 * i]);
     const int lo = HexDigit(hex[2 * i + 1]);
-    if (hi < 0 || lo < 0) return Status::Invalid("the stored-value key must be 32 hexadecimal digits");
+    if (hi < 0 || lo < 0)
+      return Status::Invalid("the stored-value key must be 32 hexadecimal digits");
     key.bytes[i] = static_cast<std::uint8_t>(hi * 16 + lo);
   }
   return key;
@@ -40,7 +42,9 @@ Result<StoredValueKey> StoredValueKeyFromSettings(const reg::Registry& settings)
   const std::string value = reg::ReadSetting(settings, reg::kControl, kStoredValueKeySetting, "");
   if (ascii::Trim(value).empty()) return DefaultStoredValueKey();
   auto key = StoredValueKeyFromHex(value);
-  if (!key.ok()) return Status::Invalid("the setting " + std::string(kStoredValueKeySetting) + " is not 32 hexadecimal digits");
+  if (!key.ok())
+    return Status::Invalid("the setting " + std::string(kStoredValueKeySetting) +
+                           " is not 32 hexadecimal digits");
   return key;
 }
 
@@ -81,7 +85,8 @@ std::string EncryptHexPassword(std::string_view text, const StoredValueKey& key)
 
 std::string DecryptHexPassword(std::string_view stored, const StoredValueKey& key) {
   std::string cipher(kSecretMaxChars, '\0');
-  for (std::size_t i = 0; i < static_cast<std::size_t>(kSecretMaxChars) && 2 * i + 1 < stored.size(); ++i) {
+  for (std::size_t i = 0;
+       i < static_cast<std::size_t>(kSecretMaxChars) && 2 * i + 1 < stored.size(); ++i) {
     const int hi = HexDigit(stored[2 * i]);
     const int lo = HexDigit(stored[2 * i + 1]);
     cipher[i] = hi < 0 || lo < 0 ? '\0' : static_cast<char>(hi * 16 + lo);
@@ -98,24 +103,25 @@ std::string DecryptHexPassword(std::string_view stored, const StoredValueKey& ke
 
 Status CheckSecretLength(std::string_view secret, std::string_view what) {
   if (secret.size() > static_cast<std::size_t>(kSecretMaxChars))
-    return Status::Invalid("The " + std::string(what) + " is too long: at most " + std::to_string(kSecretMaxChars) +
-                           " characters are allowed.");
+    return Status::Invalid("The " + std::string(what) + " is too long: at most " +
+                           std::to_string(kSecretMaxChars) + " characters are allowed.");
   // The stored form ends a secret at the first character below 20 or above 130, so such a
   // character would make the secret unusable; refuse it now rather than store a different one.
   for (char c : secret) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 20 || b > 130)
-      return Status::Invalid("The " + std::string(what) +
-                             " may hold only plain letters, digits, blanks and punctuation (no accented "
-                             "letters or control characters).");
+      return Status::Invalid(
+          "The " + std::string(what) +
+          " may hold only plain letters, digits, blanks and punctuation (no accented "
+          "letters or control characters).");
   }
   return Status::Ok();
 }
 
 Status CheckLoginLength(std::string_view login, int width, std::string_view what) {
   if (login.size() > static_cast<std::size_t>(width))
-    return Status::Invalid("The " + std::string(what) + " is too long: at most " + std::to_string(width) +
-                           " characters are allowed.");
+    return Status::Invalid("The " + std::string(what) + " is too long: at most " +
+                           std::to_string(width) + " characters are allowed.");
   return Status::Ok();
 }
 

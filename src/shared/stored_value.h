@@ -22,8 +22,8 @@ class Registry;
 
 namespace orv::shared {
 
-inline constexpr int kSecretMaxChars = 25;      // characters a stored secret keeps
-inline constexpr int kStoredSecretChars = 50;   // length of the stored form
+inline constexpr int kSecretMaxChars = 25;     // characters a stored secret keeps
+inline constexpr int kStoredSecretChars = 50;  // length of the stored form
 inline constexpr std::string_view kStoredValueKeySetting = "StoredValueKey";
 
 struct StoredValueKey {
@@ -41,11 +41,13 @@ Result<StoredValueKey> StoredValueKeyFromSettings(const reg::Registry& settings)
 
 // EncryptHexPassword: always 50 characters. Texts longer than 25 characters keep their first 25;
 // callers that take a secret from a user refuse longer ones first (CheckSecretLength).
-std::string EncryptHexPassword(std::string_view text, const StoredValueKey& key = DefaultStoredValueKey());
+std::string EncryptHexPassword(std::string_view text,
+                               const StoredValueKey& key = DefaultStoredValueKey());
 // DecryptHexPassword: the first 25 pairs read as bytes (a pair that is no hexadecimal number is 0;
 // a last single character is ignored), deciphered; the characters up to the first byte below 20
 // or above 130, at most 25. Never fails.
-std::string DecryptHexPassword(std::string_view stored, const StoredValueKey& key = DefaultStoredValueKey());
+std::string DecryptHexPassword(std::string_view stored,
+                               const StoredValueKey& key = DefaultStoredValueKey());
 
 // RC4 of `data` under `key` (the same call enciphers and deciphers).
 std::string Rc4(std::string_view data, const std::uint8_t* key, std::size_t key_size);

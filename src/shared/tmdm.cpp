@@ -19,9 +19,9 @@ enum BrField { kBrowserShort, kBrSearchEngine, kBrowserType };
 }  // namespace
 
 TMDM::TMDM()
-    : country_("TableCountry", {{"CountryCode", K::kText, 8},
-                                {"CountryName", K::kText, 30},
-                                {"Region", K::kText, 15}}),
+    : country_(
+          "TableCountry",
+          {{"CountryCode", K::kText, 8}, {"CountryName", K::kText, 30}, {"Region", K::kText, 15}}),
       search_("TableSearch", {{"Engine", K::kText, 15},
                               {"ID", K::kText, 15},
                               {"Indicator1", K::kText, 15},
@@ -95,8 +95,8 @@ namespace {
 // Byte pairs hashed into 4096 bits: a needle can only occur in a text that holds all its pairs.
 constexpr std::size_t kPairBits = 4096;
 constexpr std::uint16_t PairHash(char a, char b) {
-  return static_cast<std::uint16_t>((static_cast<unsigned char>(a) * 31u +
-                                     static_cast<unsigned char>(b)) % kPairBits);
+  return static_cast<std::uint16_t>(
+      (static_cast<unsigned char>(a) * 31u + static_cast<unsigned char>(b)) % kPairBits);
 }
 constexpr std::size_t kFoldBuffer = 2048;
 
@@ -173,8 +173,8 @@ Status TMDM::LoadBrowserTypesTable() { return Load(brtypes_, kBrTypesList); }
 void TMDM::CloseTables() {
   ad_needles_.clear();
   attack_needles_.clear();
-  for (MemTable* t : {&country_, &search_, &exttypes_, &category_, &attacks_, &adview_, &brtypes_,
-                      &format_})
+  for (MemTable* t :
+       {&country_, &search_, &exttypes_, &category_, &attacks_, &adview_, &brtypes_, &format_})
     t->Close();
   country_index_.Clear();
   brtypes_index_.Clear();

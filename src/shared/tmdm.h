@@ -60,8 +60,8 @@ class TMDM {
   Status LoadLookupTables();
   Status LoadCountryTable();
   Status LoadSearchEngineTable();
-  Status LoadExtTypesTable();       // sorted on TypePlusExt
-  Status LoadCategoryTable();       // Acceptable rows first, file order kept within each
+  Status LoadExtTypesTable();  // sorted on TypePlusExt
+  Status LoadCategoryTable();  // Acceptable rows first, file order kept within each
   Status LoadServerAttacksTable();
   Status LoadAdViewTable();
   Status LoadBrowserTypesTable();

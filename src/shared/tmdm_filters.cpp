@@ -62,7 +62,8 @@ Result<std::string> TMDM::AttackFilterExclude() { return AttackFilterInclude(); 
 
 Result<std::string> TMDM::BuildAdFilter(std::string_view prefix, std::string_view report_name) {
   ORV_RETURN_IF_ERROR(LoadAdViewTable());
-  const int column = ascii::EqualsIgnoreCase(report_name, "Ad Clicks") ? kAdClickString : kAdFilename;
+  const int column =
+      ascii::EqualsIgnoreCase(report_name, "Ad Clicks") ? kAdClickString : kAdFilename;
   std::string tests;
   for (std::size_t r = 0; r < adview_.RecordCount(); ++r) {
     const std::string_view value = adview_.Trimmed(r, column);

@@ -24,11 +24,16 @@ TEST(Ascii, MatchesWildcardsWithoutCase) {
     const char* mask;
     bool match;
   } cases[] = {
-      {"EX240101.LOG", "ex??????.log", true}, {"ex24010.log", "ex??????.log", false},
-      {"abxbyc", "a*b*c", true},              {"abxbyd", "a*b*c", false},
-      {"abc", "abc**", true},                 {"", "*", true},
-      {"", "", true},                         {"a", "", false},
-      {"", "?", false},                       {"noext", "*.*", false},
+      {"EX240101.LOG", "ex??????.log", true},
+      {"ex24010.log", "ex??????.log", false},
+      {"abxbyc", "a*b*c", true},
+      {"abxbyd", "a*b*c", false},
+      {"abc", "abc**", true},
+      {"", "*", true},
+      {"", "", true},
+      {"a", "", false},
+      {"", "?", false},
+      {"noext", "*.*", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " / " + c.mask);

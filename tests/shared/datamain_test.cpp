@@ -28,7 +28,8 @@ class DatamainTest : public ::testing::Test {
     site_ = std::move(site).value();
   }
   Status AddProfile(const std::string& name) {
-    return AppendProfile(*site_, clock_, [&](xbase::Table& t) { return t.SetString("DESCRIPT", name); });
+    return AppendProfile(*site_, clock_,
+                         [&](xbase::Table& t) { return t.SetString("DESCRIPT", name); });
   }
   Status SetGlobal(const std::function<Status(xbase::Table&)>& change) {
     auto g = xbase::Table::Open(*db_, kGlobalTable);
@@ -87,7 +88,8 @@ TEST_F(DatamainTest, LowestFreeNumberAtTheLimit) {
   const dt::DateTime t = dt::EncodeDateTime(2024, 1, 1, 0, 0, 0, 1);
   const std::int64_t candidate = ProfileIndexCandidate(t, 5);  // "00001" + "0006"
   EXPECT_EQ(candidate, 10006);
-  for (std::int64_t number : {kMaxProfileIndex, std::int64_t{1}, std::int64_t{2}, std::int64_t{4}, candidate}) {
+  for (std::int64_t number :
+       {kMaxProfileIndex, std::int64_t{1}, std::int64_t{2}, std::int64_t{4}, candidate}) {
     ASSERT_TRUE(site_->Append().ok());
     ASSERT_TRUE(site_->SetInt("PROFINDEX", number).ok());
     ASSERT_TRUE(site_->Post().ok());

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <tuple>
 #include <set>
+#include <tuple>
 
 #include "platform/datetime/datetime.h"
 #include "shared/temp_root.h"
@@ -26,8 +26,9 @@ std::set<std::string> FilesLeft(const fs::path& folder) {
 }
 
 TEST(FileHelpersTest, CleanUpFamilyDeletesOnlyItsFiles) {
-  const std::set<std::string> all = {"a.htm", "B.HTM", "c.png", "d.Doc", "swatch1.txt", "Campaign.dbf",
-                                     "za123.dbf", "ZB1.DBF", "zc1.dbf", "x.txt"};
+  const std::set<std::string> all = {"a.htm",       "B.HTM",        "c.png",     "d.Doc",
+                                     "swatch1.txt", "Campaign.dbf", "za123.dbf", "ZB1.DBF",
+                                     "zc1.dbf",     "x.txt"};
   const auto minus = [&](std::set<std::string> gone) {
     std::set<std::string> left;
     for (const auto& f : all)
@@ -42,21 +43,27 @@ TEST(FileHelpersTest, CleanUpFamilyDeletesOnlyItsFiles) {
   };
   const Case cases[] = {
       {"all", [](const fs::path& f) { return DeleteFolderFiles(f); }, {}},
-      {"keep settings", [](const fs::path& f) { return DeleteFolderFilesKeepSettings(f); }, {"swatch1.txt", "Campaign.dbf"}},
+      {"keep settings",
+       [](const fs::path& f) { return DeleteFolderFilesKeepSettings(f); },
+       {"swatch1.txt", "Campaign.dbf"}},
       {"htm", [](const fs::path& f) { return DeleteHtmFiles(f); }, minus({"a.htm", "B.HTM"})},
       {"png", [](const fs::path& f) { return DeletePngFiles(f); }, minus({"c.png"})},
       {"doc", [](const fs::path& f) { return DeleteDocFiles(f); }, minus({"d.Doc"})},
-      {"containing", [](const fs::path& f) { return DeleteFilesContaining(f, "12"); }, minus({"za123.dbf"})},
+      {"containing", [](const fs::path& f) { return DeleteFilesContaining(f, "12"); },
+       minus({"za123.dbf"})},
       // only the old ZA/ZB tables: ZB1.DBF was written just now
-      {"command server tables", [&](const fs::path& f) { return DeleteFilteredFiles(f, now); }, minus({"za123.dbf"})},
+      {"command server tables", [&](const fs::path& f) { return DeleteFilteredFiles(f, now); },
+       minus({"za123.dbf"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempRoot root;
     for (const auto& f : all) Touch(root.path() / f);
     Touch(root.path() / "sub" / "s.htm");
-    fs::last_write_time(root.path() / "za123.dbf", fs::file_time_type::clock::now() - std::chrono::hours(1));
-    fs::last_write_time(root.path() / "zc1.dbf", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::last_write_time(root.path() / "za123.dbf",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::last_write_time(root.path() / "zc1.dbf",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
     const int deleted = c.run(root.path());
     EXPECT_EQ(FilesLeft(root.path()), c.left);
     EXPECT_EQ(deleted, static_cast<int>(all.size() - c.left.size()));
@@ -84,16 +91,22 @@ TEST(FileHelpersTest, ListingsAndMasks) {
   TempRoot root;
   for (const char* f : {"b.log", "A.LOG", "c.txt"}) Touch(root.path() / f);
   fs::create_directory(root.path() / "Zdir");
-  EXPECT_EQ(ListFolderSorted(root.path()), (std::vector<std::string>{"A.LOG", "b.log", "c.txt", "Zdir"}));
+  EXPECT_EQ(ListFolderSorted(root.path()),
+            (std::vector<std::string>{"A.LOG", "b.log", "c.txt", "Zdir"}));
   auto logs = ListFilesToListBox(root.path(), "*.log");
   std::sort(logs.begin(), logs.end());
   EXPECT_EQ(logs, (std::vector<std::string>{"A.LOG", "b.log"}));
   EXPECT_TRUE(ListFilesToListBox(root.path(), "Z*").empty()) << "folders are not listed";
   const std::tuple<const char*, const char*, bool> masks[] = {
-      {"ex240101.log", "ex??????.log", true}, {"ex24010.log", "ex??????.log", false}, {"a.b.c", "*.c", true},
-      {"abc", "*", true},                     {"abc", "a*c*", true},                 {"abc", "*d", false},
+      {"ex240101.log", "ex??????.log", true},
+      {"ex24010.log", "ex??????.log", false},
+      {"a.b.c", "*.c", true},
+      {"abc", "*", true},
+      {"abc", "a*c*", true},
+      {"abc", "*d", false},
   };
-  for (const auto& [name, mask, match] : masks) EXPECT_EQ(MatchesMask(name, mask), match) << name << " " << mask;
+  for (const auto& [name, mask, match] : masks)
+    EXPECT_EQ(MatchesMask(name, mask), match) << name << " " << mask;
 }
 
 TEST(FileHelpersTest, CopiesAndSizes) {
@@ -105,8 +118,11 @@ TEST(FileHelpersTest, CopiesAndSizes) {
   ASSERT_TRUE(CopyFolderFiles(root.path() / "src", root.path() / "dst", false).ok());
   EXPECT_EQ(ReadFile(root.path() / "dst" / "one.txt"), "12345");
   EXPECT_TRUE(CopyFolderFiles(root.path() / "none", root.path() / "dst", false).ok());
-  EXPECT_EQ(CopyOneFile(root.path() / "src" / "one.txt", root.path() / "dst" / "one.txt", true).code(), Code::kRefused);
-  EXPECT_TRUE(CopyOneFile(root.path() / "src" / "one.txt", root.path() / "dst" / "two.txt", true).ok());
+  EXPECT_EQ(
+      CopyOneFile(root.path() / "src" / "one.txt", root.path() / "dst" / "one.txt", true).code(),
+      Code::kRefused);
+  EXPECT_TRUE(
+      CopyOneFile(root.path() / "src" / "one.txt", root.path() / "dst" / "two.txt", true).ok());
   EXPECT_EQ(*FileSizeOf(root.path() / "dst" / "two.txt"), 5);
   EXPECT_EQ(FileSizeOf(root.path() / "nope").status().code(), Code::kIo);
   EXPECT_TRUE(EnsureDirectory(root.path() / "x" / "y" / "z").ok());
@@ -118,7 +134,8 @@ TEST(FileHelpersTest, DailyLogLine) {
   dt::FixedClock clock(dt::EncodeDateTime(2024, 3, 4, 21, 5, 3));
   ASSERT_TRUE(WriteDailyLog(root.path(), "first", clock).ok());
   ASSERT_TRUE(WriteDailyLog(root.path(), "second", clock).ok());
-  EXPECT_EQ(ReadFile(root.path() / "Logs" / "2024_03_04.log"), "09:05:03PM: first\n09:05:03PM: second\n");
+  EXPECT_EQ(ReadFile(root.path() / "Logs" / "2024_03_04.log"),
+            "09:05:03PM: first\n09:05:03PM: second\n");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct PeriodCase {
 
 TEST(GetPeriodDates, NamedPeriods) {
   const DateTime today = dt::EncodeDateTime(2024, 3, 13, 15, 30, 0);  // a Wednesday
-  const DateTime first_log = EncodeDate(2023, 11, 5);                // a Sunday
+  const DateTime first_log = EncodeDate(2023, 11, 5);                 // a Sunday
   // The range shown when the period is chosen, with a time of day to see it cut.
   const DateTime shown_from = dt::EncodeDateTime(2024, 1, 10, 8, 0, 0);
   const DateTime shown_to = dt::EncodeDateTime(2024, 1, 20, 18, 0, 0);  // a Saturday
@@ -112,8 +112,8 @@ TEST(DateTexts, ParseDateTimeTextByPosition) {
   } cases[] = {
       {"2024/03/04 21:05", dt::EncodeDateTime(2024, 3, 4, 21, 5, 0)},
       {"2024-03-04T21:05:59", dt::EncodeDateTime(2024, 3, 4, 21, 5, 0)},  // seconds are 0
-      {"2024/03/04", EncodeDate(2024, 3, 4)},                              // no time: midnight
-      {"2024/03/04 xx:05", dt::EncodeDateTime(2024, 3, 4, 0, 5, 0)},       // no number: 0
+      {"2024/03/04", EncodeDate(2024, 3, 4)},                             // no time: midnight
+      {"2024/03/04 xx:05", dt::EncodeDateTime(2024, 3, 4, 0, 5, 0)},      // no number: 0
       {"2024/ 3/ 4  9: 5", dt::EncodeDateTime(2024, 3, 4, 9, 5, 0)},
       {"2024/02/30 10:00", 0},  // no such day
       {"2024/13/01 10:00", 0},
@@ -128,7 +128,8 @@ TEST(DateTexts, ParseDateTimeTextByPosition) {
     EXPECT_EQ(ParseDateTimeText(c.text), c.want);
   }
   // Round trip of the schedule form.
-  for (DateTime v : {dt::EncodeDateTime(2024, 2, 29, 23, 59, 0), dt::EncodeDateTime(1999, 1, 1, 0, 0, 0)})
+  for (DateTime v :
+       {dt::EncodeDateTime(2024, 2, 29, 23, 59, 0), dt::EncodeDateTime(1999, 1, 1, 0, 0, 0)})
     EXPECT_EQ(ParseDateTimeText(FormatDateMinutes(v)), v);
 }
 

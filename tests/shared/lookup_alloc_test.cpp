@@ -1,4 +1,5 @@
 // The per-line look-ups of TMDM and the date routines the parser calls allocate nothing.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -6,15 +7,12 @@
 #include <filesystem>
 #include <new>
 
-#include <gtest/gtest.h>
-
-#include "support/alloc_counter.h"
-
 #include "platform/datetime/datetime.h"
 #include "platform/datetime/format.h"
 #include "platform/datetime/names.h"
 #include "shared/lookup_lists.h"
 #include "shared/tmdm.h"
+#include "support/alloc_counter.h"
 
 namespace orv::shared {
 namespace {

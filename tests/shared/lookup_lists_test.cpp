@@ -1,10 +1,9 @@
 #include "shared/lookup_lists.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "shared/temp_root.h"
 
@@ -30,7 +29,8 @@ TEST(LookupLists, InstallWritesOnlyMissingLists) {
   const fs::path base = root.path();
   // An existing folder in another case with one edited list.
   fs::create_directories(base / "datamdm");
-  std::ofstream(base / "datamdm" / "councode.txt") << "CountryCode\tCountryName\tRegion\nXX\tMine\tHere\n";
+  std::ofstream(base / "datamdm" / "councode.txt")
+      << "CountryCode\tCountryName\tRegion\nXX\tMine\tHere\n";
 
   Result<std::vector<fs::path>> first = InstallLookupLists(base);
   ASSERT_TRUE(first.ok()) << first.status().ToString();

@@ -1,10 +1,9 @@
 #include "shared/memtable.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 namespace orv::shared {
 namespace {
@@ -40,10 +39,10 @@ TEST(MemTable, LoadsByColumnNames) {
   EXPECT_EQ(t.Text(1, code), "TOOL");  // cut at the field width
   EXPECT_FALSE(t.Logical(1, ok));
   EXPECT_EQ(t.Integer(1, count), -3);
-  EXPECT_EQ(t.Text(1, rate), "");      // a missing value leaves the field empty
+  EXPECT_EQ(t.Text(1, rate), "");  // a missing value leaves the field empty
   EXPECT_EQ(t.Text(2, name), "Gamma");
   EXPECT_EQ(t.Text(2, code), "");
-  EXPECT_EQ(t.Text(9, name), "");      // out of range: empty
+  EXPECT_EQ(t.Text(9, name), "");  // out of range: empty
   EXPECT_EQ(t.Text(0, 42), "");
 }
 

@@ -21,7 +21,8 @@ TEST(SiteFoldersTest, CreatesTheTreeAndCopiesTheTemplates) {
   EXPECT_EQ(ReadFile(root.path() / "Sites" / "Shop" / "Data" / "template.txt"), "new");
 
   Touch(root.path() / "Sites" / "Shop" / "Data" / "template.txt", "kept");
-  ASSERT_TRUE(CreateSiteFolders(root.path(), "shop", true).ok()) << "the existing folder is found without case";
+  ASSERT_TRUE(CreateSiteFolders(root.path(), "shop", true).ok())
+      << "the existing folder is found without case";
   EXPECT_EQ(ReadFile(root.path() / "Sites" / "Shop" / "Data" / "template.txt"), "kept");
   EXPECT_FALSE(fs::exists(root.path() / "Sites" / "shop"));
   ASSERT_TRUE(CreateSiteFolders(root.path(), "Shop", false).ok());

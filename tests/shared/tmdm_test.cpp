@@ -1,9 +1,9 @@
 #include "shared/tmdm.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "shared/lookup_lists.h"
 #include "support/temp_folder.h"
@@ -53,10 +53,12 @@ TEST_F(TMDMTest, MissingListIsReportedAndEmptyListGivesEmptyResults) {
 }
 
 TEST_F(TMDMTest, CountryAndBrowserLookUpsByKey) {
-  Write("Councode.txt", "CountryCode\tCountryName\tRegion\nUS\tUnited States\tNorth America\n"
-                        "de \tGermany\tEurope\nUS\tDuplicate\tNowhere\n");
-  Write("BrTypes.txt", "BrowserShort\tSearchEngine\tBrowserType\nGooglebot\tGoogle\tSpider\n"
-                       "Firefox\t\tBrowser\n");
+  Write("Councode.txt",
+        "CountryCode\tCountryName\tRegion\nUS\tUnited States\tNorth America\n"
+        "de \tGermany\tEurope\nUS\tDuplicate\tNowhere\n");
+  Write("BrTypes.txt",
+        "BrowserShort\tSearchEngine\tBrowserType\nGooglebot\tGoogle\tSpider\n"
+        "Firefox\t\tBrowser\n");
   ASSERT_TRUE(mdm_.LoadCountryTable().ok());
   ASSERT_TRUE(mdm_.LoadBrowserTypesTable().ok());
   const struct {
@@ -84,8 +86,11 @@ TEST_F(TMDMTest, Categories) {
     std::int64_t index;
     const char* name;
     bool acceptable;
-  } cases[] = {{1, "Search Engines", true}, {4, "Social", false}, {19, "Uncategorized", true},
-               {7, "", true}, {-1, "", true}};
+  } cases[] = {{1, "Search Engines", true},
+               {4, "Social", false},
+               {19, "Uncategorized", true},
+               {7, "", true},
+               {-1, "", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
     const Result<CategoryInfo> got = mdm_.GetCategory(c.index);  // loads on first use
@@ -152,16 +157,17 @@ TEST_F(TMDMTest, BrowserConditionsInChunks) {
 }
 
 TEST_F(TMDMTest, FileTypeConditions) {
-  Write("Exttypes.txt",
-        "TypePlusExt\tExtensionType\tExtension\nimage.gif\timage\tgif\ndocument.htm\tdocument\thtm\n"
-        "document.asp\tdocument\t asp \nfile.zip\tfile\tzip\naudio.mp3\taudio\tmp3\n");
+  Write(
+      "Exttypes.txt",
+      "TypePlusExt\tExtensionType\tExtension\nimage.gif\timage\tgif\ndocument.htm\tdocument\thtm\n"
+      "document.asp\tdocument\t asp \nfile.zip\tfile\tzip\naudio.mp3\taudio\tmp3\n");
   // Rows are sorted on TypePlusExt: audio.mp3, document.asp, document.htm, file.zip, image.gif.
   const std::string ten(10, ' ');
   EXPECT_EQ(*mdm_.FileFilterDocument(), " filetype $ \".asp" + ten + ".htm" + ten + "\"");
   EXPECT_EQ(*mdm_.FileFilterImage(), " filetype $ \".gif" + ten + "\"");
   EXPECT_EQ(*mdm_.FileFilterVideo(), "");
   EXPECT_EQ(*mdm_.FileFilterUnknown(), " .not. (filetype $ \".mp3" + ten + ".asp" + ten + ".htm" +
-                                            ten + ".zip" + ten + ".gif" + ten + "\") ");
+                                           ten + ".zip" + ten + ".gif" + ten + "\") ");
   EXPECT_FALSE(mdm_.list_form());
   EXPECT_EQ(*mdm_.FileFilterNotImage(), "\".gif.\"");
   EXPECT_TRUE(mdm_.list_form());

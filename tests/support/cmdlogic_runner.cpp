@@ -169,10 +169,14 @@ class Runner {
         const std::string name = rest.substr(0, eq);
         const std::string val = eq == std::string::npos ? "" : rest.substr(eq + 1);
         Value v;
-        if (kind == "int") v = Value::Integer(std::stoll(val));
-        else if (kind == "real") v = Value::Real(std::stod(val));
-        else if (kind == "null") v = Value::Null();
-        else v = Value::Text(val);
+        if (kind == "int")
+          v = Value::Integer(std::stoll(val));
+        else if (kind == "real")
+          v = Value::Real(std::stod(val));
+        else if (kind == "null")
+          v = Value::Null();
+        else
+          v = Value::Text(val);
         params.push_back(Param{name, v});
         continue;
       }
@@ -188,8 +192,10 @@ class Runner {
     const std::vector<std::string> words = Split(Trim(head.text), ' ');
     if (words[0] == "restart") {
       server_.reset();
-      if (Open()) ++passed_;
-      else Fail(head, "restart failed");
+      if (Open())
+        ++passed_;
+      else
+        Fail(head, "restart failed");
       return;
     }
     if (words[0] == "table") {
@@ -322,14 +328,19 @@ class Runner {
         std::string v = cells[c];
         const int idx = static_cast<int>(c + 1);
         if (f.kind == 'N' || f.kind == 'I') {
-          if (f.kind == 'N' && f.decimals > 0) sqlite3_bind_double(st, idx, v.empty() ? 0 : std::stod(v));
-          else sqlite3_bind_int64(st, idx, v.empty() ? 0 : std::stoll(v));
+          if (f.kind == 'N' && f.decimals > 0)
+            sqlite3_bind_double(st, idx, v.empty() ? 0 : std::stod(v));
+          else
+            sqlite3_bind_int64(st, idx, v.empty() ? 0 : std::stoll(v));
         } else if (f.kind == 'L') {
           sqlite3_bind_int(st, idx, (v == "T" || v == ".T." || v == "1") ? 1 : 0);
         } else {
-          if (f.kind == 'C' && static_cast<int>(v.size()) > f.width) v.resize(static_cast<std::size_t>(f.width));
+          if (f.kind == 'C' && static_cast<int>(v.size()) > f.width)
+            v.resize(static_cast<std::size_t>(f.width));
           if (f.kind == 'C') v = std::string(orv::ascii::TrimRight(v));
-          sqlite3_bind_text(st, idx, v.c_str(), -1, reinterpret_cast<sqlite3_destructor_type>(static_cast<std::intptr_t>(-1)));
+          sqlite3_bind_text(
+              st, idx, v.c_str(), -1,
+              reinterpret_cast<sqlite3_destructor_type>(static_cast<std::intptr_t>(-1)));
         }
       }
       sqlite3_bind_int(st, static_cast<int>(fields.size() + 1), deleted ? 1 : 0);

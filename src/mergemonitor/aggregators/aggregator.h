@@ -57,14 +57,14 @@ inline constexpr std::size_t kAggCount = static_cast<std::size_t>(AggId::kCount)
 // The operations by which the per-line loop hands a line to an aggregator (LineStep of
 // catalogue.h). An aggregator answers those it has and ignores the others.
 enum class Call : std::uint8_t {
-  kAddLine,           // AddLine: fold the line in
-  kDetect,            // browser detection: set the line's browser name
-  kVisitFollowUp,     // after the IP step: SetLastFileIndex, SetDownloadKeys
-  kAddConversion,     // a line that reached a conversion page (second adder)
-  kAddTransaction,    // a transaction line (second adder of the transaction statistics)
-  kAddImage,          // files again, for an image line
-  kAddErrorLine,      // a line with status 400..1000 (error path)
-  kEntryPage,         // the line opened a visit at its file (file statistics)
+  kAddLine,         // AddLine: fold the line in
+  kDetect,          // browser detection: set the line's browser name
+  kVisitFollowUp,   // after the IP step: SetLastFileIndex, SetDownloadKeys
+  kAddConversion,   // a line that reached a conversion page (second adder)
+  kAddTransaction,  // a transaction line (second adder of the transaction statistics)
+  kAddImage,        // files again, for an image line
+  kAddErrorLine,    // a line with status 400..1000 (error path)
+  kEntryPage,       // the line opened a visit at its file (file statistics)
 };
 
 class AggregatorSet;

@@ -71,18 +71,24 @@ void AggregatorSet::SetProfileLists(const merge::ConversionPages* conversions,
 
 bool AggregatorSet::Applies(When when, const TMyInfo& line) const {
   switch (when) {
-    case When::kAlways: return true;
-    case When::kNewVisit: return line.NewVisit;
-    case When::kNewVisitOrProxyMedia: return line.NewVisit || ctx_.settings->profile_kind != 1;
-    case When::kNotNewVisit: return !line.NewVisit;
-    case When::kProxyProfile: return ctx_.settings->profile_kind == 2;
+    case When::kAlways:
+      return true;
+    case When::kNewVisit:
+      return line.NewVisit;
+    case When::kNewVisitOrProxyMedia:
+      return line.NewVisit || ctx_.settings->profile_kind != 1;
+    case When::kNotNewVisit:
+      return !line.NewVisit;
+    case When::kProxyProfile:
+      return ctx_.settings->profile_kind == 2;
     case When::kHasAuthUser: {
       const std::string_view user = ascii::Trim(line.AuthUser.view());
       return !user.empty() && user != "-";
     }
     case When::kImageNotFavicon:
       return line.IsImage && ascii::FindIgnoreCase(line.URL, "favicon") == std::string_view::npos;
-    case When::kHasHits: return line.Hits > 0;
+    case When::kHasHits:
+      return line.Hits > 0;
   }
   return false;
 }
@@ -91,8 +97,8 @@ std::vector<AggregatorSet::BoundStep> AggregatorSet::Bind(
     std::span<const LineStep> steps, const std::array<Aggregator*, kAggCount>& by_id) {
   std::vector<BoundStep> out;
   for (const LineStep& step : steps) {
-    Aggregator* a = step.action == Action::kAggregator ? by_id[static_cast<std::size_t>(step.agg)]
-                                                       : nullptr;
+    Aggregator* a =
+        step.action == Action::kAggregator ? by_id[static_cast<std::size_t>(step.agg)] : nullptr;
     if (step.action == Action::kAggregator && a == nullptr) continue;
     out.push_back({step, a});
   }
@@ -224,7 +230,8 @@ void AggregatorSet::ClearAll() {
   for (auto& a : owned_) a->ClearTree();
   if (in_transaction_) {
     in_transaction_ = false;
-    ctx_.stats->Rollback().IgnoreOnPurpose();  // nothing of the run may stay; the caller has the cause
+    ctx_.stats->Rollback()
+        .IgnoreOnPurpose();  // nothing of the run may stay; the caller has the cause
   }
   sticky_ = Status::Ok();
 }

@@ -19,8 +19,8 @@ constexpr Caps kClassic = {'1', '0', '1', '1', '0'};  // Netscape, old Mozilla, 
 
 enum class Version : unsigned char {
   kNoVersion,  // no version
-  kMajor,   // "120" of "Chrome/120.0.6099.109"
-  kMinor,   // "6.0" of "MSIE 6.0"
+  kMajor,      // "120" of "Chrome/120.0.6099.109"
+  kMinor,      // "6.0" of "MSIE 6.0"
 };
 
 struct Rule {
@@ -150,8 +150,12 @@ constexpr Rule kBrowserRules[] = {
     {"Opera", "Opera", '3', kClassic, Version::kMinor, {}},
     {"IEMobile", "IEMobile", '4', kModern, Version::kMinor, {}},
     {"MSPIE", "Pocket Internet Explorer", '4', kModern, Version::kMinor, {}},
-    {"Microsoft Pocket Internet Explorer", "Pocket Internet Explorer", '4', kModern,
-     Version::kMinor, {}},
+    {"Microsoft Pocket Internet Explorer",
+     "Pocket Internet Explorer",
+     '4',
+     kModern,
+     Version::kMinor,
+     {}},
     // --- the browsers of today -------------------------------------------------------------
     {"FxiOS/", "Firefox Mobile", '4', kModern, Version::kMajor, {}},
     {"Firefox/", "Firefox", '3', kModern, Version::kMajor, {}},
@@ -230,7 +234,8 @@ std::string_view RobotName(std::string_view agent) {
   std::size_t pos = 0;
   while (pos < agent.size()) {
     const std::size_t end = agent.find_first_of(" ;()+,", pos);
-    std::string_view word = agent.substr(pos, end == std::string_view::npos ? agent.npos : end - pos);
+    std::string_view word =
+        agent.substr(pos, end == std::string_view::npos ? agent.npos : end - pos);
     const std::string_view name = word.substr(0, word.find('/'));
     for (std::string_view sign : {"bot", "spider", "crawl"})
       if (ascii::FindIgnoreCase(name, sign) != std::string_view::npos && !name.empty()) return name;
@@ -239,7 +244,6 @@ std::string_view RobotName(std::string_view agent) {
   }
   return FirstWord(agent);
 }
-
 
 // The first rule of `rules` whose token occurs in the agent fills *info; false when none does.
 bool ApplyRules(std::span<const Rule> rules, std::string_view a, BrowserInfo* info) {
@@ -261,9 +265,12 @@ bool ApplyRules(std::span<const Rule> rules, std::string_view a, BrowserInfo* in
     char type = r.type;
     // The mobile builds of the desktop browsers have their own names in the type list.
     if (type == '3' && IsMobileAgent(a)) {
-      if (name == "Chrome") name = "Chrome Mobile";
-      else if (name == "Firefox") name = "Firefox Mobile";
-      else if (name == "Safari") name = "Mobile Safari";
+      if (name == "Chrome")
+        name = "Chrome Mobile";
+      else if (name == "Firefox")
+        name = "Firefox Mobile";
+      else if (name == "Safari")
+        name = "Mobile Safari";
       if (name != r.short_name || name == "Edge" || name == "Opera") type = '4';
     }
     Caps caps = r.caps;
@@ -313,7 +320,8 @@ void RecogniseBrowser(std::string_view agent, BrowserInfo* info) {
     if (a.find("compatible") == std::string_view::npos) {
       // "Mozilla/4.76 [en] (X11; U; Linux)", "Mozilla/3.01Gold (Win95; I)", "(WinNT; U ;Nav)".
       const std::string_view version = VersionAfter(a, 8, Version::kMinor);
-      Fill(info, "Netscape", version, '3', version.size() > 0 && version.front() >= '2' ? kClassic : kNone);
+      Fill(info, "Netscape", version, '3',
+           version.size() > 0 && version.front() >= '2' ? kClassic : kNone);
       return;
     }
     Fill(info, "Mozilla", VersionAfter(a, 8, Version::kMinor), '3', kClassic);

@@ -8,9 +8,9 @@
 #include "mergemonitor/aggregators/tfrmfilstat.h"
 #include "mergemonitor/aggregators/tfrmip.h"
 #include "mergemonitor/aggregators/tfrmipclients.h"
-#include "mergemonitor/aggregators/tfrmlengthofvisit.h"
 #include "mergemonitor/aggregators/tfrmkeywords.h"
 #include "mergemonitor/aggregators/tfrmlast200visitors.h"
+#include "mergemonitor/aggregators/tfrmlengthofvisit.h"
 #include "mergemonitor/aggregators/tfrmplatform.h"
 #include "mergemonitor/aggregators/tfrmreferer.h"
 #include "mergemonitor/aggregators/tfrmsearchen.h"
@@ -80,7 +80,11 @@ constexpr AggregatorDef kAggregators[] = {
      .name = "TfrmXFilnames",
      .table = "filnamesc",
      .tag = "MYCONINDEX",
-     .keys = {{"MYCONINDEX", 10}, {"PARAM1", 15}, {"PARAM2", 15}, {"PARAM3", 15}, {"PARAM4", 15},
+     .keys = {{"MYCONINDEX", 10},
+              {"PARAM1", 15},
+              {"PARAM2", 15},
+              {"PARAM3", 15},
+              {"PARAM4", 15},
               {"PARAM5", 15}},
      .make = &TfrmXFilnames::Create},
     // Key: the file name and the five page parameters (the tag seeks the name alone).
@@ -146,7 +150,10 @@ constexpr AggregatorDef kAggregators[] = {
      .keys = {{"DDATE", 5}, {"IP", 50}},
      .sums = {{"HITS"}, {"PAGEVIEWS"}, {"CLIENTS"}, {"NKB", SumKind::kFloat}},
      .make = &TfrmIP::Create},
-    {.id = AggId::kIPClients, .name = "TfrmIPClients", .table = {}, .tag = {},
+    {.id = AggId::kIPClients,
+     .name = "TfrmIPClients",
+     .table = {},
+     .tag = {},
      .make = &TfrmIPClients::Create},
     {.id = AggId::kKeyword,
      .name = "TfrmKeyword",
@@ -223,12 +230,12 @@ constexpr LineStep kErrorLine[] = {
 };
 
 constexpr AggId kFlushOrder[] = {
-    AggId::kIPClients,   AggId::kFiles,         AggId::kFilStat,       AggId::kReferer,
-    AggId::kVisitIP,     AggId::kVisitAuth,     AggId::kXReferer,      AggId::kXTransact,
-    AggId::kXIPCountry,  AggId::kXFileStat,     AggId::kXFilnames,     AggId::kBrowser,
-    AggId::kSearchEn,    AggId::kPlatform,      AggId::kAuthUser,      AggId::kIP,
+    AggId::kIPClients,       AggId::kFiles,         AggId::kFilStat,       AggId::kReferer,
+    AggId::kVisitIP,         AggId::kVisitAuth,     AggId::kXReferer,      AggId::kXTransact,
+    AggId::kXIPCountry,      AggId::kXFileStat,     AggId::kXFilnames,     AggId::kBrowser,
+    AggId::kSearchEn,        AggId::kPlatform,      AggId::kAuthUser,      AggId::kIP,
     AggId::kLast200Visitors, AggId::kViewsPerVisit, AggId::kLengthOfVisit, AggId::kKeyword,
-    AggId::kKeywords,    AggId::kSearchPhrases, AggId::kComplete,      AggId::kErrors,
+    AggId::kKeywords,        AggId::kSearchPhrases, AggId::kComplete,      AggId::kErrors,
     AggId::kWatchStats,
 };
 

@@ -75,7 +75,7 @@ struct AggregatorDef {
 // When a step of the per-line sequence applies.
 enum class When : std::uint8_t {
   kAlways,
-  kNewVisit,         // the line opened a visit of its client
+  kNewVisit,              // the line opened a visit of its client
   kNewVisitOrProxyMedia,  // a visit, or any line of a "Proxy" or "Media" profile
   kNotNewVisit,
   kProxyProfile,     // profile kind 2 ("Proxy")

@@ -18,8 +18,8 @@ using sqlite::ColumnNumber;
 std::string ColumnText(sqlite3_stmt* st, int col) {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
   if (p == nullptr) return {};
-  return std::string(ascii::Trim(
-      std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col)))));
+  return std::string(
+      ascii::Trim(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col)))));
 }
 
 // Runs `sql` over every row; `row` reads one.
@@ -31,8 +31,8 @@ Status ForEachRow(xbase::Database& db, const std::string& sql, F row) {
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
   sqlite3_reset(st);
-  if (rc != SQLITE_DONE) return Status::Io(std::string("reading address ranges: ") +
-                                           sqlite3_errmsg(db.handle()));
+  if (rc != SQLITE_DONE)
+    return Status::Io(std::string("reading address ranges: ") + sqlite3_errmsg(db.handle()));
   return Status::Ok();
 }
 
@@ -78,8 +78,8 @@ Result<std::vector<MasterRange>> RangeClientDirectory::LoadMasters(xbase::Databa
       "SELECT \"INTIPSTART\", \"INTIPEND\", \"IPRESOLVED\", \"COUNTRYCOD\" FROM \"IPMaster\" "
       "WHERE \"_DELETED\" = 0",
       [&](sqlite3_stmt* st) {
-        out.push_back({ColumnNumber(st, 0), ColumnNumber(st, 1), ColumnText(st, 2),
-                       ColumnText(st, 3)});
+        out.push_back(
+            {ColumnNumber(st, 0), ColumnNumber(st, 1), ColumnText(st, 2), ColumnText(st, 3)});
       }));
   return out;
 }
@@ -90,7 +90,9 @@ Result<std::vector<CountryRange>> RangeClientDirectory::LoadCountries(xbase::Dat
   ORV_RETURN_IF_ERROR(datamain.EnsureTable("IPCountry"));
   ORV_RETURN_IF_ERROR(ForEachRow(
       datamain, "SELECT \"IPSTART\", \"COUNTRYCOD\" FROM \"IPCountry\" WHERE \"_DELETED\" = 0",
-      [&](sqlite3_stmt* st) { out.push_back({ColumnNumber(st, 0), ColumnText(st, 1)}); }));
+      [&](sqlite3_stmt* st) {
+        out.push_back({ColumnNumber(st, 0), ColumnText(st, 1)});
+      }));
   return out;
 }
 

@@ -63,8 +63,8 @@ class RangeClientDirectory final : public ClientDirectory {
   std::string RegionOf(std::string_view country_code) override;
 
  private:
-  std::vector<MasterRange> masters_;    // by start
-  std::vector<CountryRange> countries_;  // by start
+  std::vector<MasterRange> masters_;                      // by start
+  std::vector<CountryRange> countries_;                   // by start
   std::unordered_map<std::string, std::string> regions_;  // upper-case code -> region
   RegionLookup region_of_;                                // used when set
 };

@@ -120,8 +120,9 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
   }
   where += "\"_DELETED\" = 0";
   if (set.empty()) set = "\"_DELETED\" = \"_DELETED\"";  // nothing to add: the seek alone
-  const std::string update_sql = "UPDATE " + t + " SET " + set + " WHERE rowid = (SELECT rowid FROM " +
-                                 t + " WHERE " + where + " ORDER BY rowid LIMIT 1)";
+  const std::string update_sql = "UPDATE " + t + " SET " + set +
+                                 " WHERE rowid = (SELECT rowid FROM " + t + " WHERE " + where +
+                                 " ORDER BY rowid LIMIT 1)";
   auto upd = db.Prepare(update_sql);
   if (!upd.ok()) return upd.status();
   w.update_ = *upd;
@@ -205,8 +206,12 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
 Status FlushWriter::Bind(sqlite3_stmt* st, int idx, const FlushValue& v, int width) const {
   int rc = SQLITE_OK;
   switch (v.kind) {
-    case FlushValue::Kind::kInt: rc = sqlite3_bind_int64(st, idx, v.i); break;
-    case FlushValue::Kind::kReal: rc = sqlite3_bind_double(st, idx, v.d); break;
+    case FlushValue::Kind::kInt:
+      rc = sqlite3_bind_int64(st, idx, v.i);
+      break;
+    case FlushValue::Kind::kReal:
+      rc = sqlite3_bind_double(st, idx, v.d);
+      break;
     case FlushValue::Kind::kText: {
       // The text outlives the step that reads it (the caller's values), so SQLite need not copy.
       const std::string_view s = StoredText(v.s, width);
@@ -232,8 +237,8 @@ FlushValue SumValue(const FlushValue& v, SumKind kind) {
 }  // namespace
 
 Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
-                          std::span<const FlushValue> on_append,
-                          std::span<const FlushValue> always, bool* appended) {
+                          std::span<const FlushValue> on_append, std::span<const FlushValue> always,
+                          bool* appended) {
   if (keys.size() != key_widths_.size() || sums.size() != sum_widths_.size() ||
       on_append.size() != append_widths_.size() || always.size() != always_widths_.size())
     return Status::Invalid("flush of " + table_ + ": wrong number of values");
@@ -330,8 +335,7 @@ bool FlushWriter::AboveInFreshFirstPart(std::span<const FlushValue> keys) {
   int cmp = 0;
   for (std::size_t i = 1; i < keys.size() && cmp == 0; ++i) {
     if (keys[i].kind != FlushValue::Kind::kText) return false;
-    cmp = CompareStored(StoredText(keys[i].s, key_widths_[i]), fresh_rest_[i - 1],
-                        key_no_case_[i]);
+    cmp = CompareStored(StoredText(keys[i].s, key_widths_[i]), fresh_rest_[i - 1], key_no_case_[i]);
   }
   if (cmp <= 0) return false;
   for (std::size_t i = 1; i < keys.size(); ++i)
@@ -340,8 +344,7 @@ bool FlushWriter::AboveInFreshFirstPart(std::span<const FlushValue> keys) {
 }
 
 void FlushWriter::Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
-                        std::span<const FlushValue> on_append,
-                        std::span<const FlushValue> always) {
+                        std::span<const FlushValue> on_append, std::span<const FlushValue> always) {
   queued_.insert(queued_.end(), keys.begin(), keys.end());
   for (std::size_t i = 0; i < sums.size(); ++i) queued_.push_back(SumValue(sums[i], sum_kinds_[i]));
   queued_.insert(queued_.end(), on_append.begin(), on_append.end());
@@ -354,8 +357,10 @@ namespace {
 bool SameValue(const FlushValue& held, const FlushValue& v, std::string_view text) noexcept {
   if (held.kind != v.kind) return false;
   switch (v.kind) {
-    case FlushValue::Kind::kInt: return held.i == v.i;
-    case FlushValue::Kind::kReal: return std::memcmp(&held.d, &v.d, sizeof v.d) == 0;
+    case FlushValue::Kind::kInt:
+      return held.i == v.i;
+    case FlushValue::Kind::kReal:
+      return std::memcmp(&held.d, &v.d, sizeof v.d) == 0;
     case FlushValue::Kind::kText:
       return held.s.size() == text.size() &&
              (text.empty() || std::memcmp(held.s.data(), text.data(), text.size()) == 0);
@@ -379,8 +384,12 @@ Status FlushWriter::BindRow(sqlite3_stmt* st, int first_param, const FlushValue*
       held[c].s = text;
     }
     switch (v.kind) {
-      case FlushValue::Kind::kInt: rc = sqlite3_bind_int64(st, idx, v.i); break;
-      case FlushValue::Kind::kReal: rc = sqlite3_bind_double(st, idx, v.d); break;
+      case FlushValue::Kind::kInt:
+        rc = sqlite3_bind_int64(st, idx, v.i);
+        break;
+      case FlushValue::Kind::kReal:
+        rc = sqlite3_bind_double(st, idx, v.d);
+        break;
       case FlushValue::Kind::kText:
         rc = sqlite3_bind_text(st, idx, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         break;
@@ -390,7 +399,9 @@ Status FlushWriter::BindRow(sqlite3_stmt* st, int first_param, const FlushValue*
   return Status::Ok();
 }
 
-void FlushWriter::StmtFinalizer::operator()(sqlite3_stmt* st) const noexcept { sqlite3_finalize(st); }
+void FlushWriter::StmtFinalizer::operator()(sqlite3_stmt* st) const noexcept {
+  sqlite3_finalize(st);
+}
 
 void FlushWriter::DropBatchBindings() {
   if (batch_insert_) sqlite3_clear_bindings(batch_insert_.get());
@@ -407,9 +418,9 @@ Status FlushWriter::FlushQueue(bool all) {
     // Records in a row of a log share many values (the day, empty indexes, the status): a
     // parameter keeps its value from one batch to the next, and only what changed is bound.
     for (std::size_t r = 0; r < kBatchRows; ++r) {
-      Status bound = BindRow(batch, static_cast<int>(r * n_cols_) + 1,
-                             queued_.data() + done + r * n_cols_, held_.data() + r * n_cols_,
-                             held_valid_);
+      Status bound =
+          BindRow(batch, static_cast<int>(r * n_cols_) + 1, queued_.data() + done + r * n_cols_,
+                  held_.data() + r * n_cols_, held_valid_);
       if (!bound.ok()) {
         DropBatchBindings();
         return bound;
@@ -500,8 +511,12 @@ Status BindValues(xbase::Database& db, sqlite3_stmt* st, std::span<const FlushVa
   for (const FlushValue& v : values) {
     int rc = SQLITE_OK;
     switch (v.kind) {
-      case FlushValue::Kind::kInt: rc = sqlite3_bind_int64(st, ++idx, v.i); break;
-      case FlushValue::Kind::kReal: rc = sqlite3_bind_double(st, ++idx, v.d); break;
+      case FlushValue::Kind::kInt:
+        rc = sqlite3_bind_int64(st, ++idx, v.i);
+        break;
+      case FlushValue::Kind::kReal:
+        rc = sqlite3_bind_double(st, ++idx, v.d);
+        break;
       case FlushValue::Kind::kText: {
         const std::string_view s = StoredText(v.s, 0);
         rc = sqlite3_bind_text64(st, ++idx, s.data(), s.size(), Transient(), SQLITE_UTF8);

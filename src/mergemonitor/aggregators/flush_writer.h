@@ -56,11 +56,11 @@ enum class SumKind : std::uint8_t {
 
 struct FlushSpec {
   std::string_view table;
-  std::string_view tag;                      // its parts are the key fields, in order
-  std::vector<std::string_view> sums;        // fields added to
-  std::vector<SumKind> sum_kinds;            // one per sum
-  std::vector<std::string_view> on_append;   // fields set only on a new record
-  std::vector<std::string_view> always;      // fields set at every flush (replaced)
+  std::string_view tag;                     // its parts are the key fields, in order
+  std::vector<std::string_view> sums;       // fields added to
+  std::vector<SumKind> sum_kinds;           // one per sum
+  std::vector<std::string_view> on_append;  // fields set only on a new record
+  std::vector<std::string_view> always;     // fields set at every flush (replaced)
   // Queue new records and append them several to one statement. The texts given to Write must
   // then stay valid until Finish.
   bool batch_appends = false;

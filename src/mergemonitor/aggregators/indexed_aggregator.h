@@ -40,7 +40,10 @@ class IndexedAggregator : public Aggregator {
 
   // `index_field`: the field holding the record index.
   IndexedAggregator(const AggregatorDef& def, const RunContext& ctx, std::string_view index_field)
-      : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode), index_field_(index_field),
+      : def_(def),
+        ctx_(ctx),
+        nodes_(ctx.settings->hash_mode),
+        index_field_(index_field),
         next_(def.table, index_field) {}
 
   Status FlushToTable() override {
@@ -69,8 +72,7 @@ class IndexedAggregator : public Aggregator {
                                  FlushValue::Int(n.clients), FlushValue::Int(n.bytes)};
       on_append[0] = FlushValue::Text(n.index.view());
       NodeValues(e->key, n, std::span(on_append).subspan(1), std::span(always), scratch);
-      ORV_RETURN_IF_ERROR(
-          writer->Write(std::span(keys, n_keys), sums, on_append, always));
+      ORV_RETURN_IF_ERROR(writer->Write(std::span(keys, n_keys), sums, on_append, always));
     }
     Clear();
     return Status::Ok();
@@ -87,8 +89,7 @@ class IndexedAggregator : public Aggregator {
   // Fills the values of those fields for a node. Texts may point into the node, the key or the
   // strings of `scratch`.
   virtual void NodeValues(std::string_view key, const Node& n, std::span<FlushValue> on_append,
-                          std::span<FlushValue> always,
-                          std::array<std::string, 4>& scratch) const {
+                          std::span<FlushValue> always, std::array<std::string, 4>& scratch) const {
     (void)key, (void)n, (void)on_append, (void)always, (void)scratch;
   }
 

@@ -85,9 +85,8 @@ bool IsNumericHost(std::string_view host) {
 }
 
 bool IsKeywordName(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"detail", "q",      "query",   "qry",
-                                                "kw",     "p",      "qt",      "search",
-                                                "keyword", "keywords"};
+  static constexpr std::string_view kNames[] = {"detail", "q",  "query",  "qry",     "kw",
+                                                "p",      "qt", "search", "keyword", "keywords"};
   for (std::string_view n : kNames)
     if (name == n) return true;
   return false;
@@ -214,9 +213,12 @@ void TfrmFiles::FindSearchPhrase(std::string_view base, std::string_view query, 
   // 3. An unknown engine: its host names it; the phrase comes from the common query names.
   std::string_view raw = line.Referer;
   std::string_view host;
-  if (ascii::StartsWithIgnoreCase(raw, "http://")) host = raw.substr(7);
-  else if (ascii::StartsWithIgnoreCase(raw, "https://")) host = raw.substr(8);
-  else return;
+  if (ascii::StartsWithIgnoreCase(raw, "http://"))
+    host = raw.substr(7);
+  else if (ascii::StartsWithIgnoreCase(raw, "https://"))
+    host = raw.substr(8);
+  else
+    return;
   host = CutAt(host, 30);
   host = host.substr(0, host.find('/'));
   if (ascii::StartsWithIgnoreCase(host, "www.")) host.remove_prefix(4);
@@ -226,8 +228,8 @@ void TfrmFiles::FindSearchPhrase(std::string_view base, std::string_view query, 
   }
   engine_name.assign(host);
   const bool enc = lower_query.find("encquery") != std::string::npos;
-  for (std::string_view key : {"qt=", "search=", "q=", "query=", "keyword=", "kw=", "keywords=",
-                               "qry="}) {
+  for (std::string_view key :
+       {"qt=", "search=", "q=", "query=", "keyword=", "kw=", "keywords=", "qry="}) {
     if (key == "query=" && enc) continue;
     std::string_view value;
     if (TakeQueryValue(lower_query, key, &value)) {
@@ -350,19 +352,24 @@ void TfrmFiles::ParseQueryParameters(FixedText<kParamWidth> (&params)[5],
   }
   // 4., 5., 6.
   phrase = phrase.substr(0, phrase.find('?'));
-  if (line.ClientLabel == "Unknown" && line.Referer.find("googlesyndication") != std::string::npos) {
+  if (line.ClientLabel == "Unknown" &&
+      line.Referer.find("googlesyndication") != std::string::npos) {
     line.TransType.assign("ppc");
     line.CampaignSource.assign("PPC Google adwords");
   }
-  if (ascii::Trim(line.TransType.view()).empty() && line.Revenue != 0) line.TransType.assign("order");
+  if (ascii::Trim(line.TransType.view()).empty() && line.Revenue != 0)
+    line.TransType.assign("order");
   // 7. A conversion names the traffic source; a plain request keeps no e-commerce values.
   if (!ascii::Trim(line.TransType.view()).empty()) {
     line.ClientLabel.assign(ascii::Trim(line.CampaignSource.view()));
     if (line.ClientLabel == "overture") {
       if (ascii::Trim(line.TransType.view()) == "ppc") line.ClientLabel.assign("PPC overture");
-      if (line.Referer.find("msn") != std::string::npos) line.ClientLabel.append(" via MSN");
-      else if (line.Referer.find("yahoo") != std::string::npos) line.ClientLabel.append(" via Yahoo");
-      else if (line.Referer.find("cnn") != std::string::npos) line.ClientLabel.append(" via CNN");
+      if (line.Referer.find("msn") != std::string::npos)
+        line.ClientLabel.append(" via MSN");
+      else if (line.Referer.find("yahoo") != std::string::npos)
+        line.ClientLabel.append(" via Yahoo");
+      else if (line.Referer.find("cnn") != std::string::npos)
+        line.ClientLabel.append(" via CNN");
     }
   } else {
     line.Campaign.clear();
@@ -409,7 +416,8 @@ void TfrmFiles::ParseQueryParameters(FixedText<kParamWidth> (&params)[5],
           break;
         }
       }
-      for (int slot = 0; slot < 5; ++slot) line.ConvParams[slot].assign(ascii::TrimRight(params[slot].view()));
+      for (int slot = 0; slot < 5; ++slot)
+        line.ConvParams[slot].assign(ascii::TrimRight(params[slot].view()));
     }
   }
   // 10.

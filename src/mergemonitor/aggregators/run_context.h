@@ -103,7 +103,7 @@ class ProfileNotes {
 };
 
 struct RunContext {
-  xbase::Database* stats = nullptr;    // Sites/<profile>/Data/statistics.db, open for the run
+  xbase::Database* stats = nullptr;  // Sites/<profile>/Data/statistics.db, open for the run
   const RunSettings* settings = nullptr;
   BreakdownState* state = nullptr;
   ClientDirectory* clients = nullptr;  // may be null: countries stay "Unknown"

@@ -12,7 +12,8 @@ Result<TagSeeker> TagSeeker::Prepare(xbase::Database& db, std::string_view table
   if (!def_or.ok()) return def_or.status();
   const xbase::TableDef& def = **def_or;
   const xbase::TagDef* t = def.FindTag(tag);
-  if (t == nullptr) return Status::NotFound("The Index Tag " + std::string(tag) + " was not found.");
+  if (t == nullptr)
+    return Status::NotFound("The Index Tag " + std::string(tag) + " was not found.");
   ORV_RETURN_IF_ERROR(db.EnsureTable(def.name()));
   TagSeeker s;
   s.db_ = &db;

@@ -22,7 +22,8 @@ std::unique_ptr<Aggregator> TfrmBrowser::Create(const AggregatorDef& def, const 
 const BrowserInfo& TfrmBrowser::IdentifyBrowser(std::string_view agent) {
   RecogniseBrowser(agent, &info_);
   const std::string_view head = agent.substr(0, agent.find('('));
-  if (head.find("Girabot") != std::string_view::npos || head.find("msnbot") != std::string_view::npos)
+  if (head.find("Girabot") != std::string_view::npos ||
+      head.find("msnbot") != std::string_view::npos)
     info_.type = '1';
   return info_;
 }
@@ -67,7 +68,9 @@ Status TfrmBrowser::AddLine(TMyInfo& line) {
   const Cached& c = current_ != nullptr ? *current_ : Recognised(line.WholeAgent());
   const DayText day(line.DDateOnly);
   KeyBuilder kb;
-  kb.Add(day, def_.keys[0].width).Add(c.browser.view(), def_.keys[1].width).Add({}, def_.keys[2].width);
+  kb.Add(day, def_.keys[0].width)
+      .Add(c.browser.view(), def_.keys[1].width)
+      .Add({}, def_.keys[2].width);
   const std::string_view texts[] = {day.view(), c.browser.view(), {}};
   bool inserted = false;
   auto node = FindOrCreate(kb.view(), texts, &inserted);

@@ -24,7 +24,8 @@ void TfrmBTSearchEn::AddEngine(const SearchEngineRow& row) {
   Engine e;
   e.key = key;
   e.info.engine = std::string(ascii::Trim(row.engine)).substr(0, 20);
-  for (int i = 0; i < 3; ++i) e.info.indicator[i] = std::string(ascii::Trim(row.indicator[i])).substr(0, 15);
+  for (int i = 0; i < 3; ++i)
+    e.info.indicator[i] = std::string(ascii::Trim(row.indicator[i])).substr(0, 15);
   e.info.image_name = std::string(ascii::Trim(row.image_name)).substr(0, 20);
   e.info.country = std::string(ascii::Trim(row.country)).substr(0, 5);
   e.info.engine_type = std::string(ascii::Trim(row.engine_type)).substr(0, 20);

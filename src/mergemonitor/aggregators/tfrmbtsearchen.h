@@ -50,7 +50,7 @@ class TfrmBTSearchEn {
     std::string key;  // identifying text, trimmed, lower case, 50
     SearchEngineInfo info;
   };
-  std::vector<Engine> engines_;                      // in row order
+  std::vector<Engine> engines_;  // in row order
   std::unordered_map<std::string, std::size_t> by_key_;
 };
 

@@ -52,10 +52,10 @@ FlushSpec TfrmComplete::Spec(bool direct) {
   spec.tag = "DDATETIME";
   spec.sums = {"HITS", "PAGEVIEWS", "CLIENTS", "NKB"};
   spec.sum_kinds = {SumKind::kInteger, SumKind::kInteger, SumKind::kInteger, SumKind::kFloat};
-  spec.always = {"DDATE",     "DYEAR",      "DMONTH",     "DWEEKNO",    "DHOUR",
-                 "DTIME",     "DYEARMONTH", "STATUSCODE", "MYINDEX",    "REFINDEX",
-                 "PLATFORNDX", "BROWSERNDX", "AUTHINDEX", "IP",         "FILETYPE",
-                 "CACHED",    "DOW",        "DOM",        "EXITPAGE",   "SRCENNDX"};
+  spec.always = {"DDATE",      "DYEAR",      "DMONTH",     "DWEEKNO",  "DHOUR",
+                 "DTIME",      "DYEARMONTH", "STATUSCODE", "MYINDEX",  "REFINDEX",
+                 "PLATFORNDX", "BROWSERNDX", "AUTHINDEX",  "IP",       "FILETYPE",
+                 "CACHED",     "DOW",        "DOM",        "EXITPAGE", "SRCENNDX"};
   return spec;
 }
 
@@ -164,7 +164,8 @@ Status TfrmComplete::FlushToTable() {
   auto writer = FlushWriter::Prepare(*ctx_.stats, Spec(false));
   if (!writer.ok()) return writer.status();
   if (ascending_) {
-    for (auto& [date_time, node] : arrival_) ORV_RETURN_IF_ERROR(WriteNode(*writer, date_time, *node));
+    for (auto& [date_time, node] : arrival_)
+      ORV_RETURN_IF_ERROR(WriteNode(*writer, date_time, *node));
   } else {
     for (auto* e : nodes_.SortedByNumber()) {
       const double date_time = NumberPart(KeyParts::At(e->key, 0));

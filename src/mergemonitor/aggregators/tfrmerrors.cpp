@@ -21,7 +21,9 @@ constexpr int kDirectAppendTries = 3;
 }  // namespace
 
 TfrmErrors::TfrmErrors(const AggregatorDef& def, const RunContext& ctx)
-    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode),
+    : def_(def),
+      ctx_(ctx),
+      nodes_(ctx.settings->hash_mode),
       clients_seen_(ctx.settings->hash_mode) {}
 
 std::unique_ptr<Aggregator> TfrmErrors::Create(const AggregatorDef& def, const RunContext& ctx) {

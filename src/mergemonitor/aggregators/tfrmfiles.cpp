@@ -201,7 +201,8 @@ Status TfrmFiles::AddLine(TMyInfo& line) {
   // 8. The search phrase, normalised and catalogued.
   NormalisePhrase();
   if (phrases_ != nullptr) {
-    line.KeysIndex.assign(phrases_->LookupPhraseIndex(line.KeysIndex.view(), ctx_.state->search_phrase));
+    line.KeysIndex.assign(
+        phrases_->LookupPhraseIndex(line.KeysIndex.view(), ctx_.state->search_phrase));
     ORV_RETURN_IF_ERROR(phrases_->AddLine(line));
   }
   // 9. The values the last line of a node decides (the same request again changes none of them).
@@ -234,7 +235,8 @@ Status TfrmFiles::FlushToTable() {
                                     FlushValue::Text(n.file_type.view())};
     FlushValue always[9] = {FlushValue::Int(n.category), FlushValue::Int(n.acceptable ? 1 : 0),
                             FlushValue::Text(n.main_dir.view()), FlushValue::Text(n.domain.view())};
-    for (int i = 0; i < 5; ++i) always[4 + i] = FlushValue::Text(parts.Next(&p) ? p : std::string_view());
+    for (int i = 0; i < 5; ++i)
+      always[4 + i] = FlushValue::Text(parts.Next(&p) ? p : std::string_view());
     ORV_RETURN_IF_ERROR(writer->Write(keys, {}, on_append, always));
   }
   ClearTree();

@@ -1,10 +1,10 @@
 #include "mergemonitor/aggregators/tfrmip.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <string>
 
 #include "base/ascii.h"
@@ -23,9 +23,9 @@ namespace {
 
 std::int64_t GapMs(double a, double b) { return std::llabs(std::llround((a - b) * 86400000.0)); }
 
-constexpr std::string_view kSpiderWords[] = {"spider", "scooter", "robot",       "googlebot",
-                                             "inktomi", "crawl",  "internetseer", "infospider",
-                                             "marvin"};
+constexpr std::string_view kSpiderWords[] = {"spider",       "scooter",    "robot",
+                                             "googlebot",    "inktomi",    "crawl",
+                                             "internetseer", "infospider", "marvin"};
 
 const std::string kFindMaster =
     "SELECT rowid, \"FIRSTVISIT\", \"PREVVISIT\", \"COUNTRYCOD\", \"REGIONCODE\" FROM \"IPMain\" "
@@ -37,7 +37,9 @@ const std::string kAppendMaster =
 const std::string kUpdateVisits =
     "UPDATE \"IPMain\" SET \"FIRSTVISIT\" = ?1, \"PREVVISIT\" = ?2 WHERE rowid = ?3";
 
-std::string_view Cut(std::string_view s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+std::string_view Cut(std::string_view s, std::size_t n) {
+  return s.size() > n ? s.substr(0, n) : s;
+}
 
 }  // namespace
 
@@ -56,9 +58,13 @@ Status TfrmIP::BindPeers(AggregatorSet& set) {
 
 Status TfrmIP::Take(Call call, TMyInfo& line) {
   switch (call) {
-    case Call::kAddLine: return ctx_.settings->interactive ? AddLineInteractive(line) : AddLine(line);
-    case Call::kVisitFollowUp: SetLastFileIndex(line); return Status::Ok();
-    default: return Status::Ok();
+    case Call::kAddLine:
+      return ctx_.settings->interactive ? AddLineInteractive(line) : AddLine(line);
+    case Call::kVisitFollowUp:
+      SetLastFileIndex(line);
+      return Status::Ok();
+    default:
+      return Status::Ok();
   }
 }
 
@@ -82,7 +88,8 @@ bool TfrmIP::IsSpider(const TMyInfo& line, std::string_view client) const {
   const std::string_view brow = ascii::Trim(line.BrowserName.view());
   if (!brow.empty()) {
     const std::string& names = ctx_.settings->spider_names;
-    for (std::size_t pos = names.find('['); pos != std::string::npos; pos = names.find('[', pos + 1)) {
+    for (std::size_t pos = names.find('['); pos != std::string::npos;
+         pos = names.find('[', pos + 1)) {
       const std::size_t end = pos + 1 + brow.size();
       if (end < names.size() && names[end] == ']' &&
           names.compare(pos + 1, brow.size(), brow.data(), brow.size()) == 0)
@@ -291,8 +298,9 @@ Status TfrmIP::AddLineInteractive(TMyInfo& line) {
     }
   } else {
     ORV_RETURN_IF_ERROR(EnsureStatements());
-    const FlushValue keys[] = {FlushValue::Text(std::string_view(day, static_cast<std::size_t>(dn))),
-                               FlushValue::Text(client)};
+    const FlushValue keys[] = {
+        FlushValue::Text(std::string_view(day, static_cast<std::size_t>(dn))),
+        FlushValue::Text(client)};
     bool appended = false;
     ORV_RETURN_IF_ERROR(ip_rows_->Write(keys, {}, {}, {}, &appended));
     n.country = cn->country;
@@ -322,7 +330,8 @@ void TfrmIP::SetLastFileIndex(const TMyInfo& line) {
   }
   KeyBuilder kb;
   const std::string_view client = Cut(ascii::Trim(line.IP.view()), kClientWidth);
-  if (Node* n = nodes_.Find(DayKey(line.DDateTime, client, kb))) n->last_file.Set(line.MyIndex.view());
+  if (Node* n = nodes_.Find(DayKey(line.DDateTime, client, kb)))
+    n->last_file.Set(line.MyIndex.view());
 }
 
 double TfrmIP::GetDateTime(std::string_view client, const TMyInfo& line) const {

@@ -55,11 +55,11 @@ class TfrmIP final : public Aggregator {
 
  private:
   struct Node {
-    double time;          // time value of the latest line
-    double visit_start;   // interactive: DDateTime that opened the current visit
-    double last_page;     // interactive: DDateTime of the latest page
-    double first_visit;   // per-client node: IPMain FirstVisit
-    double prev_visit;    // per-client node: IPMain PrevVisit
+    double time;         // time value of the latest line
+    double visit_start;  // interactive: DDateTime that opened the current visit
+    double last_page;    // interactive: DDateTime of the latest page
+    double first_visit;  // per-client node: IPMain FirstVisit
+    double prev_visit;   // per-client node: IPMain PrevVisit
     std::int64_t ipmain_rowid;
     std::int64_t hits, page_views, clients, bytes;
     FixedText<10> last_file;

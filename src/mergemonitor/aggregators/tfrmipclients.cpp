@@ -27,7 +27,8 @@ bool IsListedExtension(std::string_view file_type, std::string_view ext_list) no
   file_type = ascii::Trim(file_type);
   if (file_type.size() < 2 || file_type.front() != '.') return false;
   // ".pdf" must occur as ".pdf." in the list.
-  for (std::size_t pos = ascii::FindIgnoreCase(ext_list, file_type); pos != std::string_view::npos;) {
+  for (std::size_t pos = ascii::FindIgnoreCase(ext_list, file_type);
+       pos != std::string_view::npos;) {
     const std::size_t end = pos + file_type.size();
     if (end < ext_list.size() && ext_list[end] == '.') return true;
     const std::size_t next = ascii::FindIgnoreCase(ext_list.substr(pos + 1), file_type);
@@ -36,11 +37,9 @@ bool IsListedExtension(std::string_view file_type, std::string_view ext_list) no
   return false;
 }
 
-TfrmIPClients::TfrmIPClients(const RunContext& ctx)
-    : ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
+TfrmIPClients::TfrmIPClients(const RunContext& ctx) : ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
 
-std::unique_ptr<Aggregator> TfrmIPClients::Create(const AggregatorDef& def,
-                                                  const RunContext& ctx) {
+std::unique_ptr<Aggregator> TfrmIPClients::Create(const AggregatorDef& def, const RunContext& ctx) {
   (void)def;
   return std::make_unique<TfrmIPClients>(ctx);
 }

@@ -31,9 +31,12 @@ std::string_view TfrmKeywords::EngineText(bool unknown_when_blank) {
 
 void TfrmKeywords::Count(Node& n, const TMyInfo& line) {
   const std::string_view type = ascii::Trim(line.TransType.view());
-  if (type == "order") ++n.orders;
-  else if (type == "optin") ++n.optins;
-  else if (type == "trial") ++n.trials;
+  if (type == "order")
+    ++n.orders;
+  else if (type == "optin")
+    ++n.optins;
+  else if (type == "trial")
+    ++n.trials;
   n.cost += line.Cost;
   n.revenue += line.Revenue;
 }

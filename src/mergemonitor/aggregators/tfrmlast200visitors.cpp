@@ -171,9 +171,12 @@ Status TfrmLast200Visitors::FlushToTable() {
   ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kEmptyVisits, {}));
   ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kEmptyPages, {}));
   for (const Entry& e : entries_) {
-    const FlushValue v[] = {FlushValue::Text(e.slot.view()),       FlushValue::Text(e.client.view()),
-                            FlushValue::Real(e.start),             FlushValue::Real(e.end),
-                            FlushValue::Text(e.ref_index.view()),  FlushValue::Text(e.keys_index.view()),
+    const FlushValue v[] = {FlushValue::Text(e.slot.view()),
+                            FlushValue::Text(e.client.view()),
+                            FlushValue::Real(e.start),
+                            FlushValue::Real(e.end),
+                            FlushValue::Text(e.ref_index.view()),
+                            FlushValue::Text(e.keys_index.view()),
                             FlushValue::Int(e.page_views)};
     ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kAppendVisit, v));
   }

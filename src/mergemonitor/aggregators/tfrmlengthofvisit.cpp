@@ -17,8 +17,8 @@ std::string TfrmLengthOfVisit::MinutesBucket(std::int64_t minutes) {
   return buf;
 }
 
-void TfrmLengthOfVisit::AddVisit(std::string_view day, std::int64_t visits,
-                                 std::int64_t page_views, std::int64_t minutes) {
+void TfrmLengthOfVisit::AddVisit(std::string_view day, std::int64_t visits, std::int64_t page_views,
+                                 std::int64_t minutes) {
   KeyBuilder kb;
   kb.Add(day, def_.keys[0].width).Add(MinutesBucket(minutes), def_.keys[1].width);
   const std::int64_t deltas[] = {visits, page_views};

@@ -75,8 +75,8 @@ std::string_view TfrmPlatform::IdentifyPlatform(std::string_view agent) noexcept
   for (std::size_t i = 0; i < n; ++i) buf[i] = ascii::ToLower(agent[i]);
   const std::string_view lower(buf, n);
   for (const PlatformRule& r : kRules) {
-    const bool first = Holds(lower, r.texts[0]) ||
-                       (!r.alternative.empty() && Holds(lower, r.alternative));
+    const bool first =
+        Holds(lower, r.texts[0]) || (!r.alternative.empty() && Holds(lower, r.alternative));
     if (first && Holds(lower, r.texts[1])) return r.platform;
   }
   return "Unknown";

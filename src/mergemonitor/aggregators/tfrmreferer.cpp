@@ -99,7 +99,9 @@ std::string TfrmReferer::RefMain(std::string_view referrer) {
 Result<TfrmReferer::Node*> TfrmReferer::Node_(std::string_view day, std::string_view referrer,
                                               std::string_view file_index, bool* inserted) {
   KeyBuilder kb;
-  kb.Add(day, def_.keys[0].width).Add(referrer, def_.keys[1].width).Add(file_index, def_.keys[2].width);
+  kb.Add(day, def_.keys[0].width)
+      .Add(referrer, def_.keys[1].width)
+      .Add(file_index, def_.keys[2].width);
   const std::string_view texts[] = {day, referrer, file_index};
   return FindOrCreate(kb.view(), texts, inserted);
 }
@@ -121,7 +123,8 @@ Status TfrmReferer::AddLine(TMyInfo& line) {
   n.extra.search_engine.Set(ctx_.state->search_engine_name);
   n.extra.country.Set(line.DomainSuffix.view());
   n.extra.ref_type.Set(ReferrerType(line));
-  if (PaidServiceSet(line.CampaignSource.view())) n.extra.paid_service.Set(line.CampaignSource.view());
+  if (PaidServiceSet(line.CampaignSource.view()))
+    n.extra.paid_service.Set(line.CampaignSource.view());
   n.hits += line.Hits;
   n.page_views += line.PageViews;
   n.clients += 1;

@@ -33,8 +33,8 @@ Status TfrmSearchEn::AddLine(TMyInfo& line) {
   Node& n = **node;
   if (inserted) {
     n.extra.country.Set(line.DomainSuffix.view());
-    const bool paid = source.substr(0, 3) == "PPC" ||
-                      line.QueryParams.find("source=") != std::string::npos;
+    const bool paid =
+        source.substr(0, 3) == "PPC" || line.QueryParams.find("source=") != std::string::npos;
     n.extra.pay_type.Set(paid ? "Paid" : "Organic");
   }
   n.hits += line.Hits;

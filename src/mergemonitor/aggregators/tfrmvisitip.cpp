@@ -28,8 +28,7 @@ Status TfrmVisitIP::AddLine(TMyInfo& line) {
   return Status::Ok();
 }
 
-std::unique_ptr<Aggregator> TfrmVisitAuth::Create(const AggregatorDef& def,
-                                                  const RunContext& ctx) {
+std::unique_ptr<Aggregator> TfrmVisitAuth::Create(const AggregatorDef& def, const RunContext& ctx) {
   return std::make_unique<TfrmVisitAuth>(def, ctx);
 }
 

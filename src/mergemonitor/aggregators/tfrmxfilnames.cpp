@@ -9,8 +9,7 @@ namespace orv::agg {
 TfrmXFilnames::TfrmXFilnames(const AggregatorDef& def, const RunContext& ctx)
     : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode), next_(def.table, "SUBINDEX") {}
 
-std::unique_ptr<Aggregator> TfrmXFilnames::Create(const AggregatorDef& def,
-                                                  const RunContext& ctx) {
+std::unique_ptr<Aggregator> TfrmXFilnames::Create(const AggregatorDef& def, const RunContext& ctx) {
   return std::make_unique<TfrmXFilnames>(def, ctx);
 }
 

@@ -58,7 +58,8 @@ Status TfrmxReferer::AddLine(TMyInfo& line) {
 
 Status TfrmxReferer::AddVisitLine(TMyInfo& line) {
   std::string_view ref_index = ascii::Trim(line.RefIndex.view());
-  if (ref_index.empty() && tracker_ != nullptr) ref_index = tracker_->GetReferrerIndex(line.IP.view());
+  if (ref_index.empty() && tracker_ != nullptr)
+    ref_index = tracker_->GetReferrerIndex(line.IP.view());
   std::string unknown;
   if (ascii::Trim(ref_index).empty()) {
     auto idx = UnknownReferrer(line);

@@ -5,8 +5,7 @@
 
 namespace orv::agg {
 
-std::unique_ptr<Aggregator> TfrmXFileStat::Create(const AggregatorDef& def,
-                                                  const RunContext& ctx) {
+std::unique_ptr<Aggregator> TfrmXFileStat::Create(const AggregatorDef& def, const RunContext& ctx) {
   return std::make_unique<TfrmXFileStat>(def, ctx);
 }
 

@@ -11,8 +11,7 @@ namespace orv::agg {
 TfrmxTransact::TfrmxTransact(const AggregatorDef& def, const RunContext& ctx)
     : def_(def), ctx_(ctx) {}
 
-std::unique_ptr<Aggregator> TfrmxTransact::Create(const AggregatorDef& def,
-                                                  const RunContext& ctx) {
+std::unique_ptr<Aggregator> TfrmxTransact::Create(const AggregatorDef& def, const RunContext& ctx) {
   return std::make_unique<TfrmxTransact>(def, ctx);
 }
 
@@ -46,10 +45,14 @@ Status TfrmxTransact::AddLine(TMyInfo& line) {
     r.ref_index.Set(referer_->FindReferrerIndex(line, line.Referer));
   }
   r.aff_id.Set(line.AffID.view());
-  if (type == "order") r.orders = 1;
-  else if (type == "ppc") r.clicks = 1;
-  else if (type == "optin") r.optins = 1;
-  else if (type == "trial") r.trials = 1;
+  if (type == "order")
+    r.orders = 1;
+  else if (type == "ppc")
+    r.clicks = 1;
+  else if (type == "optin")
+    r.optins = 1;
+  else if (type == "trial")
+    r.trials = 1;
   r.aff_percent = line.AffPercent;
   r.quantity = line.Quantity;
   r.cost = line.Cost;
@@ -66,15 +69,15 @@ Status TfrmxTransact::FlushToTable() {
   spec.sums = {"CLICKS", "TRIALS", "OPTINS", "ORDERS", "COST", "REVENUE", "AFFPERC"};
   spec.sum_kinds = {SumKind::kInteger, SumKind::kInteger, SumKind::kInteger, SumKind::kInteger,
                     SumKind::kMoney,   SumKind::kMoney,   SumKind::kFloat};
-  spec.on_append = {"SOURCE", "CAMPAIGN", "TRANSTYPE", "PRODCAT", "PRODUCT", "ACTION", "ID",
-                    "IP",     "KEYSINDEX", "REFINDEX", "AFFID",   "QUANTITY"};
+  spec.on_append = {"SOURCE", "CAMPAIGN", "TRANSTYPE", "PRODCAT",  "PRODUCT", "ACTION",
+                    "ID",     "IP",       "KEYSINDEX", "REFINDEX", "AFFID",   "QUANTITY"};
   auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
   if (!writer.ok()) return writer.status();
   for (const Record& r : records_) {
     const FlushValue keys[] = {FlushValue::Real(r.when)};
-    const FlushValue sums[] = {FlushValue::Int(r.clicks),  FlushValue::Int(r.trials),
-                               FlushValue::Int(r.optins),  FlushValue::Int(r.orders),
-                               FlushValue::Int(r.cost),    FlushValue::Int(r.revenue),
+    const FlushValue sums[] = {FlushValue::Int(r.clicks),      FlushValue::Int(r.trials),
+                               FlushValue::Int(r.optins),      FlushValue::Int(r.orders),
+                               FlushValue::Int(r.cost),        FlushValue::Int(r.revenue),
                                FlushValue::Real(r.aff_percent)};
     const FlushValue on_append[] = {
         FlushValue::Text(r.source.view()),     FlushValue::Text(r.campaign.view()),

@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
       std::puts("usage: brakkon [--console] [--breakdown <profile>]");
       return 0;
     } else {
-      std::fprintf(stderr, "brakkon: unknown argument %s\nusage: brakkon [--console] [--breakdown <profile>]\n",
-                   argv[i]);
+      std::fprintf(
+          stderr,
+          "brakkon: unknown argument %s\nusage: brakkon [--console] [--breakdown <profile>]\n",
+          argv[i]);
       return 2;
     }
   }

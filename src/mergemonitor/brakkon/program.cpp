@@ -8,31 +8,31 @@
 #include <string>
 
 #include "base/ascii.h"
-#include "mergemonitor/brakkon/signal_pump.h"
 #include "mergemonitor/aggregators/client_directory.h"
+#include "mergemonitor/brakkon/signal_pump.h"
 #include "mergemonitor/core/log_source_key.h"
 #include "mergemonitor/core/registry_settings.h"
-#include "mergemonitor/fetch/fetch_parts.h"
-#include "mergemonitor/forms/tfrmunknowndate.h"
 #include "mergemonitor/engine/files_read_lookup.h"
 #include "mergemonitor/engine/tdm4_tables.h"
 #include "mergemonitor/engine/tfrmbreakdown.h"
+#include "mergemonitor/fetch/fetch_parts.h"
+#include "mergemonitor/forms/tfrmunknowndate.h"
 #include "mergemonitor/parser/engine_helpers.h"
 #include "mergemonitor/run/day_log.h"
 #include "mergemonitor/run/driver_runner.h"
 #include "mergemonitor/run/log_new_data.h"
+#include "mergemonitor/run/tdm_profile_table.h"
 #include "mergemonitor/run/tfrmbrkdownserver.h"
 #include "mergemonitor/run/tfrmmainclient3000.h"
 #include "mergemonitor/run/tfrmmergeit.h"
-#include "mergemonitor/run/tdm_profile_table.h"
 #include "platform/datetime/clock.h"
 #include "platform/datetime/format.h"
 #include "platform/instance/instance_lock.h"
 #include "platform/paths/paths.h"
 #include "platform/registry/sqlite_registry.h"
 #include "shared/funcs.h"
-#include "shared/tmdm.h"
 #include "shared/funcs_dates.h"
+#include "shared/tmdm.h"
 
 namespace orv::merge {
 namespace {
@@ -57,7 +57,8 @@ void WriteEndValues(SettingsChannel& settings, const dt::Clock& clock) {
 // "Ignore" (drop the line, the default), "All" (drop and ask no more), "Abort" or "OK" (end the
 // file).
 ModalResult UnattendedFormatAnswer(SettingsChannel& settings) {
-  const std::string answer = ascii::Lower(settings.ReadSetting(kControl, "UnknownFormatAnswer", "Ignore"));
+  const std::string answer =
+      ascii::Lower(settings.ReadSetting(kControl, "UnknownFormatAnswer", "Ignore"));
   if (answer == "all") return ModalResult::kAll;
   if (answer == "abort") return ModalResult::kAbort;
   if (answer == "ok") return ModalResult::kOk;
@@ -171,9 +172,11 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
     } else {
       // Timer1: the one tick, one second after start; a stop request during the wait ends the
       // program without a run.
-      const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(panes.timer_interval_ms);
+      const auto due =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(panes.timer_interval_ms);
       while (!state.terminating && panes.timer_enabled) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            due - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pump.WaitAndProcess(static_cast<int>(left.count()));
       }

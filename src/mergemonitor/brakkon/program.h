@@ -6,8 +6,8 @@
 namespace orv::merge {
 
 struct ProgramOptions {
-  bool console = false;        // print the run's log lines
-  bool breakdown = false;      // the breakdown test form
+  bool console = false;    // print the run's log lines
+  bool breakdown = false;  // the breakdown test form
   std::string breakdown_profile;
 };
 

@@ -1,12 +1,13 @@
 #include "mergemonitor/brakkon/signal_pump.h"
 
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <memory>
-#include <poll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 namespace orv::merge {
 

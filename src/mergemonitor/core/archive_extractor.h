@@ -14,7 +14,8 @@ class ArchiveExtractor {
   // only, regular files only, within the size cap. Result: the path of the first file
   // extracted ("" when the archive held none); a refused entry or a broken archive is returned
   // as a failure after what could be extracted safely.
-  virtual Result<std::string> Extract(const std::string& archive, const std::string& target_folder) = 0;
+  virtual Result<std::string> Extract(const std::string& archive,
+                                      const std::string& target_folder) = 0;
 };
 
 }  // namespace orv::merge

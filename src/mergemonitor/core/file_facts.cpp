@@ -1,8 +1,9 @@
 #include "mergemonitor/core/file_facts.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
 
 #include "base/ascii.h"
@@ -23,7 +24,7 @@ dt::DateTime LocalWriteTimeOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return 0;
   const std::time_t seconds = st.st_mtim.tv_sec;
-  std::tm local {};
+  std::tm local{};
   if (::localtime_r(&seconds, &local) == nullptr) return 0;
   // Local wall-clock time: Unix seconds shifted by the zone offset in force at that moment.
   const double day_seconds = static_cast<double>(seconds + local.tm_gmtoff) +

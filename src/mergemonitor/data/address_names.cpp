@@ -21,8 +21,9 @@ using sqlite::Transient;
 std::string ColumnBytes(sqlite3_stmt* st, int col) {
   const void* p = sqlite3_column_blob(st, col);
   const int n = sqlite3_column_bytes(st, col);
-  return p != nullptr && n > 0 ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n))
-                               : std::string();
+  return p != nullptr && n > 0
+             ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n))
+             : std::string();
 }
 
 Status SqlError(xbase::Database& db, std::string_view what) {
@@ -58,7 +59,8 @@ Result<std::vector<NameRange>> AddressNames::LoadRanges(xbase::Database& datamai
   if (!datamain.Find("IPMasternew").ok()) return out;
   ORV_RETURN_IF_ERROR(datamain.EnsureTable("IPMasternew"));
   auto st_or = datamain.Prepare(
-      "SELECT \"INTIPSTART\", \"INTIPEND\", \"IPENCRYPT\" FROM \"IPMasternew\" WHERE \"_DELETED\" = 0");
+      "SELECT \"INTIPSTART\", \"INTIPEND\", \"IPENCRYPT\" FROM \"IPMasternew\" WHERE \"_DELETED\" "
+      "= 0");
   if (!st_or.ok()) return st_or.status();
   sqlite3_stmt* st = *st_or;
   int rc;

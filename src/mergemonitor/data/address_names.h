@@ -23,7 +23,7 @@ namespace orv::merge {
 
 struct NameRange {
   std::int64_t start = 0;
-  std::int64_t end = 0;  // 0: not set
+  std::int64_t end = 0;         // 0: not set
   std::string enciphered_name;  // IPEncrypt, up to 50 bytes
 };
 

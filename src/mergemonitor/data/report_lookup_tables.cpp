@@ -43,14 +43,14 @@ Status FillWhenEmpty(xbase::Database& db, std::string_view name, int rows, Fill 
 
 std::vector<xbase::TableDef> ReportLookupTableDefs() {
   std::vector<xbase::TableDef> defs;
-  defs.emplace_back(std::string(kHours),
-                    std::vector<xbase::FieldDef>{xbase::CharField("DHOUR", 2),
-                                                 xbase::CharField("DESCRIPT", 20)},
-                    std::vector<xbase::TagDef>{xbase::Tag("DHOUR", "DHOUR")});
-  defs.emplace_back(std::string(kWeekDay),
-                    std::vector<xbase::FieldDef>{xbase::CharField("DOW", 1),
-                                                 xbase::CharField("DESCRIPT", 20)},
-                    std::vector<xbase::TagDef>{xbase::Tag("DOW", "DOW")});
+  defs.emplace_back(
+      std::string(kHours),
+      std::vector<xbase::FieldDef>{xbase::CharField("DHOUR", 2), xbase::CharField("DESCRIPT", 20)},
+      std::vector<xbase::TagDef>{xbase::Tag("DHOUR", "DHOUR")});
+  defs.emplace_back(
+      std::string(kWeekDay),
+      std::vector<xbase::FieldDef>{xbase::CharField("DOW", 1), xbase::CharField("DESCRIPT", 20)},
+      std::vector<xbase::TagDef>{xbase::Tag("DOW", "DOW")});
   return defs;
 }
 

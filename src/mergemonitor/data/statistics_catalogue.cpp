@@ -1,10 +1,10 @@
 #include "mergemonitor/data/statistics_catalogue.h"
 
-#include "mergemonitor/data/report_lookup_tables.h"
-
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "mergemonitor/data/report_lookup_tables.h"
 
 namespace orv::merge {
 
@@ -35,8 +35,8 @@ using xbase::IntegerField;
 using xbase::LogicalField;
 using xbase::MemoField;
 using xbase::NumericField;
-using xbase::Tag;
 using xbase::TableDef;
+using xbase::Tag;
 
 FieldDef Count(std::string name) { return IntegerField(std::move(name)); }
 FieldDef Kb(std::string name) { return NumericField(std::move(name), 18, 4); }
@@ -58,10 +58,14 @@ std::vector<TableDef> Tables() {
   std::vector<TableDef> t;
 
   {  // file aggregator
-    std::vector<FieldDef> f = {Index("MYINDEX"), CharField("FILENAME", 160),
-                               CharField("FILETYPE", 10), IntegerField("CATEGORYIN"),
-                               LogicalField("ACCEPTABLE", true), CharField("MAINDIR", 25),
-                               CharField("DOMAINNAME", 50), CharField("PAGETITLE", 100)};
+    std::vector<FieldDef> f = {Index("MYINDEX"),
+                               CharField("FILENAME", 160),
+                               CharField("FILETYPE", 10),
+                               IntegerField("CATEGORYIN"),
+                               LogicalField("ACCEPTABLE", true),
+                               CharField("MAINDIR", 25),
+                               CharField("DOMAINNAME", 50),
+                               CharField("PAGETITLE", 100)};
     for (int i = 1; i <= 5; ++i) f.push_back(CharField("PARAM" + std::to_string(i), 25));
     t.emplace_back("FilNames", std::move(f),
                    std::vector{Tag("FILENAME", "UPPER(FILENAME)"), Tag("MYINDEX", "MYINDEX")});
@@ -73,11 +77,11 @@ std::vector<TableDef> Tables() {
     t.emplace_back("FileStat", std::move(f), std::vector{Tag("FILESTAT", "DDATE+MYINDEX")});
   }
   {  // browsers
-    std::vector<FieldDef> f = {CharField("BROWSER", 60), CharField("BROWSHORT", 40), Day(),
-                               Index("MYINDEX"), Index("BROWSERNDX"), CharField("HASFRAMES", 1),
-                               CharField("HASVBSCR", 1), CharField("HASJAVASCR", 1),
-                               CharField("HASJAVAAPP", 1), CharField("HASACTIVEX", 1),
-                               CharField("BRTYPE", 1)};
+    std::vector<FieldDef> f = {
+        CharField("BROWSER", 60),   CharField("BROWSHORT", 40), Day(),
+        Index("MYINDEX"),           Index("BROWSERNDX"),        CharField("HASFRAMES", 1),
+        CharField("HASVBSCR", 1),   CharField("HASJAVASCR", 1), CharField("HASJAVAAPP", 1),
+        CharField("HASACTIVEX", 1), CharField("BRTYPE", 1)};
     AddTraffic(f);
     t.emplace_back("Browser", std::move(f),
                    std::vector{Tag("BROWSERND", "DDATE+UPPER(BROWSER)+UPPER(MYINDEX)")});
@@ -98,17 +102,22 @@ std::vector<TableDef> Tables() {
                    std::vector{Tag("IPDDATE", "DDATE+UPPER(IP)"), Tag("IP", "UPPER(IP)")});
   }
   {  // one master record per client
-    std::vector<FieldDef> f = {Client(), CharField("BROWSHORT", 40), CharField("IPRESOLVED", 50),
-                               LogicalField("RESOLVED"), CharField("COUNTRYCOD", 8),
-                               CharField("REGIONCODE", 13), LogicalField("SPIDER"),
-                               Stamp("FIRSTVISIT"), Stamp("PREVVISIT")};
+    std::vector<FieldDef> f = {Client(),
+                               CharField("BROWSHORT", 40),
+                               CharField("IPRESOLVED", 50),
+                               LogicalField("RESOLVED"),
+                               CharField("COUNTRYCOD", 8),
+                               CharField("REGIONCODE", 13),
+                               LogicalField("SPIDER"),
+                               Stamp("FIRSTVISIT"),
+                               Stamp("PREVVISIT")};
     t.emplace_back("IPMain", std::move(f), std::vector{Tag("IP", "UPPER(IP)")});
   }
   {  // the complete traffic log: one record per second of traffic
-    std::vector<FieldDef> f = {Stamp("DDATETIME"), CharField("DDATE", 8), CharField("DYEAR", 4),
-                               CharField("DMONTH", 2), IntegerField("DWEEKNO"),
-                               CharField("DHOUR", 2), CharField("DTIME", 8),
-                               CharField("DYEARMONTH", 6), IntegerField("STATUSCODE")};
+    std::vector<FieldDef> f = {
+        Stamp("DDATETIME"),     CharField("DDATE", 8),      CharField("DYEAR", 4),
+        CharField("DMONTH", 2), IntegerField("DWEEKNO"),    CharField("DHOUR", 2),
+        CharField("DTIME", 8),  CharField("DYEARMONTH", 6), IntegerField("STATUSCODE")};
     AddTraffic(f);
     for (const char* n : {"MYINDEX", "REFINDEX", "PLATFORNDX", "BROWSERNDX", "AUTHINDEX"})
       f.push_back(Index(n));
@@ -121,25 +130,23 @@ std::vector<TableDef> Tables() {
     f.push_back(Index("SRCENNDX"));
     f.push_back(IntegerField("PAGEVWCNT"));
     f.push_back(IntegerField("TIMESPENT"));
-    t.emplace_back("Complete", std::move(f),
-                   std::vector{Tag("DDATETIME", "DDATETIME")});
+    t.emplace_back("Complete", std::move(f), std::vector{Tag("DDATETIME", "DDATETIME")});
   }
-  t.emplace_back("LengthOfVisit",
-                 std::vector{Day(), CharField("TIMESPENT", 5), Count("CLIENTS"),
-                             Count("PAGEVIEWS")},
-                 std::vector{Tag("SPENT", "DDATE+TIMESPENT")});
-  t.emplace_back("ViewsPerVisit",
-                 std::vector{Day(), CharField("PAGEVWCNT", 10), Count("CLIENTS")},
+  t.emplace_back(
+      "LengthOfVisit",
+      std::vector{Day(), CharField("TIMESPENT", 5), Count("CLIENTS"), Count("PAGEVIEWS")},
+      std::vector{Tag("SPENT", "DDATE+TIMESPENT")});
+  t.emplace_back("ViewsPerVisit", std::vector{Day(), CharField("PAGEVWCNT", 10), Count("CLIENTS")},
                  std::vector{Tag("PAGEDDATE", "DDATE+PAGEVWCNT")});
   t.emplace_back("FilesRead",
                  std::vector{CharField("FILENAME", 254), IntegerField("BYTESREAD"),
                              CharField("QVALUES", 38), CharField("COMPANIONS", 100)},
                  std::vector{Tag("FILENAME", "UPPER(FILENAME)")});
   {  // search phrases with their conversions
-    std::vector<FieldDef> f = {Index("KEYSINDEX"), Day(), CharField("SEARCHENG", 25),
-                               Index("MYINDEX"), Count("HITS"), Count("CONVERTED"),
-                               Count("TRIALS"), Count("OPTINS"), Count("ORDERS"), Money("COST"),
-                               Money("REVENUE")};
+    std::vector<FieldDef> f = {Index("KEYSINDEX"), Day(),           CharField("SEARCHENG", 25),
+                               Index("MYINDEX"),   Count("HITS"),   Count("CONVERTED"),
+                               Count("TRIALS"),    Count("OPTINS"), Count("ORDERS"),
+                               Money("COST"),      Money("REVENUE")};
     t.emplace_back("KeyWords", std::move(f),
                    std::vector{Tag("KEYWDATE", "DDATE+UPPER(SEARCHENG)+KEYSINDEX+MYINDEX")});
   }
@@ -159,10 +166,15 @@ std::vector<TableDef> Tables() {
                    std::vector{Tag("AUTHUSERND", "DDATE+UPPER(USERNAME)+UPPER(MYINDEX)")});
   }
   {  // referrers
-    std::vector<FieldDef> f = {Index("REFINDEX"), CharField("REFERER", 60), Day(),
-                               Index("MYINDEX"), CharField("COUNTRYCOD", 10),
-                               CharField("REFTYPE", 8), CharField("PPCSERVICE", 30),
-                               CharField("REFMAIN", 100), CharField("REFBASE", 100)};
+    std::vector<FieldDef> f = {Index("REFINDEX"),
+                               CharField("REFERER", 60),
+                               Day(),
+                               Index("MYINDEX"),
+                               CharField("COUNTRYCOD", 10),
+                               CharField("REFTYPE", 8),
+                               CharField("PPCSERVICE", 30),
+                               CharField("REFMAIN", 100),
+                               CharField("REFBASE", 100)};
     AddTraffic(f);
     t.emplace_back("Referer", std::move(f),
                    std::vector{Tag("REFNDX", "DDATE+UPPER(REFERER)+UPPER(MYINDEX)")});
@@ -185,30 +197,42 @@ std::vector<TableDef> Tables() {
     t.emplace_back("WatchStats", std::move(f), std::vector{Tag("DDATETIME", "DDATETIME")});
   }
   t.emplace_back("sWatch",
-                 std::vector{CharField("WATCHNAME", 40), MemoField("INCLFILE"),
-                             MemoField("INCLIP"), MemoField("INCLREF"), MemoField("EXCLFILE"),
-                             MemoField("EXCLIP"), MemoField("EXCLREF")});
+                 std::vector{CharField("WATCHNAME", 40), MemoField("INCLFILE"), MemoField("INCLIP"),
+                             MemoField("INCLREF"), MemoField("EXCLFILE"), MemoField("EXCLIP"),
+                             MemoField("EXCLREF")});
   t.emplace_back("FilesErr",
                  std::vector{Stamp("DDATETIME"), Day(), CharField("STATUSCODE", 11),
                              Index("MYINDEX"), Count("HITS"), Index("REFINDEX"), Client()},
                  std::vector{Tag("DDATETIME", "DDATE+MYINDEX+STATUSCODE")});
   t.emplace_back("XIPCountry",
                  std::vector{Day(), CharField("COUNTRYCOD", 10), Index("MYCONINDEX"),
-                             Count("CLIENTS"), Count("CONVERTED"), Money("COST"),
-                             Money("REVENUE")},
+                             Count("CLIENTS"), Count("CONVERTED"), Money("COST"), Money("REVENUE")},
                  std::vector{Tag("XTAG", "DDATE+UPPER(COUNTRYCOD)+MYCONINDEX")});
-  t.emplace_back(
-      "xtransact",
-      std::vector{Stamp("DDATE"), CharField("SOURCE", 25), CharField("CAMPAIGN", 25),
-                  CharField("TRANSTYPE", 10), CharField("PRODCAT", 30), CharField("PRODUCT", 35),
-                  CharField("ACTION", 15), CharField("ID", 10), CharField("IP", 20),
-                  Index("KEYSINDEX"), Index("REFINDEX"), CharField("AFFID", 20),
-                  Count("CLICKS"), Count("TRIALS"), Count("OPTINS"), Count("ORDERS"),
-                  Money("COST"), Money("REVENUE"), Money("AFFPERC"), IntegerField("QUANTITY")},
-      std::vector{Tag("DDATE", "DDATE")});
+  t.emplace_back("xtransact",
+                 std::vector{Stamp("DDATE"),
+                             CharField("SOURCE", 25),
+                             CharField("CAMPAIGN", 25),
+                             CharField("TRANSTYPE", 10),
+                             CharField("PRODCAT", 30),
+                             CharField("PRODUCT", 35),
+                             CharField("ACTION", 15),
+                             CharField("ID", 10),
+                             CharField("IP", 20),
+                             Index("KEYSINDEX"),
+                             Index("REFINDEX"),
+                             CharField("AFFID", 20),
+                             Count("CLICKS"),
+                             Count("TRIALS"),
+                             Count("OPTINS"),
+                             Count("ORDERS"),
+                             Money("COST"),
+                             Money("REVENUE"),
+                             Money("AFFPERC"),
+                             IntegerField("QUANTITY")},
+                 std::vector{Tag("DDATE", "DDATE")});
   {  // conversion pages (edited by the report server)
     std::vector<FieldDef> f = {CharField("PAGENAME", 100), CharField("PAGEDESC", 50),
-                               Index("MYCONINDEX"), CharField("COSTAMOUNT", 15),
+                               Index("MYCONINDEX"),        CharField("COSTAMOUNT", 15),
                                CharField("REVAMOUNT", 15), CharField("REVPARAM1", 25),
                                CharField("TRAKMETHOD", 20)};
     for (int i = 1; i <= 5; ++i) f.push_back(CharField("PAR" + std::to_string(i), 25));
@@ -239,15 +263,15 @@ std::vector<TableDef> Tables() {
     for (int i = 1; i <= 5; ++i) f.push_back(CharField("PARAM" + std::to_string(i), 25));
     f.push_back(Index("SUBINDEX"));
     t.emplace_back("filnamesc", std::move(f),
-                   std::vector{Tag("MYCONINDEX", "MYCONINDEX+UPPER(PARAM1)+UPPER(PARAM2)+"
-                                                 "UPPER(PARAM3)+UPPER(PARAM4)+UPPER(PARAM5)")});
+                   std::vector{Tag("MYCONINDEX",
+                                   "MYCONINDEX+UPPER(PARAM1)+UPPER(PARAM2)+"
+                                   "UPPER(PARAM3)+UPPER(PARAM4)+UPPER(PARAM5)")});
   }
-  t.emplace_back("VisLastPg", std::vector{CharField("VISITINDEX", 3), Index("MYINDEX"),
-                                          Stamp("DDATETIME")});
-  t.emplace_back("VisLast200",
-                 std::vector{CharField("VISITINDEX", 3), Client(), Stamp("STARTDATE"),
-                             Stamp("ENDDATE"), Index("REFINDEX"), Index("KEYSINDEX"),
-                             Count("PAGEVIEWS")});
+  t.emplace_back("VisLastPg",
+                 std::vector{CharField("VISITINDEX", 3), Index("MYINDEX"), Stamp("DDATETIME")});
+  t.emplace_back("VisLast200", std::vector{CharField("VISITINDEX", 3), Client(), Stamp("STARTDATE"),
+                                           Stamp("ENDDATE"), Index("REFINDEX"), Index("KEYSINDEX"),
+                                           Count("PAGEVIEWS")});
   return t;
 }
 

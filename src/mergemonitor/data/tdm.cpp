@@ -16,9 +16,9 @@ struct SetSpec {
 };
 // The table sets and read tables, in component order.
 constexpr SetSpec kTables[] = {
-    {"Global", false},   {"sSite", false},    {"Schedule", false},   {"IPMaster", false},
-    {"profilesallowed", false}, {"sMain", false}, {"IPCountry", false}, {"IPMasternew", true},
-    {"sengine", true},
+    {"Global", false},    {"sSite", false},           {"Schedule", false},
+    {"IPMaster", false},  {"profilesallowed", false}, {"sMain", false},
+    {"IPCountry", false}, {"IPMasternew", true},      {"sengine", true},
 };
 
 }  // namespace
@@ -173,9 +173,9 @@ Result<std::vector<std::string>> TDM::GetExcludeFilter() {
 bool TDM::ReleaseSiteLock(std::string_view profile) {
   xbase::Table* s = site();
   if (s == nullptr) return false;
-  if (!profile.empty() && (!s->has_record() ||
-                           !ascii::EqualsIgnoreCase(ascii::Trim(s->GetString("DESCRIPT")),
-                                                    ascii::Trim(profile)))) {
+  if (!profile.empty() &&
+      (!s->has_record() ||
+       !ascii::EqualsIgnoreCase(ascii::Trim(s->GetString("DESCRIPT")), ascii::Trim(profile)))) {
     auto r = s->Locate("DESCRIPT", profile, {.no_case = true, .partial = false});
     if (!r.ok() || !*r) return false;
   }

@@ -11,20 +11,21 @@ namespace orv::merge {
 namespace {
 
 constexpr std::string_view kTables[] = {
-    "FilNames",   "FileStat",  "Browser",    "Platform",   "IP",        "IPMain",
-    "Complete",   "LengthOfVisit", "ViewsPerVisit", "FilesRead", "KeyWords", "KeyWord",
-    "srcphrases", "srckeyword", "AuthUser",  "Referer",    "xReferer",  "SearchEn",
-    "Contents",   "WatchStats", "sWatch",    "FilesErr",   "XIPCountry", "xtransact",
-    "Conversion", "VisitIP",   "VisitAuth",  "filestatc",  "filnamesc", "VisLastPg",
+    "FilNames",   "FileStat",      "Browser",       "Platform",  "IP",         "IPMain",
+    "Complete",   "LengthOfVisit", "ViewsPerVisit", "FilesRead", "KeyWords",   "KeyWord",
+    "srcphrases", "srckeyword",    "AuthUser",      "Referer",   "xReferer",   "SearchEn",
+    "Contents",   "WatchStats",    "sWatch",        "FilesErr",  "XIPCountry", "xtransact",
+    "Conversion", "VisitIP",       "VisitAuth",     "filestatc", "filnamesc",  "VisLastPg",
     "VisLast200",
 };
 
 constexpr std::string_view kEmptyOrder[] = {
-    "FilesRead",  "Complete",   "FilNames",  "FileStat",      "IP",            "IPMain",
-    "FilesErr",   "Referer",    "Browser",   "SearchEn",      "Platform",      "AuthUser",
-    "KeyWords",   "KeyWord",    "Contents",  "ViewsPerVisit", "LengthOfVisit", "WatchStats",
-    "VisitIP",    "VisitAuth",  "srcphrases", "xReferer",     "XIPCountry",    "xtransact",
-    "filnamesc",  "filestatc",  "VisLast200", "VisLastPg",
+    "FilesRead",     "Complete",      "FilNames",   "FileStat",  "IP",
+    "IPMain",        "FilesErr",      "Referer",    "Browser",   "SearchEn",
+    "Platform",      "AuthUser",      "KeyWords",   "KeyWord",   "Contents",
+    "ViewsPerVisit", "LengthOfVisit", "WatchStats", "VisitIP",   "VisitAuth",
+    "srcphrases",    "xReferer",      "XIPCountry", "xtransact", "filnamesc",
+    "filestatc",     "VisLast200",    "VisLastPg",
 };
 
 std::size_t IndexOf(std::string_view name) {
@@ -41,8 +42,8 @@ std::span<const std::string_view> Tdm4EmptyOrder() noexcept { return kEmptyOrder
 Status TDM4::OpenAll(const std::filesystem::path& folder) {
   CloseAll();
   if (folder.empty()) return Status::Ok();
-  auto db = xbase::Database::Open(folder, std::string(kStatisticsFile), StatisticsCatalogue(),
-                                  options_);
+  auto db =
+      xbase::Database::Open(folder, std::string(kStatisticsFile), StatisticsCatalogue(), options_);
   if (!db.ok()) return db.status();
   db_ = std::move(*db);
   folder_ = folder;
@@ -68,7 +69,8 @@ Status TDM4::OpenAll(const std::filesystem::path& folder) {
 Status TDM4::OpenOnly(const std::filesystem::path& folder, std::string_view table) {
   CloseAll();
   xbase::DatabaseOptions opts = options_;
-  auto db = xbase::Database::Open(folder, std::string(kStatisticsFile), StatisticsCatalogue(), opts);
+  auto db =
+      xbase::Database::Open(folder, std::string(kStatisticsFile), StatisticsCatalogue(), opts);
   if (!db.ok()) return db.status();
   db_ = std::move(*db);
   folder_ = folder;
@@ -119,12 +121,12 @@ Status TDM4::EmptyAll() {
   ORV_RETURN_IF_ERROR(db_->Begin());
   for (std::string_view name : kEmptyOrder) {
     xbase::Table* t = table(name);
-    Status s = t != nullptr ? t->Zap()
-                            : Status::Invalid("table " + std::string(name) + " is not open");
+    Status s =
+        t != nullptr ? t->Zap() : Status::Invalid("table " + std::string(name) + " is not open");
     if (!s.ok()) {
       db_->Rollback().IgnoreOnPurpose();  // the failure below is what the caller needs
-      return Status(s.code(), "Error: could not truncate: " + std::string(name) + " (" +
-                                  s.message() + ")");
+      return Status(s.code(),
+                    "Error: could not truncate: " + std::string(name) + " (" + s.message() + ")");
     }
   }
   ORV_RETURN_IF_ERROR(db_->Commit());

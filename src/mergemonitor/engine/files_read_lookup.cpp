@@ -12,7 +12,8 @@ Status FilesReadLookup::Open(const std::string& data_folder) {
   Close();
   // A profile that has never been merged has no statistics database yet: no file has a row.
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::path(data_folder) / kStatisticsFile, ec)) return Status::Ok();
+  if (!std::filesystem::exists(std::filesystem::path(data_folder) / kStatisticsFile, ec))
+    return Status::Ok();
   ORV_RETURN_IF_ERROR(set_.OpenOnly(data_folder, "FilesRead"));
   xbase::Table* table = set_.table("FilesRead");
   if (table == nullptr) return Status::NotFound("the resume table FilesRead is not open");

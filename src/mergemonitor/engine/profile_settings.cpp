@@ -1,8 +1,8 @@
 #include "mergemonitor/engine/profile_settings.h"
 
 #include "base/ascii.h"
-#include "shared/tmdm.h"
 #include "mergemonitor/status/status_values.h"
+#include "shared/tmdm.h"
 
 namespace orv::merge {
 namespace {
@@ -50,7 +50,8 @@ bool IsTypeInList(std::string_view file_type, std::string_view dots) {
   // ".htm" is in ".htm.html." when ".htm." occurs in it (the list's own form of the test).
   if (file_type.empty() || file_type.size() + 1 > dots.size()) return false;
   for (std::size_t at = 0; at + file_type.size() < dots.size(); ++at) {
-    if (ascii::EqualsIgnoreCase(dots.substr(at, file_type.size()), file_type) && dots[at + file_type.size()] == '.')
+    if (ascii::EqualsIgnoreCase(dots.substr(at, file_type.size()), file_type) &&
+        dots[at + file_type.size()] == '.')
       return true;
   }
   return false;
@@ -65,7 +66,8 @@ ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string
   s.e_commerce_only = ascii::EqualsIgnoreCase(profile_type, "eCommerce Only");
   s.multi_logs = sites.GetLogical("MultiLogs");
   s.filter_scripts = sites.GetLogical("XScripts");
-  s.report_line = status::ProgressInterval(static_cast<std::int64_t>(sites.GetNumber("ReportLine")));
+  s.report_line =
+      status::ProgressInterval(static_cast<std::int64_t>(sites.GetNumber("ReportLine")));
 
   ParserSettings& p = s.parser;
   p.time_zone_hours = static_cast<int>(sites.GetNumber("TimeZone"));
@@ -109,6 +111,5 @@ ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string
   f.ExclKeyw = sites.GetString("ExclKeyw");
   return s;
 }
-
 
 }  // namespace orv::merge

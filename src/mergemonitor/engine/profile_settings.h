@@ -13,11 +13,11 @@
 namespace orv::merge {
 
 struct ProfileSettings {
-  std::string method;            // Method, trimmed
-  bool interactive = false;      // SiteType "Interactive" (a site-type-1 engine)
-  bool e_commerce_only = false;  // ProfilType "eCommerce Only"
-  bool multi_logs = false;       // MultiLogs
-  bool filter_scripts = false;   // XScripts: lines carrying script or object tags are skipped
+  std::string method;              // Method, trimmed
+  bool interactive = false;        // SiteType "Interactive" (a site-type-1 engine)
+  bool e_commerce_only = false;    // ProfilType "eCommerce Only"
+  bool multi_logs = false;         // MultiLogs
+  bool filter_scripts = false;     // XScripts: lines carrying script or object tags are skipped
   std::int64_t report_line = 500;  // ReportLine; 500 when 0 or below
   ParserSettings parser;
   agg::RunSettings run;

@@ -37,7 +37,8 @@ class ResumeRows {
   Result<std::optional<Row>> Find(xbase::Table& files_read, const std::string& key);
   // Records the position reached in a file (and its column map text when `q_values` is given,
   // the position of its companion logs when `companions` is given).
-  void SetPending(const std::string& key, std::int64_t bytes_read, std::optional<std::string> q_values,
+  void SetPending(const std::string& key, std::int64_t bytes_read,
+                  std::optional<std::string> q_values,
                   std::optional<std::string> companions = std::nullopt);
   bool has_pending() const { return !pending_.empty(); }
   // Writes every pending row (updated or appended) and forgets them. Runs inside the caller's

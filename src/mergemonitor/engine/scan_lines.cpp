@@ -35,7 +35,8 @@ void CollapseSlashes(std::string& url, bool dot_segments) {
   for (std::size_t i = start; i < url.size(); ++i) {
     const char c = url[i];
     if (c == '/' && out > start && url[out - 1] == '/') continue;
-    if (dot_segments && c == '.' && out > 0 && url[out - 1] == '/' && i + 1 < url.size() && url[i + 1] == '/') {
+    if (dot_segments && c == '.' && out > 0 && url[out - 1] == '/' && i + 1 < url.size() &&
+        url[i + 1] == '/') {
       ++i;  // skip "./"
       continue;
     }
@@ -141,14 +142,16 @@ bool TfrmBreakdown::CountLine(TMyInfo& info) {
   if (url != "Unknown" && !url.empty() && url.find('?') == std::string::npos) {
     const std::size_t slash = url.rfind('/');
     const std::size_t dot = url.rfind('.');
-    if (url.back() != '/' && (dot == std::string::npos || (slash != std::string::npos && dot < slash)))
+    if (url.back() != '/' &&
+        (dot == std::string::npos || (slash != std::string::npos && dot < slash)))
       url += '/';
   }
   if (url.find("//") != std::string::npos) CollapseSlashes(url, false);
 
   if (!run_settings_.interactive && filters_.active()) {
-    const FilterLine values{info.URL, info.IP.view(), info.Host, info.ServerIP.view(),
-                            info.ServerPort.view(), info.Referer, info.AuthUser.view()};
+    const FilterLine values{
+        info.URL,     info.IP.view(),      info.Host, info.ServerIP.view(), info.ServerPort.view(),
+        info.Referer, info.AuthUser.view()};
     if (!filters_.PassesFilters(values)) return false;
   }
   if (info.DDateTime == 0) return false;

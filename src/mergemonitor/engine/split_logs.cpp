@@ -116,7 +116,8 @@ std::optional<SplitLogPosition> SplitLogPosition::Parse(std::string_view text) {
       p.referer_offset = number;
       referer = true;
     } else if (name == "taken" && !value.empty() && value.size() <= 16) {
-      const auto r = std::from_chars(value.data(), value.data() + value.size(), p.referer_taken, 16);
+      const auto r =
+          std::from_chars(value.data(), value.data() + value.size(), p.referer_taken, 16);
       if (r.ec != std::errc() || r.ptr != value.data() + value.size()) return std::nullopt;
       taken = true;
     } else {
@@ -284,9 +285,7 @@ void SplitLogJoin::TakeReferer(std::string_view path, bool request) {
   referer_value_.clear();
   if (!referer_.is_open()) return;
   DropStale();
-  auto matches = [&](const Entry& e) {
-    return request ? e.path == path : IsEmptyValue(e.path);
-  };
+  auto matches = [&](const Entry& e) { return request ? e.path == path : IsEmptyValue(e.path); };
   // The first kRefererLookAhead unused lines, read as far as needed.
   int seen = 0;
   for (std::size_t i = 0;; ++i) {

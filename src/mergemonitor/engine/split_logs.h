@@ -153,7 +153,7 @@ class SplitLogJoin {
   std::deque<Entry> window_;
   int unused_ = 0;
   std::int64_t next_line_no_ = 0;
-  std::uint64_t skip_mask_ = 0;     // lines used before a resume (bit i: line number i)
+  std::uint64_t skip_mask_ = 0;  // lines used before a resume (bit i: line number i)
   std::int64_t requests_ = 0;
   std::string referer_value_;
   std::string agent_value_;

@@ -1,5 +1,7 @@
 #include "mergemonitor/engine/tfrmbreakdown.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -13,8 +15,6 @@
 #include "platform/datetime/format.h"
 #include "platform/xbase/database.h"
 #include "platform/xbase/table.h"
-
-#include <sqlite3.h>
 
 namespace orv::merge {
 namespace fs = std::filesystem;
@@ -51,15 +51,14 @@ TfrmBreakdown::TfrmBreakdown(MergeContext& ctx, BreakdownDriver& driver, TDM4& t
 
 TfrmBreakdown::~TfrmBreakdown() { ReleaseTables(); }
 
-void TfrmBreakdown::NoteFailure(std::string text) {
-  driver_.ReportProfileError(text);
-}
+void TfrmBreakdown::NoteFailure(std::string text) { driver_.ReportProfileError(text); }
 
 void TfrmBreakdown::LoadProfileSettings() {
   std::string failure;
   const ExtensionLists lists = ReadExtensionLists(ctx_.install_folder, &failure);
   if (!failure.empty()) NoteFailure("the lookup lists cannot be read: " + failure);
-  settings_ = std::make_unique<ProfileSettings>(ReadProfileSettings(ctx_.sites, driver_.SiteFolder(), lists));
+  settings_ = std::make_unique<ProfileSettings>(
+      ReadProfileSettings(ctx_.sites, driver_.SiteFolder(), lists));
   run_settings_ = settings_->run;
   page_types_ = DottedList(settings_->page_types);
   // The lookup lists the aggregators use (search engines, host categories).
@@ -97,8 +96,9 @@ Status TfrmBreakdown::EnsureRun() {
   client_label_.Bind(nullptr);
   aggregators_.reset();
   if (!profile_notes_) profile_notes_ = std::make_unique<ProfileRowNotes>(ctx_.sites);
-  run_ctx_ = agg::RunContext{db, &run_settings_, &breakdown_state_, clients_,
-                             &lookups_.search_engines(), &lookups_, profile_notes_.get()};
+  run_ctx_ = agg::RunContext{
+      db,        &run_settings_,      &breakdown_state_, clients_, &lookups_.search_engines(),
+      &lookups_, profile_notes_.get()};
   auto set = agg::AggregatorSet::Create(run_ctx_);
   if (!set.ok()) return set.status();
   aggregators_ = std::move(*set);
@@ -151,7 +151,8 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
     return 0;
   }
   // The referrer and agent logs of split logs are read beside their access log only.
-  if (settings_->multi_logs && IsSplitLogCompanionName(fs::path(path).filename().string())) return 0;
+  if (settings_->multi_logs && IsSplitLogCompanionName(fs::path(path).filename().string()))
+    return 0;
   const std::string key = LogFileKey(path);
   const auto row = resume_.Find(*FilesRead(), key);
   if (!row.ok()) {
@@ -215,8 +216,8 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
         resume_.SetPending(LogFileKey(companion_paths_->agent), companions_.agent_read_offset(),
                            std::nullopt);
       if (companions_.referer_open())
-        resume_.SetPending(LogFileKey(companion_paths_->referer),
-                           companions_.referer_read_offset(), std::nullopt);
+        resume_.SetPending(LogFileKey(companion_paths_->referer), companions_.referer_read_offset(),
+                           std::nullopt);
     }
     resume_.SetPending(key, position, std::move(map_text), std::move(companions_at));
   }
@@ -310,7 +311,8 @@ void TfrmBreakdown::ProcessProfile(const std::string& base_folder) {
   const std::string& method = settings_->method;
   const bool resume_ftp = MethodIs(method, "AutoResumeFTP");
   const std::string unprocessed = site + "/UnProcessed";
-  const std::string extract = base_folder + "Sites/" + driver_.ProfileName() + (resume_ftp ? "/UnProcessed" : "/Extract");
+  const std::string extract =
+      base_folder + "Sites/" + driver_.ProfileName() + (resume_ftp ? "/UnProcessed" : "/Extract");
   const std::string log_folder = site + "/LogFiles";
   std::error_code ec;
 
@@ -320,7 +322,8 @@ void TfrmBreakdown::ProcessProfile(const std::string& base_folder) {
       if (!fs::exists(target, ec)) fs::copy_file(fs::path(log_folder) / name, target, ec);
     }
   }
-  for (const std::string& name : SortedFiles(base_folder + "Sites/" + driver_.ProfileName() + "/HTML"))
+  for (const std::string& name :
+       SortedFiles(base_folder + "Sites/" + driver_.ProfileName() + "/HTML"))
     fs::remove(fs::path(site) / "HTML" / name, ec);
 
   ResetAggregators();
@@ -488,7 +491,8 @@ void TfrmBreakdown::SetLastError(std::string_view message) {
   if (!was_editing && !sites.Edit().ok()) return;
   const dt::DateTime now = ctx_.clock.Now();
   std::string text;
-  if (!message.empty()) text = dt::FormatDateTime(dt::kErrorStampFormat, now) + ": " + std::string(message);
+  if (!message.empty())
+    text = dt::FormatDateTime(dt::kErrorStampFormat, now) + ": " + std::string(message);
   Status s = sites.SetString("LastError", text);
   if (s.ok()) s = sites.SetNumber("LastScan", now);
   if (s.ok()) s = sites.Post();

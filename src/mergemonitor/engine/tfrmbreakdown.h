@@ -19,8 +19,8 @@
 #include "mergemonitor/data/tdm4.h"
 #include "mergemonitor/engine/client_label.h"
 #include "mergemonitor/engine/resume_rows.h"
-#include "mergemonitor/engine/split_logs.h"
 #include "mergemonitor/engine/run_lookups.h"
+#include "mergemonitor/engine/split_logs.h"
 #include "mergemonitor/filters/conversion_pages.h"
 #include "mergemonitor/filters/profile_filters.h"
 #include "mergemonitor/filters/watches.h"
@@ -44,7 +44,8 @@ class TfrmBreakdown final : public BreakdownEngine {
   // `clients` resolves client addresses to names and countries (not owned; null: countries stay
   // "Unknown").
   TfrmBreakdown(MergeContext& ctx, BreakdownDriver& driver, TDM4& tables, UnknownDatePrompt& prompt,
-                std::vector<std::string> skip_strings = {}, agg::ClientDirectory* clients = nullptr);
+                std::vector<std::string> skip_strings = {},
+                agg::ClientDirectory* clients = nullptr);
   ~TfrmBreakdown() override;
   TfrmBreakdown(const TfrmBreakdown&) = delete;
   TfrmBreakdown& operator=(const TfrmBreakdown&) = delete;
@@ -82,7 +83,6 @@ class TfrmBreakdown final : public BreakdownEngine {
   const FileCounts& last_file() const { return last_file_; }
 
  private:
-
   Status EnsureRun();
   void LoadProfileSettings();
   std::int64_t ReadLogFile(const std::string& path);

@@ -305,10 +305,9 @@ bool TfrmDownLd::OnWork(const net::FtpProgress& p) {
   const std::string speed = FormatSpeed(speed_kbps_);
   const std::string count = std::to_string(p.done_bytes);
   status_text_ = "Download speed " + speed + " Downloaded:" + count;
-  driver_.ShowStatus("Downloading : " + count + " of " + std::to_string(progress_max_) + " (" +
-                         speed + ")",
-                     static_cast<std::int64_t>(p.done_bytes),
-                     static_cast<std::int64_t>(progress_max_));
+  driver_.ShowStatus(
+      "Downloading : " + count + " of " + std::to_string(progress_max_) + " (" + speed + ")",
+      static_cast<std::int64_t>(p.done_bytes), static_cast<std::int64_t>(progress_max_));
   if (driver_.Stopped()) abort_ = true;
   return abort_;
 }

@@ -83,7 +83,7 @@ class TfrmDownLd {
 
   bool connected() const { return client_ != nullptr && client_->connected(); }
   const std::string& host() const { return host_; }
-  const std::string& current_dir() const { return current_dir_; }        // CurrentDirEdit
+  const std::string& current_dir() const { return current_dir_; }         // CurrentDirEdit
   const std::vector<net::FtpEntry>& listing() const { return listing_; }  // DirectoryListBox
   const std::string& status_text() const { return status_text_; }         // status panel
   const std::vector<std::string>& log_lines() const { return log_lines_; }

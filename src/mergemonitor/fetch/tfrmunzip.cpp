@@ -184,8 +184,8 @@ Status TfrmUnzip::CopyInto(const std::string& file, const std::string& folder) c
   if (::close(out) != 0 && result.ok()) result = Status::Io("Could not write " + temp, errno);
   // Renamed over the old copy: a link under the name is replaced, never written through.
   if (result.ok() && std::rename(temp.c_str(), target.c_str()) != 0) {
-    result = Status::Io("Could not copy " + file + " to " + target + ": " + std::strerror(errno),
-                        errno);
+    result =
+        Status::Io("Could not copy " + file + " to " + target + ": " + std::strerror(errno), errno);
   }
   if (!result.ok()) std::remove(temp.c_str());
   return result;

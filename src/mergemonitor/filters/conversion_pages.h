@@ -20,14 +20,14 @@ struct ConversionRow {
 };
 
 struct ConversionPage {
-  std::string page_name;          // trimmed, upper case
-  std::string conversion_index;   // MyConIndex as stored
-  std::string cost_amount;        // trimmed
-  std::string revenue_amount;     // trimmed
-  std::string revenue_param;      // trimmed
-  std::string tracking_method;    // trimmed
-  std::string params[5];          // trimmed, upper case
-  std::string condition1;         // "NAME=VALUE", upper case; "=" when not set
+  std::string page_name;         // trimmed, upper case
+  std::string conversion_index;  // MyConIndex as stored
+  std::string cost_amount;       // trimmed
+  std::string revenue_amount;    // trimmed
+  std::string revenue_param;     // trimmed
+  std::string tracking_method;   // trimmed
+  std::string params[5];         // trimmed, upper case
+  std::string condition1;        // "NAME=VALUE", upper case; "=" when not set
   std::string condition2;
   std::int64_t cost_fixed4 = 0;     // cost amount x 10000, rounded
   std::int64_t revenue_fixed4 = 0;  // revenue amount x 10000, rounded

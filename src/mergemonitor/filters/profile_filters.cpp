@@ -9,10 +9,9 @@ bool Set(const std::string& value) { return !ascii::Trim(value).empty(); }
 }  // namespace
 
 void ProfileFilters::Clear() {
-  for (FilterList* l : {&incl_file_, &incl_ip_, &incl_domain_, &incl_sip_, &incl_sport_,
-                        &incl_ref_, &incl_auth_, &incl_keyw_, &excl_file_, &excl_ip_,
-                        &excl_domain_, &excl_sip_, &excl_sport_, &excl_ref_, &excl_auth_,
-                        &excl_keyw_})
+  for (FilterList* l : {&incl_file_, &incl_ip_, &incl_domain_, &incl_sip_, &incl_sport_, &incl_ref_,
+                        &incl_auth_, &incl_keyw_, &excl_file_, &excl_ip_, &excl_domain_, &excl_sip_,
+                        &excl_sport_, &excl_ref_, &excl_auth_, &excl_keyw_})
     l->clear();
   include_on_ = exclude_on_ = false;
 }
@@ -68,10 +67,9 @@ bool ProfileFilters::PassesFilters(const FilterLine& line) const {
     if (!any) return false;
   }
   if (exclude_on_) {
-    if (MatchesAny(url, excl_file_) || MatchesAny(ip, excl_ip_) ||
-        MatchesAny(host, excl_domain_) || MatchesAny(sip, excl_sip_) ||
-        MatchesAny(sport, excl_sport_) || MatchesAny(ref, excl_ref_) ||
-        MatchesAny(auth, excl_auth_))
+    if (MatchesAny(url, excl_file_) || MatchesAny(ip, excl_ip_) || MatchesAny(host, excl_domain_) ||
+        MatchesAny(sip, excl_sip_) || MatchesAny(sport, excl_sport_) ||
+        MatchesAny(ref, excl_ref_) || MatchesAny(auth, excl_auth_))
       return false;
   }
   return true;

@@ -66,6 +66,7 @@ class ProfileFilters {
 
 // The lower-cased form a filter compares: ASCII letters folded, one trailing blank dropped when
 // `drop_trailing_blank`. Written into `buf`, which must hold value.size() characters.
-std::string_view FoldFilterValue(std::string_view value, bool drop_trailing_blank, std::string& buf);
+std::string_view FoldFilterValue(std::string_view value, bool drop_trailing_blank,
+                                 std::string& buf);
 
 }  // namespace orv::merge

@@ -16,8 +16,8 @@ void Watches::Load(const std::vector<WatchValues>& rows) {
     const WatchValues& v = rows[i];
     Watch& w = watches_[i];
     w.set = false;
-    for (const std::string* s : {&v.InclFile, &v.InclIP, &v.InclRef, &v.ExclFile, &v.ExclIP,
-                                 &v.ExclRef})
+    for (const std::string* s :
+         {&v.InclFile, &v.InclIP, &v.InclRef, &v.ExclFile, &v.ExclIP, &v.ExclRef})
       if (!ascii::Trim(*s).empty()) w.set = true;
     if (!w.set) continue;
     w.incl_file = ReadFilterValue(v.InclFile);

@@ -43,7 +43,8 @@ Status TfrmFindCategory::LoadCategories(shared::TMDM& lookups) {
   rows.reserve(table.RecordCount());
   for (std::size_t row = 0; row < table.RecordCount(); ++row) {
     rows.push_back({static_cast<int>(table.Integer(row, index_field)),
-                    std::string(table.Text(row, include_field)), std::string(table.Text(row, exclude_field)),
+                    std::string(table.Text(row, include_field)),
+                    std::string(table.Text(row, exclude_field)),
                     table.Logical(row, acceptable_field)});
   }
   LoadCategories(rows);

@@ -30,8 +30,8 @@ enum class ModalResult : int {
 
 // The columns beside the twelve spin edits, in order.
 inline constexpr std::array<const char*, 12> kUnknownDateColumns = {
-    "Time", "Date", "IP Address", "Auth. User", "Method", "Stem",
-    "Query", "Status", "Bytes", "Agent", "Cookie", "Referer"};
+    "Time",  "Date",   "IP Address", "Auth. User", "Method", "Stem",
+    "Query", "Status", "Bytes",      "Agent",      "Cookie", "Referer"};
 // The items of the date-format list.
 inline constexpr std::array<const char*, 5> kUnknownDateFormats = {"Auto-detect", "YMD", "YDM",
                                                                    "DMY", "MDY"};

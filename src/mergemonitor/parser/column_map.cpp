@@ -10,8 +10,8 @@ namespace {
 
 // Column order of the column map text after LogFormat.
 constexpr std::array<Col, 18> kTextOrder = {
-    kColTime,    kColDate,    kColClient,      kColUser,        kColMethod,   kColStem,
-    kColQuery,   kColStatus,  kColBytes,       kColAgent,       kColCookie,   kColReferer,
+    kColTime,    kColDate,        kColClient,     kColUser,     kColMethod,     kColStem,
+    kColQuery,   kColStatus,      kColBytes,      kColAgent,    kColCookie,     kColReferer,
     kColPackets, kColCacheStatus, kColCacheBytes, kColServerIP, kColServerPort, kColHost};
 
 void AppendTwoDigits(std::string& out, int value) {

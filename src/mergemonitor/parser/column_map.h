@@ -3,8 +3,8 @@
 //
 // A log format is recognised once per file (or again after a header that asks for it) and compiled
 // into this map; every line is then read by index. The column numbers kColAbsent and
-// kColUndetected mean "absent" (the value reads as empty); ColumnShift is added to every column when a field is read.
-// No field is indexed without a bounds check (LogLine::Field).
+// kColUndetected mean "absent" (the value reads as empty); ColumnShift is added to every column
+// when a field is read. No field is indexed without a bounds check (LogLine::Field).
 
 #include <array>
 #include <cstdint>
@@ -76,8 +76,8 @@ struct ColumnMap {
 
 // The twelve main columns in table order.
 inline constexpr std::array<Col, 12> kMainColumns = {
-    kColTime, kColDate, kColClient, kColUser,  kColMethod, kColStem,
-    kColQuery, kColStatus, kColBytes, kColAgent, kColCookie, kColReferer};
+    kColTime,  kColDate,   kColClient, kColUser,  kColMethod, kColStem,
+    kColQuery, kColStatus, kColBytes,  kColAgent, kColCookie, kColReferer};
 
 // Every column but ColPackets becomes absent, LogFormat -1, ColumnShift 0, date order year 0,
 // month 1, day 2.

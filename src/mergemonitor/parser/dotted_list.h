@@ -36,7 +36,8 @@ class DottedList {
     for (std::size_t at = ascii::FindIgnoreCase(folded_, type); at != std::string_view::npos;) {
       const std::size_t end = at + type.size();
       if (end < folded_.size() && folded_[end] == '.') return true;
-      const std::size_t next = ascii::FindIgnoreCase(std::string_view(folded_).substr(at + 1), type);
+      const std::size_t next =
+          ascii::FindIgnoreCase(std::string_view(folded_).substr(at + 1), type);
       at = next == std::string_view::npos ? next : at + 1 + next;
     }
     return false;

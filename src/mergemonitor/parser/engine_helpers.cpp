@@ -114,8 +114,8 @@ std::int64_t MeasureFile(const std::string& path) {
   return step < 1 ? 1 : step;
 }
 
-int ResplitLine(std::string_view line, std::string_view separators, bool comma_mode,
-                int log_format, int field_capacity, ResplitScratch& scratch, LogLine& out) {
+int ResplitLine(std::string_view line, std::string_view separators, bool comma_mode, int log_format,
+                int field_capacity, ResplitScratch& scratch, LogLine& out) {
   out.ClearFields();
   const int limit = std::min(kMaxFields, std::max(0, field_capacity - 5));
   auto is_gap = [](char c) { return c == '\t' || c == ' ' || c == ',' || c == '|'; };

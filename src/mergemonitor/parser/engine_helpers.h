@@ -32,8 +32,7 @@ double EncodeLineDate(std::string_view year, std::string_view month, std::string
 
 // text with the first occurrence of word replaced (at most 200 characters after it kept); empty
 // when the word does not occur.
-std::string ReplaceWord(std::string_view text, std::string_view word,
-                        std::string_view replacement);
+std::string ReplaceWord(std::string_view text, std::string_view word, std::string_view replacement);
 
 // The trimmed name cut at blanks into words (runs of blanks count as one): at most 20 words of at
 // most 80 characters.
@@ -57,8 +56,8 @@ std::int64_t MeasureFile(const std::string& path);
 struct ResplitScratch {
   std::array<std::string, kMaxFields> texts;
 };
-int ResplitLine(std::string_view line, std::string_view separators, bool comma_mode,
-                int log_format, int field_capacity, ResplitScratch& scratch, LogLine& out);
+int ResplitLine(std::string_view line, std::string_view separators, bool comma_mode, int log_format,
+                int field_capacity, ResplitScratch& scratch, LogLine& out);
 
 // Answers of the unknown-date and unknown-format prompt (the modal results of the form).
 inline constexpr int kAnswerOk = 1;      // end the file, the run counts as cut short

@@ -7,9 +7,9 @@
 #include <new>
 
 #include "base/ascii.h"
+#include "mergemonitor/parser/text_util.h"
 #include "platform/datetime/datetime.h"
 #include "platform/datetime/names.h"
-#include "mergemonitor/parser/text_util.h"
 
 namespace orv::merge {
 
@@ -173,11 +173,37 @@ bool IsCommonLogCode(int code) noexcept { return code == 0 || code == 20 || code
 // The date order a recognised format uses (for a resumed file, which skips the detection).
 bool FormatDateOrder(int code, int& y, int& m, int& d) noexcept {
   switch (code) {
-    case 0: case 1: case 20: case 22: case 24: y = 2; m = 1; d = 0; return true;
-    case 4: case 6: case 19: case 21: y = 2; m = 0; d = 1; return true;
-    case 2: case 5: case 10: case 11: case 23: case 26: case 27: case 40:
-      y = 0; m = 1; d = 2; return true;
-    default: return false;
+    case 0:
+    case 1:
+    case 20:
+    case 22:
+    case 24:
+      y = 2;
+      m = 1;
+      d = 0;
+      return true;
+    case 4:
+    case 6:
+    case 19:
+    case 21:
+      y = 2;
+      m = 0;
+      d = 1;
+      return true;
+    case 2:
+    case 5:
+    case 10:
+    case 11:
+    case 23:
+    case 26:
+    case 27:
+    case 40:
+      y = 0;
+      m = 1;
+      d = 2;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -406,8 +432,8 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
 
   // Bytes, host, status.
   info.Bytes = NumberField(m.Get(line, kColBytes));
-  std::string_view date_text = m.Present(kColDate) ? m.Get(line, kColDate)
-                                                   : std::string_view(header_date_);
+  std::string_view date_text =
+      m.Present(kColDate) ? m.Get(line, kColDate) : std::string_view(header_date_);
   info.ClientLabel = "Unknown";
   info.KeysIndex = kKeysIndexStart;
   info.Host.assign(TrimCtl(m.Get(line, kColHost)));
@@ -448,8 +474,8 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
   }
 
   // Date and time texts.
-  std::string_view time_text = m.Present(kColTime) ? m.Get(line, kColTime)
-                                                   : std::string_view(header_time_);
+  std::string_view time_text =
+      m.Present(kColTime) ? m.Get(line, kColTime) : std::string_view(header_time_);
   if (code == 6 || code == 10) {
     const std::size_t blank = date_text.find(' ');
     if (blank != std::string_view::npos) {
@@ -638,8 +664,7 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
     const int h = Digits(info.DHour);
     const int mi = Digits(info.DMinute);
     const int s = Digits(info.DSecond);
-    if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0 && h < 24 && mi < 60 &&
-        s < 60) {
+    if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0 && h < 24 && mi < 60 && s < 60) {
       if (y != serial_year_ || mo != serial_month_ || d != serial_day_) {
         serial_year_ = y;
         serial_month_ = mo;

@@ -42,18 +42,18 @@ namespace orv::merge {
 
 // The profile values (and program settings) the parser reads.
 struct ParserSettings {
-  int time_zone_hours = 0;                   // TimeZone: hours added to every date-time
-  std::string date_format = "Auto-detect";   // DateFormat: "Auto-detect", "YMD", "YDM", "DMY", "MDY"
-  std::string log_fil_flds;                  // LogFilFlds: 24-character column order, or empty
-  std::string def_page;                      // DefPage: appended to URLs that end in "/"
-  std::vector<std::string> keep_query_pages; // upper case; a URL containing one keeps its query
-  bool keep_all_queries = false;             // the program keeps the query of every URL
-  bool uses_cookies = false;                 // the profile tracks session and tracking cookies
-  bool count_by_hour_only = false;           // minutes and seconds of DDateTime become 0
-  bool unique_date_times = false;            // the complete log is written line by line
-  std::string download_extensions;           // ".exe.zip." (the "file" type of the lookup lists)
-  std::string known_extensions;              // ".htm.gif." for proxy and cache logs; empty: built-in
-  std::string cookie_file;                   // Sites/<profile>/Data/Cookie.txt
+  int time_zone_hours = 0;                  // TimeZone: hours added to every date-time
+  std::string date_format = "Auto-detect";  // DateFormat: "Auto-detect", "YMD", "YDM", "DMY", "MDY"
+  std::string log_fil_flds;                 // LogFilFlds: 24-character column order, or empty
+  std::string def_page;                     // DefPage: appended to URLs that end in "/"
+  std::vector<std::string> keep_query_pages;  // upper case; a URL containing one keeps its query
+  bool keep_all_queries = false;              // the program keeps the query of every URL
+  bool uses_cookies = false;                  // the profile tracks session and tracking cookies
+  bool count_by_hour_only = false;            // minutes and seconds of DDateTime become 0
+  bool unique_date_times = false;             // the complete log is written line by line
+  std::string download_extensions;            // ".exe.zip." (the "file" type of the lookup lists)
+  std::string known_extensions;  // ".htm.gif." for proxy and cache logs; empty: built-in
+  std::string cookie_file;       // Sites/<profile>/Data/Cookie.txt
 };
 
 enum class ParseResult : std::uint8_t {

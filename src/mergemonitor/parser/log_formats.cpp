@@ -38,26 +38,43 @@ struct HeaderName {
 
 // Names of the "#Fields:" header (after any prefix before "cs-" is cut).
 constexpr HeaderName kW3cNames[] = {
-    {"time", kColTime},        {"date", kColDate},        {"c-ip", kColClient},
+    {"time", kColTime},
+    {"date", kColDate},
+    {"c-ip", kColClient},
     // IIS Advanced Logging names the server's local date and time so.
-    {"time-loc", kColTime},    {"date-loc", kColDate},
-    {"s-ip", kColServerIP},    {"r-ip", kColServerIP},    {"r-port", kColServerPort},
-    {"s-port", kColServerPort}, {"cs-usern", kColUser},   {"c-dns", kColUser},
-    {"cs-host", kColHost},     {"cs-metho", kColMethod},  {"cs-uri", kColStem},
-    {"cs-uri-", kColStem},     {"cs-uri-s", kColStem},    {"cs-uri-q", kColQuery},
-    {"sc-statu", kColStatus},  {"c-status", kColStatus},  {"sc-bytes", kColBytes},
-    {"cs(User-", kColAgent},   {"c-agent", kColAgent},    {"cs(Cooki", kColCookie},
-    {"cs(Refer", kColReferer}, {"cs-Refer", kColReferer}, {"s-pkts-s", kColPackets},
+    {"time-loc", kColTime},
+    {"date-loc", kColDate},
+    {"s-ip", kColServerIP},
+    {"r-ip", kColServerIP},
+    {"r-port", kColServerPort},
+    {"s-port", kColServerPort},
+    {"cs-usern", kColUser},
+    {"c-dns", kColUser},
+    {"cs-host", kColHost},
+    {"cs-metho", kColMethod},
+    {"cs-uri", kColStem},
+    {"cs-uri-", kColStem},
+    {"cs-uri-s", kColStem},
+    {"cs-uri-q", kColQuery},
+    {"sc-statu", kColStatus},
+    {"c-status", kColStatus},
+    {"sc-bytes", kColBytes},
+    {"cs(User-", kColAgent},
+    {"c-agent", kColAgent},
+    {"cs(Cooki", kColCookie},
+    {"cs(Refer", kColReferer},
+    {"cs-Refer", kColReferer},
+    {"s-pkts-s", kColPackets},
 };
 
 // Names of the "!!LOG_FORMAT" header.
 constexpr HeaderName kLogFormatNames[] = {
-    {"TIME", kColTime},       {"DATE", kColDate},       {"HOSTNAME", kColClient},
-    {"C-IP", kColClient},     {"C-DNS", kColClient},    {"CS-USERN", kColUser},
-    {"CS-METHOD", kColMethod}, {"CS-URI-S", kColStem},  {"URL", kColStem},
-    {"CS-URI-Q", kColQuery},  {"STATUS", kColStatus},   {"SC-STATU", kColStatus},
-    {"BYTES", kColBytes},     {"BYTES_SE", kColBytes},  {"AGENT", kColAgent},
-    {"CS(USER-", kColAgent},  {"CS(COOKI", kColCookie}, {"CD(REFER", kColReferer},
+    {"TIME", kColTime},        {"DATE", kColDate},       {"HOSTNAME", kColClient},
+    {"C-IP", kColClient},      {"C-DNS", kColClient},    {"CS-USERN", kColUser},
+    {"CS-METHOD", kColMethod}, {"CS-URI-S", kColStem},   {"URL", kColStem},
+    {"CS-URI-Q", kColQuery},   {"STATUS", kColStatus},   {"SC-STATU", kColStatus},
+    {"BYTES", kColBytes},      {"BYTES_SE", kColBytes},  {"AGENT", kColAgent},
+    {"CS(USER-", kColAgent},   {"CS(COOKI", kColCookie}, {"CD(REFER", kColReferer},
     {"CS(REFER", kColReferer}, {"REFERER", kColReferer},
 };
 

@@ -30,8 +30,8 @@ constexpr std::size_t kAccessDataBytes = 256;
 ssize_t ReadAt(int fd, char* out, std::size_t n, std::int64_t offset) {
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = ::pread(fd, out + done, n - done, static_cast<off_t>(offset) +
-                                                               static_cast<off_t>(done));
+    const ssize_t got =
+        ::pread(fd, out + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -130,9 +130,9 @@ Status LogReader::OpenLog(const std::string& path, std::int64_t resume_offset_by
   }
 
   {
-    std::string head(std::min<std::size_t>(kLineEndProbeBytes,
-                                           static_cast<std::size_t>(file_size_bytes_)),
-                     '\0');
+    std::string head(
+        std::min<std::size_t>(kLineEndProbeBytes, static_cast<std::size_t>(file_size_bytes_)),
+        '\0');
     const ssize_t got = ReadAt(fd_, head.data(), head.size(), 0);
     if (got < 0) {
       const int err = errno;
@@ -151,9 +151,9 @@ Status LogReader::OpenLog(const std::string& path, std::int64_t resume_offset_by
 }
 
 void LogReader::ChooseSeparator() {
-  std::string head(std::min<std::size_t>(kSeparatorProbeBytes,
-                                         static_cast<std::size_t>(file_size_bytes_)),
-                   '\0');
+  std::string head(
+      std::min<std::size_t>(kSeparatorProbeBytes, static_cast<std::size_t>(file_size_bytes_)),
+      '\0');
   const ssize_t got = ReadAt(fd_, head.data(), head.size(), 0);
   if (got <= 0) return;
   head.resize(static_cast<std::size_t>(got));

@@ -104,9 +104,9 @@ class LogReader {
   LineEnd line_end_ = LineEnd::kLf;
 
   std::unique_ptr<char[]> buffer_;
-  std::size_t buffer_bytes_ = 0;    // capacity
-  std::size_t begin_ = 0;           // first unconsumed byte in buffer_
-  std::size_t end_ = 0;             // one past the last valid byte in buffer_
+  std::size_t buffer_bytes_ = 0;         // capacity
+  std::size_t begin_ = 0;                // first unconsumed byte in buffer_
+  std::size_t end_ = 0;                  // one past the last valid byte in buffer_
   std::int64_t buffer_file_offset_ = 0;  // file offset of buffer_[0]
 
   FieldSplitter splitter_ = FieldSplitter::ForSeparator(' ');
@@ -129,7 +129,6 @@ struct NulTailCheck {
 // none is found (the tail is all NUL bytes, or nothing follows), data_follows is false and, with
 // truncate set and an offset neither 0 nor the file size, the file is cut at the offset. A file
 // that cannot be read reports data_follows (so nothing is cut); a failed truncation is ignored.
-NulTailCheck CheckNulTail(const std::string& path, bool truncate,
-                          std::int64_t resume_offset_bytes);
+NulTailCheck CheckNulTail(const std::string& path, bool truncate, std::int64_t resume_offset_bytes);
 
 }  // namespace orv::merge

@@ -48,14 +48,14 @@ Status TfrmCookie::LoadFromFile(const std::string& file_name) {
     std::string_view time_text;
     if (c1 != std::string_view::npos) {
       const std::size_t c2 = text.find(':', c1 + 1);
-      address = ascii::Trim(Cut25(text.substr(c1 + 1, c2 == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : c2 - c1 - 1)));
+      address = ascii::Trim(Cut25(text.substr(
+          c1 + 1, c2 == std::string_view::npos ? std::string_view::npos : c2 - c1 - 1)));
       if (c2 != std::string_view::npos) time_text = ascii::Trim(Cut25(text.substr(c2 + 1)));
     }
     if (time_text.empty()) continue;
     double time = 0;
-    const auto [end, err] = std::from_chars(time_text.data(), time_text.data() + time_text.size(), time);
+    const auto [end, err] =
+        std::from_chars(time_text.data(), time_text.data() + time_text.size(), time);
     if (err != std::errc() || end != time_text.data() + time_text.size()) continue;  // not a time
     TrackCookieVisit(cookie, address, time);
   }
@@ -95,8 +95,8 @@ Status TfrmCookie::SaveToFile(const std::string& file_name) {
       char num[64];
       for (const auto& [cookie, rec] : tree_) {
         if ((latest_time_ - rec.last_seen) * 1440 >= kKeepMinutes) continue;
-        const auto conv = std::to_chars(num, num + sizeof num, rec.last_seen,
-                                        std::chars_format::general, 15);
+        const auto conv =
+            std::to_chars(num, num + sizeof num, rec.last_seen, std::chars_format::general, 15);
         out << ascii::Trim(cookie) << ':' << ascii::Trim(rec.address.view()) << ':'
             << std::string_view(num, static_cast<std::size_t>(conv.ptr - num)) << "\r\n";
       }

@@ -31,8 +31,7 @@ class TfrmCookie {
   // The address under which the cookie's current visit is counted: a new cookie takes address and
   // time; a request more than 30 minutes from the cookie's last one opens a new visit under its
   // own address. Last seen becomes time; the latest time of the tracker follows.
-  std::string_view TrackCookieVisit(std::string_view cookie, std::string_view address,
-                                    double time);
+  std::string_view TrackCookieVisit(std::string_view cookie, std::string_view address, double time);
 
   // Writes the cookies seen less than 60 minutes before the latest time, when the tracker holds at
   // least one cookie and fewer cookies than the file had lines when it was read (so without a

@@ -41,46 +41,46 @@ class TMyInfo {
   FixedString<2> DHour;
   FixedString<2> DMinute;
   FixedString<2> DSecond;
-  bool NewVisit = false;         // set by the visit statistics when the line opens a visit
-  FixedString<30> IP;            // client, lower case, one blank appended; "Unknown" for "-"
-  FixedString<30> ServerIP;      // lower case, one blank appended
-  FixedString<10> ServerPort;    // lower case
-  bool KeepQuery = false;        // the URL is one of the profile's keep-query pages
-  FixedString<8> Cached;         // "Cache", "Reloaded", "Inet" or "Unknown"
-  std::string URL;               // path without method, protocol and (unless kept) query
-  std::string QueryParams;       // query of the request, the query column and the referrer's query
-  std::string Referer;           // "Unknown" for "-" or empty
-  std::string Host;              // requested host column
-  FixedString<40> AuthUser;      // user column, one blank appended
-  FixedString<100> Agent;        // "Unknown" for "-" or empty
+  bool NewVisit = false;       // set by the visit statistics when the line opens a visit
+  FixedString<30> IP;          // client, lower case, one blank appended; "Unknown" for "-"
+  FixedString<30> ServerIP;    // lower case, one blank appended
+  FixedString<10> ServerPort;  // lower case
+  bool KeepQuery = false;      // the URL is one of the profile's keep-query pages
+  FixedString<8> Cached;       // "Cache", "Reloaded", "Inet" or "Unknown"
+  std::string URL;             // path without method, protocol and (unless kept) query
+  std::string QueryParams;     // query of the request, the query column and the referrer's query
+  std::string Referer;         // "Unknown" for "-" or empty
+  std::string Host;            // requested host column
+  FixedString<40> AuthUser;    // user column, one blank appended
+  FixedString<100> Agent;      // "Unknown" for "-" or empty
   // The whole agent when it is longer than Agent holds (empty otherwise): today's agents name
   // their browser after the 100th character, so the recognisers read WholeAgent().
   std::string AgentText;
-  FixedString<50> SessionID;     // 24 characters after "sessionid...=" in the cookie
-  FixedString<10> FileType;      // lower-case extension with its dot; ".htm" when none
-  FixedString<60> ClientLabel;   // "Unknown" before each line
-  FixedString<40> BrowserName;   // set by the browser statistics
-  FixedString<8> DomainSuffix;   // host names only: the part after the last "."
-  FixedString<10> MyIndex;       // index of the file (file statistics)
-  FixedString<10> RefIndex;      // index of the referrer
-  FixedString<10> PlatforNDX;    // index of the platform
-  FixedString<10> BrowserNDX;    // index of the browser
-  FixedString<10> AuthIndex;     // index of the authenticated user
-  FixedString<10> SrcEnNdx;      // index of the search engine
-  FixedString<10> KeysIndex;     // index of the search phrase; "1" + nine blanks before each line
-  std::int32_t DWeekNo = 0;      // year * 100 + week of the year
-  double DDateOnly = 0;          // the line's date at midnight
-  double DDateTime = 0;          // date and time, time-zone shift applied; 0 = no date
-  double DDateTimeShifted = 0;   // copy taken right after the time-zone shift
-  double DDateTimeRaw = 0;       // copy taken before it is rebuilt from the text parts
-  bool IsImage = false;          // FileType is one of .gif .jpg .png .ico .bmp .jpeg
-  bool IsDownload = false;       // FileType is one of the "file" (download) extensions
-  std::int32_t ExitPage = 0;     // exit-page flag of the complete log
-  std::int32_t StatusCode = 0;   // 0 for "-" or empty
-  std::int64_t Hits = 0;         // 1; for Windows Media logs the packet count
-  std::int64_t PageViews = 0;    // 1 when the line is a page view
-  std::int64_t Clients = 0;      // set by the visit statistics
-  std::int64_t Bytes = 0;        // bytes column (NumberField)
+  FixedString<50> SessionID;       // 24 characters after "sessionid...=" in the cookie
+  FixedString<10> FileType;        // lower-case extension with its dot; ".htm" when none
+  FixedString<60> ClientLabel;     // "Unknown" before each line
+  FixedString<40> BrowserName;     // set by the browser statistics
+  FixedString<8> DomainSuffix;     // host names only: the part after the last "."
+  FixedString<10> MyIndex;         // index of the file (file statistics)
+  FixedString<10> RefIndex;        // index of the referrer
+  FixedString<10> PlatforNDX;      // index of the platform
+  FixedString<10> BrowserNDX;      // index of the browser
+  FixedString<10> AuthIndex;       // index of the authenticated user
+  FixedString<10> SrcEnNdx;        // index of the search engine
+  FixedString<10> KeysIndex;       // index of the search phrase; "1" + nine blanks before each line
+  std::int32_t DWeekNo = 0;        // year * 100 + week of the year
+  double DDateOnly = 0;            // the line's date at midnight
+  double DDateTime = 0;            // date and time, time-zone shift applied; 0 = no date
+  double DDateTimeShifted = 0;     // copy taken right after the time-zone shift
+  double DDateTimeRaw = 0;         // copy taken before it is rebuilt from the text parts
+  bool IsImage = false;            // FileType is one of .gif .jpg .png .ico .bmp .jpeg
+  bool IsDownload = false;         // FileType is one of the "file" (download) extensions
+  std::int32_t ExitPage = 0;       // exit-page flag of the complete log
+  std::int32_t StatusCode = 0;     // 0 for "-" or empty
+  std::int64_t Hits = 0;           // 1; for Windows Media logs the packet count
+  std::int64_t PageViews = 0;      // 1 when the line is a page view
+  std::int64_t Clients = 0;        // set by the visit statistics
+  std::int64_t Bytes = 0;          // bytes column (NumberField)
   FixedString<25> CampaignSource;  // "source" of the tracking cookie ("PPC " in front for ppc)
   FixedString<25> Campaign;        // "campaign" of the tracking cookie
   FixedString<5> TransType;        // "order", "optin" or "trial" from "zztype" of the query
@@ -88,24 +88,24 @@ class TMyInfo {
 
   // Conversion and transaction values, filled outside the parser (conversion pages of the engine
   // and the query analysis of the files statistics).
-  FixedString<10> MyConIndex;        // conversion page index
-  FixedString<25> ConvParams[5];     // the five parameter values of the conversion page
-  FixedString<10> SubIndex;          // written by the cross file-name statistics
-  FixedString<30> ProdCat;           // product category
+  FixedString<10> MyConIndex;     // conversion page index
+  FixedString<25> ConvParams[5];  // the five parameter values of the conversion page
+  FixedString<10> SubIndex;       // written by the cross file-name statistics
+  FixedString<30> ProdCat;        // product category
   FixedString<35> Product;
   FixedString<15> Action;
-  FixedString<10> TransID;           // transaction id
-  FixedString<20> AffID;             // affiliate id
-  float AffPercent = 0;              // affiliate percentage
+  FixedString<10> TransID;  // transaction id
+  FixedString<20> AffID;    // affiliate id
+  float AffPercent = 0;     // affiliate percentage
   std::int32_t Quantity = 0;
-  std::int64_t Cost = 0;             // fixed point, value * 10000
-  std::int64_t Revenue = 0;          // fixed point, value * 10000
-  FixedString<3> VisitIndex;         // slot of the visit in the last-200-visitors ring ("000".."199")
+  std::int64_t Cost = 0;      // fixed point, value * 10000
+  std::int64_t Revenue = 0;   // fixed point, value * 10000
+  FixedString<3> VisitIndex;  // slot of the visit in the last-200-visitors ring ("000".."199")
 
   // Values the query analysis of the file statistics takes from the referrer.
-  FixedString<50> RefDomain;         // host of the referrer (its base, when it had a query)
-  FixedString<150> RefQuery;         // query of the referrer (the text after its "?")
-  std::string PhraseText;            // the search phrase a keyword parameter of the query gave
+  FixedString<50> RefDomain;  // host of the referrer (its base, when it had a query)
+  FixedString<150> RefQuery;  // query of the referrer (the text after its "?")
+  std::string PhraseText;     // the search phrase a keyword parameter of the query gave
 };
 
 inline void TMyInfo::Reset() noexcept {

@@ -18,10 +18,10 @@ struct DownloadRequest {
   std::string host;
   std::string login;
   int port = 21;
-  std::string target_folder;   // Sites/<profile>/UnProcessed
-  std::string remote_list;     // ";"-separated folder/mask entries
-  std::string start_folder;    // HLoginDir
-  std::string password;        // never logged
+  std::string target_folder;  // Sites/<profile>/UnProcessed
+  std::string remote_list;    // ";"-separated folder/mask entries
+  std::string start_folder;   // HLoginDir
+  std::string password;       // never logged
   bool passive = false;
 };
 
@@ -33,7 +33,5 @@ class LogDownloader {
   // message that never holds the password; what was fetched before it stays.
   virtual Status DownloadLogs(const DownloadRequest& request) = 0;
 };
-
-
 
 }  // namespace orv::merge

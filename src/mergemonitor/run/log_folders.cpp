@@ -29,7 +29,8 @@ std::string ExtractFolderPart(std::string_view entry) {
 
 bool IsFtpMethod(std::string_view method) {
   method = ascii::Trim(method);
-  return ascii::EqualsIgnoreCase(method, "AutoFTP") || ascii::EqualsIgnoreCase(method, "ManualFTP") ||
+  return ascii::EqualsIgnoreCase(method, "AutoFTP") ||
+         ascii::EqualsIgnoreCase(method, "ManualFTP") ||
          ascii::EqualsIgnoreCase(method, "AutoResumeFTP");
 }
 

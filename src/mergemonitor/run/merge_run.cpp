@@ -121,7 +121,8 @@ void TfrmMergeIt::MergeAllProfiles() {
 
     // FTP profiles name remote folders in LoginDir: they are not tested as local folders.
     const std::string method = std::string(ascii::Trim(sites.GetString("Method")));
-    const std::string log_dirs = std::string(ascii::Trim(JoinLogFolders(sites.GetString("LoginDir"))));
+    const std::string log_dirs =
+        std::string(ascii::Trim(JoinLogFolders(sites.GetString("LoginDir"))));
     if (!IsFtpMethod(method) && log_dirs.find(';') == std::string::npos) {
       const std::string folder = ResolveFolder(ExtractFolderPart(log_dirs));
       if (!std::filesystem::is_directory(folder)) {
@@ -147,7 +148,8 @@ void TfrmMergeIt::MergeAllProfiles() {
 
     resume_profile_ = descript;
     Log(" Stage 2: Updating Site " + descript);
-    const Status folders = shared::CreateSiteFolders(ctx_.install_folder, descript, /*keep_existing=*/true);
+    const Status folders =
+        shared::CreateSiteFolders(ctx_.install_folder, descript, /*keep_existing=*/true);
     if (!folders.ok()) {
       Log("  Error: " + folders.message());
       SetProfileError(folders.message());
@@ -167,7 +169,8 @@ void TfrmMergeIt::MergeAllProfiles() {
     if (sites.Eof()) {
       // A profile cut short (or stopped by the quit message) keeps LastSite even when it is the
       // last one, so the merging service starts the next run at once.
-      if (!ctx_.state.resume && !ctx_.state.run_stop) ctx_.settings.WriteSetting(kControl, "LastSite", "");
+      if (!ctx_.state.resume && !ctx_.state.run_stop)
+        ctx_.settings.WriteSetting(kControl, "LastSite", "");
       break;
     }
     ctx_.pump.ProcessMessages();

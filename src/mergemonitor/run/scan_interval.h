@@ -15,12 +15,24 @@ struct ScanIntervalItem {
 // The list in its order; it ends with an empty item (label "", seconds "").
 // "1 month" is stored as 2520000 seconds (29 days 4 hours), as the system has always stored it.
 inline constexpr std::array<ScanIntervalItem, 18> kScanIntervals = {{
-    {"2 seconds", "2"},     {"5 seconds", "5"},      {"10 seconds", "10"},
-    {"1 minute", "60"},     {"2 minutes", "120"},    {"5 minutes", "300"},
-    {"10 minutes", "600"},  {"30 minutes", "1800"},  {"1 hour", "3600"},
-    {"2 hours", "7200"},    {"6 hours", "21600"},    {"12 hours", "43200"},
-    {"1 day", "86400"},     {"2 days", "172800"},    {"5 days", "432000"},
-    {"10 days", "864000"},  {"1 month", "2520000"},  {"", ""},
+    {"2 seconds", "2"},
+    {"5 seconds", "5"},
+    {"10 seconds", "10"},
+    {"1 minute", "60"},
+    {"2 minutes", "120"},
+    {"5 minutes", "300"},
+    {"10 minutes", "600"},
+    {"30 minutes", "1800"},
+    {"1 hour", "3600"},
+    {"2 hours", "7200"},
+    {"6 hours", "21600"},
+    {"12 hours", "43200"},
+    {"1 day", "86400"},
+    {"2 days", "172800"},
+    {"5 days", "432000"},
+    {"10 days", "864000"},
+    {"1 month", "2520000"},
+    {"", ""},
 }};
 
 inline constexpr const char* kDefaultScanIntervalLabel = "5 minutes";

@@ -13,7 +13,9 @@ void FileMaskMatcher::SetPattern(std::string_view mask) {
   pattern_ = std::string(mask == "*.*" ? std::string_view("*") : mask);
 }
 
-bool FileMaskMatcher::Matches(std::string_view name) const { return shared::MatchesMask(name, pattern_); }
+bool FileMaskMatcher::Matches(std::string_view name) const {
+  return shared::MatchesMask(name, pattern_);
+}
 
 bool SourceList::Next() {
   folder_.clear();
@@ -63,7 +65,8 @@ std::string AddBackupFolders(std::string_view sources) {
       if (!out.empty()) out += ';';
       out += part;
       const std::size_t cut = part.find_last_of("/\\");
-      const std::string folder(cut == std::string_view::npos ? std::string_view() : part.substr(0, cut + 1));
+      const std::string folder(cut == std::string_view::npos ? std::string_view()
+                                                             : part.substr(0, cut + 1));
       const bool windows = part.find('/') == std::string_view::npos;
       out += ';';
       out += folder;

@@ -107,8 +107,6 @@ Status TdmProfileTable::Post() {
   return table_->Post();
 }
 
-bool TdmProfileTable::Editing() const {
-  return table_ && table_->state() != xbase::State::kBrowse;
-}
+bool TdmProfileTable::Editing() const { return table_ && table_->state() != xbase::State::kBrowse; }
 
 }  // namespace orv::merge

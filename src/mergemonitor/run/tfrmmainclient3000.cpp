@@ -50,8 +50,8 @@ Status TfrmMainClient3000::LoadProfileList() {
 }
 
 void TfrmMainClient3000::ShowScanInterval() {
-  const std::string seconds = ReadSetting(kControl, "LogScanIntervalSeconds",
-                                          kDefaultScanIntervalSeconds);
+  const std::string seconds =
+      ReadSetting(kControl, "LogScanIntervalSeconds", kDefaultScanIntervalSeconds);
   panes_.scan_interval = std::string(ScanIntervalLabelOf(seconds));
 }
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "mergemonitor/core/file_facts.h"
 #include "mergemonitor/core/progress_codes.h"
 #include "mergemonitor/core/progress_message.h"
-#include "mergemonitor/core/file_facts.h"
 #include "mergemonitor/run/log_folders.h"
 #include "mergemonitor/run/tfrmmainclient3000.h"
 #include "platform/datetime/format.h"
@@ -202,7 +202,8 @@ void TfrmMergeIt::BackupOldFiles(const std::string& folder) {
     } else {
       char number[64];
       const auto [end, to_ec] = std::to_chars(number, number + sizeof(number), written);
-      Log("  Keep: " + file.string() + " " + std::string(number, to_ec == std::errc() ? end : number));
+      Log("  Keep: " + file.string() + " " +
+          std::string(number, to_ec == std::errc() ? end : number));
     }
   }
 }

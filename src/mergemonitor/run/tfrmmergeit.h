@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "mergemonitor/core/merge_context.h"
+#include "mergemonitor/core/new_data_test.h"
 #include "mergemonitor/core/progress_sink.h"
 #include "mergemonitor/run/main_window_panes.h"
-#include "mergemonitor/core/new_data_test.h"
 #include "mergemonitor/run/profile_runner.h"
 
 namespace orv::merge {

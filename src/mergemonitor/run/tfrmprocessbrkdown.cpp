@@ -1,10 +1,11 @@
 #include "mergemonitor/run/tfrmprocessbrkdown.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <system_error>
 
 #include "base/ascii.h"
@@ -85,7 +86,8 @@ Status TfrmProcessBrkdown::LoadProfile() {
 
 int TfrmProcessBrkdown::SendProgress(std::string_view text, int code) {
   if (receiver_ == nullptr) return kAnswerGoOn;
-  const int answer = receiver_->OnProgress(FormatProgressMessage(code, profile_, text, !text.empty()));
+  const int answer =
+      receiver_->OnProgress(FormatProgressMessage(code, profile_, text, !text.empty()));
   if (answer == kAnswerStop) {
     stopped_ = true;
     // Reported once: the receiver answers every later message with "stop" as well.
@@ -122,7 +124,8 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
     SendProgress("Error: Site does not exist:" + profile_, progress_code::kMissingFolder);
     return;
   }
-  if (ascii::Trim(ctx_.sites.GetString("Descript")) != profile_ && !ctx_.sites.Seek(profile_ + " ")) {
+  if (ascii::Trim(ctx_.sites.GetString("Descript")) != profile_ &&
+      !ctx_.sites.Seek(profile_ + " ")) {
     ReportProfileError("there is no profile named " + profile_);
     return;
   }
@@ -269,8 +272,7 @@ void TfrmProcessBrkdown::ProcessLocalFolders() {
 
 void TfrmProcessBrkdown::CollectFiles(const std::string& sources, const std::string& target,
                                       bool extract) {
-  const std::string list_text =
-      automatic && last_update == 0 ? AddBackupFolders(sources) : sources;
+  const std::string list_text = automatic && last_update == 0 ? AddBackupFolders(sources) : sources;
   engine_->ResetAggregators();
   engine_->SetAutomatic(automatic);
   FileMaskMatcher matcher;
@@ -285,7 +287,8 @@ void TfrmProcessBrkdown::CollectFiles(const std::string& sources, const std::str
     const bool is_http = ascii::StartsWithIgnoreCase(folder, "http");
     const std::string disk_folder = is_http ? folder : SourcePath(folder);
     if (!is_http && !fs::is_directory(disk_folder)) {
-      if (!quiet) SendProgress("Directory " + folder + " does not exist", progress_code::kMissingFolder);
+      if (!quiet)
+        SendProgress("Directory " + folder + " does not exist", progress_code::kMissingFolder);
       continue;
     }
     std::string mask(ascii::Trim(list.mask()));
@@ -308,7 +311,8 @@ void TfrmProcessBrkdown::CollectFiles(const std::string& sources, const std::str
             ReportProfileError("archives cannot be unpacked in this program yet: " + file);
           } else {
             const Result<std::string> first = extractor_->Extract(file, site + "/Extract");
-            if (!first.ok()) ReportProfileError("Could not extract " + file + ": " + first.status().message());
+            if (!first.ok())
+              ReportProfileError("Could not extract " + file + ": " + first.status().message());
             if (first.ok() && !first->empty())
               engine_->ProcessFiles(fs::path(*first).parent_path().string(), site + "/Data");
           }
@@ -356,7 +360,8 @@ void TfrmProcessBrkdown::FollowRotatedAccessLog(const std::vector<std::string>& 
     if (HeadText(file, 256) != saved_head) continue;
     const fs::path folder = fs::path(file).parent_path();
     for (const char* name : {"access_log", "access-log", "access"}) {
-      if (engine_->RenameResumeRow(LogFileKey((folder / name).string()), LogFileKey(file)).ok()) break;
+      if (engine_->RenameResumeRow(LogFileKey((folder / name).string()), LogFileKey(file)).ok())
+        break;
     }
     std::error_code ec;
     fs::remove(saved_head_file, ec);
@@ -384,7 +389,8 @@ void TfrmProcessBrkdown::StartFileViewer() {
     return;
   }
   pid_t pid = 0;
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};  // house-rule-ok: posix_spawn's signature
+  char* argv[] = {const_cast<char*>(program.c_str()),
+                  nullptr};  // house-rule-ok: posix_spawn's signature
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
     ctx_.notices.Inform("The program " + program + " could not be started.");
 }

@@ -44,7 +44,7 @@ bool IsArchiveFile(const std::string& path);
 
 struct ExtractLimits {
   std::uint64_t max_total_bytes = std::uint64_t{4} << 30;  // bytes written for one archive
-  std::uint32_t max_entries = 100000;                       // entries looked at
+  std::uint32_t max_entries = 100000;                      // entries looked at
 };
 
 struct ExtractedFile {
@@ -59,11 +59,11 @@ struct RefusedEntry {
 };
 
 struct ExtractReport {
-  std::vector<ExtractedFile> files;    // in archive order; a later entry of the same base name
-                                       // replaces the file of an earlier one (both listed)
+  std::vector<ExtractedFile> files;  // in archive order; a later entry of the same base name
+                                     // replaces the file of an earlier one (both listed)
   std::vector<RefusedEntry> refused;
   std::uint64_t total_bytes = 0;
-  bool stopped_at_limit = false;       // the cap or the entry limit ended the extraction
+  bool stopped_at_limit = false;  // the cap or the entry limit ended the extraction
   Status error;  // a read error part way through: what was extracted before it stays
 };
 

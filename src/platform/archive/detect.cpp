@@ -10,11 +10,16 @@ namespace orv::archive {
 
 const char* ArchiveKindName(ArchiveKind kind) noexcept {
   switch (kind) {
-    case ArchiveKind::kZip: return "zip";
-    case ArchiveKind::kGzip: return "gzip";
-    case ArchiveKind::kCompress: return "compress";
-    case ArchiveKind::kTar: return "tar";
-    case ArchiveKind::kNone: break;
+    case ArchiveKind::kZip:
+      return "zip";
+    case ArchiveKind::kGzip:
+      return "gzip";
+    case ArchiveKind::kCompress:
+      return "compress";
+    case ArchiveKind::kTar:
+      return "tar";
+    case ArchiveKind::kNone:
+      break;
   }
   return "none";
 }

@@ -71,8 +71,7 @@ int Percent(std::uint64_t part, std::uint64_t whole) {
 
 class Extractor {
  public:
-  Extractor(const std::string& archive_path, const ExtractLimits& limits,
-            ExtractObserver* observer)
+  Extractor(const std::string& archive_path, const ExtractLimits& limits, ExtractObserver* observer)
       : archive_path_(archive_path), limits_(limits), observer_(observer) {}
 
   Result<ExtractReport> Run(const std::string& target_folder) {
@@ -115,9 +114,9 @@ class Extractor {
           return Status::Invalid("Not an archive that can be extracted: " + archive_path_ + ": " +
                                  archive_error_string(a_));
         }
-        report_.error = Status::Corrupt("The archive " + archive_path_ + " broke off after " +
-                                        std::to_string(entry_number) + " entries: " +
-                                        archive_error_string(a_));
+        report_.error =
+            Status::Corrupt("The archive " + archive_path_ + " broke off after " +
+                            std::to_string(entry_number) + " entries: " + archive_error_string(a_));
         break;
       }
       ++entry_number;
@@ -128,8 +127,8 @@ class Extractor {
       }
       if (static_cast<std::uint32_t>(entry_number) > limits_.max_entries) {
         report_.stopped_at_limit = true;
-        Refuse(Name(entry), "more entries than the limit of " +
-                                std::to_string(limits_.max_entries));
+        Refuse(Name(entry),
+               "more entries than the limit of " + std::to_string(limits_.max_entries));
         break;
       }
       if (!Entry(entry, entry_number)) break;
@@ -200,8 +199,8 @@ class Extractor {
   bool Write(struct archive_entry* entry, const std::string& stored, const std::string& base,
              std::uint64_t expected_bytes) {
     const std::string temp = TempName();
-    Fd out(::openat(dir_.get(), temp.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    Fd out(::openat(dir_.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0644));
     if (out.get() < 0) {
       Refuse(stored, "cannot create a file in the folder: " + ErrnoText(errno));
       return true;
@@ -298,8 +297,8 @@ class Extractor {
 }  // namespace
 
 Result<ExtractReport> ExtractArchive(const std::string& archive_path,
-                                     const std::string& target_folder,
-                                     const ExtractLimits& limits, ExtractObserver* observer) {
+                                     const std::string& target_folder, const ExtractLimits& limits,
+                                     ExtractObserver* observer) {
   Extractor extractor(archive_path, limits, observer);
   return extractor.Run(target_folder);
 }

@@ -22,8 +22,8 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 
 // Extensions of files that are packed already: stored as they are, not deflated again.
 constexpr std::array<std::string_view, 24> kStoredExtensions = {
-    ".ace", ".arc", ".arj", ".bh",  ".cab", ".enc", ".gz",  ".ha",  ".jar", ".lha", ".lzh", ".pak",
-    ".pk3", ".pk_", ".rar", ".tar", ".tgz", ".uue", ".uu",  ".war", ".xxe", ".z",   ".zip", ".zoo"};
+    ".ace", ".arc", ".arj", ".bh",  ".cab", ".enc", ".gz", ".ha",  ".jar", ".lha", ".lzh", ".pak",
+    ".pk3", ".pk_", ".rar", ".tar", ".tgz", ".uue", ".uu", ".war", ".xxe", ".z",   ".zip", ".zoo"};
 
 bool StoredAsIs(std::string_view name) {
   for (std::string_view ext : kStoredExtensions) {
@@ -125,7 +125,8 @@ Status WriteAll(const std::string& zip_path, const std::string& file_path,
       break;
     }
     if (archive_write_data(out.get(), buf.get(), n) != static_cast<la_ssize_t>(n)) {
-      st_write = Status::Io("Could not write " + temp_path + ": " + archive_error_string(out.get()));
+      st_write =
+          Status::Io("Could not write " + temp_path + ": " + archive_error_string(out.get()));
     }
   }
   std::fclose(file);

@@ -70,9 +70,9 @@ bool IsValidTime(int hour, int minute, int second, int millisecond) noexcept {
 }
 
 std::int32_t DaySerialOf(int year, int month, int day) noexcept {
-  return static_cast<std::int32_t>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                                 static_cast<unsigned>(day)) +
-                                   kUnixEpochSerial);
+  return static_cast<std::int32_t>(
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+      kUnixEpochSerial);
 }
 
 DateTime EncodeDate(int year, int month, int day) noexcept {

@@ -5,7 +5,8 @@
 // returns 0 for input that names no valid date or time, never an exception.
 //
 // Negative values follow the usual convention of this representation: the integer part (cut toward
-// zero) is the day and the absolute value of the fraction is the time, so -1.25 is 29 Dec 1899 06:00.
+// zero) is the day and the absolute value of the fraction is the time, so -1.25 is 29 Dec 1899
+// 06:00.
 //
 // All routines are pure, constant-time and allocation-free; they depend on no locale. The only
 // routines that read the clock are in clock.h.

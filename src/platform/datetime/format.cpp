@@ -141,9 +141,15 @@ void Append(std::string& out, std::string_view f, DateTime value, const FormatSe
         AppendNumber(out, hour, n >= 2 ? 2 : 1);
         break;
       }
-      case 'N': AppendRun(out, f, i, 'n', p.time.minute, 2); break;
-      case 'S': AppendRun(out, f, i, 's', p.time.second, 2); break;
-      case 'Z': AppendRun(out, f, i, 'z', p.time.millisecond, 3); break;
+      case 'N':
+        AppendRun(out, f, i, 'n', p.time.minute, 2);
+        break;
+      case 'S':
+        AppendRun(out, f, i, 's', p.time.second, 2);
+        break;
+      case 'Z':
+        AppendRun(out, f, i, 'z', p.time.millisecond, 3);
+        break;
       case 'T': {
         const std::size_t n = RunLength(f, i, 't');
         i += n;

@@ -39,9 +39,11 @@ inline constexpr FormatSettings kEnglish{};
 
 // The long date-time of the registry status channel, e.g.
 // "Monday, March 4, 2024,  at  09:05:03 PM" (the quoted word at with its blanks, then the time).
-inline constexpr std::string_view kRegistryTimeFormat = "dddd, mmmm d, yyyy, \" at \" hh:mm:ss AM/PM";
+inline constexpr std::string_view kRegistryTimeFormat =
+    "dddd, mmmm d, yyyy, \" at \" hh:mm:ss AM/PM";
 // The same to the minute (command-script headers).
-inline constexpr std::string_view kRegistryMinuteFormat = "dddd, mmmm d, yyyy, \" at \" hh:mm AM/PM";
+inline constexpr std::string_view kRegistryMinuteFormat =
+    "dddd, mmmm d, yyyy, \" at \" hh:mm AM/PM";
 // Schedule texts: "2024/03/04 21:05".
 inline constexpr std::string_view kScheduleFormat = "yyyy/mm/dd hh:nn";
 // Error stamps of the profile table: "04 Mar 2024 09:05 PM".

@@ -14,23 +14,39 @@ struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
 enum class ExprKind {
-  kNumber,    // text: the number as written
-  kString,    // text: the string
-  kLogical,   // text: "T" or "F"
+  kNumber,   // text: the number as written
+  kString,   // text: the string
+  kLogical,  // text: "T" or "F"
   kNull,
-  kParam,     // text: parameter name
-  kColumn,    // qualifier (may be empty) and text: name; also a memory variable in Evaluate
-  kCall,      // text: function name (lower case); args; distinct; star (count(*))
-  kUnary,     // op: kNot or kNeg; args[0]
-  kBinary,    // op; args[0], args[1]
-  kIn,        // args[0] IN (args[1..]); negated
-  kLike,      // args[0] LIKE args[1] [ESCAPE args[2]]; negated
+  kParam,   // text: parameter name
+  kColumn,  // qualifier (may be empty) and text: name; also a memory variable in Evaluate
+  kCall,    // text: function name (lower case); args; distinct; star (count(*))
+  kUnary,   // op: kNot or kNeg; args[0]
+  kBinary,  // op; args[0], args[1]
+  kIn,      // args[0] IN (args[1..]); negated
+  kLike,    // args[0] LIKE args[1] [ESCAPE args[2]]; negated
 };
 
 enum class Op {
-  kNone, kOr, kAnd, kNot, kNeg,
-  kEq, kEqEq, kNe, kLt, kLe, kGt, kGe, kContains,
-  kAdd, kSub, kMul, kDiv, kMod, kPow,
+  kNone,
+  kOr,
+  kAnd,
+  kNot,
+  kNeg,
+  kEq,
+  kEqEq,
+  kNe,
+  kLt,
+  kLe,
+  kGt,
+  kGe,
+  kContains,
+  kAdd,
+  kSub,
+  kMul,
+  kDiv,
+  kMod,
+  kPow,
 };
 
 struct Expr {
@@ -47,9 +63,9 @@ struct Expr {
 };
 
 struct SelectItem {
-  ExprPtr expr;       // null for "*" or "alias.*"
+  ExprPtr expr;                // null for "*" or "alias.*"
   std::string star_qualifier;  // "alias" of "alias.*"; empty with expr == null means "*"
-  std::string alias;  // as written, may be empty
+  std::string alias;           // as written, may be empty
   std::size_t pos = 0;
 };
 
@@ -84,16 +100,27 @@ struct SelectStmt {
 };
 
 // FoxPro commands.
-struct SetCommand {            // set default to "x" | set deleted on | set point to "." ...
-  std::string option;          // lower case: default, deleted, sysformats, point, exact, safety, talk
-  std::string value;           // "on"/"off" for switches, the text for "to"
+struct SetCommand {    // set default to "x" | set deleted on | set point to "." ...
+  std::string option;  // lower case: default, deleted, sysformats, point, exact, safety, talk
+  std::string value;   // "on"/"off" for switches, the text for "to"
 };
-struct SelectAreaCommand { std::string alias; };   // SELECT qcur
-struct GoCommand { bool top = true; };             // go top | go bottom
-struct UseCommand { std::string table; bool exclusive = false; };  // empty table: close the area
-struct DeleteForCommand { ExprPtr condition; };
+struct SelectAreaCommand {
+  std::string alias;
+};  // SELECT qcur
+struct GoCommand {
+  bool top = true;
+};  // go top | go bottom
+struct UseCommand {
+  std::string table;
+  bool exclusive = false;
+};  // empty table: close the area
+struct DeleteForCommand {
+  ExprPtr condition;
+};
 struct PackCommand {};
-struct CloseCommand { std::string what; };         // data, databases, all, tables
+struct CloseCommand {
+  std::string what;
+};  // data, databases, all, tables
 struct ClearMemoryCommand {};
 
 using Command = std::variant<SelectStmt, SetCommand, SelectAreaCommand, GoCommand, UseCommand,

@@ -28,9 +28,9 @@ Result<std::optional<TableInfo>> Catalogue::FindIn(std::string_view name, bool t
   TableInfo info;
   info.name = rs->rows[0][0].ToText();
   info.temp = temp;
-  auto cols = QuerySql(db_, std::string("PRAGMA ") + info.schema() + ".table_info(" +
-                                QuoteName(info.name) + ")",
-                       {});
+  auto cols = QuerySql(
+      db_, std::string("PRAGMA ") + info.schema() + ".table_info(" + QuoteName(info.name) + ")",
+      {});
   if (!cols.ok()) return cols.status();
   for (const auto& row : cols->rows) {
     ColumnInfo c;

@@ -22,8 +22,8 @@ struct ColumnInfo {
 };
 
 struct TableInfo {
-  std::string name;   // as stored
-  bool temp = false;  // a cursor of this connection
+  std::string name;                 // as stored
+  bool temp = false;                // a cursor of this connection
   std::vector<ColumnInfo> columns;  // without _DELETED
   bool has_deleted = false;
 

@@ -26,7 +26,8 @@ std::string ColumnDef(const OutputColumn& c) {
   std::string def = QuoteName(c.name);
   if (!c.decl_type.empty()) {
     def += " " + c.decl_type;
-    if (c.decl_type.find("CHAR") != std::string::npos || c.decl_type.find("TEXT") != std::string::npos)
+    if (c.decl_type.find("CHAR") != std::string::npos ||
+        c.decl_type.find("TEXT") != std::string::npos)
       def += " DEFAULT ''";
     else if (c.decl_type != "BLOB")
       def += " DEFAULT 0";
@@ -121,8 +122,10 @@ Status CommandServer::DropTemp(const std::string& name) {
   for (std::size_t i = 0; i < areas_.size(); ++i) {
     if (areas_[i].temp && ascii::EqualsIgnoreCase(areas_[i].table, name)) {
       areas_.erase(areas_.begin() + static_cast<std::ptrdiff_t>(i));
-      if (current_ == static_cast<int>(i)) current_ = -1;
-      else if (current_ > static_cast<int>(i)) --current_;
+      if (current_ == static_cast<int>(i))
+        current_ = -1;
+      else if (current_ > static_cast<int>(i))
+        --current_;
       break;
     }
   }
@@ -135,7 +138,9 @@ void CommandServer::DropStage(const Outcome& o) {
 
 void CommandServer::CloseAllAreas() {
   for (const Area& a : areas_)
-    if (a.temp) ExecSql(db_, "DROP TABLE IF EXISTS " + Qualified(true, a.table)).IgnoreOnPurpose();  // closing a cursor deletes it; nothing to report
+    if (a.temp)
+      ExecSql(db_, "DROP TABLE IF EXISTS " + Qualified(true, a.table))
+          .IgnoreOnPurpose();  // closing a cursor deletes it; nothing to report
   areas_.clear();
   current_ = -1;
 }
@@ -150,24 +155,27 @@ Status CommandServer::Position(Area& area, bool top) {
   sql += top ? " ORDER BY rowid LIMIT 1" : " ORDER BY rowid DESC LIMIT 1";
   auto rs = QuerySql(db_, sql, {});
   if (!rs.ok()) return rs.status();
-  if (rs->rows.empty()) area.recno.reset();
-  else area.recno = rs->rows[0][0].integer();
+  if (rs->rows.empty())
+    area.recno.reset();
+  else
+    area.recno = rs->rows[0][0].integer();
   return Status::Ok();
 }
 
 Result<std::shared_ptr<xbase::detail::LockFile>> CommandServer::LockTable(const std::string& table,
                                                                           bool exclusive) {
   auto lock = std::make_shared<xbase::detail::LockFile>();
-  ORV_RETURN_IF_ERROR(lock->Open(std::filesystem::path(folder_) / ".locks" /
-                                 (ascii::Lower(table) + ".lck")));
+  ORV_RETURN_IF_ERROR(
+      lock->Open(std::filesystem::path(folder_) / ".locks" / (ascii::Lower(table) + ".lck")));
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto got = lock->TryLock(0, exclusive);
     if (!got.ok()) return got.status();
     if (*got) return lock;
   }
-  return Status::Busy("table " + table + " is in use by another program" +
-                      (exclusive ? " (it cannot be opened exclusively)" : " (it is open exclusively)"));
+  return Status::Busy(
+      "table " + table + " is in use by another program" +
+      (exclusive ? " (it cannot be opened exclusively)" : " (it is open exclusively)"));
 }
 
 Status CommandServer::OpenArea(const std::string& alias, const std::string& table, bool temp,
@@ -240,8 +248,8 @@ Status CommandServer::Materialise(const SqlQuery& q, const std::string& name, bo
 
 Result<CommandServer::Outcome> CommandServer::RunSelect(const SelectStmt& stmt,
                                                         const Params& params, bool want_rows,
-                                                        std::string_view supplied_table,
-                                                        bool stage, std::string_view avoid_table) {
+                                                        std::string_view supplied_table, bool stage,
+                                                        std::string_view avoid_table) {
   ORV_RETURN_IF_ERROR(NeedDb());
   Catalogue cat(db_);
   TranslateOptions opt;
@@ -254,9 +262,9 @@ Result<CommandServer::Outcome> CommandServer::RunSelect(const SelectStmt& stmt,
   std::string name = stmt.into.name;
   if (kind == IntoKind::kTable && name.empty()) name = std::string(supplied_table);
   const bool to_stage =
-      stage && (kind == IntoKind::kNone || kind == IntoKind::kArray ||
-                (kind == IntoKind::kTable &&
-                 (name.empty() || ascii::EqualsIgnoreCase(name, avoid_table))));
+      stage &&
+      (kind == IntoKind::kNone || kind == IntoKind::kArray ||
+       (kind == IntoKind::kTable && (name.empty() || ascii::EqualsIgnoreCase(name, avoid_table))));
   if (kind == IntoKind::kArray || (kind == IntoKind::kNone && !to_stage)) {
     auto rs = QuerySql(db_, q->sql, q->binds);
     if (!rs.ok()) return rs.status();
@@ -316,9 +324,12 @@ Status CommandServer::RunParsed(Command& cmd, const Params& params, bool want_ro
   }
   if (auto* s = std::get_if<SetCommand>(&cmd)) {
     if (s->option == "default") return SetDefault(s->value);
-    if (s->option == "deleted") set_deleted_ = s->value == "on";
-    else if (s->option == "sysformats") sysformats_ = s->value == "on";
-    else if (s->option == "point") point_ = s->value.empty() ? '.' : s->value[0];
+    if (s->option == "deleted")
+      set_deleted_ = s->value == "on";
+    else if (s->option == "sysformats")
+      sysformats_ = s->value == "on";
+    else if (s->option == "point")
+      point_ = s->value.empty() ? '.' : s->value[0];
     return Status::Ok();
   }
   if (std::holds_alternative<ClearMemoryCommand>(cmd)) {
@@ -378,7 +389,8 @@ Status CommandServer::RunParsed(Command& cmd, const Params& params, bool want_ro
     ORV_RETURN_IF_ERROR(take_lock());
     if (area) {
       // The table replaces what the current work area held; a cursor closed so is deleted.
-      if (area->temp) ORV_RETURN_IF_ERROR(ExecSql(db_, "DROP TABLE IF EXISTS " + Qualified(true, area->table)));
+      if (area->temp)
+        ORV_RETURN_IF_ERROR(ExecSql(db_, "DROP TABLE IF EXISTS " + Qualified(true, area->table)));
       area->alias = s->table;
     }
     return OpenArea(s->table, t.name, t.temp, s->exclusive, std::move(lock));

@@ -180,10 +180,10 @@ class CommandServer {
     std::shared_ptr<xbase::detail::LockFile> lock;
   };
   struct Outcome {
-    ResultSet rows;          // filled when asked for
-    std::string table;       // where the rows were written (empty: nowhere)
+    ResultSet rows;     // filled when asked for
+    std::string table;  // where the rows were written (empty: nowhere)
     bool temp = false;
-    bool staged = false;     // a staging cursor that the caller drops
+    bool staged = false;  // a staging cursor that the caller drops
   };
   Status NeedDb() const;
   Status RunParsed(Command& cmd, const Params& params, bool want_rows, ResultSet* rows);
@@ -212,7 +212,8 @@ class CommandServer {
                   std::shared_ptr<xbase::detail::LockFile> lock = nullptr);
   // Takes the table layer's open lock of a folder table, as its tables do (five tries, 100 ms
   // apart). Busy when another program holds a conflicting lock.
-  Result<std::shared_ptr<xbase::detail::LockFile>> LockTable(const std::string& table, bool exclusive);
+  Result<std::shared_ptr<xbase::detail::LockFile>> LockTable(const std::string& table,
+                                                             bool exclusive);
   Status Position(Area& area, bool top);
   Area* CurrentArea();
 

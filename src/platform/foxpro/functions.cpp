@@ -182,10 +182,14 @@ int FoxCompareText(std::string_view a, std::string_view b, int flags) noexcept {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
   }
   std::size_t n;
-  if (lp && rp) n = std::max(a.size(), b.size());
-  else if (lp) n = b.size();
-  else if (rp) n = a.size();
-  else n = std::min(a.size(), b.size());
+  if (lp && rp)
+    n = std::max(a.size(), b.size());
+  else if (lp)
+    n = b.size();
+  else if (rp)
+    n = a.size();
+  else
+    n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
     const unsigned char cb = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
@@ -239,15 +243,24 @@ int CompareNumbers(sqlite3_value* a, sqlite3_value* b) {
 }
 
 void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (IsNull(argv[0]) || IsNull(argv[1])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0]) || IsNull(argv[1])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   const int flags = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
   const bool na = IsNumber(argv[0]), nb = IsNumber(argv[1]);
-  if (na && nb) { sqlite3_result_int(ctx, CompareNumbers(argv[0], argv[1])); return; }
+  if (na && nb) {
+    sqlite3_result_int(ctx, CompareNumbers(argv[0], argv[1]));
+    return;
+  }
   if (na != nb) {
     double x = 0, y = 0;
     const bool ok = na ? (x = sqlite3_value_double(argv[0]), StrictNumber(TextOf(argv[1]), y))
                        : (y = sqlite3_value_double(argv[1]), StrictNumber(TextOf(argv[0]), x));
-    if (!ok) { TypeMismatch(ctx); return; }
+    if (!ok) {
+      TypeMismatch(ctx);
+      return;
+    }
     sqlite3_result_int(ctx, x < y ? -1 : (x > y ? 1 : 0));
     return;
   }
@@ -255,13 +268,22 @@ void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnContains(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0]) || IsNull(argv[1])) { sqlite3_result_null(ctx); return; }
-  if (IsNumber(argv[0]) || IsNumber(argv[1])) { TypeMismatch(ctx); return; }
+  if (IsNull(argv[0]) || IsNull(argv[1])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (IsNumber(argv[0]) || IsNumber(argv[1])) {
+    TypeMismatch(ctx);
+    return;
+  }
   sqlite3_result_int(ctx, FoxContains(TextOf(argv[0]), TextOf(argv[1])) ? 1 : 0);
 }
 
 void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (IsNull(argv[0]) || IsNull(argv[1])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0]) || IsNull(argv[1])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   char esc = '\0';
   if (argc > 2 && !IsNull(argv[2])) {
     std::string_view e = TextOf(argv[2]);
@@ -276,30 +298,55 @@ void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnAt(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (IsNull(argv[0]) || IsNull(argv[1])) { sqlite3_result_null(ctx); return; }
-  if (IsNumber(argv[0]) || IsNumber(argv[1])) { TypeMismatch(ctx); return; }
+  if (IsNull(argv[0]) || IsNull(argv[1])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (IsNumber(argv[0]) || IsNumber(argv[1])) {
+    TypeMismatch(ctx);
+    return;
+  }
   const int occ = argc > 2 ? sqlite3_value_int(argv[2]) : 1;
   sqlite3_result_int(ctx, FoxAt(TextOf(argv[0]), TextOf(argv[1]), occ));
 }
 
 template <std::string_view (*Trim)(std::string_view) noexcept>
 void FnTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0])) { sqlite3_result_null(ctx); return; }
-  if (IsNumber(argv[0])) { TypeMismatch(ctx); return; }
+  if (IsNull(argv[0])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (IsNumber(argv[0])) {
+    TypeMismatch(ctx);
+    return;
+  }
   ResultText(ctx, Trim(TextOf(argv[0])));
 }
 
 void FnVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0])) { sqlite3_result_null(ctx); return; }
-  if (IsNumber(argv[0])) { sqlite3_result_double(ctx, sqlite3_value_double(argv[0])); return; }
+  if (IsNull(argv[0])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (IsNumber(argv[0])) {
+    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+    return;
+  }
   sqlite3_result_double(ctx, FoxVal(TextOf(argv[0])));
 }
 
 void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (IsNull(argv[0])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   double n = 0;
-  if (IsNumber(argv[0])) n = sqlite3_value_double(argv[0]);
-  else if (!StrictNumber(TextOf(argv[0]), n)) { TypeMismatch(ctx); return; }
+  if (IsNumber(argv[0]))
+    n = sqlite3_value_double(argv[0]);
+  else if (!StrictNumber(TextOf(argv[0]), n)) {
+    TypeMismatch(ctx);
+    return;
+  }
   const int width = argc > 1 && !IsNull(argv[1]) ? sqlite3_value_int(argv[1]) : 10;
   const int decimals = argc > 2 && !IsNull(argv[2]) ? sqlite3_value_int(argv[2]) : 0;
   char point = '.';
@@ -311,16 +358,23 @@ void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (IsNull(argv[0]) || IsNull(argv[1])) { sqlite3_result_null(ctx); return; }
+  if (IsNull(argv[0]) || IsNull(argv[1])) {
+    sqlite3_result_null(ctx);
+    return;
+  }
   const bool na = IsNumber(argv[0]), nb = IsNumber(argv[1]);
   if (na && nb) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER)
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_type(argv[1]) == SQLITE_INTEGER)
       sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) + sqlite3_value_int64(argv[1]));
     else
       sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
     return;
   }
-  if (na || nb) { TypeMismatch(ctx); return; }
+  if (na || nb) {
+    TypeMismatch(ctx);
+    return;
+  }
   std::string s(TextOf(argv[0]));
   s += TextOf(argv[1]);
   ResultText(ctx, s);
@@ -328,7 +382,10 @@ void FnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int t = sqlite3_value_type(argv[0]);
-  if (t == SQLITE_TEXT) { ResultText(ctx, FoxRTrim(TextOf(argv[0]))); return; }
+  if (t == SQLITE_TEXT) {
+    ResultText(ctx, FoxRTrim(TextOf(argv[0])));
+    return;
+  }
   sqlite3_result_value(ctx, argv[0]);
 }
 
@@ -336,13 +393,25 @@ void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 Status RegisterFoxFunctions(sqlite3* db) {
   using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
-  struct Def { const char* name; int argc; Fn fn; };
+  struct Def {
+    const char* name;
+    int argc;
+    Fn fn;
+  };
   const Def defs[] = {
-      {"fox_cmp", 3, FnCmp},         {"fox_contains", 2, FnContains}, {"fox_like", 2, FnLike},
-      {"fox_like", 3, FnLike},       {"fox_at", 2, FnAt},             {"fox_at", 3, FnAt},
-      {"fox_rtrim", 1, FnTrim<FoxRTrim>}, {"fox_ltrim", 1, FnTrim<FoxLTrim>},
-      {"fox_alltrim", 1, FnTrim<FoxAllTrim>}, {"fox_val", 1, FnVal},
-      {"fox_str", 4, FnStr},         {"fox_add", 2, FnAdd},           {"fox_store", 1, FnStore},
+      {"fox_cmp", 3, FnCmp},
+      {"fox_contains", 2, FnContains},
+      {"fox_like", 2, FnLike},
+      {"fox_like", 3, FnLike},
+      {"fox_at", 2, FnAt},
+      {"fox_at", 3, FnAt},
+      {"fox_rtrim", 1, FnTrim<FoxRTrim>},
+      {"fox_ltrim", 1, FnTrim<FoxLTrim>},
+      {"fox_alltrim", 1, FnTrim<FoxAllTrim>},
+      {"fox_val", 1, FnVal},
+      {"fox_str", 4, FnStr},
+      {"fox_add", 2, FnAdd},
+      {"fox_store", 1, FnStore},
   };
   for (const Def& d : defs) {
     if (sqlite3_create_function_v2(db, d.name, d.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

@@ -36,9 +36,9 @@ bool FoxLike(std::string_view value, std::string_view pattern, char escape = '\0
 // pattern: `filename LIKE ?p ESCAPE "\"` with ?p = "%" + EscapeLike(value) + "%".
 std::string EscapeLike(std::string_view literal, char escape = '\\');
 
-std::string_view FoxRTrim(std::string_view s) noexcept;   // TRIM, RTRIM: trailing blanks
-std::string_view FoxLTrim(std::string_view s) noexcept;   // LTRIM: leading blanks
-std::string_view FoxAllTrim(std::string_view s) noexcept; // ALLTRIM
+std::string_view FoxRTrim(std::string_view s) noexcept;    // TRIM, RTRIM: trailing blanks
+std::string_view FoxLTrim(std::string_view s) noexcept;    // LTRIM: leading blanks
+std::string_view FoxAllTrim(std::string_view s) noexcept;  // ALLTRIM
 
 // String comparison flags. A padded operand is a stored field: conceptually followed by blanks
 // up to its field width, as the tables of the xBase engine hold it.

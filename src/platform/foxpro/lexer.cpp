@@ -10,13 +10,18 @@ bool IsWordChar(char c) { return ascii::IsAlnum(c) || c == '_'; }
 
 // The dotted words: ".and." and friends. Returns the token kind and sets `len` to the length
 // matched, or kEnd when the text at `i` is no dotted word.
-TokenKind MatchDotted(std::string_view text, std::size_t i, std::size_t& len, std::string& tok_text) {
-  struct Dotted { std::string_view word; TokenKind kind; std::string_view tok; };
+TokenKind MatchDotted(std::string_view text, std::size_t i, std::size_t& len,
+                      std::string& tok_text) {
+  struct Dotted {
+    std::string_view word;
+    TokenKind kind;
+    std::string_view tok;
+  };
   static constexpr Dotted kWords[] = {
-      {".and.", TokenKind::kAnd, ".and."},   {".or.", TokenKind::kOr, ".or."},
-      {".not.", TokenKind::kNot, ".not."},   {".null.", TokenKind::kNullConst, ".NULL."},
-      {".t.", TokenKind::kLogical, "T"},     {".f.", TokenKind::kLogical, "F"},
-      {".y.", TokenKind::kLogical, "T"},     {".n.", TokenKind::kLogical, "F"},
+      {".and.", TokenKind::kAnd, ".and."}, {".or.", TokenKind::kOr, ".or."},
+      {".not.", TokenKind::kNot, ".not."}, {".null.", TokenKind::kNullConst, ".NULL."},
+      {".t.", TokenKind::kLogical, "T"},   {".f.", TokenKind::kLogical, "F"},
+      {".y.", TokenKind::kLogical, "T"},   {".n.", TokenKind::kLogical, "F"},
   };
   for (const Dotted& d : kWords) {
     if (ascii::StartsWithIgnoreCase(text.substr(i), d.word)) {
@@ -34,11 +39,16 @@ std::string PositionText(std::size_t pos) { return "character " + std::to_string
 
 std::string DescribeToken(const Token& token) {
   switch (token.kind) {
-    case TokenKind::kEnd: return "the end of the command";
-    case TokenKind::kString: return "\"" + token.text + "\"";
-    case TokenKind::kParam: return "?" + token.text;
-    case TokenKind::kLogical: return "." + token.text + ".";
-    default: return token.text;
+    case TokenKind::kEnd:
+      return "the end of the command";
+    case TokenKind::kString:
+      return "\"" + token.text + "\"";
+    case TokenKind::kParam:
+      return "?" + token.text;
+    case TokenKind::kLogical:
+      return "." + token.text + ".";
+    default:
+      return token.text;
   }
 }
 
@@ -51,8 +61,11 @@ Result<std::vector<Token>> Tokenize(std::string_view text) {
   };
   while (i < n) {
     const char c = text[i];
-    if (ascii::IsSpace(c)) { ++i; continue; }
-    if (c == ';' ) {  // line continuation of the command window: the next line goes on
+    if (ascii::IsSpace(c)) {
+      ++i;
+      continue;
+    }
+    if (c == ';') {  // line continuation of the command window: the next line goes on
       ++i;
       continue;
     }
@@ -86,8 +99,7 @@ Result<std::vector<Token>> Tokenize(std::string_view text) {
       const std::size_t close = text.find(c, i + 1);
       if (close == std::string_view::npos)
         return Status::Invalid("Syntax error at " + PositionText(i) +
-                               ": the string that starts here has no closing " +
-                               std::string(1, c));
+                               ": the string that starts here has no closing " + std::string(1, c));
       out.push_back(Token{TokenKind::kString, std::string(text.substr(i + 1, close - i - 1)), i});
       i = close + 1;
       continue;
@@ -116,37 +128,82 @@ Result<std::vector<Token>> Tokenize(std::string_view text) {
       continue;
     }
     const char next = i + 1 < n ? text[i + 1] : '\0';
-    auto two = [&](TokenKind kind) { push(kind, i, 2); i += 2; };
-    auto one = [&](TokenKind kind) { push(kind, i, 1); i += 1; };
+    auto two = [&](TokenKind kind) {
+      push(kind, i, 2);
+      i += 2;
+    };
+    auto one = [&](TokenKind kind) {
+      push(kind, i, 1);
+      i += 1;
+    };
     switch (c) {
-      case '(': one(TokenKind::kLParen); continue;
-      case ')': one(TokenKind::kRParen); continue;
-      case '[': one(TokenKind::kLBracket); continue;
-      case ']': one(TokenKind::kRBracket); continue;
-      case ',': one(TokenKind::kComma); continue;
-      case '+': one(TokenKind::kPlus); continue;
-      case '-': one(TokenKind::kMinus); continue;
-      case '/': one(TokenKind::kSlash); continue;
-      case '%': one(TokenKind::kPercent); continue;
-      case '^': one(TokenKind::kPower); continue;
-      case '$': one(TokenKind::kDollar); continue;
-      case '#': one(TokenKind::kNe); continue;
+      case '(':
+        one(TokenKind::kLParen);
+        continue;
+      case ')':
+        one(TokenKind::kRParen);
+        continue;
+      case '[':
+        one(TokenKind::kLBracket);
+        continue;
+      case ']':
+        one(TokenKind::kRBracket);
+        continue;
+      case ',':
+        one(TokenKind::kComma);
+        continue;
+      case '+':
+        one(TokenKind::kPlus);
+        continue;
+      case '-':
+        one(TokenKind::kMinus);
+        continue;
+      case '/':
+        one(TokenKind::kSlash);
+        continue;
+      case '%':
+        one(TokenKind::kPercent);
+        continue;
+      case '^':
+        one(TokenKind::kPower);
+        continue;
+      case '$':
+        one(TokenKind::kDollar);
+        continue;
+      case '#':
+        one(TokenKind::kNe);
+        continue;
       case '*':
-        if (next == '*') two(TokenKind::kPower); else one(TokenKind::kStar);
+        if (next == '*')
+          two(TokenKind::kPower);
+        else
+          one(TokenKind::kStar);
         continue;
       case '=':
-        if (next == '=') two(TokenKind::kEqEq); else one(TokenKind::kEq);
+        if (next == '=')
+          two(TokenKind::kEqEq);
+        else
+          one(TokenKind::kEq);
         continue;
       case '!':
-        if (next == '=') two(TokenKind::kNe); else one(TokenKind::kNot);
+        if (next == '=')
+          two(TokenKind::kNe);
+        else
+          one(TokenKind::kNot);
         continue;
       case '<':
-        if (next == '>') two(TokenKind::kNe);
-        else if (next == '=') two(TokenKind::kLe);
-        else one(TokenKind::kLt);
+        if (next == '>')
+          two(TokenKind::kNe);
+        else if (next == '=')
+          two(TokenKind::kLe);
+        else
+          one(TokenKind::kLt);
         continue;
       case '>':
-        if (next == '=') two(TokenKind::kGe); else one(TokenKind::kGt);
+        if (next == '=')
+          two(TokenKind::kGe);
+        else
+          one(TokenKind::kGt);
         continue;
       default:
         break;

@@ -17,16 +17,35 @@ namespace orv::foxpro {
 
 enum class TokenKind {
   kEnd,
-  kIdent,     // a name or keyword; text as written
-  kNumber,    // text as written: digits with at most one "." and an optional exponent
-  kString,    // text without its quotes
-  kParam,     // ?name; text is the name
-  kLogical,   // .T. / .F.; text "T" or "F"
-  kNullConst, // .NULL.
-  kAnd, kOr, kNot,
-  kLParen, kRParen, kLBracket, kRBracket, kComma, kDot,
-  kPlus, kMinus, kStar, kSlash, kPercent, kPower,
-  kEq, kEqEq, kNe, kLt, kLe, kGt, kGe, kDollar,
+  kIdent,      // a name or keyword; text as written
+  kNumber,     // text as written: digits with at most one "." and an optional exponent
+  kString,     // text without its quotes
+  kParam,      // ?name; text is the name
+  kLogical,    // .T. / .F.; text "T" or "F"
+  kNullConst,  // .NULL.
+  kAnd,
+  kOr,
+  kNot,
+  kLParen,
+  kRParen,
+  kLBracket,
+  kRBracket,
+  kComma,
+  kDot,
+  kPlus,
+  kMinus,
+  kStar,
+  kSlash,
+  kPercent,
+  kPower,
+  kEq,
+  kEqEq,
+  kNe,
+  kLt,
+  kLe,
+  kGt,
+  kGe,
+  kDollar,
 };
 
 struct Token {

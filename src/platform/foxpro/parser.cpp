@@ -12,7 +12,7 @@ namespace {
 
 // Words that end an expression or a select item and so can never be an alias without AS.
 constexpr std::string_view kReserved[] = {
-    "from", "where", "group", "order", "having", "into", "as",  "and",  "or",     "not",
+    "from", "where", "group", "order", "having", "into",     "as",    "and",    "or",    "not",
     "like", "in",    "by",    "desc",  "asc",    "distinct", "force", "escape", "union",
 };
 
@@ -43,7 +43,10 @@ class Parser {
       expected_.push_back(std::move(what));
   }
   bool Accept(TokenKind kind, const char* shown) {
-    if (Cur().kind == kind) { ++i_; return true; }
+    if (Cur().kind == kind) {
+      ++i_;
+      return true;
+    }
     Expect(shown);
     return false;
   }
@@ -51,7 +54,10 @@ class Parser {
     return Cur().kind == TokenKind::kIdent && ascii::EqualsIgnoreCase(Cur().text, word);
   }
   bool AcceptWord(std::string_view word) {
-    if (IsWord(word)) { ++i_; return true; }
+    if (IsWord(word)) {
+      ++i_;
+      return true;
+    }
     std::string shown = ascii::Upper(word);
     if (shown == "GROUP" || shown == "ORDER") shown += " BY";
     Expect(std::move(shown));
@@ -120,8 +126,11 @@ Status Parser::SyntaxError() const {
   if (too_deep_) return Status::Invalid("Syntax error: the expression is nested too deeply");
   const Token& at = t_[std::min(far_, t_.size() - 1)];
   std::string msg = "Syntax error at " + PositionText(at.pos);
-  if (at.kind == TokenKind::kEnd) msg += " (the end of the command)";
-  else msg += " near " + (at.kind == TokenKind::kString ? DescribeToken(at) : "\"" + DescribeToken(at) + "\"");
+  if (at.kind == TokenKind::kEnd)
+    msg += " (the end of the command)";
+  else
+    msg += " near " +
+           (at.kind == TokenKind::kString ? DescribeToken(at) : "\"" + DescribeToken(at) + "\"");
   if (!expected_.empty()) {
     msg += ": expected ";
     for (std::size_t k = 0; k < expected_.size(); ++k) {
@@ -169,9 +178,12 @@ Result<Command> Parser::ParseTop() {
       }
     } else if (AcceptWord("deleted") || AcceptWord("sysformats")) {
       cmd.option = ascii::Lower(t_[i_ - 1].text);
-      if (AcceptWord("on")) cmd.value = "on";
-      else if (AcceptWord("off")) cmd.value = "off";
-      else return SyntaxError();
+      if (AcceptWord("on"))
+        cmd.value = "on";
+      else if (AcceptWord("off"))
+        cmd.value = "off";
+      else
+        return SyntaxError();
     } else {
       return SyntaxError();
     }
@@ -180,9 +192,12 @@ Result<Command> Parser::ParseTop() {
   }
   if (AcceptWord("go") || AcceptWord("goto")) {
     GoCommand cmd;
-    if (AcceptWord("top")) cmd.top = true;
-    else if (AcceptWord("bottom")) cmd.top = false;
-    else return SyntaxError();
+    if (AcceptWord("top"))
+      cmd.top = true;
+    else if (AcceptWord("bottom"))
+      cmd.top = false;
+    else
+      return SyntaxError();
     if (!AcceptEnd()) return SyntaxError();
     return orv::foxpro::Command(cmd);
   }
@@ -190,8 +205,10 @@ Result<Command> Parser::ParseTop() {
     UseCommand cmd;
     if (!AtEnd()) {
       if (!ParseName(cmd.table, "a table name")) return SyntaxError();
-      if (AcceptWord("exclusive")) cmd.exclusive = true;
-      else if (AcceptWord("shared")) cmd.exclusive = false;
+      if (AcceptWord("exclusive"))
+        cmd.exclusive = true;
+      else if (AcceptWord("shared"))
+        cmd.exclusive = false;
     } else {
       Expect("a table name");
     }
@@ -216,7 +233,8 @@ Result<Command> Parser::ParseTop() {
     else
       return SyntaxError();
     if (cmd.what != "all") {
-      if (AcceptWord("all")) {}
+      if (AcceptWord("all")) {
+      }
     }
     if (!AcceptEnd()) return SyntaxError();
     return orv::foxpro::Command(std::move(cmd));
@@ -237,8 +255,10 @@ Result<ExprPtr> Parser::LoneExpression() {
 
 bool Parser::ParseSelect(SelectStmt& s) {
   if (!AcceptWord("select")) return false;
-  if (AcceptWord("distinct")) s.distinct = true;
-  else if (AcceptWord("all")) {}
+  if (AcceptWord("distinct"))
+    s.distinct = true;
+  else if (AcceptWord("all")) {
+  }
   for (;;) {
     SelectItem item;
     if (!ParseSelectItem(item)) return false;
@@ -283,8 +303,10 @@ bool Parser::ParseSelect(SelectStmt& s) {
         OrderItem item;
         item.expr = Or();
         if (!item.expr) return false;
-        if (AcceptWord("desc")) item.descending = true;
-        else if (AcceptWord("asc")) item.descending = false;
+        if (AcceptWord("desc"))
+          item.descending = true;
+        else if (AcceptWord("asc"))
+          item.descending = false;
         s.order_by.push_back(std::move(item));
         if (!Accept(TokenKind::kComma, "\",\"")) break;
       }
@@ -347,10 +369,14 @@ bool Parser::ParseFrom(SelectStmt& s) {
 bool Parser::ParseInto(IntoClause& into) {
   into.pos = Cur().pos;
   if (!AcceptWord("into")) return false;
-  if (AcceptWord("cursor")) into.kind = IntoKind::kCursor;
-  else if (AcceptWord("table") || AcceptWord("dbf")) into.kind = IntoKind::kTable;
-  else if (AcceptWord("array")) into.kind = IntoKind::kArray;
-  else return false;
+  if (AcceptWord("cursor"))
+    into.kind = IntoKind::kCursor;
+  else if (AcceptWord("table") || AcceptWord("dbf"))
+    into.kind = IntoKind::kTable;
+  else if (AcceptWord("array"))
+    into.kind = IntoKind::kArray;
+  else
+    return false;
   if (Cur().kind == TokenKind::kIdent && !IsReserved(Cur().text)) {
     into.name = Cur().text;
     ++i_;
@@ -370,7 +396,10 @@ ExprPtr Parser::Or() {
     too_deep_ = true;
     return nullptr;
   }
-  struct Leave { int& d; ~Leave() { --d; } } leave{depth_};
+  struct Leave {
+    int& d;
+    ~Leave() { --d; }
+  } leave{depth_};
   ExprPtr l = And();
   if (!l) return nullptr;
   for (;;) {
@@ -410,7 +439,10 @@ ExprPtr Parser::Not() {
       too_deep_ = true;
       return nullptr;
     }
-    struct Leave { int& d; ~Leave() { --d; } } leave{depth_};
+    struct Leave {
+      int& d;
+      ~Leave() { --d; }
+    } leave{depth_};
     const std::size_t pos = Cur().pos;
     ++i_;
     ExprPtr inner = Not();
@@ -428,15 +460,32 @@ ExprPtr Parser::Comparison() {
   if (!l) return nullptr;
   Op op = Op::kNone;
   switch (Cur().kind) {
-    case TokenKind::kEq: op = Op::kEq; break;
-    case TokenKind::kEqEq: op = Op::kEqEq; break;
-    case TokenKind::kNe: op = Op::kNe; break;
-    case TokenKind::kLt: op = Op::kLt; break;
-    case TokenKind::kLe: op = Op::kLe; break;
-    case TokenKind::kGt: op = Op::kGt; break;
-    case TokenKind::kGe: op = Op::kGe; break;
-    case TokenKind::kDollar: op = Op::kContains; break;
-    default: break;
+    case TokenKind::kEq:
+      op = Op::kEq;
+      break;
+    case TokenKind::kEqEq:
+      op = Op::kEqEq;
+      break;
+    case TokenKind::kNe:
+      op = Op::kNe;
+      break;
+    case TokenKind::kLt:
+      op = Op::kLt;
+      break;
+    case TokenKind::kLe:
+      op = Op::kLe;
+      break;
+    case TokenKind::kGt:
+      op = Op::kGt;
+      break;
+    case TokenKind::kGe:
+      op = Op::kGe;
+      break;
+    case TokenKind::kDollar:
+      op = Op::kContains;
+      break;
+    default:
+      break;
   }
   if (op != Op::kNone) {
     ++i_;
@@ -488,8 +537,10 @@ ExprPtr Parser::Additive() {
   if (!l) return nullptr;
   for (;;) {
     Op op = Op::kNone;
-    if (Cur().kind == TokenKind::kPlus) op = Op::kAdd;
-    else if (Cur().kind == TokenKind::kMinus) op = Op::kSub;
+    if (Cur().kind == TokenKind::kPlus)
+      op = Op::kAdd;
+    else if (Cur().kind == TokenKind::kMinus)
+      op = Op::kSub;
     if (op == Op::kNone) return l;
     ++i_;
     ExprPtr r = Multiplicative();
@@ -504,9 +555,12 @@ ExprPtr Parser::Multiplicative() {
   if (!l) return nullptr;
   for (;;) {
     Op op = Op::kNone;
-    if (Cur().kind == TokenKind::kStar) op = Op::kMul;
-    else if (Cur().kind == TokenKind::kSlash) op = Op::kDiv;
-    else if (Cur().kind == TokenKind::kPercent) op = Op::kMod;
+    if (Cur().kind == TokenKind::kStar)
+      op = Op::kMul;
+    else if (Cur().kind == TokenKind::kSlash)
+      op = Op::kDiv;
+    else if (Cur().kind == TokenKind::kPercent)
+      op = Op::kMod;
     if (op == Op::kNone) return l;
     ++i_;
     ExprPtr r = Power();
@@ -534,7 +588,10 @@ ExprPtr Parser::Unary() {
       too_deep_ = true;
       return nullptr;
     }
-    struct Leave { int& d; ~Leave() { --d; } } leave{depth_};
+    struct Leave {
+      int& d;
+      ~Leave() { --d; }
+    } leave{depth_};
     const bool neg = Cur().kind == TokenKind::kMinus;
     const std::size_t pos = Cur().pos;
     ++i_;

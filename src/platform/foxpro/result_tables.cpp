@@ -197,11 +197,11 @@ Status CommandServer::BuildResultTable2(std::string_view first_query, std::strin
         "INSERT INTO " + Qualified(false, name) + " (" + ColumnList(*mcols) + ") " +
         "WITH t AS (SELECT " + tr + " AS v, MIN(rowid) AS ord FROM " +
         Qualified(first->temp, first->table) + " WHERE " + del + " = 0 GROUP BY " + tr +
-        " ORDER BY ord LIMIT ?1 OFFSET ?2), " + "m AS (SELECT rowid AS orvfox_rid, *, ROW_NUMBER() OVER (PARTITION BY " +
-        mr + " ORDER BY rowid) - 1 AS orvfox_k FROM " + Qualified(main->temp, main->table) +
-        " WHERE " + del + " = 0) " + "SELECT " + ColumnList(*mcols, "m.") +
-        " FROM m JOIN t ON m." + mr + " IS t.v WHERE (?3 < 0 OR m.orvfox_k BETWEEN ?3 AND ?4)" +
-        " ORDER BY t.ord, m.orvfox_rid";
+        " ORDER BY ord LIMIT ?1 OFFSET ?2), " +
+        "m AS (SELECT rowid AS orvfox_rid, *, ROW_NUMBER() OVER (PARTITION BY " + mr +
+        " ORDER BY rowid) - 1 AS orvfox_k FROM " + Qualified(main->temp, main->table) + " WHERE " +
+        del + " = 0) " + "SELECT " + ColumnList(*mcols, "m.") + " FROM m JOIN t ON m." + mr +
+        " IS t.v WHERE (?3 < 0 OR m.orvfox_k BETWEEN ?3 AND ?4)" + " ORDER BY t.ord, m.orvfox_rid";
     const std::int64_t fg = first_group >= 0 ? ToRow(first_group) : -1;
     const std::int64_t lg = last_group >= 0 ? ToRow(last_group) : -1;
     ORV_RETURN_IF_ERROR(ExecSql(db_, "SAVEPOINT orvfox_page"));
@@ -310,20 +310,28 @@ Status CommandServer::RunTotals(std::string_view totals_query, const Params& par
       seen[slot] = true;
       return true;
     };
-    if (named("HITS", 0)) totals_.hits = Whole(v.AsDouble());
-    else if (named("PAGEVIEWS", 1)) totals_.page_views = Whole(v.AsDouble());
-    else if (named("CLIENTS", 2)) totals_.clients = Whole(v.AsDouble());
-    else if (named("NKB", 3)) totals_.nkb = Whole(v.AsDouble());
-    else if (named("COST", 4)) totals_.cost = v.AsDouble();
-    else if (named("REVENUE", 5)) totals_.revenue = v.AsDouble();
-    else if (v.is_number() && further < 6) totals_.further[further++] = Whole(v.AsDouble());
+    if (named("HITS", 0))
+      totals_.hits = Whole(v.AsDouble());
+    else if (named("PAGEVIEWS", 1))
+      totals_.page_views = Whole(v.AsDouble());
+    else if (named("CLIENTS", 2))
+      totals_.clients = Whole(v.AsDouble());
+    else if (named("NKB", 3))
+      totals_.nkb = Whole(v.AsDouble());
+    else if (named("COST", 4))
+      totals_.cost = v.AsDouble();
+    else if (named("REVENUE", 5))
+      totals_.revenue = v.AsDouble();
+    else if (v.is_number() && further < 6)
+      totals_.further[further++] = Whole(v.AsDouble());
   }
   return Status::Ok();
 }
 
 Result<std::string> CommandServer::NewResultTableName(std::string_view prefix) {
   ORV_RETURN_IF_ERROR(NeedDb());
-  if (!IsPlainName(prefix) || prefix.size() > 64) return Status::Refused(msg::BadResultName(prefix));
+  if (!IsPlainName(prefix) || prefix.size() > 64)
+    return Status::Refused(msg::BadResultName(prefix));
   std::random_device rd;
   Catalogue cat(db_);
   for (int attempt = 0; attempt < 100; ++attempt) {

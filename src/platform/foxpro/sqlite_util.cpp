@@ -44,10 +44,18 @@ Result<Statement> Statement::Prepare(sqlite3* db, std::string_view sql) {
 Status Statement::Bind(int index, const Value& v) {
   int rc = SQLITE_OK;
   switch (v.kind()) {
-    case Value::Kind::kNull: rc = sqlite3_bind_null(stmt_, index); break;
-    case Value::Kind::kLogical: rc = sqlite3_bind_int64(stmt_, index, v.logical() ? 1 : 0); break;
-    case Value::Kind::kInteger: rc = sqlite3_bind_int64(stmt_, index, v.integer()); break;
-    case Value::Kind::kReal: rc = sqlite3_bind_double(stmt_, index, v.real()); break;
+    case Value::Kind::kNull:
+      rc = sqlite3_bind_null(stmt_, index);
+      break;
+    case Value::Kind::kLogical:
+      rc = sqlite3_bind_int64(stmt_, index, v.logical() ? 1 : 0);
+      break;
+    case Value::Kind::kInteger:
+      rc = sqlite3_bind_int64(stmt_, index, v.integer());
+      break;
+    case Value::Kind::kReal:
+      rc = sqlite3_bind_double(stmt_, index, v.real());
+      break;
     case Value::Kind::kText:
       rc = sqlite3_bind_text(stmt_, index, v.text().data(), static_cast<int>(v.text().size()),
                              Transient());
@@ -85,15 +93,18 @@ std::string Statement::ColumnName(int i) const {
 
 Value Statement::Column(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return Value::Integer(sqlite3_column_int64(stmt_, i));
-    case SQLITE_FLOAT: return Value::Real(sqlite3_column_double(stmt_, i));
+    case SQLITE_INTEGER:
+      return Value::Integer(sqlite3_column_int64(stmt_, i));
+    case SQLITE_FLOAT:
+      return Value::Real(sqlite3_column_double(stmt_, i));
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
       const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
       const int n = sqlite3_column_bytes(stmt_, i);
       return Value::Text(p ? std::string(p, static_cast<std::size_t>(n)) : std::string());
     }
-    default: return Value::Null();
+    default:
+      return Value::Null();
   }
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/status.h"
-#include "platform/sqlite/glue.h"
 #include "platform/foxpro/value.h"
+#include "platform/sqlite/glue.h"
 
 namespace orv::foxpro {
 

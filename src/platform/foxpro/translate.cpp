@@ -19,12 +19,12 @@ enum class SqlType { kUnknown, kNumber, kText, kLogical };
 struct Typed {
   std::string sql;
   SqlType type = SqlType::kUnknown;
-  bool padded = false;     // a stored field (blank-padded in the xBase engine)
-  bool aggregate = false;  // holds an aggregate function
-  bool real = false;       // a number with a fraction part (REAL column type when stored)
-  bool is_column = false;  // a plain column reference
-  std::string column_name; // its name as stored
-  std::string decl_type;   // its declared type
+  bool padded = false;      // a stored field (blank-padded in the xBase engine)
+  bool aggregate = false;   // holds an aggregate function
+  bool real = false;        // a number with a fraction part (REAL column type when stored)
+  bool is_column = false;   // a plain column reference
+  std::string column_name;  // its name as stored
+  std::string decl_type;    // its declared type
 };
 
 enum class Clause { kSelect, kWhere, kGroup, kHaving, kOrder, kEval };
@@ -61,13 +61,20 @@ bool IsNumeric(SqlType t) { return t == SqlType::kNumber || t == SqlType::kLogic
 const char* SqlOp(Op op) {
   switch (op) {
     case Op::kEq:
-    case Op::kEqEq: return "=";
-    case Op::kNe: return "<>";
-    case Op::kLt: return "<";
-    case Op::kLe: return "<=";
-    case Op::kGt: return ">";
-    case Op::kGe: return ">=";
-    default: return "=";
+    case Op::kEqEq:
+      return "=";
+    case Op::kNe:
+      return "<>";
+    case Op::kLt:
+      return "<";
+    case Op::kLe:
+      return "<=";
+    case Op::kGt:
+      return ">";
+    case Op::kGe:
+      return ">=";
+    default:
+      return "=";
   }
 }
 
@@ -157,7 +164,8 @@ Result<Typed> Translator::Translate(const Expr& e, Clause c) {
       double d = 0;
       std::string_view num = e.text;
       auto res = std::from_chars(num.data(), num.data() + num.size(), d);
-      if (res.ec != std::errc()) return Error("Number " + msg::Quoted(e.text) + " is out of range", e.pos);
+      if (res.ec != std::errc())
+        return Error("Number " + msg::Quoted(e.text) + " is out of range", e.pos);
       t.sql = Bind(Value::Real(d));
       t.type = SqlType::kNumber;
       t.real = !is_int;
@@ -180,11 +188,21 @@ Result<Typed> Translator::Translate(const Expr& e, Clause c) {
           if (!ascii::EqualsIgnoreCase(p.name, e.text)) continue;
           t.sql = Bind(p.value);
           switch (p.value.kind()) {
-            case Value::Kind::kText: t.type = SqlType::kText; break;
-            case Value::Kind::kInteger: t.type = SqlType::kNumber; break;
-            case Value::Kind::kReal: t.type = SqlType::kNumber; t.real = true; break;
-            case Value::Kind::kLogical: t.type = SqlType::kLogical; break;
-            case Value::Kind::kNull: break;
+            case Value::Kind::kText:
+              t.type = SqlType::kText;
+              break;
+            case Value::Kind::kInteger:
+              t.type = SqlType::kNumber;
+              break;
+            case Value::Kind::kReal:
+              t.type = SqlType::kNumber;
+              t.real = true;
+              break;
+            case Value::Kind::kLogical:
+              t.type = SqlType::kLogical;
+              break;
+            case Value::Kind::kNull:
+              break;
           }
           return t;
         }
@@ -235,7 +253,12 @@ Result<Typed> Translator::Translate(const Expr& e, Clause c) {
       auto r = Translate(*e.args[1], c);
       if (!r.ok()) return r.status();
       switch (e.op) {
-        case Op::kEq: case Op::kEqEq: case Op::kNe: case Op::kLt: case Op::kLe: case Op::kGt:
+        case Op::kEq:
+        case Op::kEqEq:
+        case Op::kNe:
+        case Op::kLt:
+        case Op::kLe:
+        case Op::kGt:
         case Op::kGe:
           return Compare(e.op, std::move(*l), std::move(*r), e.pos);
         case Op::kContains:
@@ -266,7 +289,10 @@ Result<Typed> Translator::Translate(const Expr& e, Clause c) {
           }
           t.sql = "fox_add(" + l->sql + ", " + r->sql + ")";
           return t;
-        case Op::kSub: case Op::kMul: case Op::kDiv: case Op::kMod: {
+        case Op::kSub:
+        case Op::kMul:
+        case Op::kDiv:
+        case Op::kMod: {
           if (l->type == SqlType::kText || r->type == SqlType::kText)
             return Error(std::string(msg::kTypeMismatch), e.pos);
           t.aggregate = l->aggregate || r->aggregate;
@@ -358,8 +384,8 @@ Result<Typed> Translator::Compare(Op op, Typed l, Typed r, std::size_t pos) {
   if (l.padded) flags |= kLeftPadded;
   if (r.padded) flags |= kRightPadded;
   if (op == Op::kEqEq) flags |= kExactCompare;
-  t.sql = "(fox_cmp(" + l.sql + ", " + r.sql + ", " + std::to_string(flags) + ") " + SqlOp(op) +
-          " 0)";
+  t.sql =
+      "(fox_cmp(" + l.sql + ", " + r.sql + ", " + std::to_string(flags) + ") " + SqlOp(op) + " 0)";
   return t;
 }
 
@@ -372,8 +398,10 @@ Result<Typed> Translator::Column(const Expr& e, Clause c) {
   }
   if (!e.qualifier.empty()) {
     const Source* src = FindSource(e.qualifier);
-    if (!src) return Error(msg::UnknownColumn(e.qualifier + "." + e.text) + ": " +
-                               msg::UnknownAlias(e.qualifier), e.pos);
+    if (!src)
+      return Error(
+          msg::UnknownColumn(e.qualifier + "." + e.text) + ": " + msg::UnknownAlias(e.qualifier),
+          e.pos);
     const int idx = src->info.ColumnIndex(e.text);
     if (idx < 0) return Error(msg::UnknownColumn(e.qualifier + "." + e.text), e.pos);
     return ColumnTyped(*src, src->info.columns[static_cast<std::size_t>(idx)]);
@@ -387,9 +415,14 @@ Result<Typed> Translator::Column(const Expr& e, Clause c) {
     if (auto v = opt_.variables(e.text)) {
       Typed t;
       t.sql = Bind(*v);
-      if (v->is_text()) t.type = SqlType::kText;
-      else if (v->kind() == Value::Kind::kLogical) t.type = SqlType::kLogical;
-      else if (v->is_number()) { t.type = SqlType::kNumber; t.real = v->kind() == Value::Kind::kReal; }
+      if (v->is_text())
+        t.type = SqlType::kText;
+      else if (v->kind() == Value::Kind::kLogical)
+        t.type = SqlType::kLogical;
+      else if (v->is_number()) {
+        t.type = SqlType::kNumber;
+        t.real = v->kind() == Value::Kind::kReal;
+      }
       return t;
     }
     if (sources_.empty()) return Error(msg::UnknownVariable(e.text), e.pos);
@@ -414,8 +447,8 @@ Result<Typed> Translator::Call(const Expr& e, Clause c) {
     return Status::Ok();
   };
   Typed t;
-  const bool is_aggregate = fn == "sum" || fn == "count" || fn == "cnt" || fn == "min" ||
-                            fn == "max" || fn == "avg";
+  const bool is_aggregate =
+      fn == "sum" || fn == "count" || fn == "cnt" || fn == "min" || fn == "max" || fn == "avg";
   if (is_aggregate) {
     if (c == Clause::kWhere || c == Clause::kGroup || c == Clause::kEval)
       return Error(std::string(msg::kAggregateNotAllowed), e.pos);
@@ -474,7 +507,8 @@ Result<Typed> Translator::Call(const Expr& e, Clause c) {
   if (fn == "trim" || fn == "rtrim" || fn == "ltrim" || fn == "alltrim") {
     ORV_RETURN_IF_ERROR(arity(1, 1));
     ORV_RETURN_IF_ERROR(need_text(0));
-    const char* impl = fn == "ltrim" ? "fox_ltrim(" : (fn == "alltrim" ? "fox_alltrim(" : "fox_rtrim(");
+    const char* impl =
+        fn == "ltrim" ? "fox_ltrim(" : (fn == "alltrim" ? "fox_alltrim(" : "fox_rtrim(");
     t.sql = impl + args[0].sql + ")";
     t.type = SqlType::kText;
     return t;
@@ -538,10 +572,14 @@ Result<Typed> Translator::Call(const Expr& e, Clause c) {
 std::string DeclOf(const Typed& t) {
   if (t.is_column || !t.decl_type.empty()) return t.decl_type;
   switch (t.type) {
-    case SqlType::kText: return "TEXT";
-    case SqlType::kLogical: return "INTEGER";
-    case SqlType::kNumber: return t.real ? "REAL" : "NUMERIC";
-    case SqlType::kUnknown: return "";
+    case SqlType::kText:
+      return "TEXT";
+    case SqlType::kLogical:
+      return "INTEGER";
+    case SqlType::kNumber:
+      return t.real ? "REAL" : "NUMERIC";
+    case SqlType::kUnknown:
+      return "";
   }
   return "";
 }
@@ -596,8 +634,7 @@ Result<SqlQuery> Translator::Select(const SelectStmt& s, const Catalogue& cat) {
   for (const TableRef& ref : s.from) {
     auto found = cat.Find(ref.name);
     if (!found.ok()) return found.status();
-    if (!found->has_value())
-      return Status::NotFound(msg::At(msg::UnknownTable(ref.name), ref.pos));
+    if (!found->has_value()) return Status::NotFound(msg::At(msg::UnknownTable(ref.name), ref.pos));
     ORV_RETURN_IF_ERROR(AddSource(**found, ref.alias.empty() ? ref.name : ref.alias, ref.pos));
   }
   int exp_counter = 0;
@@ -605,7 +642,8 @@ Result<SqlQuery> Translator::Select(const SelectStmt& s, const Catalogue& cat) {
     if (!item.expr) {
       bool any = false;
       for (const Source& src : sources_) {
-        if (!item.star_qualifier.empty() && !ascii::EqualsIgnoreCase(src.alias, item.star_qualifier))
+        if (!item.star_qualifier.empty() &&
+            !ascii::EqualsIgnoreCase(src.alias, item.star_qualifier))
           continue;
         any = true;
         for (const ColumnInfo& col : src.info.columns)
@@ -616,8 +654,8 @@ Result<SqlQuery> Translator::Select(const SelectStmt& s, const Catalogue& cat) {
     }
     auto t = Translate(*item.expr, Clause::kSelect);
     if (!t.ok()) return t.status();
-    std::string name = item.alias.empty() ? DerivedName(*item.expr, *t, exp_counter)
-                                          : ascii::Upper(item.alias);
+    std::string name =
+        item.alias.empty() ? DerivedName(*item.expr, *t, exp_counter) : ascii::Upper(item.alias);
     items_.push_back(Item{std::move(name), std::move(*t)});
   }
   MakeNamesUnique(items_);
@@ -727,8 +765,8 @@ Result<SqlQuery> Translator::Evaluate(const Expr& e, const TableInfo* table, std
   if (table) {
     if (rowid) {
       q.sql += " FROM " + std::string(table->schema()) + "." + QuoteName(table->name) + " AS " +
-               QuoteName(alias) + " WHERE " + QuoteName(alias) + ".rowid = " +
-               Bind(Value::Integer(*rowid));
+               QuoteName(alias) + " WHERE " + QuoteName(alias) +
+               ".rowid = " + Bind(Value::Integer(*rowid));
     } else {
       // At the end of the table the fields read as a blank record.
       std::string blank = "(SELECT ";

@@ -9,11 +9,15 @@ namespace orv::foxpro {
 
 double Value::AsDouble() const noexcept {
   switch (kind()) {
-    case Kind::kLogical: return std::get<bool>(data_) ? 1.0 : 0.0;
-    case Kind::kInteger: return static_cast<double>(std::get<std::int64_t>(data_));
-    case Kind::kReal: return std::get<double>(data_);
+    case Kind::kLogical:
+      return std::get<bool>(data_) ? 1.0 : 0.0;
+    case Kind::kInteger:
+      return static_cast<double>(std::get<std::int64_t>(data_));
+    case Kind::kReal:
+      return std::get<double>(data_);
     case Kind::kNull:
-    case Kind::kText: return 0.0;
+    case Kind::kText:
+      return 0.0;
   }
   return 0.0;
 }
@@ -33,11 +37,16 @@ std::string FormatReal(double d) {
 
 std::string Value::ToText() const {
   switch (kind()) {
-    case Kind::kNull: return "";
-    case Kind::kLogical: return std::get<bool>(data_) ? "True" : "False";
-    case Kind::kInteger: return std::to_string(std::get<std::int64_t>(data_));
-    case Kind::kReal: return FormatReal(std::get<double>(data_));
-    case Kind::kText: return std::get<std::string>(data_);
+    case Kind::kNull:
+      return "";
+    case Kind::kLogical:
+      return std::get<bool>(data_) ? "True" : "False";
+    case Kind::kInteger:
+      return std::to_string(std::get<std::int64_t>(data_));
+    case Kind::kReal:
+      return FormatReal(std::get<double>(data_));
+    case Kind::kText:
+      return std::get<std::string>(data_);
   }
   return "";
 }

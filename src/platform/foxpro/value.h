@@ -17,10 +17,26 @@ class Value {
 
   Value() = default;
   static Value Null() { return Value(); }
-  static Value Logical(bool b) { Value v; v.data_ = b; return v; }
-  static Value Integer(std::int64_t i) { Value v; v.data_ = i; return v; }
-  static Value Real(double d) { Value v; v.data_ = d; return v; }
-  static Value Text(std::string s) { Value v; v.data_ = std::move(s); return v; }
+  static Value Logical(bool b) {
+    Value v;
+    v.data_ = b;
+    return v;
+  }
+  static Value Integer(std::int64_t i) {
+    Value v;
+    v.data_ = i;
+    return v;
+  }
+  static Value Real(double d) {
+    Value v;
+    v.data_ = d;
+    return v;
+  }
+  static Value Text(std::string s) {
+    Value v;
+    v.data_ = std::move(s);
+    return v;
+  }
 
   Kind kind() const noexcept { return static_cast<Kind>(data_.index()); }
   bool is_null() const noexcept { return kind() == Kind::kNull; }

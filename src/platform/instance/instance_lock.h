@@ -6,8 +6,9 @@
 // drops the lock when the holder's process ends in any way (exit, crash, kill), so a stale file
 // never blocks a later start.
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 #include "base/status.h"
 

@@ -91,8 +91,7 @@ std::string Escape(CURL* handle, std::string_view text) {
 // "ftp://host:port/" followed by the escaped segments; a folder URL ends with "/". An absolute
 // path starts with "%2F", so the server is asked for "/first" and not for a folder below the
 // login folder.
-std::string BuildUrl(CURL* handle, const FtpOptions& options, const RemotePath& path,
-                     bool folder) {
+std::string BuildUrl(CURL* handle, const FtpOptions& options, const RemotePath& path, bool folder) {
   std::string url = "ftp://";  // explicit TLS starts on the plain port with AUTH TLS
   const bool ipv6 = options.host.find(':') != std::string::npos;
   if (ipv6) url += '[';
@@ -251,10 +250,17 @@ class FtpClient::Session {
     auto* self = static_cast<Session*>(user);
     FtpTraceKind kind;
     switch (type) {
-      case CURLINFO_TEXT: kind = FtpTraceKind::kInfo; break;
-      case CURLINFO_HEADER_IN: kind = FtpTraceKind::kReceived; break;
-      case CURLINFO_HEADER_OUT: kind = FtpTraceKind::kSent; break;
-      default: return 0;  // data and TLS bytes are not logged
+      case CURLINFO_TEXT:
+        kind = FtpTraceKind::kInfo;
+        break;
+      case CURLINFO_HEADER_IN:
+        kind = FtpTraceKind::kReceived;
+        break;
+      case CURLINFO_HEADER_OUT:
+        kind = FtpTraceKind::kSent;
+        break;
+      default:
+        return 0;  // data and TLS bytes are not logged
     }
     std::string_view text(data, size);
     if (kind == FtpTraceKind::kSent) self->reply_.clear();
@@ -365,9 +371,9 @@ Status FtpClient::Connect() {
   curl_easy_setopt(session_->handle(), CURLOPT_NOBODY, 1L);
   CURLcode rc = session_->Perform();
   if (rc != CURLE_OK) {
-    Status failure = session_->Failure(
-        rc, "Could not connect to " + options_.host + ":" +
-                std::to_string(options_.port == 0 ? 21 : options_.port));
+    Status failure =
+        session_->Failure(rc, "Could not connect to " + options_.host + ":" +
+                                  std::to_string(options_.port == 0 ? 21 : options_.port));
     session_.reset();
     return failure;
   }
@@ -400,8 +406,8 @@ Status FtpClient::EnterDir(std::string_view from_dir, std::string_view folder) {
   curl_easy_setopt(session_->handle(), CURLOPT_NOBODY, 1L);
   CURLcode rc = session_->Perform();
   if (rc != CURLE_OK) {
-    return session_->Failure(rc, "Could not change to the remote folder \"" +
-                                     std::string(folder) + "\"");
+    return session_->Failure(
+        rc, "Could not change to the remote folder \"" + std::string(folder) + "\"");
   }
   current_dir_ = JoinDir(target);
   return Status::Ok();
@@ -528,8 +534,8 @@ Result<FtpDownloadResult> FtpClient::Download(std::string_view remote_path,
     failure = prepared;
   } else if (rc != CURLE_OK) {
     if (rc == CURLE_WRITE_ERROR && sink.write_errno != 0) {
-      failure = Status::Io("Could not write the local file \"" + local_path + "\": " +
-                               std::strerror(sink.write_errno),
+      failure = Status::Io("Could not write the local file \"" + local_path +
+                               "\": " + std::strerror(sink.write_errno),
                            sink.write_errno);
     } else {
       failure = session_->Failure(rc, "Could not download \"" + std::string(remote_path) + "\"");
@@ -578,8 +584,8 @@ Status FtpClient::Upload(const std::string& local_path, std::string_view remote_
   std::fclose(file);
   if (!prepared.ok()) return prepared;
   if (rc != CURLE_OK) {
-    return session_->Failure(rc, "Could not upload \"" + local_path + "\" as \"" +
-                                     std::string(remote_path) + "\"");
+    return session_->Failure(
+        rc, "Could not upload \"" + local_path + "\" as \"" + std::string(remote_path) + "\"");
   }
   return Status::Ok();
 }

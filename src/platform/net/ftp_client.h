@@ -38,16 +38,16 @@ struct FtpOptions {
   int port = 21;  // 0 means 21
   std::string user;
   std::string password;
-  bool passive = true;        // false: active mode (the server connects back to us)
+  bool passive = true;               // false: active mode (the server connects back to us)
   std::string active_address = "-";  // PORT address in active mode; "-" is the control link's own
-  bool use_tls = false;       // explicit FTPS: AUTH TLS before the login; required, never dropped
+  bool use_tls = false;  // explicit FTPS: AUTH TLS before the login; required, never dropped
   bool tls_protect_data = true;  // with use_tls: data connections protected too (PROT P)
   bool tls_verify_peer = true;
-  std::string tls_ca_file;    // certificate file to trust; empty: the system's store
-  long connect_timeout_ms = 30000;  // TCP connect, TLS handshake, greeting and login
-  long reply_timeout_s = 60;        // longest wait for any one server reply
+  std::string tls_ca_file;               // certificate file to trust; empty: the system's store
+  long connect_timeout_ms = 30000;       // TCP connect, TLS handshake, greeting and login
+  long reply_timeout_s = 60;             // longest wait for any one server reply
   long low_speed_limit_bytes_per_s = 1;  // a transfer slower than this ...
-  long low_speed_time_s = 60;             // ... for this long is given up
+  long low_speed_time_s = 60;            // ... for this long is given up
 };
 
 // Kinds of trace lines: a command we sent, a reply the server sent, libcurl's own remark.

@@ -18,10 +18,10 @@ enum class FtpEntryKind : std::uint8_t { kFile, kFolder, kLink, kOther };
 struct FtpEntry {
   std::string name;
   FtpEntryKind kind = FtpEntryKind::kFile;
-  std::optional<std::uint64_t> size_bytes;   // when the server gives it
+  std::optional<std::uint64_t> size_bytes;      // when the server gives it
   std::optional<std::int64_t> modified_unix_s;  // seconds since 1970, as the server gives it
-  std::string owner;        // Unix listings only
-  std::string group;        // Unix listings only
+  std::string owner;                            // Unix listings only
+  std::string group;                            // Unix listings only
   std::string permissions;  // e.g. "rw-r--r--" (Unix listings) or the MLSD "perm" fact
 
   bool is_folder() const noexcept { return kind == FtpEntryKind::kFolder; }

@@ -48,7 +48,8 @@ std::string MatchEntry(const fs::path& dir, const std::string& want) {
   if (ec) return best;
   for (const fs::directory_entry& entry : it) {
     std::string name = entry.path().filename().string();
-    if (ascii::EqualsIgnoreCase(name, want) && (best.empty() || name < best)) best = std::move(name);
+    if (ascii::EqualsIgnoreCase(name, want) && (best.empty() || name < best))
+      best = std::move(name);
   }
   return best;
 }
@@ -92,8 +93,8 @@ Status CheckComponentName(std::string_view name, std::string_view what) {
   auto refuse = [&](std::string_view why) {
     std::string shown;
     for (char c : name) shown.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
-    return Status::Refused("The " + std::string(what) + " \"" + shown + "\" cannot be used: " +
-                           std::string(why) + ".");
+    return Status::Refused("The " + std::string(what) + " \"" + shown +
+                           "\" cannot be used: " + std::string(why) + ".");
   };
   if (ascii::Trim(name).empty()) return refuse("it is empty");
   if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
@@ -108,7 +109,8 @@ Result<fs::path> Resolve(const fs::path& base_in, std::string_view path_in) {
   if (HasControl(path_in)) return Refuse(ToSlashes(path_in), "it holds a control character");
   std::error_code ec;
   const fs::path base = fs::absolute(base_in, ec).lexically_normal();
-  if (ec) return Status::Io("The base folder \"" + base_in.string() + "\" cannot be found.", ec.value());
+  if (ec)
+    return Status::Io("The base folder \"" + base_in.string() + "\" cannot be found.", ec.value());
   const fs::path real_base = RealOrLexical(base);
 
   std::string path = ToSlashes(path_in);
@@ -144,8 +146,8 @@ Result<fs::path> Resolve(const fs::path& base_in, std::string_view path_in) {
   }
 
   fs::path result = base;
-  fs::path real = real_base;          // real location of the existing prefix
-  bool exists = fs::exists(real, ec); // below a missing folder nothing exists
+  fs::path real = real_base;           // real location of the existing prefix
+  bool exists = fs::exists(real, ec);  // below a missing folder nothing exists
   for (const std::string& comp : comps) {
     if (exists) {
       const std::string name = MatchEntry(real, comp);
@@ -180,8 +182,8 @@ Result<fs::path> MakeFolders(const fs::path& base, std::string_view path) {
   fs::create_directories(*resolved, ec);
   if (ec || !fs::is_directory(*resolved)) {
     const int err = ec ? ec.value() : ENOTDIR;
-    return Status::Io("The folder \"" + resolved->string() + "\" cannot be created: " +
-                          std::generic_category().message(err) + ".",
+    return Status::Io("The folder \"" + resolved->string() +
+                          "\" cannot be created: " + std::generic_category().message(err) + ".",
                       err);
   }
   return resolved;

@@ -11,8 +11,7 @@ std::string MemoryRegistry::Slot(std::string_view key, std::string_view name) {
   return slot;
 }
 
-std::optional<std::string> MemoryRegistry::Read(std::string_view key,
-                                                std::string_view name) const {
+std::optional<std::string> MemoryRegistry::Read(std::string_view key, std::string_view name) const {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = values_.find(Slot(key, name));
   if (it == values_.end()) return std::nullopt;

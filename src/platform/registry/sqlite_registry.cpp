@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <system_error>
+#include <thread>
 
 #include "platform/paths/paths.h"
 
@@ -81,8 +81,8 @@ Status SqliteRegistry::ConnectLocked() const {
   const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int err = errno;
-    return Status::Io("The registry file " + file_.string() + " cannot be opened: " +
-                          std::generic_category().message(err) + ".",
+    return Status::Io("The registry file " + file_.string() +
+                          " cannot be opened: " + std::generic_category().message(err) + ".",
                       err);
   }
   ::close(fd);
@@ -119,8 +119,7 @@ Status SqliteRegistry::ConnectLocked() const {
   return Status::Ok();
 }
 
-std::optional<std::string> SqliteRegistry::Read(std::string_view key,
-                                                std::string_view name) const {
+std::optional<std::string> SqliteRegistry::Read(std::string_view key, std::string_view name) const {
   const std::string k = NormalizeKey(key);
   std::lock_guard<std::mutex> lock(mu_);
   if (!ConnectLocked().ok()) return std::nullopt;

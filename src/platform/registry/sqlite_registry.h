@@ -28,7 +28,8 @@ struct SqliteRegistryOptions {
 
 class SqliteRegistry;
 // The registry of this installation: InstallRoot() / "registry.db" (see platform/paths).
-Result<std::unique_ptr<SqliteRegistry>> OpenInstallationRegistry(SqliteRegistryOptions options = {});
+Result<std::unique_ptr<SqliteRegistry>> OpenInstallationRegistry(
+    SqliteRegistryOptions options = {});
 
 class SqliteRegistry final : public Registry {
  public:

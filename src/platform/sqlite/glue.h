@@ -35,17 +35,20 @@ inline std::string QuoteName(std::string_view name) {
 // no number.
 inline std::int64_t ColumnNumber(sqlite3_stmt* st, int col) {
   switch (sqlite3_column_type(st, col)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(st, col);
-    case SQLITE_FLOAT: return static_cast<std::int64_t>(sqlite3_column_double(st, col));
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(st, col);
+    case SQLITE_FLOAT:
+      return static_cast<std::int64_t>(sqlite3_column_double(st, col));
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      const std::string_view s = ascii::Trim(
-          std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))));
+      const std::string_view s =
+          ascii::Trim(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))));
       double v = 0;
       std::from_chars(s.data(), s.data() + s.size(), v);
       return static_cast<std::int64_t>(v);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

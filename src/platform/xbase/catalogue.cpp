@@ -61,8 +61,12 @@ FieldDef NumericField(std::string name, int width, int decimals, double default_
 FieldDef IntegerField(std::string name, std::int64_t default_value) {
   return FieldDef{std::move(name), FieldKind::kInteger, 11, 0, std::to_string(default_value)};
 }
-FieldDef DateField(std::string name) { return FieldDef{std::move(name), FieldKind::kDate, 8, 0, ""}; }
-FieldDef MemoField(std::string name) { return FieldDef{std::move(name), FieldKind::kMemo, 10, 0, ""}; }
+FieldDef DateField(std::string name) {
+  return FieldDef{std::move(name), FieldKind::kDate, 8, 0, ""};
+}
+FieldDef MemoField(std::string name) {
+  return FieldDef{std::move(name), FieldKind::kMemo, 10, 0, ""};
+}
 FieldDef BytesField(std::string name, int width) {
   return FieldDef{std::move(name), FieldKind::kBytes, width, 0, ""};
 }
@@ -93,7 +97,8 @@ const TagDef* TableDef::FindTag(std::string_view name) const noexcept {
   return nullptr;
 }
 
-Result<std::vector<TagDef::Part>> ParseKeyExpression(const TableDef& def, std::string_view expression) {
+Result<std::vector<TagDef::Part>> ParseKeyExpression(const TableDef& def,
+                                                     std::string_view expression) {
   std::vector<TagDef::Part> parts;
   std::string_view whole = ascii::Trim(expression);
   bool all_no_case = false;
@@ -120,7 +125,8 @@ Result<std::vector<TagDef::Part>> ParseKeyExpression(const TableDef& def, std::s
     const int idx = def.FieldIndex(piece);
     if (idx < 0) return bad("no field \"" + std::string(piece) + "\"");
     const FieldKind kind = def.fields()[static_cast<std::size_t>(idx)].kind;
-    if (kind == FieldKind::kMemo || kind == FieldKind::kBytes) return bad("memo or byte field in a key");
+    if (kind == FieldKind::kMemo || kind == FieldKind::kBytes)
+      return bad("memo or byte field in a key");
     parts.push_back(TagDef::Part{idx, no_case && kind == FieldKind::kChar});
   }
   if (depth != 0) return bad("unbalanced brackets");
@@ -128,12 +134,14 @@ Result<std::vector<TagDef::Part>> ParseKeyExpression(const TableDef& def, std::s
 }
 
 Status TableDef::Validate() {
-  if (!IsIdentifier(name_)) return Status::Invalid("table name \"" + name_ + "\" is not a plain name");
+  if (!IsIdentifier(name_))
+    return Status::Invalid("table name \"" + name_ + "\" is not a plain name");
   if (fields_.empty()) return Status::Invalid("table " + name_ + " has no field");
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     const FieldDef& f = fields_[i];
     const std::string where = "field " + f.name + " of table " + name_;
-    if (!IsIdentifier(f.name) || f.name[0] == '_') return Status::Invalid(where + ": not a plain name");
+    if (!IsIdentifier(f.name) || f.name[0] == '_')
+      return Status::Invalid(where + ": not a plain name");
     if (FieldIndex(f.name) != static_cast<int>(i)) return Status::Invalid(where + ": repeated");
     switch (f.kind) {
       case FieldKind::kChar:
@@ -164,8 +172,10 @@ Status TableDef::Validate() {
   }
   for (std::size_t i = 0; i < tags_.size(); ++i) {
     TagDef& t = tags_[i];
-    if (!IsIdentifier(t.name)) return Status::Invalid("tag \"" + t.name + "\" of table " + name_ + ": not a plain name");
-    if (FindTag(t.name) != &t) return Status::Invalid("tag " + t.name + " of table " + name_ + ": repeated");
+    if (!IsIdentifier(t.name))
+      return Status::Invalid("tag \"" + t.name + "\" of table " + name_ + ": not a plain name");
+    if (FindTag(t.name) != &t)
+      return Status::Invalid("tag " + t.name + " of table " + name_ + ": repeated");
     auto parts = ParseKeyExpression(*this, t.expression);
     if (!parts.ok()) return parts.status();
     t.parts = std::move(parts).value();

@@ -43,11 +43,12 @@ enum class FieldKind : char {
 inline constexpr int kDefaultCharWidth = 20;
 
 struct FieldDef {
-  std::string name;          // upper case, as the column is named
+  std::string name;  // upper case, as the column is named
   FieldKind kind = FieldKind::kChar;
   int width = 0;             // C/B: characters (bytes); N: total digits; others: display width
   int decimals = 0;          // N only
-  std::string default_text;  // new-record value as the field API writes it: "Group1", "T", "500", "19991231"
+  std::string default_text;  // new-record value as the field API writes it: "Group1", "T", "500",
+                             // "19991231"
 };
 
 // One index tag. The key expression uses the xBase forms the tables need: field names joined by
@@ -103,7 +104,8 @@ class TableDef {
 class Catalogue {
  public:
   Catalogue() = default;
-  // Adds the tables of `defs`; Invalid when one fails TableDef::Validate or a name repeats (any case).
+  // Adds the tables of `defs`; Invalid when one fails TableDef::Validate or a name repeats (any
+  // case).
   Status Add(std::vector<TableDef> defs);
   // The table named `name` (any case), or nullptr.
   const TableDef* Find(std::string_view name) const noexcept;
@@ -116,6 +118,7 @@ class Catalogue {
 
 // Parses and checks a key expression against `def`; used by Validate, exposed for the command
 // server which builds tags with "index on". Invalid with a message naming the expression.
-Result<std::vector<TagDef::Part>> ParseKeyExpression(const TableDef& def, std::string_view expression);
+Result<std::vector<TagDef::Part>> ParseKeyExpression(const TableDef& def,
+                                                     std::string_view expression);
 
 }  // namespace orv::xbase

@@ -17,7 +17,8 @@ using detail::StmtGuard;
 
 struct Database::StatementCache {
   std::unordered_map<std::string, sqlite3_stmt*> by_sql;
-  std::set<std::string> ensured;  // lower-case names of tables already checked against the catalogue
+  std::set<std::string>
+      ensured;  // lower-case names of tables already checked against the catalogue
   ~StatementCache() {
     for (auto& [sql, st] : by_sql) sqlite3_finalize(st);
   }
@@ -39,11 +40,15 @@ const char* SqlType(FieldKind kind) {
   switch (kind) {
     case FieldKind::kChar:
     case FieldKind::kDate:
-    case FieldKind::kMemo: return "TEXT";
+    case FieldKind::kMemo:
+      return "TEXT";
     case FieldKind::kLogical:
-    case FieldKind::kInteger: return "INTEGER";
-    case FieldKind::kNumeric: return "REAL";
-    case FieldKind::kBytes: return "BLOB";
+    case FieldKind::kInteger:
+      return "INTEGER";
+    case FieldKind::kNumeric:
+      return "REAL";
+    case FieldKind::kBytes:
+      return "BLOB";
   }
   return "TEXT";
 }
@@ -57,11 +62,19 @@ std::string ColumnDdl(const FieldDef& f) {
   switch (f.kind) {
     case FieldKind::kChar:
     case FieldKind::kDate:
-    case FieldKind::kMemo: out += QuoteText(f.default_text); break;
-    case FieldKind::kLogical: out += f.default_text == "T" ? "1" : "0"; break;
+    case FieldKind::kMemo:
+      out += QuoteText(f.default_text);
+      break;
+    case FieldKind::kLogical:
+      out += f.default_text == "T" ? "1" : "0";
+      break;
     case FieldKind::kInteger:
-    case FieldKind::kNumeric: out += f.default_text.empty() ? "0" : f.default_text; break;
-    case FieldKind::kBytes: out += "X''"; break;
+    case FieldKind::kNumeric:
+      out += f.default_text.empty() ? "0" : f.default_text;
+      break;
+    case FieldKind::kBytes:
+      out += "X''";
+      break;
   }
   return out;
 }
@@ -71,19 +84,22 @@ std::string KindText(const FieldDef& f) {
   std::string out(1, static_cast<char>(f.kind));
   switch (f.kind) {
     case FieldKind::kChar:
-    case FieldKind::kBytes: out += " " + std::to_string(f.width); break;
+    case FieldKind::kBytes:
+      out += " " + std::to_string(f.width);
+      break;
     case FieldKind::kNumeric:
       out += " " + std::to_string(f.width);
       if (f.decimals > 0) out += "." + std::to_string(f.decimals);
       break;
-    default: break;
+    default:
+      break;
   }
   return out;
 }
 
 std::string IndexDdl(const TableDef& def, const TagDef& tag) {
-  std::string out = "CREATE INDEX IF NOT EXISTS " + QuoteName(def.name() + "_" + tag.name) + " ON " +
-                    QuoteName(def.name()) + " (";
+  std::string out = "CREATE INDEX IF NOT EXISTS " + QuoteName(def.name() + "_" + tag.name) +
+                    " ON " + QuoteName(def.name()) + " (";
   bool first = true;
   for (const TagDef::Part& p : tag.parts) {
     if (!first) out += ", ";
@@ -100,7 +116,8 @@ std::string IndexDdl(const TableDef& def, const TagDef& tag) {
 
 Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& folder,
                                                  std::string_view file_name,
-                                                 const Catalogue& catalogue, DatabaseOptions options) {
+                                                 const Catalogue& catalogue,
+                                                 DatabaseOptions options) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec))
     return Status::NotFound("the folder of tables " + folder.string() + " does not exist");
@@ -113,8 +130,9 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fo
   if (db->options_.read_only && !std::filesystem::exists(db->file_, ec))
     return Status::NotFound("the table file " + db->file_.string() + " does not exist");
 
-  const int flags = (db->options_.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                    SQLITE_OPEN_NOMUTEX;
+  const int flags =
+      (db->options_.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+      SQLITE_OPEN_NOMUTEX;
   const char* vfs = db->options_.vfs_name.empty() ? nullptr : db->options_.vfs_name.c_str();
   const int rc = sqlite3_open_v2(db->file_.c_str(), &db->db_, flags, vfs);
   if (rc != SQLITE_OK) {
@@ -133,7 +151,8 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fo
 Database::~Database() {
   statements_.reset();  // finalize before close
   if (db_ != nullptr) {
-    if (depth_ > 0 && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (depth_ > 0 && sqlite3_get_autocommit(db_) == 0)
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
   }
 }
@@ -152,8 +171,8 @@ Result<sqlite3_stmt*> Database::Prepare(const std::string& sql) {
   auto it = statements_->by_sql.find(sql);
   if (it != statements_->by_sql.end()) return it->second;
   sqlite3_stmt* st = nullptr;
-  const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                    &st, nullptr);
+  const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &st, nullptr);
   if (rc != SQLITE_OK) return SqliteError(db_, rc, file_.string());
   statements_->by_sql.emplace(sql, st);
   return st;
@@ -186,7 +205,8 @@ Status Database::EnsureTable(std::string_view table) {
   auto exists = HasTable(def.name());
   if (!exists.ok()) return exists.status();
   if (options_.read_only) {
-    if (!*exists) return Status::NotFound("table " + def.name() + " is missing from " + file_.string());
+    if (!*exists)
+      return Status::NotFound("table " + def.name() + " is missing from " + file_.string());
     statements_->ensured.insert(key);
     return Status::Ok();
   }
@@ -196,7 +216,8 @@ Status Database::EnsureTable(std::string_view table) {
     // One column a line, each with its xBase kind and width as a comment: SQLite keeps the text,
     // so `.schema` in the sqlite3 command shows the record layout.
     std::string ddl = "CREATE TABLE " + QuoteName(def.name()) + " (\n";
-    for (const FieldDef& f : def.fields()) ddl += "  " + ColumnDdl(f) + ",  -- " + KindText(f) + "\n";
+    for (const FieldDef& f : def.fields())
+      ddl += "  " + ColumnDdl(f) + ",  -- " + KindText(f) + "\n";
     ddl += "  \"_DELETED\" INTEGER NOT NULL DEFAULT 0  -- deleted mark\n)";
     ORV_RETURN_IF_ERROR(ExecuteNoValues(ddl));
   } else {
@@ -206,7 +227,8 @@ Status Database::EnsureTable(std::string_view table) {
     if (!st.ok()) return st.status();
     {
       StmtGuard guard(*st);
-      sqlite3_bind_text64(*st, 1, def.name().data(), def.name().size(), detail::Transient(), SQLITE_UTF8);
+      sqlite3_bind_text64(*st, 1, def.name().data(), def.name().size(), detail::Transient(),
+                          SQLITE_UTF8);
       int rc;
       while ((rc = sqlite3_step(*st)) == SQLITE_ROW)
         have.insert(ascii::Upper(reinterpret_cast<const char*>(sqlite3_column_text(*st, 0))));
@@ -214,7 +236,8 @@ Status Database::EnsureTable(std::string_view table) {
     }
     for (const FieldDef& f : def.fields())
       if (have.count(f.name) == 0)
-        ORV_RETURN_IF_ERROR(ExecuteNoValues("ALTER TABLE " + QuoteName(def.name()) + " ADD COLUMN " + ColumnDdl(f)));
+        ORV_RETURN_IF_ERROR(ExecuteNoValues("ALTER TABLE " + QuoteName(def.name()) +
+                                            " ADD COLUMN " + ColumnDdl(f)));
     if (have.count("_DELETED") == 0)
       ORV_RETURN_IF_ERROR(ExecuteNoValues("ALTER TABLE " + QuoteName(def.name()) +
                                           " ADD COLUMN \"_DELETED\" INTEGER NOT NULL DEFAULT 0"));
@@ -276,7 +299,9 @@ Status Database::Rollback() {
   return ExecuteNoValues("ROLLBACK");
 }
 
-Transaction::Transaction(Database& db) : db_(&db), begin_status_(db.Begin()) { open_ = begin_status_.ok(); }
+Transaction::Transaction(Database& db) : db_(&db), begin_status_(db.Begin()) {
+  open_ = begin_status_.ok();
+}
 
 Transaction::~Transaction() {
   if (open_) db_->Rollback().IgnoreOnPurpose();  // an unwinding scope has no one to report to

@@ -62,9 +62,9 @@ class Database {
   Result<bool> HasTable(std::string_view table);
 
   // Transactions. Begin at depth 0 starts an immediate write transaction; deeper calls open a
-  // savepoint, so Begin/Commit pairs nest. Commit at depth 1 commits the file; a failed commit rolls
-  // the whole transaction back and returns the error (nothing half-written). Rollback undoes the
-  // innermost level. Invalid when there is no open level.
+  // savepoint, so Begin/Commit pairs nest. Commit at depth 1 commits the file; a failed commit
+  // rolls the whole transaction back and returns the error (nothing half-written). Rollback undoes
+  // the innermost level. Invalid when there is no open level.
   Status Begin();
   Status Commit();
   Status Rollback();

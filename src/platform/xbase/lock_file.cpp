@@ -15,11 +15,14 @@ Status LockFile::Open(const std::filesystem::path& path) {
   Close();
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return Status::Io("cannot create the lock folder " + path.parent_path().string() + ": " + ec.message());
+  if (ec)
+    return Status::Io("cannot create the lock folder " + path.parent_path().string() + ": " +
+                      ec.message());
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     const int err = errno;
-    return Status::Io("cannot open the lock file " + path.string() + ": " + std::strerror(err), err);
+    return Status::Io("cannot open the lock file " + path.string() + ": " + std::strerror(err),
+                      err);
   }
   return Status::Ok();
 }

@@ -21,19 +21,26 @@ namespace {
 
 int KeyWidth(const FieldDef& f) {
   switch (f.kind) {
-    case FieldKind::kDate: return 8;
-    case FieldKind::kLogical: return 1;
-    default: return f.width;
+    case FieldKind::kDate:
+      return 8;
+    case FieldKind::kLogical:
+      return 1;
+    default:
+      return f.width;
   }
 }
 
 // A seek or locate value in the stored form of field `f`.
 Value KeyValue(const FieldDef& f, std::string_view text) {
   switch (f.kind) {
-    case FieldKind::kChar: return Value::Text(CutToWidth(text, f.width));
-    case FieldKind::kMemo: return Value::Text(ascii::TrimRight(text));
-    case FieldKind::kBytes: return Value::Blob(text.substr(0, static_cast<std::size_t>(f.width)));
-    case FieldKind::kDate: return Value::Text(ascii::Trim(text.substr(0, 8)));
+    case FieldKind::kChar:
+      return Value::Text(CutToWidth(text, f.width));
+    case FieldKind::kMemo:
+      return Value::Text(ascii::TrimRight(text));
+    case FieldKind::kBytes:
+      return Value::Blob(text.substr(0, static_cast<std::size_t>(f.width)));
+    case FieldKind::kDate:
+      return Value::Text(ascii::Trim(text.substr(0, 8)));
     case FieldKind::kLogical: {
       std::string_view t = ascii::Trim(text);
       const char c = t.empty() ? 'F' : ascii::ToUpper(t[0] == '.' && t.size() > 1 ? t[1] : t[0]);
@@ -55,7 +62,8 @@ std::string Collate(const TagDef::Part& p) { return p.no_case ? " COLLATE NOCASE
 
 }  // namespace
 
-Result<std::unique_ptr<Table>> Table::Open(Database& db, std::string_view name, TableOptions options) {
+Result<std::unique_ptr<Table>> Table::Open(Database& db, std::string_view name,
+                                           TableOptions options) {
   auto def = db.Find(name);
   if (!def.ok()) return def.status();
   ORV_RETURN_IF_ERROR(db.EnsureTable(name));
@@ -75,7 +83,8 @@ Result<std::unique_ptr<Table>> Table::Open(Database& db, std::string_view name, 
   im.values.resize(t->def_->fields().size());
   im.dirty.assign(t->def_->fields().size(), false);
 
-  const std::filesystem::path lock_path = db.folder() / ".locks" / (ascii::Lower(t->def_->name()) + ".lck");
+  const std::filesystem::path lock_path =
+      db.folder() / ".locks" / (ascii::Lower(t->def_->name()) + ".lck");
   Status opened = im.lock.Open(lock_path);
   if (!opened.ok() && !db.read_only()) return opened;
   if (im.lock.is_open()) {
@@ -88,8 +97,9 @@ Result<std::unique_ptr<Table>> Table::Open(Database& db, std::string_view name, 
       got = *r;
     }
     if (!got)
-      return Status::Busy("table " + t->def_->name() + " is in use by another program" +
-                          (exclusive ? " (it cannot be opened exclusively)" : " (it is open exclusively)"));
+      return Status::Busy(
+          "table " + t->def_->name() + " is in use by another program" +
+          (exclusive ? " (it cannot be opened exclusively)" : " (it is open exclusively)"));
   }
   t->open_ = true;
   ORV_RETURN_IF_ERROR(t->First());
@@ -111,7 +121,8 @@ Status Table::CheckOpen() const {
 Status Table::CheckWritable(std::string_view what) const {
   ORV_RETURN_IF_ERROR(CheckOpen());
   if (options_.read_only)
-    return Status::Refused("table " + def_->name() + " is open for reading only (" + std::string(what) + ")");
+    return Status::Refused("table " + def_->name() + " is open for reading only (" +
+                           std::string(what) + ")");
   return Status::Ok();
 }
 
@@ -141,7 +152,8 @@ Status Table::BrowseMode() {
 void Table::SetNoRecord() {
   has_record_ = false;
   rowid_ = 0;
-  for (std::size_t i = 0; i < def_->fields().size(); ++i) impl_->values[i] = detail::BlankValue(def_->fields()[i]);
+  for (std::size_t i = 0; i < def_->fields().size(); ++i)
+    impl_->values[i] = detail::BlankValue(def_->fields()[i]);
   impl_->stored = impl_->values;
   impl_->deleted = false;
 }
@@ -152,7 +164,8 @@ std::string Table::OrderSql(bool reverse) const {
   const char* dir = desc ? " DESC" : "";
   if (tag_ != nullptr) {
     for (const TagDef::Part& p : tag_->parts) {
-      out += QuoteName(def_->fields()[static_cast<std::size_t>(p.field_idx)].name) + Collate(p) + dir + ", ";
+      out += QuoteName(def_->fields()[static_cast<std::size_t>(p.field_idx)].name) + Collate(p) +
+             dir + ", ";
     }
   }
   out += "rowid";
@@ -185,7 +198,8 @@ Result<bool> Table::FetchOne(const std::string& where, bool reverse) {
   auto st = db_->Prepare(sql);
   if (!st.ok()) return st.status();
   StmtGuard guard(*st);
-  for (std::size_t i = 0; i < impl_->binds.size(); ++i) Bind(*st, static_cast<int>(i + 1), impl_->binds[i]);
+  for (std::size_t i = 0; i < impl_->binds.size(); ++i)
+    Bind(*st, static_cast<int>(i + 1), impl_->binds[i]);
   const int rc = sqlite3_step(*st);
   if (rc == SQLITE_DONE) return false;
   if (rc != SQLITE_ROW) return SqliteError(db_->handle(), rc, "reading table " + def_->name());
@@ -210,7 +224,8 @@ Status Table::Reload() {
   if (!r.ok()) return r.status();
   if (!*r) {
     SetNoRecord();
-    return Status::NotFound("record " + std::to_string(want) + " of table " + def_->name() + " is gone");
+    return Status::NotFound("record " + std::to_string(want) + " of table " + def_->name() +
+                            " is gone");
   }
   return Status::Ok();
 }
@@ -223,7 +238,8 @@ Status Table::SelectTag(std::string_view tag) {
     return Status::Ok();
   }
   const TagDef* t = def_->FindTag(tag);
-  if (t == nullptr) return Status::NotFound("table " + def_->name() + " has no index tag " + std::string(tag));
+  if (t == nullptr)
+    return Status::NotFound("table " + def_->name() + " has no index tag " + std::string(tag));
   tag_ = t;
   return Status::Ok();
 }
@@ -246,14 +262,20 @@ Status Table::Last() { return MoveToEnd(true); }
 Result<bool> Table::NextOrPrior(bool forward) {
   impl_->binds.clear();
   if (tag_ != nullptr)
-    for (const TagDef::Part& p : tag_->parts) impl_->binds.push_back(impl_->stored[static_cast<std::size_t>(p.field_idx)]);
+    for (const TagDef::Part& p : tag_->parts)
+      impl_->binds.push_back(impl_->stored[static_cast<std::size_t>(p.field_idx)]);
   impl_->binds.push_back(Value::Int(rowid_));
   const bool greater = forward != (tag_ != nullptr && tag_->descending);
-  return FetchOne(KeyTupleSql(true) + (greater ? " > " : " < ") + "(" + [&] {
-    std::string q;
-    for (std::size_t i = 0; i < impl_->binds.size(); ++i) q += (i ? ", ?" : "?") + std::to_string(i + 1);
-    return q;
-  }() + ")", !forward);
+  return FetchOne(
+      KeyTupleSql(true) + (greater ? " > " : " < ") + "(" +
+          [&] {
+            std::string q;
+            for (std::size_t i = 0; i < impl_->binds.size(); ++i)
+              q += (i ? ", ?" : "?") + std::to_string(i + 1);
+            return q;
+          }() +
+          ")",
+      !forward);
 }
 
 Status Table::MoveOne(bool forward) {
@@ -317,7 +339,8 @@ Status Table::KeyBindsFromText(std::string_view key) {
 Status Table::KeyBindsFromParts(std::span<const std::string_view> parts) {
   if (parts.size() > tag_->parts.size())
     return Status::Invalid("tag " + tag_->name + " of table " + def_->name() + " has " +
-                           std::to_string(tag_->parts.size()) + " key parts, not " + std::to_string(parts.size()));
+                           std::to_string(tag_->parts.size()) + " key parts, not " +
+                           std::to_string(parts.size()));
   impl_->binds.clear();
   for (std::size_t i = 0; i < tag_->parts.size(); ++i) {
     const FieldDef& f = def_->fields()[static_cast<std::size_t>(tag_->parts[i].field_idx)];
@@ -331,8 +354,8 @@ Result<bool> Table::SeekExactBound() {
   for (std::size_t i = 0; i < tag_->parts.size(); ++i) {
     const TagDef::Part& p = tag_->parts[i];
     if (i) where += " AND ";
-    where += QuoteName(def_->fields()[static_cast<std::size_t>(p.field_idx)].name) + Collate(p) + " = ?" +
-             std::to_string(i + 1);
+    where += QuoteName(def_->fields()[static_cast<std::size_t>(p.field_idx)].name) + Collate(p) +
+             " = ?" + std::to_string(i + 1);
   }
   const std::int64_t saved = rowid_;
   auto r = FetchOne(where, false);
@@ -367,7 +390,8 @@ Result<bool> Table::SeekNearestBound() {
 
 Status Table::BeginSeek() {
   ORV_RETURN_IF_ERROR(CheckOpen());
-  if (tag_ == nullptr) return Status::Invalid("seek in table " + def_->name() + " without an index tag selected");
+  if (tag_ == nullptr)
+    return Status::Invalid("seek in table " + def_->name() + " without an index tag selected");
   return BrowseMode();
 }
 
@@ -432,7 +456,8 @@ Result<bool> Table::Locate(std::span<const std::pair<std::string_view, std::stri
 
 Status Table::LockRecord() {
   ORV_RETURN_IF_ERROR(CheckOpen());
-  if (!has_record_) return Status::Invalid("no current record in table " + def_->name() + " to lock");
+  if (!has_record_)
+    return Status::Invalid("no current record in table " + def_->name() + " to lock");
   if (impl_->locked_record == rowid_) return Status::Ok();
   UnlockRecord();
   if (!impl_->lock.is_open()) return Status::Ok();
@@ -477,7 +502,8 @@ Status Table::Append() {
 Status Table::Edit() {
   ORV_RETURN_IF_ERROR(CheckWritable("edit"));
   if (state_ != State::kBrowse) return Status::Ok();
-  if (!has_record_) return Status::Invalid("no current record in table " + def_->name() + " to edit");
+  if (!has_record_)
+    return Status::Invalid("no current record in table " + def_->name() + " to edit");
   ORV_RETURN_IF_ERROR(LockRecord());
   Status s = Reload();
   if (!s.ok()) {
@@ -505,7 +531,8 @@ Status Table::Post() {
     StmtGuard guard(*st);
     for (std::size_t i = 0; i < n; ++i) Bind(*st, static_cast<int>(i + 1), impl_->values[i]);
     const int rc = sqlite3_step(*st);
-    if (rc != SQLITE_DONE) return SqliteError(db_->handle(), rc, "adding a record to table " + def_->name());
+    if (rc != SQLITE_DONE)
+      return SqliteError(db_->handle(), rc, "adding a record to table " + def_->name());
     rowid_ = sqlite3_last_insert_rowid(db_->handle());
   } else {
     std::string sql;
@@ -515,17 +542,21 @@ Status Table::Post() {
     if (!changed.empty()) {
       sql = "UPDATE " + impl_->from + " SET ";
       for (std::size_t k = 0; k < changed.size(); ++k)
-        sql += (k ? ", " : "") + QuoteName(def_->fields()[changed[k]].name) + " = ?" + std::to_string(k + 1);
+        sql += (k ? ", " : "") + QuoteName(def_->fields()[changed[k]].name) + " = ?" +
+               std::to_string(k + 1);
       sql += " WHERE rowid = ?" + std::to_string(changed.size() + 1);
       auto st = db_->Prepare(sql);
       if (!st.ok()) return st.status();
       StmtGuard guard(*st);
-      for (std::size_t k = 0; k < changed.size(); ++k) Bind(*st, static_cast<int>(k + 1), impl_->values[changed[k]]);
+      for (std::size_t k = 0; k < changed.size(); ++k)
+        Bind(*st, static_cast<int>(k + 1), impl_->values[changed[k]]);
       sqlite3_bind_int64(*st, static_cast<int>(changed.size() + 1), rowid_);
       const int rc = sqlite3_step(*st);
-      if (rc != SQLITE_DONE) return SqliteError(db_->handle(), rc, "writing record of table " + def_->name());
+      if (rc != SQLITE_DONE)
+        return SqliteError(db_->handle(), rc, "writing record of table " + def_->name());
       if (sqlite3_changes(db_->handle()) != 1)
-        return Status::NotFound("record " + std::to_string(rowid_) + " of table " + def_->name() + " is gone");
+        return Status::NotFound("record " + std::to_string(rowid_) + " of table " + def_->name() +
+                                " is gone");
     }
   }
   state_ = State::kBrowse;
@@ -558,7 +589,8 @@ Status Table::RunUpdate(const std::string& sql, std::string_view what) {
   StmtGuard guard(*st);
   if (sql.find("?1") != std::string::npos) sqlite3_bind_int64(*st, 1, rowid_);
   const int rc = sqlite3_step(*st);
-  if (rc != SQLITE_DONE) return SqliteError(db_->handle(), rc, std::string(what) + " in table " + def_->name());
+  if (rc != SQLITE_DONE)
+    return SqliteError(db_->handle(), rc, std::string(what) + " in table " + def_->name());
   return Status::Ok();
 }
 
@@ -569,10 +601,12 @@ Status Table::Delete() {
     return Status::Ok();
   }
   if (state_ == State::kEdit) Cancel();
-  if (!has_record_) return Status::Invalid("no current record in table " + def_->name() + " to delete");
+  if (!has_record_)
+    return Status::Invalid("no current record in table " + def_->name() + " to delete");
   const bool was_locked = impl_->locked_record == rowid_;
   ORV_RETURN_IF_ERROR(LockRecord());
-  Status s = RunUpdate("UPDATE " + impl_->from + " SET \"_DELETED\" = 1 WHERE rowid = ?1", "deleting a record");
+  Status s = RunUpdate("UPDATE " + impl_->from + " SET \"_DELETED\" = 1 WHERE rowid = ?1",
+                       "deleting a record");
   if (!was_locked) UnlockRecord();
   ORV_RETURN_IF_ERROR(s);
   if (options_.show_deleted) return Reload();
@@ -593,12 +627,16 @@ Status Table::Delete() {
 Status Table::Recall() {
   ORV_RETURN_IF_ERROR(CheckWritable("recall"));
   ORV_RETURN_IF_ERROR(BrowseMode());
-  if (!has_record_) return Status::Invalid("no current record in table " + def_->name() + " to recall");
-  ORV_RETURN_IF_ERROR(RunUpdate("UPDATE " + impl_->from + " SET \"_DELETED\" = 0 WHERE rowid = ?1", "recalling a record"));
+  if (!has_record_)
+    return Status::Invalid("no current record in table " + def_->name() + " to recall");
+  ORV_RETURN_IF_ERROR(RunUpdate("UPDATE " + impl_->from + " SET \"_DELETED\" = 0 WHERE rowid = ?1",
+                                "recalling a record"));
   return Reload();
 }
 
-bool Table::deleted() const noexcept { return state_ != State::kInsert && has_record_ && impl_->deleted; }
+bool Table::deleted() const noexcept {
+  return state_ != State::kInsert && has_record_ && impl_->deleted;
+}
 
 Result<std::int64_t> Table::RecordCount() {
   ORV_RETURN_IF_ERROR(CheckOpen());
@@ -618,7 +656,8 @@ Status Table::Pack() {
   UnlockRecord();
   Transaction txn(*db_);
   ORV_RETURN_IF_ERROR(txn.status());
-  ORV_RETURN_IF_ERROR(RunUpdate("DELETE FROM " + impl_->from + " WHERE \"_DELETED\" <> 0", "packing"));
+  ORV_RETURN_IF_ERROR(
+      RunUpdate("DELETE FROM " + impl_->from + " WHERE \"_DELETED\" <> 0", "packing"));
   // Renumber 1..n in record order; each target number is free because numbers only shrink.
   std::vector<std::int64_t> ids;
   {

@@ -52,15 +52,15 @@ enum class OpenMode { kShared, kExclusive };
 
 struct TableOptions {
   OpenMode mode = OpenMode::kShared;
-  bool read_only = false;      // refuse Append/Edit/Delete/Pack/Zap
-  bool show_deleted = false;   // deleted records visible to navigation and seeks
-  int lock_attempts = 5;       // tries for a record lock or the open lock; at least 1
+  bool read_only = false;     // refuse Append/Edit/Delete/Pack/Zap
+  bool show_deleted = false;  // deleted records visible to navigation and seeks
+  int lock_attempts = 5;      // tries for a record lock or the open lock; at least 1
   std::chrono::milliseconds lock_delay{100};  // wait between tries
 };
 
 struct LocateOptions {
-  bool no_case = false;   // compare without regard to (ASCII) case
-  bool partial = false;   // the field only needs to begin with the value
+  bool no_case = false;  // compare without regard to (ASCII) case
+  bool partial = false;  // the field only needs to begin with the value
 };
 
 enum class State { kBrowse, kEdit, kInsert };
@@ -135,7 +135,8 @@ class Table {
                       LocateOptions options = {});
 
   // --- changing records --------------------------------------------------------------------
-  // Starts a new record holding the catalogue defaults, runs the after-append hooks; Post writes it.
+  // Starts a new record holding the catalogue defaults, runs the after-append hooks; Post writes
+  // it.
   Status Append();
   // Locks the current record (attempts and delay; Busy "record <n> of <table> is locked") and
   // rereads it; Invalid when there is no current record.
@@ -168,13 +169,13 @@ class Table {
   bool HasField(std::string_view name) const noexcept { return def_->FieldIndex(name) >= 0; }
 
   // Readers give the blank value of the kind when there is no current record.
-  std::string GetString(std::string_view name) const;      // any kind, as the field object shows it
-  double GetDouble(std::string_view name) const;           // N, I, L (1/0); text parsed, else 0
-  std::int64_t GetInt(std::string_view name) const;        // N rounded toward zero, I, L
-  bool GetBool(std::string_view name) const;               // L; text "T"/"Y"/".T." true
-  double GetDate(std::string_view name) const;             // D as a day number (0 = blank)
-  std::string GetBytes(std::string_view name) const;       // B, or any field's stored bytes
-  bool IsBlank(std::string_view name) const;               // empty text, 0, false, blank date
+  std::string GetString(std::string_view name) const;  // any kind, as the field object shows it
+  double GetDouble(std::string_view name) const;       // N, I, L (1/0); text parsed, else 0
+  std::int64_t GetInt(std::string_view name) const;    // N rounded toward zero, I, L
+  bool GetBool(std::string_view name) const;           // L; text "T"/"Y"/".T." true
+  double GetDate(std::string_view name) const;         // D as a day number (0 = blank)
+  std::string GetBytes(std::string_view name) const;   // B, or any field's stored bytes
+  bool IsBlank(std::string_view name) const;           // empty text, 0, false, blank date
 
   // Writers need state() kEdit or kInsert (Invalid otherwise).
   // SetString converts to the field's kind: C cut at width; L from "T"/"F"/"Y"/"N"/".T."/".F.";
@@ -199,7 +200,7 @@ class Table {
   // Loads the first record, in the current order (reversed when asked), that passes the deleted
   // filter and `where` (values bound from Impl::binds). False when there is none.
   Result<bool> FetchOne(const std::string& where, bool reverse);
-  Status Reload();  // rereads the current record by its number
+  Status Reload();               // rereads the current record by its number
   Status MoveToEnd(bool last);   // First and Last
   Status MoveOne(bool forward);  // Next and Prior
   void SetNoRecord();

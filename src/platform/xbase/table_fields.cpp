@@ -51,13 +51,16 @@ std::string NumberToText(double v) {
 
 double ValueToDouble(const Value& v) {
   switch (v.type) {
-    case Value::Type::kInt: return static_cast<double>(v.i);
-    case Value::Type::kReal: return v.d;
+    case Value::Type::kInt:
+      return static_cast<double>(v.i);
+    case Value::Type::kReal:
+      return v.d;
     case Value::Type::kText: {
       const std::string t(ascii::Trim(v.s));
       return std::strtod(t.c_str(), nullptr);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -143,11 +146,15 @@ Value BlankValue(const FieldDef& f) {
   switch (f.kind) {
     case FieldKind::kChar:
     case FieldKind::kDate:
-    case FieldKind::kMemo: return Value::Text("");
+    case FieldKind::kMemo:
+      return Value::Text("");
     case FieldKind::kLogical:
-    case FieldKind::kInteger: return Value::Int(0);
-    case FieldKind::kNumeric: return Value::Real(0);
-    case FieldKind::kBytes: return Value::Blob("");
+    case FieldKind::kInteger:
+      return Value::Int(0);
+    case FieldKind::kNumeric:
+      return Value::Real(0);
+    case FieldKind::kBytes:
+      return Value::Blob("");
   }
   return Value();
 }
@@ -156,11 +163,16 @@ Value DefaultValue(const FieldDef& f) {
   switch (f.kind) {
     case FieldKind::kChar:
     case FieldKind::kDate:
-    case FieldKind::kMemo: return Value::Text(f.default_text);
-    case FieldKind::kLogical: return Value::Int(f.default_text == "T" ? 1 : 0);
-    case FieldKind::kInteger: return Value::Int(std::strtoll(f.default_text.c_str(), nullptr, 10));
-    case FieldKind::kNumeric: return Value::Real(std::strtod(f.default_text.c_str(), nullptr));
-    case FieldKind::kBytes: return Value::Blob(f.default_text);
+    case FieldKind::kMemo:
+      return Value::Text(f.default_text);
+    case FieldKind::kLogical:
+      return Value::Int(f.default_text == "T" ? 1 : 0);
+    case FieldKind::kInteger:
+      return Value::Int(std::strtoll(f.default_text.c_str(), nullptr, 10));
+    case FieldKind::kNumeric:
+      return Value::Real(std::strtod(f.default_text.c_str(), nullptr));
+    case FieldKind::kBytes:
+      return Value::Blob(f.default_text);
   }
   return Value();
 }
@@ -178,13 +190,16 @@ std::string Table::GetString(std::string_view name) const {
   const FieldDef& f = def_->fields()[i];
   const Value& v = impl_->values[i];
   switch (f.kind) {
-    case FieldKind::kLogical: return ValueToDouble(v) != 0 ? "T" : "F";
-    case FieldKind::kNumeric: return v.type == Value::Type::kNull ? "0" : NumberToText(ValueToDouble(v));
+    case FieldKind::kLogical:
+      return ValueToDouble(v) != 0 ? "T" : "F";
+    case FieldKind::kNumeric:
+      return v.type == Value::Type::kNull ? "0" : NumberToText(ValueToDouble(v));
     case FieldKind::kInteger:
       if (v.type == Value::Type::kInt) return std::to_string(v.i);
       return NumberToText(ValueToDouble(v));
     case FieldKind::kChar:
-      if (v.type == Value::Type::kText || v.type == Value::Type::kBlob) return std::string(ascii::TrimRight(v.s));
+      if (v.type == Value::Type::kText || v.type == Value::Type::kBlob)
+        return std::string(ascii::TrimRight(v.s));
       return v.type == Value::Type::kNull ? "" : NumberToText(ValueToDouble(v));
     default:
       if (v.type == Value::Type::kText || v.type == Value::Type::kBlob) return v.s;
@@ -202,7 +217,8 @@ std::int64_t Table::GetInt(std::string_view name) const {
   const auto i = static_cast<std::size_t>(FieldIdx(name));
   const Value& v = impl_->values[i];
   if (v.type == Value::Type::kInt) return v.i;
-  const double d = def_->fields()[i].kind == FieldKind::kDate ? DateTextToDayNumber(v.s) : ValueToDouble(v);
+  const double d =
+      def_->fields()[i].kind == FieldKind::kDate ? DateTextToDayNumber(v.s) : ValueToDouble(v);
   if (!std::isfinite(d) || std::fabs(d) > 9.2e18) return 0;
   return static_cast<std::int64_t>(d);
 }
@@ -235,10 +251,14 @@ bool Table::IsBlank(std::string_view name) const {
   const auto i = static_cast<std::size_t>(FieldIdx(name));
   const Value& v = impl_->values[i];
   switch (v.type) {
-    case Value::Type::kNull: return true;
-    case Value::Type::kInt: return v.i == 0;
-    case Value::Type::kReal: return v.d == 0;
-    default: return ascii::TrimRight(v.s).empty();
+    case Value::Type::kNull:
+      return true;
+    case Value::Type::kInt:
+      return v.i == 0;
+    case Value::Type::kReal:
+      return v.d == 0;
+    default:
+      return ascii::TrimRight(v.s).empty();
   }
 }
 
@@ -247,23 +267,32 @@ Status Table::SetString(std::string_view name, std::string_view value) {
   ORV_RETURN_IF_ERROR(CheckOpen());
   const FieldDef& f = def_->fields()[i];
   if (state_ == State::kBrowse)
-    return Status::Invalid("table " + def_->name() + " is not in edit or insert mode (field " + f.name + ")");
+    return Status::Invalid("table " + def_->name() + " is not in edit or insert mode (field " +
+                           f.name + ")");
   Value v;
   switch (f.kind) {
-    case FieldKind::kChar: v = Value::Text(CutToWidth(value, f.width)); break;
-    case FieldKind::kMemo: v = Value::Text(value); break;
-    case FieldKind::kBytes: v = Value::Blob(value.substr(0, std::min(value.size(), static_cast<std::size_t>(f.width)))); break;
+    case FieldKind::kChar:
+      v = Value::Text(CutToWidth(value, f.width));
+      break;
+    case FieldKind::kMemo:
+      v = Value::Text(value);
+      break;
+    case FieldKind::kBytes:
+      v = Value::Blob(value.substr(0, std::min(value.size(), static_cast<std::size_t>(f.width))));
+      break;
     case FieldKind::kLogical: {
       bool b = false;
       if (!TextToBool(value, b))
-        return Status::Invalid("\"" + std::string(value) + "\" is no logical value for field " + f.name);
+        return Status::Invalid("\"" + std::string(value) + "\" is no logical value for field " +
+                               f.name);
       v = Value::Int(b ? 1 : 0);
       break;
     }
     case FieldKind::kNumeric:
     case FieldKind::kInteger: {
       double d = 0;
-      if (!ParseNumber(value, d)) return Status::Invalid("\"" + std::string(value) + "\" is no number for field " + f.name);
+      if (!ParseNumber(value, d))
+        return Status::Invalid("\"" + std::string(value) + "\" is no number for field " + f.name);
       if (f.kind == FieldKind::kInteger) {
         if (std::fabs(d) > 9.2e18) return Status::Invalid("number too large for field " + f.name);
         v = Value::Int(std::llround(d));
@@ -275,7 +304,8 @@ Status Table::SetString(std::string_view name, std::string_view value) {
     case FieldKind::kDate: {
       const std::string_view t = ascii::Trim(value);
       if (!t.empty() && DateTextToDayNumber(t) == 0)
-        return Status::Invalid("\"" + std::string(value) + "\" is no date (yyyymmdd) for field " + f.name);
+        return Status::Invalid("\"" + std::string(value) + "\" is no date (yyyymmdd) for field " +
+                               f.name);
       v = Value::Text(t);
       break;
     }
@@ -288,27 +318,32 @@ Status Table::SetString(std::string_view name, std::string_view value) {
 Status Table::SetDouble(std::string_view name, double value) {
   const auto i = static_cast<std::size_t>(FieldIdx(name));
   const FieldDef& f = def_->fields()[i];
-  if (!std::isfinite(value)) return Status::Invalid("a number that is not finite for field " + f.name);
+  if (!std::isfinite(value))
+    return Status::Invalid("a number that is not finite for field " + f.name);
   switch (f.kind) {
     case FieldKind::kNumeric:
     case FieldKind::kInteger:
     case FieldKind::kLogical: {
       ORV_RETURN_IF_ERROR(CheckOpen());
       if (state_ == State::kBrowse)
-        return Status::Invalid("table " + def_->name() + " is not in edit or insert mode (field " + f.name + ")");
+        return Status::Invalid("table " + def_->name() + " is not in edit or insert mode (field " +
+                               f.name + ")");
       if (f.kind == FieldKind::kNumeric) {
         impl_->values[i] = Value::Real(value);
       } else if (f.kind == FieldKind::kLogical) {
         impl_->values[i] = Value::Int(value != 0 ? 1 : 0);
       } else {
-        if (std::fabs(value) > 9.2e18) return Status::Invalid("number too large for field " + f.name);
+        if (std::fabs(value) > 9.2e18)
+          return Status::Invalid("number too large for field " + f.name);
         impl_->values[i] = Value::Int(std::llround(value));
       }
       impl_->dirty[i] = true;
       return Status::Ok();
     }
-    case FieldKind::kDate: return SetDate(name, value);
-    default: return SetString(name, NumberToText(value));
+    case FieldKind::kDate:
+      return SetDate(name, value);
+    default:
+      return SetString(name, NumberToText(value));
   }
 }
 
@@ -318,19 +353,22 @@ Status Table::SetInt(std::string_view name, std::int64_t value) {
   if (f.kind == FieldKind::kInteger) {
     ORV_RETURN_IF_ERROR(CheckOpen());
     if (state_ == State::kBrowse)
-      return Status::Invalid("table " + def_->name() + " is not in edit or insert mode (field " + f.name + ")");
+      return Status::Invalid("table " + def_->name() + " is not in edit or insert mode (field " +
+                             f.name + ")");
     impl_->values[i] = Value::Int(value);
     impl_->dirty[i] = true;
     return Status::Ok();
   }
-  if (f.kind == FieldKind::kChar || f.kind == FieldKind::kMemo) return SetString(name, std::to_string(value));
+  if (f.kind == FieldKind::kChar || f.kind == FieldKind::kMemo)
+    return SetString(name, std::to_string(value));
   return SetDouble(name, static_cast<double>(value));
 }
 
 Status Table::SetBool(std::string_view name, bool value) {
   const auto i = static_cast<std::size_t>(FieldIdx(name));
   const FieldKind kind = def_->fields()[i].kind;
-  if (kind == FieldKind::kChar || kind == FieldKind::kMemo) return SetString(name, value ? "T" : "F");
+  if (kind == FieldKind::kChar || kind == FieldKind::kMemo)
+    return SetString(name, value ? "T" : "F");
   return SetDouble(name, value ? 1 : 0);
 }
 
@@ -340,18 +378,22 @@ Status Table::SetDate(std::string_view name, double day_number) {
   if (f.kind == FieldKind::kNumeric) return SetDouble(name, day_number);
   const std::string text = DayNumberToDateText(day_number);
   if (day_number != 0 && text.empty())
-    return Status::Invalid("day number " + NumberToText(day_number) + " is no date for field " + f.name);
+    return Status::Invalid("day number " + NumberToText(day_number) + " is no date for field " +
+                           f.name);
   return SetString(name, text);
 }
 
-Status Table::SetBytes(std::string_view name, std::string_view bytes) { return SetString(name, bytes); }
+Status Table::SetBytes(std::string_view name, std::string_view bytes) {
+  return SetString(name, bytes);
+}
 
 Status Table::SetBlank(std::string_view name) {
   const auto i = static_cast<std::size_t>(FieldIdx(name));
   ORV_RETURN_IF_ERROR(CheckOpen());
   const FieldDef& f = def_->fields()[i];
   if (state_ == State::kBrowse)
-    return Status::Invalid("table " + def_->name() + " is not in edit or insert mode (field " + f.name + ")");
+    return Status::Invalid("table " + def_->name() + " is not in edit or insert mode (field " +
+                           f.name + ")");
   impl_->values[i] = detail::BlankValue(f);
   impl_->dirty[i] = true;
   return Status::Ok();

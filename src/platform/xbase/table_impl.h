@@ -16,10 +16,10 @@ struct Table::Impl {
   bool deleted = false;               // deleted mark of the current record
   std::vector<detail::Value> stored;  // values as last read from the file (key of the position)
   detail::LockFile lock;
-  std::int64_t locked_record = 0;     // record whose lock we hold, 0 = none
-  std::string columns;                // rowid, "F1", ..., "_DELETED"
-  std::string from;                   // quoted table name
-  std::vector<detail::Value> binds;   // values for the next FetchOne
+  std::int64_t locked_record = 0;    // record whose lock we hold, 0 = none
+  std::string columns;               // rowid, "F1", ..., "_DELETED"
+  std::string from;                  // quoted table name
+  std::vector<detail::Value> binds;  // values for the next FetchOne
 };
 
 namespace detail {

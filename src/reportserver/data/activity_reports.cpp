@@ -15,10 +15,16 @@ void TfrmDateTraffic::BuildActivityReport(std::string_view name) {
   value_kind_ = "string";
   LoadReportLayout(name);
   switch (row->family) {
-    case Family::kGeneral: RunGeneralSummary(*row); return;
-    case Family::kWatchGroup: RunWatchGroup(*row); return;
-    case Family::kActivity: break;
-    default: return;
+    case Family::kGeneral:
+      RunGeneralSummary(*row);
+      return;
+    case Family::kWatchGroup:
+      RunWatchGroup(*row);
+      return;
+    case Family::kActivity:
+      break;
+    default:
+      return;
   }
   st.bandwidth_series = true;
   auto from_where = FromWhere(*row);
@@ -43,7 +49,8 @@ void TfrmDateTraffic::RunWatchGroup(const ReportDef& row) {
   if (row.variant == Variant::kInteractive) {
     // Only the query text is built; nothing runs and no page is written.
     built_query_ = SqlFragment(
-        "select DDate , sum(Clients) Clients,sum(Hits) Hits, sum(Hits) Hits, sum(PageViews) PageViews, "
+        "select DDate , sum(Clients) Clients,sum(Hits) Hits, sum(Hits) Hits, sum(PageViews) "
+        "PageViews, "
         "sum(NKB) nkb  from ");
     built_query_.Append(*from_where);
     built_query_.Append("group by DDate");
@@ -65,13 +72,16 @@ void TfrmDateTraffic::RunGeneralSummary(const ReportDef& row) {
   }
   const QueryPieces& qp = st.query_pieces;
   // Main: the distinct clients of the period.
-  SqlFragment main(std::string(kSelectWord) +
-                   (interactive ? "count(distinct Complete.ip) TheCnt,Complete.ip," : "count(distinct ip) TheCnt,ip,") +
-                   (interactive ? "sum(Complete.Hits) Hits, sum(Complete.PageViews) PageViews,sum(Complete.Clients) "
-                                  "Clients,sum(Complete.nkb) NKB, sum(Complete.Clients) TheClients "
-                                : "sum(Hits) Hits, sum(PageViews) PageViews,sum(Clients) Clients,sum(nkb) NKB, "
-                                  "sum(Clients) TheClients ") +
-                   std::string(kFromWord));
+  SqlFragment main(
+      std::string(kSelectWord) +
+      (interactive ? "count(distinct Complete.ip) TheCnt,Complete.ip,"
+                   : "count(distinct ip) TheCnt,ip,") +
+      (interactive
+           ? "sum(Complete.Hits) Hits, sum(Complete.PageViews) PageViews,sum(Complete.Clients) "
+             "Clients,sum(Complete.nkb) NKB, sum(Complete.Clients) TheClients "
+           : "sum(Hits) Hits, sum(PageViews) PageViews,sum(Clients) Clients,sum(nkb) NKB, "
+             "sum(Clients) TheClients ") +
+      std::string(kFromWord));
   if (interactive) {
     main.Append(*from_where);
   } else {
@@ -83,7 +93,8 @@ void TfrmDateTraffic::RunGeneralSummary(const ReportDef& row) {
     main.Append(*list + " where ");
     main.Append(qp[QueryPieces::kDateTimeRange]);
   }
-  main.Append(std::string(kGroupWord) + (interactive ? "Complete.ip " : "ip ") + "into CURSOR MyCursor");
+  main.Append(std::string(kGroupWord) + (interactive ? "Complete.ip " : "ip ") +
+              "into CURSOR MyCursor");
 
   const std::string hits = interactive ? "sum(Complete.Hits)" : "sum(Hits)";
   SqlFragment week(std::string(kSelectWord) + "Descript," + hits +
@@ -98,10 +109,11 @@ void TfrmDateTraffic::RunGeneralSummary(const ReportDef& row) {
 
   SqlFragment file;
   if (interactive) {
-    file = SqlFragment(std::string(kSelectWord) +
-                       "sum(Complete.Hits) Hits, sum(Complete.PageViews) PageViews,sum(Complete.Clients) "
-                       "Clients,sum(Complete.nkb) NKB, sum(Complete.Clients) TheClients " +
-                       std::string(kFromWord));
+    file = SqlFragment(
+        std::string(kSelectWord) +
+        "sum(Complete.Hits) Hits, sum(Complete.PageViews) PageViews,sum(Complete.Clients) "
+        "Clients,sum(Complete.nkb) NKB, sum(Complete.Clients) TheClients " +
+        std::string(kFromWord));
     file.Append(*from_where);
     file.Append(" into ARRAY TheArray2");
   } else {
@@ -110,10 +122,11 @@ void TfrmDateTraffic::RunGeneralSummary(const ReportDef& row) {
       AddError(list.status(), "the report GeneralFirst");
       return;
     }
-    file = SqlFragment(std::string(kSelectWord) +
-                       "sum(Hits) Hits, sum(PageViews) PageViews, sum(Clients) Clients,sum(nkb) NKB,"
-                       "sum(PageViews) ThePage " +
-                       std::string(kFromWord) + *list + " where FileStat.MyIndex = FilNames.MyIndex ");
+    file =
+        SqlFragment(std::string(kSelectWord) +
+                    "sum(Hits) Hits, sum(PageViews) PageViews, sum(Clients) Clients,sum(nkb) NKB,"
+                    "sum(PageViews) ThePage " +
+                    std::string(kFromWord) + *list + " where FileStat.MyIndex = FilNames.MyIndex ");
     file.Append(qp[QueryPieces::kDrillDown]);
     file.Append(" and trim(filestat.filetype) $ ");
     file.Append(qp[QueryPieces::kPageTypes]);

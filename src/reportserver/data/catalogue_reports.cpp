@@ -48,26 +48,30 @@ SqlFragment TfrmDateTraffic::MainQuery(const ReportDef& row, const SqlFragment& 
     group_part = std::string(row.group_text);
   else if (!row.group.empty())
     group_part = std::string(kGroupWord) + std::string(row.group);
-  const std::string order_part = row.order.empty() ? std::string() : std::string(kOrderWord) + std::string(row.order);
+  const std::string order_part =
+      row.order.empty() ? std::string() : std::string(kOrderWord) + std::string(row.order);
   const std::string into = row.into == Into::kSecondTable
                                ? " into table " + reporter_->GetResultTable2() + " "
                                : std::string(" into CURSOR qcur ");
   SqlFragment q;
   if (drill && row.drill == DrillForm::kByDay) {
-    q.Append(select + " DDate," + std::string(row.keys) + std::string(row.aggregates) + std::string(kFromWord));
+    q.Append(select + " DDate," + std::string(row.keys) + std::string(row.aggregates) +
+             std::string(kFromWord));
     q.Append(from_where);
-    q.Append(Joined({std::string(row.having), group_part, ",DDate ", std::string(kOrderWord), "ddate ",
-                     "into CURSOR qcur "}));
+    q.Append(Joined({std::string(row.having), group_part, ",DDate ", std::string(kOrderWord),
+                     "ddate ", "into CURSOR qcur "}));
     return q;
   }
   if (drill && row.drill == DrillForm::kRowsByDay) {
-    q.Append(select + std::string(row.drill_keys) + std::string(row.drill_columns) + std::string(kFromWord));
+    q.Append(select + std::string(row.drill_keys) + std::string(row.drill_columns) +
+             std::string(kFromWord));
     q.Append(from_where);
     q.Append(std::string(kOrderWord) + "DDate into cursor qcur ");
     return q;
   }
   if (drill && row.drill == DrillForm::kDropGroup) {
-    q.Append(select + std::string(row.keys) + std::string(row.drill_columns) + std::string(kFromWord));
+    q.Append(select + std::string(row.keys) + std::string(row.drill_columns) +
+             std::string(kFromWord));
     q.Append(from_where);
     q.Append(Joined({std::string(row.having), order_part, "into CURSOR qcur "}));
     return q;
@@ -107,7 +111,8 @@ void TfrmDateTraffic::RunCatalogueRow(const ReportDef& row) {
                  std::string(kFromWord));
     daily.Append(from_where_);
     daily.Append(std::string(kGroupWord) + std::string(row.daily_group));
-    if (!row.daily_order.empty()) daily.Append(std::string(kOrderWord) + std::string(row.daily_order));
+    if (!row.daily_order.empty())
+      daily.Append(std::string(kOrderWord) + std::string(row.daily_order));
     daily.Append(" into table " + reporter_->GetResultTable2() + " ");
   }
 
@@ -115,9 +120,14 @@ void TfrmDateTraffic::RunCatalogueRow(const ReportDef& row) {
   if (!RunReportQuery(totals, row.pass_column, row.pass_result, daily, main)) return;
 
   switch (row.post) {
-    case PostPass::kNone: break;
-    case PostPass::kBounceRate: BounceRatePass(); break;
-    case PostPass::kConversionRatio: ConversionRatio(); break;
+    case PostPass::kNone:
+      break;
+    case PostPass::kBounceRate:
+      BounceRatePass();
+      break;
+    case PostPass::kConversionRatio:
+      ConversionRatio();
+      break;
   }
   HandOver(row);
 }
@@ -125,11 +135,15 @@ void TfrmDateTraffic::RunCatalogueRow(const ReportDef& row) {
 void TfrmDateTraffic::HandOver(const ReportDef& row) {
   ReporterState& st = reporter_->State();
   switch (row.handover) {
-    case Handover::kNone: return;
-    case Handover::kCatalogue: WriteCatalogueReport(); break;
+    case Handover::kNone:
+      return;
+    case Handover::kCatalogue:
+      WriteCatalogueReport();
+      break;
     case Handover::kActivityPage:
       if (ran_)
-        reporter_->BuildReportPage({.value_column = "Hits", .title = std::string(row.name),
+        reporter_->BuildReportPage({.value_column = "Hits",
+                                    .title = std::string(row.name),
                                     .page_option = page_option_off_,
                                     .bottom_title = std::string(row.bottom_title),
                                     .left_title = std::string(row.left_title),

@@ -68,16 +68,18 @@ Result<std::string> FoxProQueryServer::Evaluate(std::string_view expression) {
   return r->ToText();
 }
 
-Status FoxProQueryServer::BuildResultTable(const SqlFragment& main, std::string_view table, double start,
-                                           double count, double first_group, double last_group,
-                                           std::string_view extra) {
+Status FoxProQueryServer::BuildResultTable(const SqlFragment& main, std::string_view table,
+                                           double start, double count, double first_group,
+                                           double last_group, std::string_view extra) {
   const DialectCommand d = ToDialect(main);
-  return server_.BuildResultTable(d.text, table, start, count, first_group, last_group, extra, d.params);
+  return server_.BuildResultTable(d.text, table, start, count, first_group, last_group, extra,
+                                  d.params);
 }
 
-Status FoxProQueryServer::BuildComparison(const SqlFragment& comparison, const SqlFragment& per_key_sum,
-                                          const SqlFragment& total_sum, std::string_view table, double start,
-                                          double count) {
+Status FoxProQueryServer::BuildComparison(const SqlFragment& comparison,
+                                          const SqlFragment& per_key_sum,
+                                          const SqlFragment& total_sum, std::string_view table,
+                                          double start, double count) {
   Batch b;
   const std::string c = b.Add(comparison);
   const std::string k = b.Add(per_key_sum);
@@ -85,20 +87,24 @@ Status FoxProQueryServer::BuildComparison(const SqlFragment& comparison, const S
   return server_.BuildComparison(c, k, t, table, start, count, b.params);
 }
 
-Result<std::string> FoxProQueryServer::LookupText(std::string_view text) { return server_.LookupText(text); }
+Result<std::string> FoxProQueryServer::LookupText(std::string_view text) {
+  return server_.LookupText(text);
+}
 
-Result<GeneralTotals> FoxProQueryServer::MyGetGeneral(const SqlFragment& main, const SqlFragment& week,
-                                                      const SqlFragment& hour, const SqlFragment& file) {
+Result<GeneralTotals> FoxProQueryServer::MyGetGeneral(const SqlFragment& main,
+                                                      const SqlFragment& week,
+                                                      const SqlFragment& hour,
+                                                      const SqlFragment& file) {
   Batch b;
   const std::string m = b.Add(main);
   const std::string w = b.Add(week);
   const std::string h = b.Add(hour);
   const std::string f = b.Add(file);
   ORV_RETURN_IF_ERROR(server_.MyGetGeneral(m, w, h, f, b.params));
-  return GeneralTotals{server_.GetGeneralHits(),        server_.GetGeneralPageViews(),
-                       server_.GetGeneralClients(),     server_.GetGeneralKB(),
+  return GeneralTotals{server_.GetGeneralHits(),           server_.GetGeneralPageViews(),
+                       server_.GetGeneralClients(),        server_.GetGeneralKB(),
                        server_.GetGeneralUniqueVisitors(), server_.GetGeneralBusiestDay(),
-                       server_.GetGeneralBusiestHour(), server_.GetGeneralPageHits(),
+                       server_.GetGeneralBusiestHour(),    server_.GetGeneralPageHits(),
                        server_.GetGeneralPagePageViews()};
 }
 
@@ -124,12 +130,13 @@ Result<ServerTotals> FoxProQueryServer::RunTotals(const SqlFragment& totals) {
 
 Status FoxProQueryServer::BuildResultTable2(const SqlFragment& totals, const SqlFragment& main,
                                             std::string_view table, double start, double count,
-                                            double first_group, double last_group, std::string_view extra,
-                                            std::string_view extra2) {
+                                            double first_group, double last_group,
+                                            std::string_view extra, std::string_view extra2) {
   Batch b;
   const std::string t = b.Add(totals);
   const std::string m = b.Add(main);
-  return server_.BuildResultTable2(t, m, table, start, count, first_group, last_group, extra, extra2, b.params);
+  return server_.BuildResultTable2(t, m, table, start, count, first_group, last_group, extra,
+                                   extra2, b.params);
 }
 
 QueryServerFactory FoxProFactory(std::string base_folder) {

@@ -27,8 +27,9 @@ class FoxProQueryServer : public QueryServer {
 
   Status RunCommand(const SqlFragment& command) override;
   Result<std::string> Evaluate(std::string_view expression) override;
-  Status BuildResultTable(const SqlFragment& main, std::string_view table, double start, double count,
-                          double first_group, double last_group, std::string_view extra) override;
+  Status BuildResultTable(const SqlFragment& main, std::string_view table, double start,
+                          double count, double first_group, double last_group,
+                          std::string_view extra) override;
   Status BuildComparison(const SqlFragment& comparison, const SqlFragment& per_key_sum,
                          const SqlFragment& total_sum, std::string_view table, double start,
                          double count) override;
@@ -37,9 +38,10 @@ class FoxProQueryServer : public QueryServer {
                                      const SqlFragment& hour, const SqlFragment& file) override;
   Result<std::vector<std::string>> QueryToLines(const SqlFragment& query) override;
   Result<ServerTotals> RunTotals(const SqlFragment& totals) override;
-  Status BuildResultTable2(const SqlFragment& totals, const SqlFragment& main, std::string_view table,
-                           double start, double count, double first_group, double last_group,
-                           std::string_view extra, std::string_view extra2) override;
+  Status BuildResultTable2(const SqlFragment& totals, const SqlFragment& main,
+                           std::string_view table, double start, double count, double first_group,
+                           double last_group, std::string_view extra,
+                           std::string_view extra2) override;
 
   foxpro::CommandServer& server() { return server_; }
 

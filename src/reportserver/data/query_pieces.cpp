@@ -16,7 +16,8 @@ SqlFragment DateTimeRange(std::string_view column, std::int64_t first_day, std::
 
 std::string DayKeyText(std::int64_t day) { return std::to_string(day); }
 
-SqlFragment DayRangeCondition(std::string_view table, std::int64_t first_day, std::int64_t last_day) {
+SqlFragment DayRangeCondition(std::string_view table, std::int64_t first_day,
+                              std::int64_t last_day) {
   const std::string column = table.empty() ? std::string("DDate") : std::string(table) + ".DDate";
   return SqlFragment(" (" + column + " >= \"" + DayKeyText(first_day) + "\") .and. (" + column +
                      " <= \"" + DayKeyText(last_day) + "\") ");

@@ -20,28 +20,30 @@ namespace orv::report {
 class QueryPieces {
  public:
   // The indexes the engine reads.
-  static constexpr int kScratch = 0;               // cleared per report
-  static constexpr int kDateTimeRange = 11;        // on DDateTime, to exclusive
+  static constexpr int kScratch = 0;                 // cleared per report
+  static constexpr int kDateTimeRange = 11;          // on DDateTime, to exclusive
   static constexpr int kCompleteDateTimeRange = 12;  // on Complete.DDateTime
-  static constexpr int kDayRange = 13;             // on DDate, both days included
+  static constexpr int kDayRange = 13;               // on DDate, both days included
   static constexpr int kDateTimeRangeCopy = 14;
   static constexpr int kDayRangeCopy = 15;
-  static constexpr int kErrorDayRange = 16;        // on FilesErr.DDate
-  static constexpr int kFileFilter = 17;           // the profile's file filter on filename
-  static constexpr int kIpFilter = 18;             // the profile's client filter on Complete.IP
-  static constexpr int kRefererFilter = 20;        // the profile's referrer filter on Referer
+  static constexpr int kErrorDayRange = 16;  // on FilesErr.DDate
+  static constexpr int kFileFilter = 17;     // the profile's file filter on filename
+  static constexpr int kIpFilter = 18;       // the profile's client filter on Complete.IP
+  static constexpr int kRefererFilter = 20;  // the profile's referrer filter on Referer
   static constexpr int kReportName = 21;
-  static constexpr int kReportTarget = 23;         // report name, or the text from "target" on
-  static constexpr int kDrillDown = 24;            // " and <column> == ?" or empty
+  static constexpr int kReportTarget = 23;  // report name, or the text from "target" on
+  static constexpr int kDrillDown = 24;     // " and <column> == ?" or empty
   static constexpr int kLookup25 = 25;
   static constexpr int kDownloadTypes = 26;
   static constexpr int kLookup27 = 27;
-  static constexpr int kPageTypes = 28;            // quoted page-type list for $
+  static constexpr int kPageTypes = 28;  // quoted page-type list for $
   static constexpr int kAttackCondition = 30;
   static constexpr int kCount = 32;
 
   SqlFragment& operator[](int index) { return pieces_.at(static_cast<std::size_t>(index)); }
-  const SqlFragment& operator[](int index) const { return pieces_.at(static_cast<std::size_t>(index)); }
+  const SqlFragment& operator[](int index) const {
+    return pieces_.at(static_cast<std::size_t>(index));
+  }
 
   // Sets [11] to [16] for the report period from `first_day` to `last_day` (whole-day serial
   // numbers, both included). The days are numbers formatted here, never request text.
@@ -49,7 +51,9 @@ class QueryPieces {
 
   // Sets a piece to one bound text, for a list that a condition tests with "$" (the page-type
   // list [28], the download-type list [26]): the list's entries stay a value.
-  void SetBoundText(int index, std::string value) { (*this)[index] = SqlFragment::Param(std::move(value)); }
+  void SetBoundText(int index, std::string value) {
+    (*this)[index] = SqlFragment::Param(std::move(value));
+  }
 
   // Sets [24] to " and <column> == ?" with `value` bound. `column` is a column reference written
   // in code ("Referer.RefMain", "ip.IP"); Invalid when it is not a plain [table.]name.
@@ -62,7 +66,8 @@ class QueryPieces {
 // " (<table>.DDate >= "first") .and. (<table>.DDate <= "last") ": the day range on one table's
 // DDate (no table prefix when `table` is empty), days as five-digit texts the way the aggregators
 // key their day records.
-SqlFragment DayRangeCondition(std::string_view table, std::int64_t first_day, std::int64_t last_day);
+SqlFragment DayRangeCondition(std::string_view table, std::int64_t first_day,
+                              std::int64_t last_day);
 
 // The day key text of a whole-day serial number, as stored in DDate ("45292").
 std::string DayKeyText(std::int64_t day);

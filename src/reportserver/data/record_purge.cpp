@@ -84,7 +84,8 @@ Status RecordPurge::CreateDataServer() {
   ReleaseDataServer();
   if (!factory_) return Status::Io("no command server is configured");
   auto server = factory_();
-  if (!server.ok()) return Status::Io("Could not create the command server: " + server.status().message());
+  if (!server.ok())
+    return Status::Io("Could not create the command server: " + server.status().message());
   server_ = std::move(*server);
   return Status::Ok();
 }
@@ -100,7 +101,8 @@ Status RecordPurge::OpenProfileFolder(std::string_view base_folder, std::string_
   std::error_code ec;
   if (!std::filesystem::is_directory(*folder, ec))
     return Status::NotFound("the profile " + std::string(profile) + " has no Data folder");
-  ORV_RETURN_IF_ERROR(RunDataServerCommand(SqlFragment("set default to \"" + folder->string() + "\"")));
+  ORV_RETURN_IF_ERROR(
+      RunDataServerCommand(SqlFragment("set default to \"" + folder->string() + "\"")));
   ORV_RETURN_IF_ERROR(RunDataServerCommand(SqlFragment("set deleted on")));
   database_file_ = (*folder / "statistics.db").string();
   return Status::Ok();
@@ -139,7 +141,8 @@ Status RecordPurge::DeleteRecordsByDate(std::string_view direction) {
     auto exists = TableExists(t.table);
     if (!exists.ok()) return exists.status();
     if (!*exists) continue;
-    ORV_RETURN_IF_ERROR(RunDataServerCommand(SqlFragment("use " + std::string(t.table) + " exclusive")));
+    ORV_RETURN_IF_ERROR(
+        RunDataServerCommand(SqlFragment("use " + std::string(t.table) + " exclusive")));
     SqlFragment del("delete for ");
     if (t.kind == PurgeField::kDayKey) {
       // The day key compared as a number, so its width never matters.

@@ -48,7 +48,8 @@ std::string RowsToCsv(const ResultRows& rows) {
   return out;
 }
 
-std::string RecordingReporter::DatabaseFile(std::string_view base_folder, std::string_view profile) {
+std::string RecordingReporter::DatabaseFile(std::string_view base_folder,
+                                            std::string_view profile) {
   std::string base(base_folder);
   if (!base.empty() && base.back() != '/') base.push_back('/');
   return base + "Sites/" + std::string(profile) + "/Data/statistics.db";
@@ -80,7 +81,9 @@ void RecordingReporter::WriteReportSection(const SectionRequest& section) {
   state_.section_written = true;
 }
 
-void RecordingReporter::ResetReportLists(const ColumnLayout& layout) { layouts_given_.push_back(layout); }
+void RecordingReporter::ResetReportLists(const ColumnLayout& layout) {
+  layouts_given_.push_back(layout);
+}
 
 Result<std::string> RecordingReporter::BuildTableList(const std::vector<std::string_view>& tables) {
   std::string list;
@@ -124,11 +127,14 @@ void RecordingReporter::DeleteResultTables() {
   if (!server.SetDefault(std::filesystem::path(file).parent_path().string()).ok()) return;
   for (const std::string& table : {result_table_, result_table2_}) {
     Status s = server.DropResultTable(table);
-    if (!s.ok()) log_.push_back("Error: the result table " + table + " was not deleted: " + s.message());
+    if (!s.ok())
+      log_.push_back("Error: the result table " + table + " was not deleted: " + s.message());
   }
 }
 
-void RecordingReporter::SendProgress(std::string_view text, int, int) { progress_.emplace_back(text); }
+void RecordingReporter::SendProgress(std::string_view text, int, int) {
+  progress_.emplace_back(text);
+}
 
 void RecordingReporter::SetPeriod(std::int64_t first_day, std::int64_t last_day) {
   first_day_ = first_day;

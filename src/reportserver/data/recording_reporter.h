@@ -23,7 +23,7 @@ struct RecordedPage {
 
 struct RecordedSection {
   SectionRequest request{};
-  std::string daily_csv{};   // the second result table when no query was given
+  std::string daily_csv{};  // the second result table when no query was given
 };
 
 class RecordingReporter : public ReporterServices {

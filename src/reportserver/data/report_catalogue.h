@@ -20,11 +20,11 @@ namespace orv::report {
 enum class Variant : std::uint8_t { kAll, kSummary, kInteractive };
 
 enum class Family : std::uint8_t {
-  kNoQuery,      // written by the page writer itself ("Summary Statistics", "All Reports")
-  kActivity,     // time-activity reports
-  kWatchGroup,   // "Group1" to "Group3"
-  kGeneral,      // "GeneralFirst"
-  kSkeleton,     // the common catalogue skeleton: totals, main, daily query, second pass
+  kNoQuery,     // written by the page writer itself ("Summary Statistics", "All Reports")
+  kActivity,    // time-activity reports
+  kWatchGroup,  // "Group1" to "Group3"
+  kGeneral,     // "GeneralFirst"
+  kSkeleton,    // the common catalogue skeleton: totals, main, daily query, second pass
 };
 
 // Where the main query puts its rows.
@@ -32,19 +32,19 @@ enum class Into : std::uint8_t { kCursor, kSecondTable };
 
 // How a drill-down request changes the main query.
 enum class DrillForm : std::uint8_t {
-  kNone,         // the drill-down condition only narrows the where text
-  kByDay,        // " DDate," in front of the keys, ",DDate" after the group, ordered by ddate
-  kRowsByDay,    // plain columns (no sums), one row per day: drill_keys + drill_columns, no group
-  kDropGroup,    // the keys and plain columns of the report, without the group
+  kNone,       // the drill-down condition only narrows the where text
+  kByDay,      // " DDate," in front of the keys, ",DDate" after the group, ordered by ddate
+  kRowsByDay,  // plain columns (no sums), one row per day: drill_keys + drill_columns, no group
+  kDropGroup,  // the keys and plain columns of the report, without the group
 };
 
 enum class DetailSwitch : std::uint8_t { kUnchanged, kOn, kOff };
 
 enum class Handover : std::uint8_t {
-  kCatalogue,    // the page from the report's layout row, then its detail section
-  kPage,         // BuildReportPage with the row's page texts, then WriteReportSection
-  kActivityPage, // BuildReportPage("Hits", name, bottom title, left title)
-  kNone,         // the runner runs, no page is written
+  kCatalogue,     // the page from the report's layout row, then its detail section
+  kPage,          // BuildReportPage with the row's page texts, then WriteReportSection
+  kActivityPage,  // BuildReportPage("Hits", name, bottom title, left title)
+  kNone,          // the runner runs, no page is written
 };
 
 // A pass over the result rows after the runner.
@@ -55,7 +55,7 @@ struct PageTexts {
   std::string_view key{};           // title and chart name
   std::string_view bottom_title{};
   std::string_view left_title{};
-  std::string_view heading{};       // column title
+  std::string_view heading{};  // column title
   // The detail section; empty section_value_field: no section.
   std::string_view section_title{};
   std::string_view section_value_field{};
@@ -68,13 +68,14 @@ struct ReportDef {
   Family family = Family::kSkeleton;
 
   std::array<std::string_view, 6> tables{};
-  std::string_view keys{};        // key columns, each followed by ","
+  std::string_view keys{};  // key columns, each followed by ","
   std::string_view aggregates{};
-  std::string_view where{};       // template after "where "
-  std::string_view having{};      // between the where text and the group
-  std::string_view group{};       // GROUP BY list
-  std::string_view group_text{};  // a whole group text (" group by X ") in place of GROUP BY + group
-  std::string_view order{};       // ORDER BY list, empty for none
+  std::string_view where{};   // template after "where "
+  std::string_view having{};  // between the where text and the group
+  std::string_view group{};   // GROUP BY list
+  std::string_view
+      group_text{};          // a whole group text (" group by X ") in place of GROUP BY + group
+  std::string_view order{};  // ORDER BY list, empty for none
   Into into = Into::kCursor;
 
   DrillForm drill = DrillForm::kNone;

@@ -6,7 +6,8 @@
 namespace orv::report {
 
 bool IsReportTable(std::string_view name) {
-  if (ascii::EqualsIgnoreCase(name, "Hours") || ascii::EqualsIgnoreCase(name, "WeekDay")) return true;
+  if (ascii::EqualsIgnoreCase(name, "Hours") || ascii::EqualsIgnoreCase(name, "WeekDay"))
+    return true;
   return merge::StatisticsCatalogue().Find(name) != nullptr;
 }
 

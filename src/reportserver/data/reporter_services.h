@@ -31,7 +31,7 @@ struct PageRequest {
   std::string value_column{};  // the column the chart plots ("Hits", "Visits")
   std::string title{};         // report or chart name
   SqlFragment query{};         // not read by the page writer: the page is built from the result
-  int page_option = 0;       // 0 or 1
+  int page_option = 0;         // 0 or 1
   std::string bottom_title{};
   std::string left_title{};
   Chart chart = Chart::kNone;
@@ -64,10 +64,10 @@ struct ColumnLayout {
 // State of the page writer that the engine reads or sets.
 struct ReporterState {
   QueryPieces query_pieces{};
-  std::string from_list{};          // table list of the current query
+  std::string from_list{};  // table list of the current query
   std::string detail_field = "Filename";
   bool show_detail = true;
-  bool show_detail2 = true;       // the second detail flag
+  bool show_detail2 = true;  // the second detail flag
   bool use_groups = false;
   bool has_data = true;
   std::int64_t page_start = 1;
@@ -77,7 +77,7 @@ struct ReporterState {
   std::string record_limit = "50000";  // the record-count box; "All" stands for 50000
   std::array<double, 8> comparison_totals{};
   double comparison_sum = 0;
-  bool referrer_info = false;     // the log carries referrers
+  bool referrer_info = false;  // the log carries referrers
   bool busy = false;
   bool report_from_query = false;
   int chart_row_limit = 2000;
@@ -90,13 +90,13 @@ struct ReporterState {
   bool section_written = false;
   bool explicit_columns = false;
   int detail_counter = 0;
-  bool bandwidth_series = true;   // the hourly bandwidth series of the activity charts
-  bool unattended = false;        // scheduled run: errors go to the log
+  bool bandwidth_series = true;  // the hourly bandwidth series of the activity charts
+  bool unattended = false;       // scheduled run: errors go to the log
   bool conversion_page = false;
   bool crosstab_display = false;
   std::string funnel_name{};
   std::string chosen_user{};
-  std::string pending_list{};       // ";"-separated, taken by NextListItem
+  std::string pending_list{};  // ";"-separated, taken by NextListItem
   std::string key_column_list{};
   std::array<std::string, 5> par_trans{};
   std::array<std::string, 5> par_name{};

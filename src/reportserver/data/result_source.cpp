@@ -77,7 +77,8 @@ SqliteResultSource::~SqliteResultSource() = default;
 Status SqliteResultSource::EnsureDb() {
   if (db_) return Status::Ok();
   auto db = std::make_unique<Db>();
-  const int rc = sqlite3_open_v2(database_file_.c_str(), &db->handle, SQLITE_OPEN_READWRITE, nullptr);
+  const int rc =
+      sqlite3_open_v2(database_file_.c_str(), &db->handle, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK)
     return Status::Io("cannot open the statistics database " + database_file_ + ": " +
                       (db->handle ? sqlite3_errmsg(db->handle) : "out of memory"));
@@ -88,7 +89,8 @@ Status SqliteResultSource::EnsureDb() {
 
 Result<bool> SqliteResultSource::TableExists(std::string_view table) {
   ORV_RETURN_IF_ERROR(EnsureDb());
-  Statement st(db_->handle, "SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
+  Statement st(db_->handle,
+               "SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
   if (!st.ok()) return Status::Io(sqlite3_errmsg(db_->handle));
   sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), Transient());
   return sqlite3_step(st.get()) == SQLITE_ROW;
@@ -112,9 +114,15 @@ Status SqliteResultSource::Open(std::string_view table) {
     row.reserve(static_cast<std::size_t>(n - 1));
     for (int i = 1; i < n; ++i) {
       switch (sqlite3_column_type(st.get(), i)) {
-        case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st.get(), i))); break;
-        case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st.get(), i)); break;
-        case SQLITE_NULL: row.emplace_back(std::monostate{}); break;
+        case SQLITE_INTEGER:
+          row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st.get(), i)));
+          break;
+        case SQLITE_FLOAT:
+          row.emplace_back(sqlite3_column_double(st.get(), i));
+          break;
+        case SQLITE_NULL:
+          row.emplace_back(std::monostate{});
+          break;
         default: {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
           row.emplace_back(std::string(text ? text : ""));
@@ -151,8 +159,8 @@ void SqliteResultSource::Close() {
 
 std::string NewResultTableName() {
   std::random_device rd;
-  const auto clock = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto clock =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   char buf[80];
   std::snprintf(buf, sizeof buf, "ZR%lx_%llx_%08x%08x", static_cast<unsigned long>(getpid()), clock,
                 static_cast<unsigned>(rd()), static_cast<unsigned>(rd()));

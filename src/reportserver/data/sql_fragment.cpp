@@ -48,21 +48,22 @@ SqlFragment& SqlFragment::AppendParam(SqlParam value) {
 
 bool SqlFragment::InsertBefore(std::string_view marker, const SqlFragment& piece) {
   const std::string_view text(text_);
-  const std::size_t at = ScanOutsideLiterals(text, [&](std::size_t i) {
-    return ascii::StartsWithIgnoreCase(text.substr(i), marker);
-  });
+  const std::size_t at = ScanOutsideLiterals(
+      text, [&](std::size_t i) { return ascii::StartsWithIgnoreCase(text.substr(i), marker); });
   if (at == std::string_view::npos) return false;
   // Values of placeholders in front of the insertion point keep their places.
   const std::size_t params_before = CountPlaceholders(text.substr(0, at));
   text_.insert(at, piece.text_);
-  params_.insert(params_.begin() + static_cast<std::ptrdiff_t>(params_before), piece.params_.begin(),
-                 piece.params_.end());
+  params_.insert(params_.begin() + static_cast<std::ptrdiff_t>(params_before),
+                 piece.params_.begin(), piece.params_.end());
   return true;
 }
 
 SqlFragment operator+(SqlFragment a, const SqlFragment& b) { return std::move(a.Append(b)); }
 SqlFragment operator+(SqlFragment a, std::string_view b) { return std::move(a.Append(b)); }
-SqlFragment operator+(SqlFragment a, const char* b) { return std::move(a.Append(std::string_view(b))); }
+SqlFragment operator+(SqlFragment a, const char* b) {
+  return std::move(a.Append(std::string_view(b)));
+}
 
 std::string EscapeLikeValue(std::string_view value) {
   std::string out;

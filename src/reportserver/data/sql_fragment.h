@@ -23,8 +23,8 @@ class SqlFragment {
  public:
   SqlFragment() = default;
   // Trusted text (from this program's code); it must hold no placeholder of its own.
-  SqlFragment(std::string_view text) : text_(text) {}  // NOLINT: implicit on purpose
-  SqlFragment(const char* text) : text_(text) {}       // NOLINT: implicit on purpose
+  SqlFragment(std::string_view text) : text_(text) {}        // NOLINT: implicit on purpose
+  SqlFragment(const char* text) : text_(text) {}             // NOLINT: implicit on purpose
   SqlFragment(std::string text) : text_(std::move(text)) {}  // NOLINT: implicit on purpose
 
   // A lone placeholder with its value.

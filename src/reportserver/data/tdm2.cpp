@@ -8,9 +8,9 @@ namespace orv::report {
 
 namespace {
 
-constexpr std::string_view kNames[] = {"AuthUser", "Content",  "sWatch",     "IPMain",  "IP",
-                                       "Complete", "Campaign", "transtype",  "Conversion",
-                                       "Filnames", "srcphrases", "ranking",  "Lang1Orig", "Lang2Orig"};
+constexpr std::string_view kNames[] = {
+    "AuthUser",  "Content",    "sWatch",   "IPMain",     "IP",      "Complete",  "Campaign",
+    "transtype", "Conversion", "Filnames", "srcphrases", "ranking", "Lang1Orig", "Lang2Orig"};
 
 void Cut(std::string& s, std::size_t width) {
   if (s.size() > width) s.resize(width);
@@ -33,10 +33,10 @@ bool LessNoCase(std::string_view a, std::string_view b) {
 std::vector<xbase::FieldDef> LangFields(bool first) {
   using namespace xbase;
   if (first)
-    return {CharField("SUBLINK", 60), IntegerField("NUM"), CharField("DESCRIPT", 100), MemoField("COMMENT"),
-            MemoField("DEFINITION"), MemoField("TIPS")};
-  return {CharField("SUBLINK", 60), IntegerField("NUM"), CharField("DESCRIPT", 100), CharField("NWDESCRIPT", 100),
-          MemoField("GLOSSARY")};
+    return {CharField("SUBLINK", 60), IntegerField("NUM"),     CharField("DESCRIPT", 100),
+            MemoField("COMMENT"),     MemoField("DEFINITION"), MemoField("TIPS")};
+  return {CharField("SUBLINK", 60), IntegerField("NUM"), CharField("DESCRIPT", 100),
+          CharField("NWDESCRIPT", 100), MemoField("GLOSSARY")};
 }
 
 }  // namespace
@@ -46,10 +46,18 @@ std::string_view Tdm2TableName(Tdm2Table t) { return kNames[static_cast<std::siz
 std::vector<xbase::TableDef> Tdm2TableDefs() {
   using namespace xbase;
   return {
-      TableDef("Campaign", {CharField("NAME", 30), CharField("CAMPTYPE", 30), CharField("TRACKBY", 100),
-                            NumericField("COST", 18, 4)}),
-      TableDef("Lang1Orig", LangFields(true), {TagDef{.name = "SUBLINK", .expression = "UPPER(SUBLINK)", .descending = false, .parts = {}}}),
-      TableDef("Lang2Orig", LangFields(false), {TagDef{.name = "SUBLINK", .expression = "UPPER(SUBLINK)", .descending = false, .parts = {}}}),
+      TableDef("Campaign", {CharField("NAME", 30), CharField("CAMPTYPE", 30),
+                            CharField("TRACKBY", 100), NumericField("COST", 18, 4)}),
+      TableDef("Lang1Orig", LangFields(true),
+               {TagDef{.name = "SUBLINK",
+                       .expression = "UPPER(SUBLINK)",
+                       .descending = false,
+                       .parts = {}}}),
+      TableDef("Lang2Orig", LangFields(false),
+               {TagDef{.name = "SUBLINK",
+                       .expression = "UPPER(SUBLINK)",
+                       .descending = false,
+                       .parts = {}}}),
   };
 }
 
@@ -79,8 +87,9 @@ Status LanguageTable<Row>::Post(Row row) {
     TableLang1BeforePost(row);
   else
     TableLang2BeforePost(row);
-  auto it = std::lower_bound(rows_.begin(), rows_.end(), row.sub_link,
-                             [](const Row& r, const std::string& key) { return LessNoCase(r.sub_link, key); });
+  auto it = std::lower_bound(
+      rows_.begin(), rows_.end(), row.sub_link,
+      [](const Row& r, const std::string& key) { return LessNoCase(r.sub_link, key); });
   if (it != rows_.end() && ascii::EqualsIgnoreCase(it->sub_link, row.sub_link))
     *it = std::move(row);
   else
@@ -90,8 +99,9 @@ Status LanguageTable<Row>::Post(Row row) {
 
 template <typename Row>
 const Row* LanguageTable<Row>::Find(std::string_view sub_link) const {
-  auto it = std::lower_bound(rows_.begin(), rows_.end(), sub_link,
-                             [](const Row& r, std::string_view key) { return LessNoCase(r.sub_link, key); });
+  auto it = std::lower_bound(
+      rows_.begin(), rows_.end(), sub_link,
+      [](const Row& r, std::string_view key) { return LessNoCase(r.sub_link, key); });
   if (it != rows_.end() && ascii::EqualsIgnoreCase(it->sub_link, sub_link)) return &*it;
   return nullptr;
 }

@@ -21,9 +21,20 @@ namespace orv::report {
 
 // The table components of the module, with their table names.
 enum class Tdm2Table : std::uint8_t {
-  kAuthUser, kContent, kWatch, kIPMain, kIP, kComplete, kCampaign, kTransType, kConversion,
-  kFilnames, kSrcPhrases, kRanking,
-  kOrig1, kOrig2,  // on the language database
+  kAuthUser,
+  kContent,
+  kWatch,
+  kIPMain,
+  kIP,
+  kComplete,
+  kCampaign,
+  kTransType,
+  kConversion,
+  kFilnames,
+  kSrcPhrases,
+  kRanking,
+  kOrig1,
+  kOrig2,  // on the language database
 };
 std::string_view Tdm2TableName(Tdm2Table t);
 
@@ -32,7 +43,7 @@ std::vector<xbase::TableDef> Tdm2TableDefs();
 
 // One row of the in-memory language tables.
 struct Lang1Row {
-  std::string sub_link{};    // 60
+  std::string sub_link{};  // 60
   std::int64_t num = 0;
   std::string descript{};    // 100
   std::string comment{};     // 1000
@@ -40,7 +51,7 @@ struct Lang1Row {
   std::string tips{};        // 3000
 };
 struct Lang2Row {
-  std::string sub_link{};     // 60
+  std::string sub_link{};  // 60
   std::int64_t num = 0;
   std::string descript{};     // 100
   std::string nw_descript{};  // 100
@@ -75,8 +86,8 @@ void TableLang2BeforePost(Lang2Row& row);
 
 class TDM2 {
  public:
-  TDM2() = default;   // DataModuleCreate: no database set
-  ~TDM2();            // DataModuleDestroy
+  TDM2() = default;  // DataModuleCreate: no database set
+  ~TDM2();           // DataModuleDestroy
 
   // The profile's statistics database (CBData) and the language database (CBDataOrig). The
   // databases must outlive the module or be replaced before they go.

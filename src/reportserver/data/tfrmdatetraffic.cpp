@@ -17,11 +17,20 @@ std::string HtmlEscape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -60,12 +69,14 @@ Result<SqlFragment> ExpandTemplate(std::string_view text, const QueryPieces& pie
       return Status::Invalid("unclosed piece reference in a report template");
     const std::string_view digits = text.substr(open + 1, close - open - 1);
     int index = 0;
-    if (digits.empty() || digits.size() > 2) return Status::Invalid("bad piece reference in a report template");
+    if (digits.empty() || digits.size() > 2)
+      return Status::Invalid("bad piece reference in a report template");
     for (char c : digits) {
       if (!ascii::IsDigit(c)) return Status::Invalid("bad piece reference in a report template");
       index = index * 10 + (c - '0');
     }
-    if (index >= QueryPieces::kCount) return Status::Invalid("piece reference out of range in a report template");
+    if (index >= QueryPieces::kCount)
+      return Status::Invalid("piece reference out of range in a report template");
     out.Append(pieces[index]);
     i = close + 1;
   }
@@ -156,8 +167,12 @@ void TfrmDateTraffic::SetReportColumns(std::string_view name, std::string_view h
   st.explicit_columns = true;
   layout_name_ = std::string(name);
   layout_row_ = reporter_->Layouts().FindByEmfname(name);
-  ColumnLayout layout{.heads = std::string(heads), .types = std::string(types), .subtotal = 0,
-                      .total_columns = {}, .names = std::string(names), .widths = std::string(widths),
+  ColumnLayout layout{.heads = std::string(heads),
+                      .types = std::string(types),
+                      .subtotal = 0,
+                      .total_columns = {},
+                      .names = std::string(names),
+                      .widths = std::string(widths),
                       .alignments = std::string(alignments)};
   if (layout_row_ != nullptr) {
     layout.total_columns = Trimmed(layout_row_->tot_columns);
@@ -275,18 +290,20 @@ void TfrmDateTraffic::BuildReportData(std::string_view name, std::string_view /*
 
 bool TfrmDateTraffic::RunNoQueryReport(std::string_view name) {
   ReporterState& st = reporter_->State();
-  const bool plain = (name == "No Referer Info" && !st.referrer_info) || name == "Summary Statistics" ||
-                     name == "All Reports";
+  const bool plain = (name == "No Referer Info" && !st.referrer_info) ||
+                     name == "Summary Statistics" || name == "All Reports";
   if (plain) {
-    reporter_->BuildReportPage({.value_column = "Hits", .title = std::string(name),
-                                .page_option = page_option_off_});
+    reporter_->BuildReportPage(
+        {.value_column = "Hits", .title = std::string(name), .page_option = page_option_off_});
     return true;
   }
   if (Contains(name, " Overview")) {
     const ReportLayoutRow* content = reporter_->Layouts().FindByDescript(name);
-    reporter_->BuildReportPage({.value_column = "Hits", .title = std::string(name),
-                                .page_option = page_option_off_,
-                                .heading = content ? Trimmed(content->descript) : std::string(name)});
+    reporter_->BuildReportPage(
+        {.value_column = "Hits",
+         .title = std::string(name),
+         .page_option = page_option_off_,
+         .heading = content ? Trimmed(content->descript) : std::string(name)});
     return true;
   }
   return false;
@@ -318,7 +335,8 @@ bool TfrmDateTraffic::CreateLocalOrvClass() {
     AddError(folder.status(), "the profile folder");
     return false;
   }
-  auto server = factory_ ? factory_() : Result<std::unique_ptr<QueryServer>>(Status::NotFound("no server"));
+  auto server =
+      factory_ ? factory_() : Result<std::unique_ptr<QueryServer>>(Status::NotFound("no server"));
   if (!server.ok() || *server == nullptr) {
     if (st.unattended) {
       reporter_->Log("Error: Could not create orvfox8000 class");
@@ -330,7 +348,8 @@ bool TfrmDateTraffic::CreateLocalOrvClass() {
   }
   server_ = std::move(*server);
   // The folder is that of an existing profile inside the base folder, checked above.
-  if (!Step(server_->RunCommand(SqlFragment("set default to \"" + *folder + "\"")), "set default to")) {
+  if (!Step(server_->RunCommand(SqlFragment("set default to \"" + *folder + "\"")),
+            "set default to")) {
     ReleaseServer();
     return true;
   }
@@ -374,14 +393,16 @@ TfrmDateTraffic::Paging TfrmDateTraffic::ComputePaging() const {
   }
   const std::string report(st.query_pieces[QueryPieces::kReportName].text());
   if (!st.query_pieces[QueryPieces::kDrillDown].empty() && report != "Referer Page" &&
-      report != "Country" && report != "Conversion Summary" && report != "Search Engine and Phrase") {
+      report != "Country" && report != "Conversion Summary" &&
+      report != "Search Engine and Phrase") {
     p.start = 0;
     p.count = 3000;
   }
   return p;
 }
 
-SqlFragment TfrmDateTraffic::SecondPassCondition(std::string_view column, std::string_view result_column) {
+SqlFragment TfrmDateTraffic::SecondPassCondition(std::string_view column,
+                                                 std::string_view result_column) {
   SqlFragment cond;
   const ResultRows& rows = reporter_->Results().Rows();
   const int col = rows.ColumnIndex(result_column);
@@ -393,7 +414,8 @@ SqlFragment TfrmDateTraffic::SecondPassCondition(std::string_view column, std::s
     if (value_kind_ == "integer") {
       // Integers are parsed as integers; a value that is none is left out.
       const std::string text = Trimmed(CellText(cell));
-      if (text.empty() || !IsAllDigits(text.front() == '-' ? std::string_view(text).substr(1) : text) ||
+      if (text.empty() ||
+          !IsAllDigits(text.front() == '-' ? std::string_view(text).substr(1) : text) ||
           text == "-")
         continue;
       test.Append(std::string(column) + " = ");
@@ -417,8 +439,8 @@ SqlFragment TfrmDateTraffic::SecondPassCondition(std::string_view column, std::s
 }
 
 bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string_view pass_column,
-                                          std::string_view pass_table, const SqlFragment& second_pass,
-                                          const SqlFragment& main) {
+                                          std::string_view pass_table,
+                                          const SqlFragment& second_pass, const SqlFragment& main) {
   last_runner_ = {totals, std::string(pass_column), std::string(pass_table), second_pass, main};
   if (server_ == nullptr) {
     AddError("Error: imyOrvClass = nil");
@@ -484,9 +506,10 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
         main_failed = true;
       }
     } else {
-      if (!Step(server_->BuildResultTable2(totals, main, result_table, p.start, p.count, p.first - 1,
-                                           p.last - 1, extra_argument_, extra_argument2_),
-                "the report query")) {
+      if (!Step(
+              server_->BuildResultTable2(totals, main, result_table, p.start, p.count, p.first - 1,
+                                         p.last - 1, extra_argument_, extra_argument2_),
+              "the report query")) {
         ran_ = false;
         main_failed = true;
       } else {
@@ -508,8 +531,8 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
     if (!eof.ok()) {
       AddError(eof.status(), "eof()");
     } else if (*eof != "True") {
-      if (Step(server_->BuildComparison(comparison_select_, comparison_sum_cursor_, comparison_sum_array_,
-                                        result_table, p.start, p.count),
+      if (Step(server_->BuildComparison(comparison_select_, comparison_sum_cursor_,
+                                        comparison_sum_array_, result_table, p.start, p.count),
                "the comparison query")) {
         st.comparison_sum = 0;
         for (int i = 1; i <= 8; ++i) {
@@ -585,8 +608,10 @@ std::string TfrmDateTraffic::CreateFoxGeneral(const SqlFragment& main, const Sql
   CreateLocalOrvClass();
   reporter_->State().unattended = unattended;
   if (server_ == nullptr) {
-    if (error_text_.size() == before) AddError("Error: Could not create imyOrvClass in CreateFoxGeneral");
-    else error_text_.insert(before, "Error: Could not create imyOrvClass in CreateFoxGeneral<BR>");
+    if (error_text_.size() == before)
+      AddError("Error: Could not create imyOrvClass in CreateFoxGeneral");
+    else
+      error_text_.insert(before, "Error: Could not create imyOrvClass in CreateFoxGeneral<BR>");
     return {};
   }
   auto got = server_->MyGetGeneral(main, week, hour, file);
@@ -603,8 +628,8 @@ std::string TfrmDateTraffic::CreateFoxGeneral(const SqlFragment& main, const Sql
     const double uniq = CellNumber(CellValue(unique));
     const double ratio = uniq > 0 ? CellNumber(CellValue(clients)) / uniq : 0.0;
     general_ratio_ = std::to_string(std::llround(ratio));
-    general_text_ = "Hits:" + hits + "Pageviews:" + page_views + "clients:" + clients + "nkb:" + kb +
-                    "uniq:" + unique;
+    general_text_ = "Hits:" + hits + "Pageviews:" + page_views + "clients:" + clients +
+                    "nkb:" + kb + "uniq:" + unique;
   }
   Step(server_->RunCommand(SqlFragment("clear memory")), "clear memory");
   Step(server_->RunCommand(SqlFragment("close data")), "close data");
@@ -617,7 +642,8 @@ std::string TfrmDateTraffic::CreateFoxGeneral(const SqlFragment& main, const Sql
 // Search-engine comparison
 
 bool TfrmDateTraffic::BuildEngineComparison(std::string_view name, std::string_view key_column,
-                                            std::string_view sum_column, const SqlFragment& engine_list) {
+                                            std::string_view sum_column,
+                                            const SqlFragment& engine_list) {
   const bool money = name == "Revenue by Search Phrase" || name == "Cost by Search Phrase";
   const bool with_file = name == "Compare Search Engines2";
   const std::string g(key_column);
@@ -650,10 +676,11 @@ bool TfrmDateTraffic::BuildEngineComparison(std::string_view name, std::string_v
     if (!e.empty()) engines.push_back(e);
     if (engines.size() == 7) break;
   }
-  comparison_select_ = SqlFragment("SELECT " + g + (with_file ? ",filename" : "") + ",SearchEng,sum(" + u +
-                                   ") clients,sum(" + u + ") TotClients  ");
+  comparison_select_ = SqlFragment("SELECT " + g + (with_file ? ",filename" : "") +
+                                   ",SearchEng,sum(" + u + ") clients,sum(" + u + ") TotClients  ");
   comparison_sum_array_ = SqlFragment("SELECT ");
-  comparison_sum_cursor_ = SqlFragment("SELECT " + g + ", sum(Clients) Clients,sum(TotClients) TotClients2,");
+  comparison_sum_cursor_ =
+      SqlFragment("SELECT " + g + ", sum(Clients) Clients,sum(TotClients) TotClients2,");
   SqlFragment tests;
   for (int i = 1; i <= 7; ++i) {
     const std::string col = "Col" + std::to_string(i);
@@ -688,7 +715,8 @@ bool TfrmDateTraffic::BuildEngineComparison(std::string_view name, std::string_v
     comparison_sum_cursor_.Append(",sum(Col8) Col8 ");
   }
   comparison_sum_array_.Append(" FROM QCUR2 into ARRAY qarr");
-  comparison_sum_cursor_.Append(" FROM QCUR2 into cursor QCUR3 GROUP BY " + g + " ORDER BY TotClients2 DESC");
+  comparison_sum_cursor_.Append(" FROM QCUR2 into cursor QCUR3 GROUP BY " + g +
+                                " ORDER BY TotClients2 DESC");
   comparison_select_.Append(" FROM QCUR GROUP BY " + g + (with_file ? ",filename" : "") +
                             ",SearchEng ORDER BY TotClients desc INTO CURSOR QCUR2");
   SetReportColumns(name, heads, names, widths, aligns, types);

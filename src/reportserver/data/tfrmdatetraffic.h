@@ -63,7 +63,8 @@ class TfrmDateTraffic {
   void LoadReportLayout(std::string_view name);
   // The same with the layout given by the caller.
   void SetReportColumns(std::string_view name, std::string_view heads, std::string_view names,
-                        std::string_view widths, std::string_view alignments, std::string_view types);
+                        std::string_view widths, std::string_view alignments,
+                        std::string_view types);
   // Hands the result to the page writer with the layout row's titles; true when a page was written.
   bool WriteCatalogueReport();
   // The first ";"-separated item of the page writer's pending list, removed from the list.

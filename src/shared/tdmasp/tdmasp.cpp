@@ -24,7 +24,8 @@ std::string ProgramFolder() {
   return ec ? std::string(".") : exe.parent_path().string();
 }
 
-Result<std::unique_ptr<xbase::Table>> OpenTable(xbase::Database& db, std::string_view name, bool read_only) {
+Result<std::unique_ptr<xbase::Table>> OpenTable(xbase::Database& db, std::string_view name,
+                                                bool read_only) {
   xbase::TableOptions options;
   options.read_only = read_only;
   options.lock_attempts = 1;
@@ -81,10 +82,14 @@ Status TDMASP::OpenTables(std::string_view profile) {
   };
   // From the last component to the first, as the module opened them.
   const Slot slots[] = {
-      {&ipmasternew_, kIPMasterNewTable, true}, {&ipmaster_, kIPMasterTable, false},
-      {&world_, kWorldTable, false},            {&reports_, kReportsTable, true},
-      {&global_, kGlobalTable, false},          {&profiles_, kProfilesAllowedTable, false},
-      {&backup_, kScheduleTable, false},        {&schedule_, kScheduleTable, false},
+      {&ipmasternew_, kIPMasterNewTable, true},
+      {&ipmaster_, kIPMasterTable, false},
+      {&world_, kWorldTable, false},
+      {&reports_, kReportsTable, true},
+      {&global_, kGlobalTable, false},
+      {&profiles_, kProfilesAllowedTable, false},
+      {&backup_, kScheduleTable, false},
+      {&schedule_, kScheduleTable, false},
       {&group_site_, kSiteTable, true},
   };
   for (const Slot& s : slots) {
@@ -111,8 +116,8 @@ Status TDMASP::OpenTables(std::string_view profile) {
 }
 
 void TDMASP::CloseTables() {
-  for (auto* t : {&site_, &copy_, &group_site_, &schedule_, &backup_, &profiles_, &global_, &reports_, &world_,
-                  &ipmaster_, &ipmasternew_}) {
+  for (auto* t : {&site_, &copy_, &group_site_, &schedule_, &backup_, &profiles_, &global_,
+                  &reports_, &world_, &ipmaster_, &ipmasternew_}) {
     if (*t) (*t)->Close().IgnoreOnPurpose();  // closing: a pending edit that fails is lost anyway
     t->reset();
   }
@@ -131,12 +136,14 @@ Result<xbase::Table*> TDMASP::TableCopy() {
 
 Result<bool> TDMASP::LocateProfile(std::string_view profile) {
   if (!site_) return Status::Invalid("the profile table is not open");
-  if (site_->has_record() && ascii::EqualsIgnoreCase(Trimmed(site_->GetString("DESCRIPT")), ascii::Trim(profile)))
+  if (site_->has_record() &&
+      ascii::EqualsIgnoreCase(Trimmed(site_->GetString("DESCRIPT")), ascii::Trim(profile)))
     return true;
   return site_->Seek(ascii::Upper(profile));
 }
 
-Result<std::string> TDMASP::SetSiteText(std::string_view profile, std::string_view field, std::string_view value) {
+Result<std::string> TDMASP::SetSiteText(std::string_view profile, std::string_view field,
+                                        std::string_view value) {
   auto found = LocateProfile(profile);
   if (!found.ok()) return found.status();
   if (!*found) return Status::NotFound("no profile named " + std::string(profile));
@@ -198,7 +205,8 @@ Status TDMASP::SetNewSiteDefaults() {
   return site_->SetString("THEME", "Tropics.thm");
 }
 
-Status TDMASP::SetTableFieldText(xbase::Table& table, std::string_view field, std::string_view text) {
+Status TDMASP::SetTableFieldText(xbase::Table& table, std::string_view field,
+                                 std::string_view text) {
   const bool editing = table.state() != xbase::State::kBrowse;
   if (!editing) ORV_RETURN_IF_ERROR(table.Edit());
   Status st = table.SetString(field, text);
@@ -214,9 +222,10 @@ std::string TDMASP::GetLoginGroups(std::string_view login, std::string_view pass
   if (!profiles_ || !profiles_->First().ok()) return out;
   const std::string_view want_login = ascii::Trim(login);
   const std::string_view want_password = ascii::Trim(password);
-  for (; profiles_->has_record() && !profiles_->eof(); ) {
+  for (; profiles_->has_record() && !profiles_->eof();) {
     if (ascii::EqualsIgnoreCase(Trimmed(profiles_->GetString("LOGIN")), want_login) &&
-        ascii::EqualsIgnoreCase(Trimmed(ReadSecretField(*profiles_, "PASSWORD", key_)), want_password)) {
+        ascii::EqualsIgnoreCase(Trimmed(ReadSecretField(*profiles_, "PASSWORD", key_)),
+                                want_password)) {
       if (!out.empty()) out += ";";
       out += Trimmed(profiles_->GetString("GROUPNAME"));
     }
@@ -273,9 +282,10 @@ void TDMASP::ListGroupsIn(std::vector<std::string>& out, std::string_view group_
   }
 }
 
-Result<std::string> TDMASP::SaveGroup(std::string_view group, std::string_view count, std::string_view password,
-                                      std::string_view login, std::string_view description,
-                                      std::string_view server_group, std::string_view login_dir) {
+Result<std::string> TDMASP::SaveGroup(std::string_view group, std::string_view count,
+                                      std::string_view password, std::string_view login,
+                                      std::string_view description, std::string_view server_group,
+                                      std::string_view login_dir) {
   if (!profiles_) return Status::Invalid("the profile group table is not open");
   ORV_RETURN_IF_ERROR(CheckSecretLength(password));
   ORV_RETURN_IF_ERROR(CheckLoginLength(login, 15));
@@ -308,7 +318,8 @@ Result<std::string> TDMASP::SaveGroup(std::string_view group, std::string_view c
   return std::string("1");
 }
 
-Result<std::string> TDMASP::ChangeLoginPassword(std::string_view login, std::string_view old_password,
+Result<std::string> TDMASP::ChangeLoginPassword(std::string_view login,
+                                                std::string_view old_password,
                                                 std::string_view new_password) {
   if (!profiles_) return Status::Invalid("the profile group table is not open");
   ORV_RETURN_IF_ERROR(CheckSecretLength(new_password));
@@ -317,7 +328,8 @@ Result<std::string> TDMASP::ChangeLoginPassword(std::string_view login, std::str
   if (!profiles_->First().ok()) return Status::Io("the profile group table cannot be read");
   while (profiles_->has_record()) {
     if (ascii::EqualsIgnoreCase(Trimmed(profiles_->GetString("LOGIN")), ascii::Trim(login)) &&
-        ascii::EqualsIgnoreCase(Trimmed(ReadSecretField(*profiles_, "PASSWORD", key_)), ascii::Trim(old_password))) {
+        ascii::EqualsIgnoreCase(Trimmed(ReadSecretField(*profiles_, "PASSWORD", key_)),
+                                ascii::Trim(old_password))) {
       ORV_RETURN_IF_ERROR(profiles_->Edit());
       Status st = WriteSecretField(*profiles_, "PASSWORD", new_password, key_);
       if (st.ok()) st = profiles_->Post();
@@ -359,20 +371,28 @@ Status TDMASP::SetExcludeFilter(const std::vector<std::string>& lines) {
 }
 
 Result<dt::DateTime> CalcNextRunAt(xbase::Table* schedule, double count, std::string_view unit,
-                                   dt::DateTime time_of_day, dt::DateTime start_date, const dt::Clock& clock) {
+                                   dt::DateTime time_of_day, dt::DateTime start_date,
+                                   const dt::Clock& clock) {
   // Now with its seconds and milliseconds dropped.
   const dt::DateTimeParts parts = dt::Decode(clock.Now());
-  const std::int64_t now = static_cast<std::int64_t>(dt::DaySerialOf(parts.date.year, parts.date.month, parts.date.day)) *
+  const std::int64_t now = static_cast<std::int64_t>(
+                               dt::DaySerialOf(parts.date.year, parts.date.month, parts.date.day)) *
                                dt::kMinutesPerDay +
                            parts.time.hour * 60 + parts.time.minute;
   const auto n = static_cast<std::int64_t>(std::llround(count));
   std::int64_t step = 0;
-  if (unit == "Minute(s)") step = n;
-  else if (unit == "Hour(s)") step = n * 60;
-  else if (unit == "Day(s)") step = n * dt::kMinutesPerDay;
-  else if (unit == "Week(s)") step = 7 * n * dt::kMinutesPerDay;
-  else if (unit == "Month(s)") step = 30 * n * dt::kMinutesPerDay;
-  const std::int64_t start = dt::ToWholeMinutes(dt::DateOf(start_date)) + dt::ToWholeMinutes(dt::TimeOf(time_of_day));
+  if (unit == "Minute(s)")
+    step = n;
+  else if (unit == "Hour(s)")
+    step = n * 60;
+  else if (unit == "Day(s)")
+    step = n * dt::kMinutesPerDay;
+  else if (unit == "Week(s)")
+    step = 7 * n * dt::kMinutesPerDay;
+  else if (unit == "Month(s)")
+    step = 30 * n * dt::kMinutesPerDay;
+  const std::int64_t start =
+      dt::ToWholeMinutes(dt::DateOf(start_date)) + dt::ToWholeMinutes(dt::TimeOf(time_of_day));
   std::int64_t candidate = start;
   if (step > 0) {
     if (candidate < now) candidate += (now - candidate + step - 1) / step * step;
@@ -382,9 +402,11 @@ Result<dt::DateTime> CalcNextRunAt(xbase::Table* schedule, double count, std::st
   if (unit == "Month(s)") candidate = std::max(now, start);
   const dt::DateTime result = dt::FromWholeMinutes(candidate);
   if (schedule != nullptr) {
-    ORV_RETURN_IF_ERROR(schedule->SetDouble("REPTPERIOD", static_cast<double>(step) / dt::kMinutesPerDay));
+    ORV_RETURN_IF_ERROR(
+        schedule->SetDouble("REPTPERIOD", static_cast<double>(step) / dt::kMinutesPerDay));
     ORV_RETURN_IF_ERROR(schedule->SetString("NEXTRUNAT", FormatDateMinutes(result)));
-    ORV_RETURN_IF_ERROR(schedule->SetString("THEDATE", FormatDateMinutes(dt::FromWholeMinutes(start))));
+    ORV_RETURN_IF_ERROR(
+        schedule->SetString("THEDATE", FormatDateMinutes(dt::FromWholeMinutes(start))));
   }
   return result;
 }

@@ -81,9 +81,10 @@ class TDMASP {
   void ListGroupsIn(std::vector<std::string>& out, std::string_view group_list);
   // Stores a group ("New Group" makes the next "VLMULTI" group); result "1". Invalid when the
   // password or login does not fit its field (nothing stored then).
-  Result<std::string> SaveGroup(std::string_view group, std::string_view count, std::string_view password,
-                                std::string_view login, std::string_view description,
-                                std::string_view server_group, std::string_view login_dir);
+  Result<std::string> SaveGroup(std::string_view group, std::string_view count,
+                                std::string_view password, std::string_view login,
+                                std::string_view description, std::string_view server_group,
+                                std::string_view login_dir);
   // Gives every group that GetLoginGroups(login, old) matches the new password; result: the
   // number, " Group passwords changed ", the descriptions joined by ",".
   Result<std::string> ChangeLoginPassword(std::string_view login, std::string_view old_password,
@@ -109,7 +110,8 @@ class TDMASP {
  private:
   // Positions qrySite on the profile; false when it is not there.
   Result<bool> LocateProfile(std::string_view profile);
-  Result<std::string> SetSiteText(std::string_view profile, std::string_view field, std::string_view value);
+  Result<std::string> SetSiteText(std::string_view profile, std::string_view field,
+                                  std::string_view value);
   std::string GetSiteText(std::string_view profile, std::string_view field);
   Status OpenSite();
 
@@ -117,8 +119,8 @@ class TDMASP {
   StoredValueKey key_;
   std::string base_folder_;
   std::unique_ptr<xbase::Database> db_;
-  std::unique_ptr<xbase::Table> site_, copy_, group_site_, schedule_, backup_, profiles_, global_, reports_,
-      world_, ipmaster_, ipmasternew_;
+  std::unique_ptr<xbase::Table> site_, copy_, group_site_, schedule_, backup_, profiles_, global_,
+      reports_, world_, ipmaster_, ipmasternew_;
 };
 
 // When a schedule runs next (CalcNextRunAt). The step is `count` units of "Minute(s)",
@@ -129,6 +131,7 @@ class TDMASP {
 // insert state), REPTPERIOD takes the step in days, NEXTRUNAT the result and THEDATE the start,
 // as "yyyy/mm/dd hh:mm". All arithmetic is in whole minutes.
 Result<dt::DateTime> CalcNextRunAt(xbase::Table* schedule, double count, std::string_view unit,
-                                   dt::DateTime time_of_day, dt::DateTime start_date, const dt::Clock& clock);
+                                   dt::DateTime time_of_day, dt::DateTime start_date,
+                                   const dt::Clock& clock);
 
 }  // namespace orv::shared

@@ -17,9 +17,9 @@
 #include "base/ascii.h"
 #include "mergemonitor/core/log_source_key.h"
 #include "platform/datetime/clock.h"
+#include "platform/paths/paths.h"
 #include "platform/registry/services.h"
 #include "platform/registry/sqlite_registry.h"
-#include "platform/paths/paths.h"
 #include "platform/xbase/table.h"
 #include "shared/datamain.h"
 #include "shared/funcs.h"
@@ -58,7 +58,8 @@ orv::Status SetFields(orv::xbase::Table& t, const std::vector<std::string>& assi
     const std::string field = a.substr(0, eq);
     if (!t.HasField(field)) return orv::Status::NotFound("the profile table has no field " + field);
     if (orv::ascii::EqualsIgnoreCase(field, "MYPASSWORD")) {
-      ORV_RETURN_IF_ERROR(t.SetBytes(field, orv::shared::XorUnscrambleText(a.substr(eq + 1), LogSourceKeyOf(root))));
+      ORV_RETURN_IF_ERROR(t.SetBytes(
+          field, orv::shared::XorUnscrambleText(a.substr(eq + 1), LogSourceKeyOf(root))));
       continue;
     }
     ORV_RETURN_IF_ERROR(t.SetString(field, a.substr(eq + 1)));
@@ -80,9 +81,10 @@ int main(int argc, char** argv) {
   orv::dt::SystemClock clock;
 
   if (command == "list" && argc == 2) {
-    for (orv::Status s = site.First(); s.ok() && site.has_record() && !site.eof(); s = site.Next()) {
-      std::printf("%s\t%s\t%s\n", site.GetString("DESCRIPT").c_str(), site.GetString("LOGINDIR").c_str(),
-                  site.GetString("LASTERROR").c_str());
+    for (orv::Status s = site.First(); s.ok() && site.has_record() && !site.eof();
+         s = site.Next()) {
+      std::printf("%s\t%s\t%s\n", site.GetString("DESCRIPT").c_str(),
+                  site.GetString("LOGINDIR").c_str(), site.GetString("LASTERROR").c_str());
       if (site.eof()) break;
     }
     return 0;
@@ -90,7 +92,8 @@ int main(int argc, char** argv) {
   if (argc < 3 || (command != "add" && command != "set")) return Usage();
   const std::string name = argv[2];
   const std::vector<std::string> assignments(argv + 3, argv + argc);
-  if (const orv::Status ok = orv::shared::CheckProfileName(name); !ok.ok()) return Fail(ok.message());
+  if (const orv::Status ok = orv::shared::CheckProfileName(name); !ok.ok())
+    return Fail(ok.message());
   if (!site.SelectTag("DESCRIPT").ok()) return Fail("the profile table has no DESCRIPT tag");
   const auto found = site.Seek(name);
   if (!found.ok()) return Fail(found.status().message());

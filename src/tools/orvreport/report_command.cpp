@@ -41,7 +41,8 @@ std::vector<std::string> RunnableReports(bool interactive) {
 }
 
 Status RunReports(const ReportRequest& request, std::ostream& out, std::ostream& err) {
-  const std::string db = report::RecordingReporter::DatabaseFile(request.base_folder, request.profile);
+  const std::string db =
+      report::RecordingReporter::DatabaseFile(request.base_folder, request.profile);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(db, ec))
     return Status::NotFound("profile " + request.profile + " has no statistics yet: " + db);

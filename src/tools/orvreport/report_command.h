@@ -17,7 +17,7 @@ struct ReportRequest {
   std::vector<std::string> reports;  // report names as the catalogue spells them
   std::int64_t first_day = 0;        // report period as whole-day numbers; 0 and 0: every day
   std::int64_t last_day = 0;
-  bool interactive = false;          // the profile's site type is "Interactive"
+  bool interactive = false;  // the profile's site type is "Interactive"
 };
 
 // The names of the catalogue's reports for the profile type, one each, in catalogue order

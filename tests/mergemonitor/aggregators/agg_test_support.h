@@ -133,8 +133,10 @@ class RunFixture {
     }
     db = std::move(*db_or);
     directory = std::make_unique<RangeClientDirectory>(
-        std::vector<MasterRange>{{shared::IpToNumber("10.0.0.0"), shared::IpToNumber("10.0.0.255"), "Intranet", "us"}},
-        std::vector<CountryRange>{{shared::IpToNumber("1.0.0.0"), "AU"}, {shared::IpToNumber("2.0.0.0"), "FR"},
+        std::vector<MasterRange>{
+            {shared::IpToNumber("10.0.0.0"), shared::IpToNumber("10.0.0.255"), "Intranet", "us"}},
+        std::vector<CountryRange>{{shared::IpToNumber("1.0.0.0"), "AU"},
+                                  {shared::IpToNumber("2.0.0.0"), "FR"},
                                   {shared::IpToNumber("3.0.0.0"), "DE"}},
         std::unordered_map<std::string, std::string>{
             {"au", "Oceania"}, {"us", "North America"}, {"fr", "Europe"}, {"DE", "Europe"}});

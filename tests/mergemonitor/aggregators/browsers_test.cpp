@@ -44,8 +44,8 @@ TEST(BrowserRecogniser, CurrentAndOldBrowsersAndRobots) {
       {"Mozilla/5.0 (iPhone; CPU iPhone OS 17_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like "
        "Gecko) CriOS/120.0.6099.119 Mobile/15E148 Safari/604.1",
        "Chrome Mobile 120", "Chrome Mobile", "10100", '4'},
-      {"Mozilla/5.0 (Android 14; Mobile; rv:121.0) Gecko/121.0 Firefox/121.0",
-       "Firefox Mobile 121", "Firefox Mobile", "10100", '4'},
+      {"Mozilla/5.0 (Android 14; Mobile; rv:121.0) Gecko/121.0 Firefox/121.0", "Firefox Mobile 121",
+       "Firefox Mobile", "10100", '4'},
       {"Mozilla/5.0 (Linux; Android 10; HD1913) AppleWebKit/537.36 Chrome/120.0 Mobile "
        "Safari/537.36 EdgA/120.0.2210.115",
        "Edge 120", "Edge", "10100", '4'},
@@ -58,8 +58,8 @@ TEST(BrowserRecogniser, CurrentAndOldBrowsersAndRobots) {
       {"Mozilla/4.76 [en] (Windows NT 5.0; U)", "Netscape 4.76", "Netscape", "10110", '3'},
       {"Mozilla/4.08 [en] (WinNT; U ;Nav)", "Netscape 4.08", "Netscape", "10110", '3'},
       {"Mozilla/3.01Gold (Win95; I)", "Netscape 3.01", "Netscape", "10110", '3'},
-      {"Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.7.12) Gecko/20050915",
-       "Mozilla 1.7", "Mozilla", "10110", '3'},
+      {"Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.7.12) Gecko/20050915", "Mozilla 1.7",
+       "Mozilla", "10110", '3'},
       {"Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.0.2) Gecko/20030208 Netscape/7.02",
        "Netscape 7.02", "Netscape", "10110", '3'},
       {"Opera/9.80 (Windows NT 6.1; U; en) Presto/2.10.289 Version/12.02", "Opera 12.02", "Opera",
@@ -115,7 +115,8 @@ TEST(BrowserRecogniser, CurrentAndOldBrowsersAndRobots) {
 TEST(BrowserStatistics, VisitsPerBrowserAndDayWithFlagsOfTheFirstVisit) {
   const std::string chrome =
       "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/120.0.0.0 Safari/537.36";
-  const std::string bot = "Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)";
+  const std::string bot =
+      "Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)";
   EngineFixture f;
   f.Merge(Ncsa("1.1.1.1", "10:00:00", "/a.htm", 200, "-", chrome) +
           Ncsa("1.1.1.1", "10:01:00", "/b.htm", 200, "-", chrome) +
@@ -126,8 +127,10 @@ TEST(BrowserStatistics, VisitsPerBrowserAndDayWithFlagsOfTheFirstVisit) {
             (Rows{{"1", "Chrome 120", "Chrome", "2", "2", "1", "0", "1", "0", "0", "3"},
                   {"2", "Googlebot 2.1", "Googlebot", "1", "1", "0", "0", "0", "0", "0", "1"}}));
   // The short name makes the client a spider (the spider names of the browser-type list).
-  EXPECT_EQ(f.Q("SELECT IP, BROWSHORT, SPIDER FROM IPMain ORDER BY IP"),
-            (Rows{{"1.1.1.1", "Chrome", "0"}, {"2.2.2.2", "Chrome", "0"}, {"3.3.3.3", "Googlebot", "1"}}));
+  EXPECT_EQ(
+      f.Q("SELECT IP, BROWSHORT, SPIDER FROM IPMain ORDER BY IP"),
+      (Rows{
+          {"1.1.1.1", "Chrome", "0"}, {"2.2.2.2", "Chrome", "0"}, {"3.3.3.3", "Googlebot", "1"}}));
   EXPECT_EQ(f.Q("SELECT DTIME, BROWSERNDX FROM Complete ORDER BY DTIME"),
             (Rows{{"10:00:00", "1"}, {"10:01:00", ""}, {"10:02:00", "1"}, {"10:03:00", "2"}}));
 }

@@ -22,10 +22,11 @@ void AddConversionPage(EngineFixture& f, const std::string& page, const std::str
 TEST(ConversionStatistics, CountedOncePerVisitAndAgainInTheNextVisit) {
   EngineFixture f;
   AddConversionPage(f, "/thanks.htm", "1", "2.5", "12.5");
-  f.Merge(Ncsa("1.1.1.1", "10:00:00", "/landing.htm", 200, "http://www.partner.com/x.htm", kAgent) +
-          Ncsa("1.1.1.1", "10:05:00", "/thanks.htm", 200, "http://www.mysite.com/landing.htm", kAgent) +
-          Ncsa("1.1.1.1", "10:06:00", "/thanks.htm", 200, "http://www.mysite.com/thanks.htm", kAgent) +
-          Ncsa("1.1.1.1", "10:50:00", "/thanks.htm", 200, "-", kAgent));
+  f.Merge(
+      Ncsa("1.1.1.1", "10:00:00", "/landing.htm", 200, "http://www.partner.com/x.htm", kAgent) +
+      Ncsa("1.1.1.1", "10:05:00", "/thanks.htm", 200, "http://www.mysite.com/landing.htm", kAgent) +
+      Ncsa("1.1.1.1", "10:06:00", "/thanks.htm", 200, "http://www.mysite.com/thanks.htm", kAgent) +
+      Ncsa("1.1.1.1", "10:50:00", "/thanks.htm", 200, "-", kAgent));
   // Visits and conversions per referrer: the partner's visit converted once; the second visit
   // (no referrer) converted again.
   EXPECT_EQ(f.Q("SELECT r.REFERER, x.MYCONINDEX, x.CLIENTS, x.CONVERTED, x.COST, x.REVENUE "
@@ -71,13 +72,16 @@ TEST(TransactionStatistics, OneRecordPerTransactionLine) {
   f.Merge(Ncsa("1.1.1.1", "10:00:00", order, 200, "-", kAgent) +
           Ncsa("1.1.1.1", "10:00:00", order, 200, "-", kAgent) +
           Ncsa("2.2.2.2", "10:01:00", "/page.htm?product=Nothing&quantity=5", 200, "-", kAgent));
-  EXPECT_EQ(f.Q("SELECT SOURCE, TRANSTYPE, PRODUCT, PRODCAT, ID, IP, QUANTITY, ORDERS, CLICKS, "
-                "REVENUE FROM xtransact ORDER BY rowid"),
-            (Rows{{"NotSpec", "order", "Blue Widget", "Tools", "A1", "1.1.1.1", "2", "1", "0", "30.0"},
-                  {"NotSpec", "order", "Blue Widget", "Tools", "A1", "1.1.1.1", "2", "1", "0", "30.0"}}));
+  EXPECT_EQ(
+      f.Q("SELECT SOURCE, TRANSTYPE, PRODUCT, PRODCAT, ID, IP, QUANTITY, ORDERS, CLICKS, "
+          "REVENUE FROM xtransact ORDER BY rowid"),
+      (Rows{{"NotSpec", "order", "Blue Widget", "Tools", "A1", "1.1.1.1", "2", "1", "0", "30.0"},
+            {"NotSpec", "order", "Blue Widget", "Tools", "A1", "1.1.1.1", "2", "1", "0", "30.0"}}));
 }
 
-std::string Client(int n) { return "10.0." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1); }
+std::string Client(int n) {
+  return "10.0." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
+}
 
 std::string Clock(int second) {
   char buf[16];
@@ -113,8 +117,9 @@ TEST(LatestVisitors, PagesOfAVisitAndTheSlotAfterTheStoredOnes) {
           Ncsa("1.1.1.1", "10:01:00", "/b.htm", 200, "-", kAgent) +
           Ncsa("1.1.1.1", "10:02:00", "/c.htm", 200, "-", kAgent) +
           Ncsa("2.2.2.2", "10:03:00", "/a.htm", 200, "-", kAgent));
-  const Rows visits = f.Q("SELECT VISITINDEX, IP, PAGEVIEWS, STARTDATE, ENDDATE FROM VisLast200 "
-                          "ORDER BY rowid");
+  const Rows visits =
+      f.Q("SELECT VISITINDEX, IP, PAGEVIEWS, STARTDATE, ENDDATE FROM VisLast200 "
+          "ORDER BY rowid");
   ASSERT_EQ(visits.size(), 2u);
   EXPECT_EQ(visits[0][0], "000");
   EXPECT_EQ(visits[0][2], "3");

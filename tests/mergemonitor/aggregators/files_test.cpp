@@ -14,10 +14,17 @@ TEST(FileCatalogue, MainDirectories) {
     const char* main_dir;
   };
   const Case cases[] = {
-      {"/dir/page.htm", "/dir"},     {"/page.htm", "/"},           {"/", "/"},
-      {"/dir/sub/page.htm", "/dir"}, {"dir/page.htm", "dir/"},     {"dir/sub/page.htm", "dir/sub"},
-      {"/dir/", "/dir"},             {"/v1.2/page", "/v1.2"},      {"Unknown", "Unknown"},
-      {"\\scripts\\x.exe", "\\scripts"}, {"", ""},
+      {"/dir/page.htm", "/dir"},
+      {"/page.htm", "/"},
+      {"/", "/"},
+      {"/dir/sub/page.htm", "/dir"},
+      {"dir/page.htm", "dir/"},
+      {"dir/sub/page.htm", "dir/sub"},
+      {"/dir/", "/dir"},
+      {"/v1.2/page", "/v1.2"},
+      {"Unknown", "Unknown"},
+      {"\\scripts\\x.exe", "\\scripts"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -27,7 +34,8 @@ TEST(FileCatalogue, MainDirectories) {
 
 TEST(FileCatalogue, CaseFoldedNamesShareOneRecordAcrossFiles) {
   EngineFixture f;
-  f.Merge(Ncsa("1.1.1.1", "10:00:00", "/Docs/Guide.htm") + Ncsa("1.1.1.1", "10:00:10", "/docs/guide.htm") +
+  f.Merge(Ncsa("1.1.1.1", "10:00:00", "/Docs/Guide.htm") +
+          Ncsa("1.1.1.1", "10:00:10", "/docs/guide.htm") +
           Ncsa("1.1.1.1", "10:00:20", "/img/logo.gif") + Ncsa("1.1.1.1", "10:00:30", "/index.htm"));
   EXPECT_EQ(f.Q("SELECT MYINDEX, FILENAME, FILETYPE, MAINDIR, DOMAINNAME, CATEGORYIN, ACCEPTABLE "
                 "FROM FilNames ORDER BY MYINDEX"),

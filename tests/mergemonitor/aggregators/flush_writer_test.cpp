@@ -1,13 +1,14 @@
 // The flush writer's many-record appends: records written in batches, with values that repeat
 // and change from one record to the next, a seek in the middle, and the rest one by one.
 
+#include "mergemonitor/aggregators/flush_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "mergemonitor/aggregators/agg_test_support.h"
-#include "mergemonitor/aggregators/flush_writer.h"
 
 namespace orv::agg::testing {
 namespace {
@@ -63,8 +64,9 @@ TEST(FlushWriterTest, BatchedAppendsStoreEveryValueOfEveryRecord) {
   expected[10][3] = std::to_string(1 + 10 % 5 + 100);
   expected[10][4] = std::to_string(10 % 3 + 7) + ".0";
   expected[10][5] = "9";
-  EXPECT_EQ(f.Q("SELECT DDATE, MYINDEX, FILETYPE, HITS, NKB, EXITPAGE FROM FileStat ORDER BY rowid"),
-            expected);
+  EXPECT_EQ(
+      f.Q("SELECT DDATE, MYINDEX, FILETYPE, HITS, NKB, EXITPAGE FROM FileStat ORDER BY rowid"),
+      expected);
 }
 
 }  // namespace
@@ -100,8 +102,8 @@ TEST(FlushWriterTest, KeysOfANewFirstPartFindTheirRecordsAsTheTagComparesThem) {
       {"45002", "a.example"}, {"45002", "A.EXAMPLE"},
   };
   // "c.example" sorts before the cut client ("x..."): the seek finds nothing, so it is new.
-  const std::vector<bool> expect_appended = {true, false, true, false, true, false, true, true,
-                                             true, false};
+  const std::vector<bool> expect_appended = {true,  false, true, false, true,
+                                             false, true,  true, true,  false};
   ORV_ASSERT_OK(f.db->Begin());
   {
     auto writer = FlushWriter::Prepare(*f.db, spec);

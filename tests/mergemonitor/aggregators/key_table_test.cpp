@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
+#include "mergemonitor/aggregators/key_table.h"
 
-#include "support/alloc_counter.h"
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
 
-#include "mergemonitor/aggregators/key_table.h"
 #include "mergemonitor/aggregators/key_text.h"
+#include "support/alloc_counter.h"
 
 namespace orv::agg {
 namespace {

@@ -33,7 +33,8 @@ TEST(PlatformRules, NamesTheSystemOfAnAgent) {
       {"Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0", "Linux"},
       {"Mozilla/4.0 (compatible; MSIE 5.0; HP-UX B.11.00 9000/785)", "Hewlett Packard Unix"},
       {"Mozilla/4.61 [en] (OS/2; U)", "OS/2"},
-      {"Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 Version/17.2 Safari/605.1.15",
+      {"Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 Version/17.2 "
+       "Safari/605.1.15",
        "Macintosh"},
       {"Mozilla/4.7 [en] (X11; U; SunOS 5.8 sun4u)", "SunOS"},
       {"Mozilla/3.0 (X Window System)", "X Window"},
@@ -50,7 +51,8 @@ TEST(PlatformRules, NamesTheSystemOfAnAgent) {
        "Windows 10/11"},
       {"Mozilla/5.0 (Windows NT 6.1; WOW64; Trident/7.0; rv:11.0) like Gecko", "Windows 7"},
       {"Mozilla/5.0 (Windows NT 6.3; Win64; x64) Chrome/95.0", "Windows 8.1"},
-      {"Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 Chrome/120.0 Mobile Safari/537.36",
+      {"Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 Chrome/120.0 Mobile "
+       "Safari/537.36",
        "Android"},
       {"Mozilla/5.0 (iPhone; CPU iPhone OS 17_2 like Mac OS X) AppleWebKit/605.1.15 Mobile/15E148",
        "iOS"},
@@ -73,9 +75,9 @@ TEST(PlatformStatistics, VisitsPerPlatformAndDayWithStableIndexes) {
           Ncsa("1.1.1.1", "10:05:00", "/b.htm", 200, "-", kWin10) +  // same visit: not counted
           Ncsa("2.2.2.2", "10:06:00", "/a.htm", 200, "-", kWin10) +
           Ncsa("3.3.3.3", "10:07:00", "/a.htm", 200, "-", kLinux));
-  EXPECT_EQ(f.Q("SELECT PLATFORNDX, PLATFORM, DDATE, HITS, CLIENTS FROM Platform ORDER BY rowid"),
-            (Rows{{"2", "Linux", MarchDay(4), "1", "1"},
-                  {"1", "Windows 10/11", MarchDay(4), "2", "2"}}));
+  EXPECT_EQ(
+      f.Q("SELECT PLATFORNDX, PLATFORM, DDATE, HITS, CLIENTS FROM Platform ORDER BY rowid"),
+      (Rows{{"2", "Linux", MarchDay(4), "1", "1"}, {"1", "Windows 10/11", MarchDay(4), "2", "2"}}));
   // The visit lines carry the index into the complete log.
   EXPECT_EQ(f.Q("SELECT DTIME, PLATFORNDX FROM Complete ORDER BY DDATETIME"),
             (Rows{{"10:00:00", "1"}, {"10:05:00", ""}, {"10:06:00", "1"}, {"10:07:00", "2"}}));

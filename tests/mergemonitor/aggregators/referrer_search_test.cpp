@@ -64,15 +64,19 @@ TEST(ReferrerStatistics, TypesIndexesAndTheVisitsTheySent) {
           Ncsa("3.3.3.3", "10:03:00", "/a.htm", 200, "http://www.partner.com/other.htm", kAgent) +
           Ncsa("4.4.4.4", "10:04:00", "/a.htm", 200,
                "http://www.google.com/search?hl=en&q=orvanta+stats", kAgent));
-  EXPECT_EQ(f.Q("SELECT REFINDEX, REFERER, REFTYPE, REFMAIN, REFBASE, HITS, CLIENTS FROM Referer "
-                "ORDER BY REFINDEX"),
-            (Rows{{"1", "http://www.partner.com", "Referer", "http://www.partner.com", "Unknown", "2", "2"},
-                  {"2", "Unknown", "Direct", "Unknown", "Unknown", "1", "1"},
-                  {"3", "http://www.google.com", "SEngine", "http://www.google.com", "Google", "1", "1"}}));
+  EXPECT_EQ(
+      f.Q("SELECT REFINDEX, REFERER, REFTYPE, REFMAIN, REFBASE, HITS, CLIENTS FROM Referer "
+          "ORDER BY REFINDEX"),
+      (Rows{
+          {"1", "http://www.partner.com", "Referer", "http://www.partner.com", "Unknown", "2", "2"},
+          {"2", "Unknown", "Direct", "Unknown", "Unknown", "1", "1"},
+          {"3", "http://www.google.com", "SEngine", "http://www.google.com", "Google", "1", "1"}}));
   // Only the lines that open a visit carry the referrer index.
-  EXPECT_EQ(f.Q("SELECT DTIME, REFINDEX FROM Complete ORDER BY DTIME"),
-            (Rows{{"10:00:00", "1"}, {"10:01:00", ""}, {"10:02:00", "2"}, {"10:03:00", "1"},
-                  {"10:04:00", "3"}}));
+  EXPECT_EQ(f.Q("SELECT DTIME, REFINDEX FROM Complete ORDER BY DTIME"), (Rows{{"10:00:00", "1"},
+                                                                              {"10:01:00", ""},
+                                                                              {"10:02:00", "2"},
+                                                                              {"10:03:00", "1"},
+                                                                              {"10:04:00", "3"}}));
   // The profile is flagged as having referrer data.
   EXPECT_EQ(f.sites().GetString("RefAvail"), "T");
   // A new referrer of a later file gets the index after the largest stored one.
@@ -89,10 +93,10 @@ TEST(SearchStatistics, EnginePhraseWordsAndTrafficSource) {
   f.Merge(Ncsa("4.4.4.4", "10:00:00", "/a.htm", 200,
                "http://www.google.com/search?hl=en&aq=f&q=orvanta+web+stats", kAgent) +
           Ncsa("4.4.4.4", "10:00:30", "/b.htm", 200, "http://www.mysite.com/a.htm", kAgent) +
-          Ncsa("5.5.5.5", "10:01:00", "/a.htm", 200, "https://www.bing.com/search?q=Orvanta+Web+Stats",
-               kAgent) +
-          Ncsa("6.6.6.6", "10:02:00", "/a.htm", 200, "http://search.example.org/find?query=log+tool",
-               kAgent) +
+          Ncsa("5.5.5.5", "10:01:00", "/a.htm", 200,
+               "https://www.bing.com/search?q=Orvanta+Web+Stats", kAgent) +
+          Ncsa("6.6.6.6", "10:02:00", "/a.htm", 200,
+               "http://search.example.org/find?query=log+tool", kAgent) +
           Ncsa("7.7.7.7", "10:03:00", "/a.htm", 200, "-", kAgent));
   // The phrase catalogue: the record of no phrase first, then each phrase once.
   EXPECT_EQ(f.Q("SELECT KEYWORD, KEYSINDEX FROM srcphrases ORDER BY rowid"),
@@ -103,9 +107,10 @@ TEST(SearchStatistics, EnginePhraseWordsAndTrafficSource) {
                   {"Bing", "2", "Organic", "1"},
                   {"search.example.org", "3", "Organic", "1"},
                   {"Unknown", "4", "Organic", "1"}}));
-  EXPECT_EQ(f.Q("SELECT KEYWORD, HITS FROM KeyWord ORDER BY KEYWORD"),
-            (Rows{{"log", "1.0"}, {"orvanta", "2.0"}, {"stats", "2.0"}, {"tool", "1.0"},
-                  {"web", "2.0"}}));
+  EXPECT_EQ(
+      f.Q("SELECT KEYWORD, HITS FROM KeyWord ORDER BY KEYWORD"),
+      (Rows{
+          {"log", "1.0"}, {"orvanta", "2.0"}, {"stats", "2.0"}, {"tool", "1.0"}, {"web", "2.0"}}));
   EXPECT_EQ(f.Q("SELECT SEARCHENG, KEYSINDEX, MYINDEX, HITS FROM KeyWords ORDER BY SEARCHENG, "
                 "KEYSINDEX"),
             (Rows{{"Bing", "2", "         0", "1"},
@@ -132,10 +137,10 @@ TEST(SearchStatistics, TheEnginesOfDatamainBeforeTheShippedList) {
     ASSERT_TRUE((*t)->Post().ok());
     ASSERT_TRUE((*t)->Close().ok());
   }
-  f.Merge(Ncsa("1.1.1.1", "10:00:00", "/a.htm", 200,
-               "http://search.intranet.example/find?lang=en&terms=holiday+plans", kAgent) +
-          Ncsa("2.2.2.2", "10:01:00", "/a.htm", 200, "http://www.google.com/search?q=widgets",
-               kAgent));
+  f.Merge(
+      Ncsa("1.1.1.1", "10:00:00", "/a.htm", 200,
+           "http://search.intranet.example/find?lang=en&terms=holiday+plans", kAgent) +
+      Ncsa("2.2.2.2", "10:01:00", "/a.htm", 200, "http://www.google.com/search?q=widgets", kAgent));
   EXPECT_EQ(f.Q("SELECT SRCHENGINE FROM SearchEn ORDER BY SRCENNDX"),
             (Rows{{"Intranet Search"}, {"google.com"}}));
   EXPECT_EQ(f.Q("SELECT KEYWORD FROM srcphrases ORDER BY rowid"),
@@ -156,8 +161,8 @@ TEST(SearchStatistics, QueryParametersAgainstTheReferrersPhrase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EngineFixture f;
-    f.Merge(Ncsa("1.1.1.1", "10:00:00", c.request, 200,
-                 "http://www.google.com/search?q=red+shoes", kAgent));
+    f.Merge(Ncsa("1.1.1.1", "10:00:00", c.request, 200, "http://www.google.com/search?q=red+shoes",
+                 kAgent));
     EXPECT_EQ(f.V("SELECT KEYWORD FROM srcphrases WHERE KEYSINDEX = '2'"), c.phrase);
   }
 }

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "mergemonitor/aggregators/agg_test_support.h"
 #include "mergemonitor/aggregators/tfrmcomplete.h"
 #include "mergemonitor/aggregators/tfrmipclients.h"
 #include "mergemonitor/filters/conversion_pages.h"
 #include "mergemonitor/filters/profile_filters.h"
 #include "mergemonitor/filters/watches.h"
-#include "mergemonitor/aggregators/agg_test_support.h"
 
 namespace orv::agg::testing {
 namespace {
@@ -54,8 +54,7 @@ TEST_P(AggregatorRunTest, VisitsSplitByTheTimeOut) {
               (Rows{{day, c.length_bucket, std::to_string(c.visits), "2"}}));
     EXPECT_EQ(run.Q("SELECT DDATE, PAGEVWCNT, CLIENTS FROM ViewsPerVisit"),
               (Rows{{day, c.pages_bucket, std::to_string(c.visits)}}));
-    EXPECT_EQ(run.Q("SELECT CLIENTS, HITS FROM IP"),
-              (Rows{{std::to_string(c.ip_clients), "2"}}));
+    EXPECT_EQ(run.Q("SELECT CLIENTS, HITS FROM IP"), (Rows{{std::to_string(c.ip_clients), "2"}}));
   }
 }
 
@@ -97,9 +96,9 @@ TEST_P(AggregatorRunTest, CompleteSumsLinesOfOneSecond) {
       "SELECT DDATE, DYEAR, DMONTH, DHOUR, DTIME, DYEARMONTH, STATUSCODE, HITS, PAGEVIEWS, NKB, "
       "MYINDEX, IP, DOW, DOM FROM Complete ORDER BY DDATETIME");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"20240304", "2024", "03", "10", "10:00:05", "202403",
-                                               "304", "2", "2", "1250.0", "         2", "5.6.7.8", "1",
-                                               "04"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"20240304", "2024", "03", "10", "10:00:05", "202403", "304",
+                                      "2", "2", "1250.0", "         2", "5.6.7.8", "1", "04"}));
   EXPECT_EQ(rows[1][4], "10:00:06");
   EXPECT_EQ(rows[1][7], "1");
   // The same second in the next file adds to the stored record.
@@ -210,7 +209,8 @@ TEST_P(AggregatorRunTest, CountryAndNameResolution) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(f.Q(std::string("SELECT IPRESOLVED, RESOLVED, COUNTRYCOD, REGIONCODE, SPIDER FROM "
-                              "IPMain WHERE IP = '") + c.ip + "'"),
+                              "IPMain WHERE IP = '") +
+                  c.ip + "'"),
               (Rows{{c.resolved, c.is_resolved, c.country, c.region, c.spider}}));
   }
 }
@@ -231,8 +231,13 @@ TEST_P(AggregatorRunTest, FiltersIncludeByBeginWithAndExcludeByClient) {
   excluded.url = "/shop/cart.htm";
   for (const LineSpec& s : {keep, deeper, excluded}) {
     FillLine(s, f.line);
-    merge::FilterLine fl{f.line.URL, f.line.IP.view(), f.line.Host, f.line.ServerIP.view(),
-                         f.line.ServerPort.view(), f.line.Referer, f.line.AuthUser.view()};
+    merge::FilterLine fl{f.line.URL,
+                         f.line.IP.view(),
+                         f.line.Host,
+                         f.line.ServerIP.view(),
+                         f.line.ServerPort.view(),
+                         f.line.Referer,
+                         f.line.AuthUser.view()};
     if (!filters.PassesFilters(fl)) continue;  // the engine drops refused lines
     ORV_ASSERT_OK(set->AddLine(f.line, nullptr));
   }
@@ -278,7 +283,8 @@ TEST_P(AggregatorRunTest, WatchesAndConversions) {
   ORV_ASSERT_OK(f.Add(*set, {excluded, next_day}));
   ORV_ASSERT_OK(set->Save(nullptr));
   const double d4 = dt::EncodeDate(2024, 3, 4), d5 = dt::EncodeDate(2024, 3, 5);
-  const Rows rows = f.Q("SELECT DDATETIME, WATCH1, WATCH2, WATCH3 FROM WatchStats ORDER BY DDATETIME");
+  const Rows rows =
+      f.Q("SELECT DDATETIME, WATCH1, WATCH2, WATCH3 FROM WatchStats ORDER BY DDATETIME");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_DOUBLE_EQ(std::stod(rows[0][0]), d4);
   EXPECT_EQ(rows[0][1], "1");
@@ -358,8 +364,8 @@ TEST(InteractiveRunTest, CompleteLogIsWrittenLineByLineWithVisitPagesAndExits) {
   LineSpec img = At("1.2.3.4", 10, 30);
   img.file_type = ".gif";
   img.url = "/logo.gif";
-  ORV_ASSERT_OK(f.Add(*set, {At("1.2.3.4", 10, 0), At("1.2.3.4", 10, 20), img,
-                             At("1.2.3.4", 10, 45)}));
+  ORV_ASSERT_OK(
+      f.Add(*set, {At("1.2.3.4", 10, 0), At("1.2.3.4", 10, 20), img, At("1.2.3.4", 10, 45)}));
   // Written at once, inside the run's transaction: visible to the run before the save.
   EXPECT_EQ(f.Q("SELECT count(*) FROM Complete"), (Rows{{"4"}}));
   ORV_ASSERT_OK(set->Save(nullptr));

@@ -87,7 +87,7 @@ TEST_P(SaveFaultTest, TablesAreBeforeOrAfterNeverMixed) {
       f.db.reset();
       // Read what is on disk through a fresh connection without faults.
       auto db = xbase::Database::Open(f.folder.path(), std::string(merge::kStatisticsFile),
-                                       merge::StatisticsCatalogue());
+                                      merge::StatisticsCatalogue());
       ASSERT_TRUE(db.ok()) << db.status().ToString();
       EXPECT_EQ(Query(**db, "PRAGMA integrity_check"), (Rows{{"ok"}}));
       got = Snapshot(**db);
@@ -105,14 +105,15 @@ TEST_P(SaveFaultTest, TablesAreBeforeOrAfterNeverMixed) {
   EXPECT_GT(faults_seen, 0) << "the save never reached the file layer";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, SaveFaultTest,
-    ::testing::Values(std::pair{FaultOp::kWrite, false}, std::pair{FaultOp::kWrite, true},
-                      std::pair{FaultOp::kSync, false}, std::pair{FaultOp::kSync, true}),
-    [](const ::testing::TestParamInfo<std::pair<FaultOp, bool>>& p) {
-      return std::string(p.param.first == FaultOp::kWrite ? "write" : "sync") +
-             (p.param.second ? "_persistent" : "_once");
-    });
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest,
+                         ::testing::Values(std::pair{FaultOp::kWrite, false},
+                                           std::pair{FaultOp::kWrite, true},
+                                           std::pair{FaultOp::kSync, false},
+                                           std::pair{FaultOp::kSync, true}),
+                         [](const ::testing::TestParamInfo<std::pair<FaultOp, bool>>& p) {
+                           return std::string(p.param.first == FaultOp::kWrite ? "write" : "sync") +
+                                  (p.param.second ? "_persistent" : "_once");
+                         });
 
 }  // namespace
 }  // namespace orv::agg::testing

@@ -1,10 +1,11 @@
 // The common shape as an aggregator of the catalogue would use it: a row naming its keys, sums,
 // on-append and every-flush fields, a small class that builds the key and keeps its extras.
 
+#include "mergemonitor/aggregators/sum_aggregator.h"
+
 #include <gtest/gtest.h>
 
 #include "mergemonitor/aggregators/agg_test_support.h"
-#include "mergemonitor/aggregators/sum_aggregator.h"
 
 namespace orv::agg::testing {
 namespace {

@@ -57,7 +57,7 @@ TEST_F(TrackerTest, AVisitOpenedByAnImageIsMeasuredFromItsFirstPage) {
   EXPECT_FALSE(tracker_.TrackVisit(Line("1.1.1.1", 10, "2")));
   EXPECT_FALSE(tracker_.TrackVisit(Line("1.1.1.1", 25, "3")));
   EXPECT_FALSE(tracker_.TrackVisit(Line("1.1.1.1", 26, "8", true)));  // images leave it alone
-  EXPECT_TRUE(tracker_.TrackVisit(Line("1.1.1.1", 60, "4")));        // 35 minutes after the page
+  EXPECT_TRUE(tracker_.TrackVisit(Line("1.1.1.1", 60, "4")));         // 35 minutes after the page
   tracker_.FlushVisits();
   EXPECT_EQ(tracker_.size(), 0u);
 }

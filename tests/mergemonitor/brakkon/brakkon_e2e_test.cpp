@@ -29,7 +29,8 @@ TEST(BrakkonRun, SuspendedMissingAndNormalProfiles) {
   EXPECT_TRUE(run.HasLine("Checking Sites")) << run.out;
   EXPECT_TRUE(run.HasLine(" Stage 2: Updating Site Alpha")) << run.out;
   const std::string missing = (r.root() / "nowhere").string() + "/";
-  EXPECT_TRUE(run.HasLine("  Folder (" + missing + ") could not be opened for profile Bravo")) << run.out;
+  EXPECT_TRUE(run.HasLine("  Folder (" + missing + ") could not be opened for profile Bravo"))
+      << run.out;
   EXPECT_TRUE(run.HasLine("Warning: Charlie is suspended")) << run.out;
 
   EXPECT_EQ(r.Hits("Alpha"), 120);
@@ -141,7 +142,8 @@ TEST(BrakkonBreakdown, TestFormPrintsTheProgressMessages) {
   r.AddProfile("NoFolders", {{"LOGINDIR", Mask(folder, "*.log")}});
   const RunResult missing = r.Run({"--breakdown", "NoFolders"});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_TRUE(missing.HasLine("1190\tNoFolders\tError: Site does not exist:NoFolders")) << missing.out;
+  EXPECT_TRUE(missing.HasLine("1190\tNoFolders\tError: Site does not exist:NoFolders"))
+      << missing.out;
 
   r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "*.log")}, {"CREATEACT", "overwrite"}}, true);
   const RunResult run = r.Run({"--breakdown", "Site"});
@@ -224,7 +226,10 @@ TEST(BrakkonRun, ArchivedLogsAreUnpackedAndCountedOnce) {
   const fs::path folder = r.LogFolder("site");
   const fs::path plain = r.root() / "access.2024-03-01";
   AppendNcsaLines(plain, 180);
-  ASSERT_EQ(std::system(("gzip -c " + plain.string() + " > " + (folder / "access.2024-03-01.gz").string()).c_str()), 0);
+  ASSERT_EQ(
+      std::system(("gzip -c " + plain.string() + " > " + (folder / "access.2024-03-01.gz").string())
+                      .c_str()),
+      0);
   AppendNcsaLines(folder / "access.log", 20, 5000);
   r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "access*")}}, true);
   const RunResult first = r.Run();

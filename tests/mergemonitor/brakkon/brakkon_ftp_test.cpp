@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ftp/ftp_test_server.h"
 #include "mergemonitor/brakkon/brakkon_harness.h"
 #include "mergemonitor/core/log_source_key.h"
 #include "shared/funcs.h"
+#include "support/ftp/ftp_test_server.h"
 
 namespace orv::merge::testing {
 namespace {
@@ -81,8 +81,12 @@ INSTANTIATE_TEST_SUITE_P(Methods, BrakkonFtp, ::testing::Values("AutoFTP", "Auto
 TEST(BrakkonFtpFailure, AServerThatIsNotThereReachesLastError) {
   BrakkonRoot r("ftp_down");
   // Port 1 of the loopback refuses the connection.
-  r.AddProfile("Down", {{"METHOD", "AutoFTP"}, {"ADDRESS", "127.0.0.1"}, {"FTPPORT", "1"},
-                        {"LOGIN", "x"}, {"LOGINDIR", "/ex*.log"}},
+  r.AddProfile("Down",
+               {{"METHOD", "AutoFTP"},
+                {"ADDRESS", "127.0.0.1"},
+                {"FTPPORT", "1"},
+                {"LOGIN", "x"},
+                {"LOGINDIR", "/ex*.log"}},
                true);
   const RunResult run = r.Run();
   ASSERT_EQ(run.exit_code, 0) << run.err;

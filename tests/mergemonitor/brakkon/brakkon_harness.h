@@ -3,8 +3,10 @@
 // process: what the end-to-end tests of the merge monitor stand on.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,14 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
+#include "mergemonitor/core/log_source_key.h"
 #include "platform/datetime/clock.h"
 #include "platform/registry/services.h"
 #include "platform/registry/sqlite_registry.h"
 #include "platform/xbase/table.h"
-#include "mergemonitor/core/log_source_key.h"
 #include "shared/datamain.h"
 #include "shared/funcs.h"
 #include "shared/installation.h"
@@ -45,7 +44,8 @@ struct RunResult {
     std::size_t start = 0;
     while (start <= out.size()) {
       const std::size_t nl = out.find('\n', start);
-      if (out.substr(start, nl == std::string::npos ? std::string::npos : nl - start) == line) return true;
+      if (out.substr(start, nl == std::string::npos ? std::string::npos : nl - start) == line)
+        return true;
       if (nl == std::string::npos) break;
       start = nl + 1;
     }
@@ -115,8 +115,9 @@ class BrakkonRoot {
     ASSERT_TRUE(site.ok());
     ASSERT_TRUE((*site)->Locate("DESCRIPT", profile).value_or(false));
     ASSERT_TRUE((*site)->Edit().ok());
-    ASSERT_TRUE((*site)->SetBytes("MYPASSWORD",
-                                  shared::XorUnscrambleText(password, merge::kDefaultLogSourceKey))
+    ASSERT_TRUE((*site)
+                    ->SetBytes("MYPASSWORD",
+                               shared::XorUnscrambleText(password, merge::kDefaultLogSourceKey))
                     .ok());
     ASSERT_TRUE((*site)->Post().ok());
   }
@@ -140,7 +141,8 @@ class BrakkonRoot {
     sqlite3* db = OpenStats(profile);
     if (db == nullptr) return -1;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT BYTESREAD FROM FilesRead WHERE FILENAME = ?1 COLLATE NOCASE", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT BYTESREAD FROM FilesRead WHERE FILENAME = ?1 COLLATE NOCASE", -1,
+                       &st, nullptr);
     const std::string key = file.lexically_normal().string();
     sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     std::int64_t v = -1;
@@ -154,7 +156,8 @@ class BrakkonRoot {
     if (db == nullptr) return -1;
     sqlite3_stmt* st = nullptr;
     std::int64_t v = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
       v = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -179,8 +182,10 @@ class BrakkonRoot {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (root_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (root_ / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, (root_ / "out.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (root_ / "err.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -228,11 +233,12 @@ inline void AppendNcsaLines(const fs::path& file, int count, int first = 0) {
     const int day = 1 + i / 86400;
     const int secs = i % 86400;
     char line[320];
-    std::snprintf(line, sizeof(line),
-                  "10.0.%d.%d - - [%02d/%s/2024:%02d:%02d:%02d +0000] \"GET /page%d.html HTTP/1.1\" 200 %d "
-                  "\"http://www.example.org/from%d\" \"Mozilla/5.0 (X11; Linux x86_64) Firefox/%d.0\"\n",
-                  (i / 7) % 4, 1 + (i * 37) % 200, day, kMonths[0], secs / 3600, (secs / 60) % 60, secs % 60,
-                  (i * 13) % 50, 1000 + i % 5000, i % 20, 100 + i % 20);
+    std::snprintf(
+        line, sizeof(line),
+        "10.0.%d.%d - - [%02d/%s/2024:%02d:%02d:%02d +0000] \"GET /page%d.html HTTP/1.1\" 200 %d "
+        "\"http://www.example.org/from%d\" \"Mozilla/5.0 (X11; Linux x86_64) Firefox/%d.0\"\n",
+        (i / 7) % 4, 1 + (i * 37) % 200, day, kMonths[0], secs / 3600, (secs / 60) % 60, secs % 60,
+        (i * 13) % 50, 1000 + i % 5000, i % 20, 100 + i % 20);
     out << line;
   }
 }

@@ -44,8 +44,8 @@ TEST(BrakkonRealData, EveryFolderMergedAsItsLogsHoldIt) {
   r.AddProfile("Docs", {{"LOGINDIR", (real / "doc-examples" / "*").string()}});
   r.AddProfile("Iis", {{"LOGINDIR", (real / "iis-samples" / "*.log").string()}});
   r.AddProfile("Matomo", {{"LOGINDIR", (real / "matomo-log-analytics-tests" / "*.log").string()}});
-  r.AddProfile("Split", {{"LOGINDIR", (real / "ncsa-split-xeryko" / "*_log").string()},
-                         {"MULTILOGS", "T"}});
+  r.AddProfile("Split",
+               {{"LOGINDIR", (real / "ncsa-split-xeryko" / "*_log").string()}, {"MULTILOGS", "T"}});
 
   for (int run = 0; run < 2; ++run) {  // the second run finds nothing new to count
     SCOPED_TRACE(run == 0 ? "first run" : "second run");
@@ -76,7 +76,8 @@ TEST(BrakkonRealData, EveryFolderMergedAsItsLogsHoldIt) {
     EXPECT_EQ(r.QueryInt("Split", "SELECT SUM(HITS) FROM FilesErr"), 177);
     // The visits and what the referrer and agent logs say of them.
     EXPECT_EQ(r.QueryInt("Split", "SELECT SUM(CLIENTS) FROM IP"), 3);
-    EXPECT_EQ(r.QueryInt("Split", "SELECT SUM(HITS) FROM Referer WHERE REFERER = 'http://localhost'"), 1);
+    EXPECT_EQ(
+        r.QueryInt("Split", "SELECT SUM(HITS) FROM Referer WHERE REFERER = 'http://localhost'"), 1);
     EXPECT_EQ(r.QueryInt("Split", "SELECT SUM(HITS) FROM Referer WHERE REFERER = 'Unknown'"), 2);
     EXPECT_EQ(r.QueryInt("Split", "SELECT SUM(HITS) FROM Browser WHERE BROWSER = 'Chrome 48'"), 3);
     EXPECT_EQ(r.QueryInt("Split", "SELECT COUNT(*) FROM Browser WHERE BROWSER <> 'Chrome 48'"), 0);

@@ -63,14 +63,15 @@ std::string Rows(const BrakkonRoot& r, const std::string& profile, const std::st
 // What the referrer and agent logs give the statistics (the day keys and record indexes left out,
 // so two installations can be compared).
 std::string JoinedStatistics(const BrakkonRoot& r, const std::string& profile) {
-  return Rows(r, profile,
-              "SELECT 'ref', REFERER, REFTYPE, SUM(HITS), SUM(CLIENTS) FROM Referer GROUP BY 2, 3 "
-              "UNION ALL SELECT 'browser', BROWSER, BRTYPE, SUM(HITS), SUM(CLIENTS) FROM Browser "
-              "GROUP BY 2, 3 "
-              "UNION ALL SELECT 'engine', SRCHENGINE, PAYTYPE, SUM(HITS), SUM(CLIENTS) FROM SearchEn "
-              "GROUP BY 2, 3 "
-              "UNION ALL SELECT 'platform', PLATFORM, '', SUM(HITS), SUM(CLIENTS) FROM Platform "
-              "GROUP BY 2 ORDER BY 1, 2, 3");
+  return Rows(
+      r, profile,
+      "SELECT 'ref', REFERER, REFTYPE, SUM(HITS), SUM(CLIENTS) FROM Referer GROUP BY 2, 3 "
+      "UNION ALL SELECT 'browser', BROWSER, BRTYPE, SUM(HITS), SUM(CLIENTS) FROM Browser "
+      "GROUP BY 2, 3 "
+      "UNION ALL SELECT 'engine', SRCHENGINE, PAYTYPE, SUM(HITS), SUM(CLIENTS) FROM SearchEn "
+      "GROUP BY 2, 3 "
+      "UNION ALL SELECT 'platform', PLATFORM, '', SUM(HITS), SUM(CLIENTS) FROM Platform "
+      "GROUP BY 2 ORDER BY 1, 2, 3");
 }
 
 TEST(BrakkonSplitLogs, AccessLinesGetTheirReferrersAndAgents) {
@@ -80,7 +81,8 @@ TEST(BrakkonSplitLogs, AccessLinesGetTheirReferrersAndAgents) {
   r.AddProfile("Split", {{"LOGINDIR", (folder / "*_log").string()}, {"MULTILOGS", "T"}});
   // A second profile whose access log has a referrer log beside it but no agent log.
   const fs::path half = r.LogFolder("half");
-  for (const char* name : {"access_log", "referer_log"}) fs::copy_file(FixtureFile(name), half / name);
+  for (const char* name : {"access_log", "referer_log"})
+    fs::copy_file(FixtureFile(name), half / name);
   r.AddProfile("Half", {{"LOGINDIR", (half / "*_log").string()}, {"MULTILOGS", "T"}});
   const RunResult run = r.Run();
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -88,7 +90,8 @@ TEST(BrakkonSplitLogs, AccessLinesGetTheirReferrersAndAgents) {
   EXPECT_EQ(r.ProfileField("Half", "LASTERROR"), "");
   EXPECT_EQ(r.Hits("Half"), 8);
   const std::string half_stats = JoinedStatistics(r, "Half");
-  EXPECT_NE(half_stats.find("ref|http://www.google.com|SEngine|1|1"), std::string::npos) << half_stats;
+  EXPECT_NE(half_stats.find("ref|http://www.google.com|SEngine|1|1"), std::string::npos)
+      << half_stats;
   EXPECT_NE(half_stats.find("browser|Unknown|"), std::string::npos) << half_stats;
   EXPECT_EQ(r.QueryInt("Half", "SELECT COUNT(*) FROM FilesRead"), 2);  // no row for a missing file
 
@@ -97,9 +100,10 @@ TEST(BrakkonSplitLogs, AccessLinesGetTheirReferrersAndAgents) {
   EXPECT_EQ(r.Hits("Split"), 8);
   EXPECT_EQ(r.QueryInt("Split", "SELECT SUM(HITS) FROM FilesErr"), 2);
   const std::string stats = JoinedStatistics(r, "Split");
-  for (const char* want : {"ref|http://www.google.com|SEngine|1|1", "ref|http://www.bing.com|SEngine|1|1",
-                           "browser|Chrome 122|", "browser|Firefox 123|", "browser|Googlebot 2.1|",
-                           "engine|Google|Organic|1|1", "platform|Linux||1|1"}) {
+  for (const char* want :
+       {"ref|http://www.google.com|SEngine|1|1", "ref|http://www.bing.com|SEngine|1|1",
+        "browser|Chrome 122|", "browser|Firefox 123|", "browser|Googlebot 2.1|",
+        "engine|Google|Organic|1|1", "platform|Linux||1|1"}) {
     EXPECT_NE(stats.find(want), std::string::npos) << want << " not in\n" << stats;
   }
   EXPECT_EQ(stats.find("Unknown|3"), std::string::npos) << "a visit lost its agent\n" << stats;
@@ -132,18 +136,19 @@ TEST(BrakkonSplitLogs, AGrowingTripleEndsAsOneRunOverTheWholeOfIt) {
 
   struct Cut {
     std::size_t access, agent, referer;  // lines of each file present at the first run
-    bool companions_written;  // every companion line of those access lines is there
+    bool companions_written;             // every companion line of those access lines is there
   };
-  for (const Cut cut : {Cut{2, 2, 2, true},    // the logo's referrer line waits at the cut
-                        Cut{4, 3, 2, true},    // the 400 without a request ends the first part
-                        Cut{3, 5, 4, true},    // the companions are ahead
+  for (const Cut cut : {Cut{2, 2, 2, true},  // the logo's referrer line waits at the cut
+                        Cut{4, 3, 2, true},  // the 400 without a request ends the first part
+                        Cut{3, 5, 4, true},  // the companions are ahead
                         Cut{7, 6, 4, true}, Cut{5, 2, 1, false}}) {
     SCOPED_TRACE(std::to_string(cut.access) + "/" + std::to_string(cut.agent) + "/" +
                  std::to_string(cut.referer));
     BrakkonRoot r("split_grow");
     const fs::path folder = r.LogFolder("split");
     const std::size_t at[] = {cut.access, cut.agent, cut.referer};
-    for (int i = 0; i < 3; ++i) AppendLines(folder / kTriple[i], FileLines(FixtureFile(kTriple[i])), 0, at[i]);
+    for (int i = 0; i < 3; ++i)
+      AppendLines(folder / kTriple[i], FileLines(FixtureFile(kTriple[i])), 0, at[i]);
     r.AddProfile("Split", {{"LOGINDIR", (folder / "*_log").string()}, {"MULTILOGS", "T"}});
     ASSERT_EQ(r.Run().exit_code, 0);
     for (int i = 0; i < 3; ++i)
@@ -200,8 +205,9 @@ TEST_P(BrakkonSplitFtp, FetchedTripleIsJoined) {
   EXPECT_EQ(r.Hits("Ftp"), 8);
   EXPECT_EQ(r.QueryInt("Ftp", "SELECT SUM(HITS) FROM FilesErr"), 2);
   const std::string stats = JoinedStatistics(r, "Ftp");
-  for (const char* want : {"ref|http://www.google.com|SEngine|1|1", "ref|http://www.bing.com|SEngine|1|1",
-                           "browser|Firefox 123|", "browser|Googlebot 2.1|"}) {
+  for (const char* want :
+       {"ref|http://www.google.com|SEngine|1|1", "ref|http://www.bing.com|SEngine|1|1",
+        "browser|Firefox 123|", "browser|Googlebot 2.1|"}) {
     EXPECT_NE(stats.find(want), std::string::npos) << want << " not in\n" << stats;
   }
 }

@@ -27,12 +27,9 @@ TEST(ProgressMessage, ReadsCodeAndArgument) {
     int code;
     const char* argument;
   } cases[] = {
-      {"1196;Shop;2500", 1196, "2500"},
-      {"1174;Shop;Copying a;b;c", 1174, "Copying a;b;c"},
-      {"1202;Shop", 1202, ""},
-      {"abc;Shop;x", 0, "x"},
-      {"12x;Shop;x", 0, "x"},
-      {"", 0, ""},
+      {"1196;Shop;2500", 1196, "2500"}, {"1174;Shop;Copying a;b;c", 1174, "Copying a;b;c"},
+      {"1202;Shop", 1202, ""},          {"abc;Shop;x", 0, "x"},
+      {"12x;Shop;x", 0, "x"},           {"", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

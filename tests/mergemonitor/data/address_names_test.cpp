@@ -1,10 +1,11 @@
+#include "mergemonitor/data/address_names.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
 
-#include "mergemonitor/data/address_names.h"
 #include "mergemonitor/data/statistics_catalogue.h"
 #include "platform/xbase/database.h"
 #include "shared/funcs.h"
@@ -25,10 +26,12 @@ std::string Encipher(std::string_view name) {
 
 std::vector<NameRange> Ranges(int extra = 10) {
   std::vector<NameRange> r;
-  r.push_back({shared::IpToNumber("10.0.0.0"), shared::IpToNumber("10.0.0.255"), Encipher("Head Office")});
+  r.push_back(
+      {shared::IpToNumber("10.0.0.0"), shared::IpToNumber("10.0.0.255"), Encipher("Head Office")});
   r.push_back({shared::IpToNumber("10.0.1.0"), shared::IpToNumber("10.0.1.255"), Encipher("")});
   for (int i = 0; i < extra; ++i)
-    r.push_back({shared::IpToNumber("20.0.0.0") + i * 256, 0, Encipher("Net " + std::to_string(i))});
+    r.push_back(
+        {shared::IpToNumber("20.0.0.0") + i * 256, 0, Encipher("Net " + std::to_string(i))});
   return r;
 }
 

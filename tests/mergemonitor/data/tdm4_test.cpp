@@ -1,3 +1,5 @@
+#include "mergemonitor/data/tdm4.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "mergemonitor/data/statistics_catalogue.h"
-#include "mergemonitor/data/tdm4.h"
 #include "support/temp_folder.h"
 
 namespace orv::merge {

@@ -1,9 +1,10 @@
+#include "mergemonitor/data/tdm.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "mergemonitor/data/tdm.h"
 #include "platform/datetime/datetime.h"
 #include "support/temp_folder.h"
 
@@ -35,10 +36,9 @@ TEST(IpTextToNumberTest, Cases) {
     const char* text;
     std::int64_t number;
   };
-  const Case cases[] = {{"10.0.0.1", 167772161},  {" 192.168.1.2 ", 3232235778},
-                        {"10.a.0.1", 0},          {"x.1.2.3", 0},
-                        {"10.1", 167837696},      {"255.255.255.255", 4294967295},
-                        {"", 0}};
+  const Case cases[] = {
+      {"10.0.0.1", 167772161}, {" 192.168.1.2 ", 3232235778},   {"10.a.0.1", 0}, {"x.1.2.3", 0},
+      {"10.1", 167837696},     {"255.255.255.255", 4294967295}, {"", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(IpTextToNumber(c.text), c.number);

@@ -32,7 +32,8 @@ TEST(ClientLabelStep, ALineWithoutALabelTakesItsVisitsSource) {
   const Case cases[] = {
       {"10.0.0.9 ", "Unknown", "Google", true},
       {"10.0.0.9 ", "", "Google", true},
-      {"10.0.0.9 ", "PPC Spring campaign with a long name of forty", "PPC Spring campaign with a long name of forty", true},
+      {"10.0.0.9 ", "PPC Spring campaign with a long name of forty",
+       "PPC Spring campaign with a long name of forty", true},
       {"10.0.0.8 ", "Unknown", "Unknown", true},  // the visit has no source
       {"10.0.0.7 ", "", "Unknown", true},         // no visit at all
       {"10.0.0.9 ", "", "Unknown", false},        // an interactive run: no client statistics

@@ -13,9 +13,12 @@ TEST(ExtensionLists, TypeInDotList) {
     const char* list;
     bool in;
   } cases[] = {
-      {".htm", ".htm.html.asp.", true},  {".HTML", ".htm.html.asp.", true},
-      {".ht", ".htm.html.asp.", false},  {".asp", ".aspx.", false},
-      {".aspx", ".asp.aspx.", true},     {"", ".htm.", false},
+      {".htm", ".htm.html.asp.", true},
+      {".HTML", ".htm.html.asp.", true},
+      {".ht", ".htm.html.asp.", false},
+      {".asp", ".aspx.", false},
+      {".aspx", ".asp.aspx.", true},
+      {"", ".htm.", false},
       {".htm", "", false},
   };
   for (const Case& c : cases) {
@@ -26,16 +29,17 @@ TEST(ExtensionLists, TypeInDotList) {
 
 TEST(ExtensionLists, ShippedListsAndFallbacks) {
   std::string failure;
-  const ExtensionLists shipped = ReadExtensionLists(std::string(ORV_SOURCE_DIR) + "/data/", &failure);
+  const ExtensionLists shipped =
+      ReadExtensionLists(std::string(ORV_SOURCE_DIR) + "/data/", &failure);
   EXPECT_EQ(failure, "");
   EXPECT_TRUE(IsTypeInList(".php", shipped.document));
   EXPECT_FALSE(IsTypeInList(".gif", shipped.document));
   EXPECT_TRUE(IsTypeInList(".zip", shipped.file));
   EXPECT_NE(shipped.spiders.find('['), std::string::npos);
   // The click pages of the advertisement list keep their query, in upper case.
-  EXPECT_NE(std::find(shipped.keep_query_pages.begin(), shipped.keep_query_pages.end(),
-                      "/BANNERS/CLICK"),
-            shipped.keep_query_pages.end());
+  EXPECT_NE(
+      std::find(shipped.keep_query_pages.begin(), shipped.keep_query_pages.end(), "/BANNERS/CLICK"),
+      shipped.keep_query_pages.end());
 
   failure.clear();
   const ExtensionLists none = ReadExtensionLists("/no/such/install/", &failure);

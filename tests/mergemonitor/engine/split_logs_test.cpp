@@ -113,9 +113,13 @@ TEST(SplitLogNames, CompanionsAreNamedAfterTheAccessLog) {
     EXPECT_EQ(got->referer, c.referer);
     EXPECT_EQ(got->agent, c.agent);
   }
-  for (const auto& [name, companion] : std::vector<std::pair<std::string, bool>>{
-           {"agent_log", true}, {"referer_log", true}, {"www-Referrer.log", true},
-           {"access_log", false}, {"access-agent.log", false}, {"ex240304.log", false}}) {
+  for (const auto& [name, companion] :
+       std::vector<std::pair<std::string, bool>>{{"agent_log", true},
+                                                 {"referer_log", true},
+                                                 {"www-Referrer.log", true},
+                                                 {"access_log", false},
+                                                 {"access-agent.log", false},
+                                                 {"ex240304.log", false}}) {
     EXPECT_EQ(IsSplitLogCompanionName(name), companion) << name;
   }
 }
@@ -138,9 +142,9 @@ TEST(SplitLogPosition, TextRoundTripsAndRefusesOtherTexts) {
   const SplitLogPosition p{231657, 92575, 0x8000000000000005ull};
   EXPECT_EQ(p.Text(), "agent=231657;referer=92575;taken=8000000000000005");
   EXPECT_EQ(SplitLogPosition::Parse(p.Text()), p);
-  for (const char* bad : {"", "agent=1;referer=2", "agent=-1;referer=2;taken=0",
-                          "agent=1;referer=2;taken=zz", "agent=1;referer=2;taken=0;x=1",
-                          "00030300020404300506083007303030303030"}) {
+  for (const char* bad :
+       {"", "agent=1;referer=2", "agent=-1;referer=2;taken=0", "agent=1;referer=2;taken=zz",
+        "agent=1;referer=2;taken=0;x=1", "00030300020404300506083007303030303030"}) {
     EXPECT_FALSE(SplitLogPosition::Parse(bad).has_value()) << bad;
   }
 }
@@ -148,7 +152,8 @@ TEST(SplitLogPosition, TextRoundTripsAndRefusesOtherTexts) {
 const std::string kChrome =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/122.0.0.0 Safari/537.36";
-const std::string kFirefox = "Mozilla/5.0 (X11; Linux x86_64; rv:123.0) Gecko/20100101 Firefox/123.0";
+const std::string kFirefox =
+    "Mozilla/5.0 (X11; Linux x86_64; rv:123.0) Gecko/20100101 Firefox/123.0";
 const std::string kBot = "Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)";
 const std::string kSafari =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_3) AppleWebKit/605.1.15 (KHTML, like Gecko) "
@@ -160,10 +165,10 @@ TEST(SplitLogJoin, EachAccessLineGetsItsReferrerAndAgent) {
   SplitLogJoin join;
   const std::vector<Joined> got = JoinAll(Lines(Fixture("access_log")), *paths, &join);
   const std::vector<Joined> want = {
-      {"", kChrome},                                  // typed in: no referrer
-      {"http://www.example.com/", kChrome},           // the referrer lines of the page's
-      {"http://www.example.com/", kChrome},           //   files came in another order
-      {"", ""},                                       // 400 without a request: nothing
+      {"", kChrome},                         // typed in: no referrer
+      {"http://www.example.com/", kChrome},  // the referrer lines of the page's
+      {"http://www.example.com/", kChrome},  //   files came in another order
+      {"", ""},                              // 400 without a request: nothing
       {"http://www.google.com/search?q=shop+hours", kFirefox},
       {"", kBot},
       {"http://www.example.com/faq.html", kBot},
@@ -182,9 +187,9 @@ TEST(SplitLogJoin, ServersThatWriteALineForEveryRequest) {
   // Empty values ("-") for requests without the header, and for a connection that sent nothing.
   TempFolder dir;
   WriteFile(dir.path() / "access_log",
-        "1.1.1.1 - - [04/Mar/2024:10:00:00 +0000] \"GET / HTTP/1.1\" 200 5\n"
-        "1.1.1.1 - - [04/Mar/2024:10:00:01 +0000] \" \" 400 -\n"
-        "1.1.1.1 - - [04/Mar/2024:10:00:02 +0000] \"GET /b.html HTTP/1.1\" 200 5\n");
+            "1.1.1.1 - - [04/Mar/2024:10:00:00 +0000] \"GET / HTTP/1.1\" 200 5\n"
+            "1.1.1.1 - - [04/Mar/2024:10:00:01 +0000] \" \" 400 -\n"
+            "1.1.1.1 - - [04/Mar/2024:10:00:02 +0000] \"GET /b.html HTTP/1.1\" 200 5\n");
   WriteFile(dir.path() / "agent_log", "-\n-\nCurl/8.5\n");
   WriteFile(dir.path() / "referer_log", "- -> /\n- -> -\nhttp://x/ -> /b.html\n");
   const auto paths = SplitLogCompanions((dir.path() / "access_log").string());
@@ -204,7 +209,7 @@ TEST(SplitLogJoin, LookAheadAndAgeAreBounded) {
   auto request = [&access](const std::string& path) {
     access += "1.1.1.1 - - [04/Mar/2024:10:00:00 +0000] \"GET " + path + " HTTP/1.1\" 200 5\n";
   };
-  request("/home.html");  // typed in
+  request("/home.html");                           // typed in
   referer += "http://orphan/ -> /nowhere.html\n";  // a line without its access line
   for (int i = 0; i < SplitLogJoin::kRefererLookAhead; ++i) {
     request("/p" + std::to_string(i) + ".html");

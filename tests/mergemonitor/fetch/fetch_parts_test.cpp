@@ -97,10 +97,12 @@ TEST(FetchPartsTest, TheExtractorHandsOnTheSafeFilesAndReportsTheRefusedOnes) {
   fs::create_directories(extract);
   WriteFile(dir.path() / "make.py",
             "import zipfile\n"
-            "z = zipfile.ZipFile('" + (dir.path() / "h.zip").string() + "', 'w')\n"
-            "z.writestr('../escaped.log', 'x')\n"
-            "z.writestr('logs/fine.log', 'fine')\n"
-            "z.close()\n");
+            "z = zipfile.ZipFile('" +
+                (dir.path() / "h.zip").string() +
+                "', 'w')\n"
+                "z.writestr('../escaped.log', 'x')\n"
+                "z.writestr('logs/fine.log', 'fine')\n"
+                "z.close()\n");
   ASSERT_EQ(std::system(("/usr/bin/python3 '" + (dir.path() / "make.py").string() + "'").c_str()),
             0);
   StandInDriver driver(dir.path().string() + "/");

@@ -1,11 +1,11 @@
 #include "mergemonitor/forms/tfrmunknowndate.h"
 
-#include "mergemonitor/parser/parse_file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "mergemonitor/parser/parse_file.h"
 
 namespace orv::merge {
 namespace {

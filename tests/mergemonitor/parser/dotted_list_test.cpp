@@ -15,14 +15,22 @@ TEST(DottedList, TypeFollowedByADotWithoutCase) {
     std::string type;
     bool in;
   } cases[] = {
-      {".htm.html.asp.", ".htm", true},   {".htm.html.asp.", ".HTML", true},
-      {".HTM.Html.ASP.", ".asp", true},   {".htm.html.asp.", ".ht", false},
-      {".asp.aspx.", ".aspx", true},      {".aspx.", ".asp", false},
-      {".htm.html.asp.", ".asp.", false}, {".tar.gz.zip.", ".tar.gz", true},
-      {".htm.html.", "htm", true},        {".htm.html.", "tm", true},
-      {".htm.html.asp", ".asp", false},   {".htm.", "", false},
-      {"", ".htm", false},                {".htm.", ".htm", true},
-      {long_list, long_type, true},       {long_list, long_type + "y", false},
+      {".htm.html.asp.", ".htm", true},
+      {".htm.html.asp.", ".HTML", true},
+      {".HTM.Html.ASP.", ".asp", true},
+      {".htm.html.asp.", ".ht", false},
+      {".asp.aspx.", ".aspx", true},
+      {".aspx.", ".asp", false},
+      {".htm.html.asp.", ".asp.", false},
+      {".tar.gz.zip.", ".tar.gz", true},
+      {".htm.html.", "htm", true},
+      {".htm.html.", "tm", true},
+      {".htm.html.asp", ".asp", false},
+      {".htm.", "", false},
+      {"", ".htm", false},
+      {".htm.", ".htm", true},
+      {long_list, long_type, true},
+      {long_list, long_type + "y", false},
       {long_list, ".PDF", true},
   };
   for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "mergemonitor/parser/column_map.h"
-#include "platform/datetime/datetime.h"
 #include "mergemonitor/parser/parse_file.h"
+#include "platform/datetime/datetime.h"
 
 namespace orv::merge {
 namespace {
@@ -15,9 +15,16 @@ TEST(EngineHelpers, NumberField) {
   const struct {
     const char* text;
     std::int64_t value;
-  } rows[] = {{"2326", 2326}, {" 17 ", 17},          {"12 bytes", 12}, {"-", 0},
-              {"", 0},        {"abc", 0},            {"12abc", 0},     {"-5", 0},
-              {"9223372036854775807", INT64_MAX},    {"99999999999999999999", 0}};
+  } rows[] = {{"2326", 2326},
+              {" 17 ", 17},
+              {"12 bytes", 12},
+              {"-", 0},
+              {"", 0},
+              {"abc", 0},
+              {"12abc", 0},
+              {"-5", 0},
+              {"9223372036854775807", INT64_MAX},
+              {"99999999999999999999", 0}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
     EXPECT_EQ(NumberField(r.text), r.value);

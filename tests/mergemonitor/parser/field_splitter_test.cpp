@@ -26,24 +26,42 @@ struct SplitCase {
 
 TEST(FieldSplitter, Cases) {
   const SplitCase cases[] = {
-      {"quoted without quotes, bracketed keeps brackets", R"(a "b c" [d e] f)", " ", false,
+      {"quoted without quotes, bracketed keeps brackets",
+       R"(a "b c" [d e] f)",
+       " ",
+       false,
        {"a", "b c", "[d e]", "f"}},
       {"two commas give an empty field", "a,,b", ",", true, {"a", "", "b"}},
       {"two blanks give none", "a  b", " ", false, {"a", "b"}},
       {"trailing comma gives a last empty field", "a,b,", ",", true, {"a", "b", ""}},
-      {"empty quotes count one empty field with count_empty", R"(a,"",b)", ",", true,
+      {"empty quotes count one empty field with count_empty",
+       R"(a,"",b)",
+       ",",
+       true,
        {"a", "", "b"}},
       {"empty quotes store nothing without count_empty", R"(a "" b)", " ", false, {"a", "b"}},
       {"unclosed quote at the end loses its opener", R"(a "b c)", " ", false, {"a", "b c"}},
       {"closed quote at the end loses both quotes", R"(a "b c")", " ", false, {"a", "b c"}},
       {"bracket at the end loses its brackets", "a [b c]", " ", false, {"a", "b c"}},
-      {"quote inside a plain field keeps the field whole", R"(ab"c d"e f)", " ", false,
+      {"quote inside a plain field keeps the field whole",
+       R"(ab"c d"e f)",
+       " ",
+       false,
        {R"(ab"c d"e)", "f"}},
-      {"text after a closing quote continues the field", R"("ab"cd ef)", " ", false,
+      {"text after a closing quote continues the field",
+       R"("ab"cd ef)",
+       " ",
+       false,
        {R"("ab"cd)", "ef"}},
-      {"a bracket inside quotes does not end them", R"x("Mozilla [en] (X)" 200)x", " ", false,
+      {"a bracket inside quotes does not end them",
+       R"x("Mozilla [en] (X)" 200)x",
+       " ",
+       false,
        {"Mozilla [en] (X)", "200"}},
-      {"a quote inside brackets does not end them", R"([a"b c] d)", " ", false,
+      {"a quote inside brackets does not end them",
+       R"([a"b c] d)",
+       " ",
+       false,
        {R"([a"b c])", "d"}},
       {"tab separated with empty fields", "a\t\tb\t", "\t", true, {"a", "", "b", ""}},
       {"separator set with a quote splits nothing", "a b", "\"", false, {}},
@@ -58,11 +76,11 @@ TEST(FieldSplitter, CombinedLogLine) {
   const std::string line =
       R"(127.0.0.1 - frank [10/Oct/2000:13:55:36 -0700] "GET /a.gif HTTP/1.0" 200 2326 )"
       R"x("http://www.example.com/start.html" "Mozilla/4.08 [en] (Win98; I ;Nav)")x";
-  EXPECT_EQ(Split(line, " ", false),
-            (std::vector<std::string>{"127.0.0.1", "-", "frank", "[10/Oct/2000:13:55:36 -0700]",
-                                      "GET /a.gif HTTP/1.0", "200", "2326",
-                                      "http://www.example.com/start.html",
-                                      "Mozilla/4.08 [en] (Win98; I ;Nav)"}));
+  EXPECT_EQ(
+      Split(line, " ", false),
+      (std::vector<std::string>{
+          "127.0.0.1", "-", "frank", "[10/Oct/2000:13:55:36 -0700]", "GET /a.gif HTTP/1.0", "200",
+          "2326", "http://www.example.com/start.html", "Mozilla/4.08 [en] (Win98; I ;Nav)"}));
 }
 
 TEST(FieldSplitter, StoresAtMostMaxFieldsButCountsAll) {

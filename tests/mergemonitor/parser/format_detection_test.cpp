@@ -21,24 +21,24 @@ struct DetectCase {
 
 TEST(FormatDetection, OneSamplePerFormat) {
   const DetectCase cases[] = {
-      {"iis_w3c.log", 1, 3, ' '},                // "#Software: Microsoft ..." then "#Fields:"
-      {"w3c_lowercase_software.log", 2, 1, ' '}, // a "#" line naming microsoft
-      {"iis_native.log", 4, 2, ','},             // IIS native comma log (W3SVC)
+      {"iis_w3c.log", 1, 3, ' '},                 // "#Software: Microsoft ..." then "#Fields:"
+      {"w3c_lowercase_software.log", 2, 1, ' '},  // a "#" line naming microsoft
+      {"iis_native.log", 4, 2, ','},              // IIS native comma log (W3SVC)
       {"ncsa_common.log", 0, 2, ' '},
       {"ncsa_combined.log", 0, 3, ' '},
-      {"ncsa_vhost.log", 0, 2, ' '},             // common log with a prefix field
-      {"netscape.log", 0, 1, ' '},               // "format=" header, then common lines
-      {"isa_native.log", 19, 2, ','},            // proxy native comma log
+      {"ncsa_vhost.log", 0, 2, ' '},   // common log with a prefix field
+      {"netscape.log", 0, 1, ' '},     // "format=" header, then common lines
+      {"isa_native.log", 19, 2, ','},  // proxy native comma log
       {"quoted_csv.log", 10, 1, ','},
       {"wms.log", 40, 1, ' '},
-      {"squid.log", 24, 2, ' '},                 // proxy cache log, Unix seconds with fraction
-      {"squid_seconds.log", 25, 1, ' '},         // the same without the fraction
-      {"log_format.log", 21, 1, '\t'},           // "!!LOG_FORMAT" header
+      {"squid.log", 24, 2, ' '},          // proxy cache log, Unix seconds with fraction
+      {"squid_seconds.log", 25, 1, ' '},  // the same without the fraction
+      {"log_format.log", 21, 1, '\t'},    // "!!LOG_FORMAT" header
       {"netcache.log", 27, 1, ' '},
-      {"angle.log", 26, 1, ' '},                 // "<" lines; only "accessed url" lines count
-      {"tab.log", 6, 1, '\t'},                   // tab-separated, no header
-      {"datetime_first.log", 11, 1, ' '},        // date and time in the first two fields
-      {"capture.log", 1, 1, ' '},                // a capture-page line in a W3C log
+      {"angle.log", 26, 1, ' '},           // "<" lines; only "accessed url" lines count
+      {"tab.log", 6, 1, '\t'},             // tab-separated, no header
+      {"datetime_first.log", 11, 1, ' '},  // date and time in the first two fields
+      {"capture.log", 1, 1, ' '},          // a capture-page line in a W3C log
   };
   for (const DetectCase& c : cases) {
     SCOPED_TRACE(c.file);
@@ -53,8 +53,8 @@ TEST(FormatDetection, OneSamplePerFormat) {
 
 TEST(FormatDetection, ProfileColumnOrderGivesCode1WithItsColumns) {
   // time, date, client, user, method, stem, query, status, bytes, agent, cookie, referer
-  const std::string path = testing::WriteTemp(
-      "custom.log", "x 10.1.2.3 2004-05-06 10:11:12 /custom/page.htm 200 777\n");
+  const std::string path =
+      testing::WriteTemp("custom.log", "x 10.1.2.3 2004-05-06 10:11:12 /custom/page.htm 200 777\n");
   ParseOptions opt;
   opt.settings.log_fil_flds = "030201303004300506303030";
   opt.settings.date_format = "YMD";

@@ -53,14 +53,14 @@ Pass ParseOnce(const std::string& path, LineParser& parser, LogReader& reader, T
 }
 
 TEST(HotPath, NoAllocationPerLineOnceWarm) {
-  const std::string files[] = {"ncsa_combined.log", "iis_w3c.log", "isa_native.log",
-                               "capture.log"};
+  const std::string files[] = {"ncsa_combined.log", "iis_w3c.log", "isa_native.log", "capture.log"};
   for (const std::string& name : files) {
     SCOPED_TRACE(name);
     // Many copies of the sample's lines, so every line is met again after the first pass.
     std::string text;
     std::ifstream in(testing::Fixture(name), std::ios::binary);
-    const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string sample((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     for (int i = 0; i < 500; ++i) text += sample;
     const std::string path = testing::WriteTemp(name, text);
 

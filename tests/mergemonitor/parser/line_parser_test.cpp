@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/datetime/datetime.h"
 #include "mergemonitor/parser/parse_file.h"
+#include "platform/datetime/datetime.h"
 
 namespace orv::merge {
 namespace {
@@ -53,8 +53,8 @@ TEST(LineParserNcsa, CommonLogValues) {
   const TMyInfo& b = parsed.lines[1];
   EXPECT_EQ(b.URL, "/docs/index.html");  // default page after a final "/"
   EXPECT_EQ(b.FileType, ".html");
-  EXPECT_EQ(b.DMonth, "02");             // "Feb"
-  EXPECT_EQ(b.Bytes, 0);                 // "-"
+  EXPECT_EQ(b.DMonth, "02");  // "Feb"
+  EXPECT_EQ(b.Bytes, 0);      // "-"
   // "Foo" is no month: the third line is dropped and counted.
   EXPECT_EQ(parsed.bad_dates, 1);
 }
@@ -83,9 +83,11 @@ TEST(LineParserNcsa, TimeZoneMovesEveryDatePart) {
 TEST(LineParserW3c, LongAgentLosesItsQuotesWholeAndCut) {
   const std::string agent = "Mozilla/5.0+(\"" + std::string(120, 'a') + "\";+Bot/1.0)";
   const std::string bare = "Mozilla/5.0+(" + std::string(120, 'a') + ";+Bot/1.0)";
-  const std::string path = WriteTemp("agent.log",
-                                     "#Fields: date time c-ip cs-uri-stem sc-status cs(User-Agent)\n"
-                                     "2004-05-06 10:11:12 1.1.1.1 /a.htm 200 " + agent + "\n");
+  const std::string path =
+      WriteTemp("agent.log",
+                "#Fields: date time c-ip cs-uri-stem sc-status cs(User-Agent)\n"
+                "2004-05-06 10:11:12 1.1.1.1 /a.htm 200 " +
+                    agent + "\n");
   const auto parsed = ParseFile(path);
   ASSERT_EQ(parsed.lines.size(), 1u);
   EXPECT_EQ(parsed.lines[0].WholeAgent(), bare);
@@ -97,13 +99,14 @@ TEST(LineParserNcsa, CombinedLogValues) {
   ASSERT_EQ(parsed.lines.size(), 3u);
   const TMyInfo& a = parsed.lines[0];
   EXPECT_EQ(a.URL, "/index.php");  // the query is cut from the URL ...
-  EXPECT_EQ(a.QueryParams, "id=7&lang=en&q=orvanta+stats");  // ... and kept here, with the referrer's
+  EXPECT_EQ(a.QueryParams,
+            "id=7&lang=en&q=orvanta+stats");  // ... and kept here, with the referrer's
   EXPECT_EQ(a.Referer, "http://www.google.com/search?q=orvanta+stats");
   const std::string agent =
       "Mozilla/5.0 (Windows NT 10.0; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
       "Chrome/48.0.2564.116 Safari/537.36";
   EXPECT_EQ(a.Agent.view(), agent.substr(0, 100));  // cut at its capacity, not rejected
-  EXPECT_EQ(a.WholeAgent(), agent);                   // the whole agent is kept beside it
+  EXPECT_EQ(a.WholeAgent(), agent);                 // the whole agent is kept beside it
   EXPECT_EQ(a.FileType, ".php");
 
   const TMyInfo& b = parsed.lines[1];
@@ -179,12 +182,11 @@ TEST(LineParserW3c, TimeZoneAcrossTheMonthEnd) {
 }
 
 TEST(LineParserW3c, FileTypesAndDownloads) {
-  const std::string path = WriteTemp(
-      "types.log",
-      "#Fields: date time c-ip cs-uri-stem sc-status\n"
-      "2004-05-06 10:11:12 1.1.1.1 /files/setup.EXE 200\n"
-      "2004-05-06 10:11:13 1.1.1.1 /dir.v2/readme 200\n"
-      "2004-05-06 10:11:14 1.1.1.1 /pics/a.jpeg 200\n");
+  const std::string path = WriteTemp("types.log",
+                                     "#Fields: date time c-ip cs-uri-stem sc-status\n"
+                                     "2004-05-06 10:11:12 1.1.1.1 /files/setup.EXE 200\n"
+                                     "2004-05-06 10:11:13 1.1.1.1 /dir.v2/readme 200\n"
+                                     "2004-05-06 10:11:14 1.1.1.1 /pics/a.jpeg 200\n");
   ParseOptions opt;
   opt.settings.download_extensions = ".exe.zip.";
   const auto parsed = ParseFile(path, opt);
@@ -211,12 +213,12 @@ TEST(LineParserW3c, FileWithoutTimeColumnTakesTheHeaderTime) {
 TEST(LineParserW3c, AdvancedLoggingLocalTimesAndCommasInTheStem) {
   // IIS Advanced Logging names its date and time columns date-local and time-local; a stem of a
   // file whose header names the columns is a whole path, commas and all.
-  const std::string path = WriteTemp(
-      "advanced.log",
-      "#Software: IIS Advanced Logging Module\n"
-      "#Fields:   date-local time-local   s-ip   cs-method cs-uri-stem sc-status\n"
-      "2012-08-15 17:00:00.363 1.2.3.4 GET /hello/world/6,681965 404\n"
-      "2012-08-15 17:00:01.660 1.2.3.4 GET /a,b.html 200\n");
+  const std::string path =
+      WriteTemp("advanced.log",
+                "#Software: IIS Advanced Logging Module\n"
+                "#Fields:   date-local time-local   s-ip   cs-method cs-uri-stem sc-status\n"
+                "2012-08-15 17:00:00.363 1.2.3.4 GET /hello/world/6,681965 404\n"
+                "2012-08-15 17:00:01.660 1.2.3.4 GET /a,b.html 200\n");
   const auto parsed = ParseFile(path);
   ASSERT_EQ(parsed.lines.size(), 2u);
   EXPECT_NEAR(parsed.lines[0].DDateTime, dt::EncodeDateTime(2012, 8, 15, 17, 0, 0), 1e-7);
@@ -329,11 +331,11 @@ TEST(LineParserCapture, CapturePageLineBecomesTheVisitorsRequest) {
 }
 
 TEST(LineParserRules, DroppedLinesAndTheDayKeyLimit) {
-  const std::string path = WriteTemp(
-      "limits.log",
-      "1.1.1.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /aaaaaaa HTTP/1.0\" 200 1\n"
-      "1.1.1.1 - - [22/Nov/2036:13:55:36 -0700] \"GET /later HTTP/1.0\" 200 1\n"
-      "1.1.1.1 - - [10/Oct/2300:13:55:36 -0700] \"GET /too-late HTTP/1.0\" 200 1\n");
+  const std::string path =
+      WriteTemp("limits.log",
+                "1.1.1.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /aaaaaaa HTTP/1.0\" 200 1\n"
+                "1.1.1.1 - - [22/Nov/2036:13:55:36 -0700] \"GET /later HTTP/1.0\" 200 1\n"
+                "1.1.1.1 - - [10/Oct/2300:13:55:36 -0700] \"GET /too-late HTTP/1.0\" 200 1\n");
   const auto parsed = ParseFile(path);
   ASSERT_EQ(parsed.lines.size(), 1u);  // a date past 50,000 days is kept ...
   EXPECT_EQ(parsed.lines[0].URL, "/later");
@@ -341,12 +343,12 @@ TEST(LineParserRules, DroppedLinesAndTheDayKeyLimit) {
 }
 
 TEST(LineParserRules, UniqueDateTimesForTheLineByLineCompleteLog) {
-  const std::string path = WriteTemp(
-      "same.log",
-      "1.1.1.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /a HTTP/1.0\" 200 1\n"
-      "1.1.1.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /b HTTP/1.0\" 200 1\n"
-      "1.1.1.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /c HTTP/1.0\" 200 1\n"
-      "1.1.1.1 - - [10/Oct/2000:13:55:37 -0700] \"GET /d HTTP/1.0\" 200 1\n");
+  const std::string path =
+      WriteTemp("same.log",
+                "1.1.1.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /a HTTP/1.0\" 200 1\n"
+                "1.1.1.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /b HTTP/1.0\" 200 1\n"
+                "1.1.1.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /c HTTP/1.0\" 200 1\n"
+                "1.1.1.1 - - [10/Oct/2000:13:55:37 -0700] \"GET /d HTTP/1.0\" 200 1\n");
   ParseOptions opt;
   opt.settings.unique_date_times = true;
   const auto parsed = ParseFile(path, opt);
@@ -426,15 +428,15 @@ TEST(LineParserRules, UnknownDatePromptAnswers) {
 }
 
 TEST(LineParserCookies, SessionCookieKeepsTheVisitsFirstAddress) {
-  const std::string path = WriteTemp(
-      "cookies.log",
-      "#Fields: date time c-ip cs-uri-stem sc-status cs(Cookie)\n"
-      "2004-05-06 10:00:00 1.1.1.1 /a 200 ASPSESSIONIDQQ=ABCDEFGHIJKLMNOPQRSTUVWX;+x=1\n"
-      "2004-05-06 10:10:00 2.2.2.2 /b 200 ASPSESSIONIDQQ=YBCDEFGHIJKLMNOPQRSTUVWX\n"
-      "2004-05-06 10:20:00 3.3.3.3 /c 200 ASPSESSIONIDQQ=ABCDEFGHIJKLMNOPQRSTUVWX\n"
-      "2004-05-06 10:21:00 5.5.5.5 /c 200 ASPSESSIONIDQQ=ABCDEFGHIJKLMNOPQRSTUVWX\n"
-      "2004-05-06 10:30:00 2.2.2.2 /e 200 ASPSESSIONIDQQ=YBCDEFGHIJKLMNOPQRSTUVWX\n"
-      "2004-05-06 10:51:00 4.4.4.4 /d 200 ASPSESSIONIDQQ=ABCDEFGHIJKLMNOPQRSTUVWX\n");
+  const std::string path =
+      WriteTemp("cookies.log",
+                "#Fields: date time c-ip cs-uri-stem sc-status cs(Cookie)\n"
+                "2004-05-06 10:00:00 1.1.1.1 /a 200 ASPSESSIONIDQQ=ABCDEFGHIJKLMNOPQRSTUVWX;+x=1\n"
+                "2004-05-06 10:10:00 2.2.2.2 /b 200 ASPSESSIONIDQQ=YBCDEFGHIJKLMNOPQRSTUVWX\n"
+                "2004-05-06 10:20:00 3.3.3.3 /c 200 ASPSESSIONIDQQ=ABCDEFGHIJKLMNOPQRSTUVWX\n"
+                "2004-05-06 10:21:00 5.5.5.5 /c 200 ASPSESSIONIDQQ=ABCDEFGHIJKLMNOPQRSTUVWX\n"
+                "2004-05-06 10:30:00 2.2.2.2 /e 200 ASPSESSIONIDQQ=YBCDEFGHIJKLMNOPQRSTUVWX\n"
+                "2004-05-06 10:51:00 4.4.4.4 /d 200 ASPSESSIONIDQQ=ABCDEFGHIJKLMNOPQRSTUVWX\n");
   TfrmCookie cookies;
   ParseOptions opt;
   opt.settings.uses_cookies = true;
@@ -451,11 +453,11 @@ TEST(LineParserCookies, SessionCookieKeepsTheVisitsFirstAddress) {
 }
 
 TEST(LineParserCookies, TrackingCookieGivesCampaignAndTransaction) {
-  const std::string path = WriteTemp(
-      "tracking.log",
-      "#Fields: date time c-ip cs-uri-stem cs-uri-query sc-status cs(Cookie)\n"
-      "2004-05-06 10:00:00 1.1.1.1 /thanks.asp zztype=order&zztype=ppc 200 "
-      "a=b;OrvDetails=source=Google&campaign=Spring+Sale&q=red%20shoes;c=d\n");
+  const std::string path =
+      WriteTemp("tracking.log",
+                "#Fields: date time c-ip cs-uri-stem cs-uri-query sc-status cs(Cookie)\n"
+                "2004-05-06 10:00:00 1.1.1.1 /thanks.asp zztype=order&zztype=ppc 200 "
+                "a=b;OrvDetails=source=Google&campaign=Spring+Sale&q=red%20shoes;c=d\n");
   const auto parsed = ParseFile(path);
   ASSERT_EQ(parsed.lines.size(), 1u);
   const TMyInfo& a = parsed.lines[0];

@@ -95,8 +95,8 @@ TEST(LogReader, SeparatorChoice) {
       {"1.2.3.4, -, 03/20/01, x\n", ','},
       {"a\tb\tc\n", '\t'},
       {"a b c d e f g h i j k l m n o p q r s t u,v\n", ' '},  // comma too far right
-      {"1.2.3.4, -\na\tb\n", '\t'},                             // a later line overrides
-      {"#Software: x,y\na\tb\n", ' '},                          // "#Software" ends the look
+      {"1.2.3.4, -\na\tb\n", '\t'},                            // a later line overrides
+      {"#Software: x,y\na\tb\n", ' '},                         // "#Software" ends the look
       {"format=a,b\t c\n", ' '},
   };
   for (const Row& r : rows) {
@@ -109,8 +109,8 @@ TEST(LogReader, SeparatorChoice) {
 }
 
 TEST(LogReader, LineCleanUp) {
-  const std::string path = WriteTemp(
-      "clean.log", "xy#Software: Microsoft IIS\n\"GET /\" \"\" [a b] end\n");
+  const std::string path =
+      WriteTemp("clean.log", "xy#Software: Microsoft IIS\n\"GET /\" \"\" [a b] end\n");
   LogReader reader(TestReaderOptions());
   ASSERT_TRUE(reader.OpenLog(path, 0).ok());
   ASSERT_EQ(reader.NextLine(), NextLineResult::kLine);
@@ -180,8 +180,7 @@ TEST(LogReader, CheckNulTail) {
   }
   {
     SCOPED_TRACE("data after NULs: reported, never cut");
-    const std::string path =
-        WriteTemp("tail2.log", head + std::string(5000, '\0') + "c 3\n");
+    const std::string path = WriteTemp("tail2.log", head + std::string(5000, '\0') + "c 3\n");
     const NulTailCheck check = CheckNulTail(path, true, offset);
     EXPECT_TRUE(check.data_follows);
     EXPECT_FALSE(check.truncated);

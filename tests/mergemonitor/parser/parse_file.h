@@ -2,7 +2,6 @@
 // Test helpers: reads a whole log file the way the breakdown engine does and keeps every record.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -94,8 +93,8 @@ inline ParsedFile ParseFile(const std::string& path, const ParseOptions& opt = {
 // A folder of this test alone (tests run in parallel processes, the block-64 run among them).
 inline std::string TestDir() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir = ::testing::TempDir() + "/orv_parser_" + std::to_string(::getpid()) +
-                          "_" + (info != nullptr ? info->test_suite_name() : "x") + "_" +
+  const std::string dir = ::testing::TempDir() + "/orv_parser_" + std::to_string(::getpid()) + "_" +
+                          (info != nullptr ? info->test_suite_name() : "x") + "_" +
                           (info != nullptr ? info->name() : "x");
   // The folders of this process go when it ends.
   struct Cleanup {

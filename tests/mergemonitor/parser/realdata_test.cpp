@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/datetime/datetime.h"
 #include "mergemonitor/parser/parse_file.h"
+#include "platform/datetime/datetime.h"
 
 namespace orv::merge {
 namespace {
@@ -16,7 +16,7 @@ using testing::ParseFile;
 
 std::string Real(const std::string& name) { return testing::RealDataDir() + "/" + name; }
 
-#define ORV_NEED_REALDATA(name)                                              \
+#define ORV_NEED_REALDATA(name) \
   if (!std::filesystem::exists(Real(name))) GTEST_SKIP() << "no " << (name)
 
 TEST(RealData, NcsaAccessLogOfASplitTriple) {

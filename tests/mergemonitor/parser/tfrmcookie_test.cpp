@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/datetime/datetime.h"
 #include "mergemonitor/parser/parse_file.h"
+#include "platform/datetime/datetime.h"
 
 namespace orv::merge {
 namespace {

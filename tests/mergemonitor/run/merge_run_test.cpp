@@ -1,6 +1,8 @@
 // The walk of the merge run over the profile table, with the driver replaced by a recorder.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,14 +10,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <vector>
 
 #include "mergemonitor/core/file_facts.h"
-#include "mergemonitor/core/registry_settings.h"
 #include "mergemonitor/core/progress_codes.h"
 #include "mergemonitor/core/progress_message.h"
+#include "mergemonitor/core/registry_settings.h"
 #include "mergemonitor/run/tfrmmainclient3000.h"
 #include "mergemonitor/run/tfrmmergeit.h"
 #include "mergemonitor/support/fake_profile_table.h"
@@ -36,7 +36,8 @@ class RecordingRunner final : public ProfileRunner {
   std::function<std::string(const std::string&)> on_run;
   std::vector<std::string> runs;
   int stops = 0;
-  std::string RunProfileDriver(const std::string& profile, double, ProgressSink& receiver) override {
+  std::string RunProfileDriver(const std::string& profile, double,
+                               ProgressSink& receiver) override {
     runs.push_back(profile);
     receiver.OnProgress(FormatProgressMessage(progress_code::kText, profile, "Parsing..."));
     return on_run ? on_run(profile) : "";
@@ -69,8 +70,9 @@ class SizeNewData final : public NewDataTest {
 class MergeRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("orv_merge_run_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() /
+            ("orv_merge_run_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "Datamain");
     ctx_.install_folder = root_.string() + "/";
@@ -175,8 +177,8 @@ TEST_F(MergeRunTest, ResumesAfterLastSite) {
     std::vector<std::string> runs;
   } cases[] = {
       {"B", {"C"}},
-      {"b", {"C"}},             // the profile is found without regard to case
-      {"C", {"A", "B", "C"}},   // after the last profile the run starts at the first
+      {"b", {"C"}},            // the profile is found without regard to case
+      {"C", {"A", "B", "C"}},  // after the last profile the run starts at the first
       {"Zulu", {"A", "B", "C"}},
       {"", {"A", "B", "C"}},
   };
@@ -205,7 +207,9 @@ TEST_F(MergeRunTest, ProfileCutShortEndsRunAndKeepsLastSite) {
 
 TEST_F(MergeRunTest, DriverFailureReachesLastError) {
   AddProfile("A", MakeLogFolder("a") + "*.log");
-  runner_.on_run = [](const std::string&) { return std::string("Could not read from file: x.log"); };
+  runner_.on_run = [](const std::string&) {
+    return std::string("Could not read from file: x.log");
+  };
   Run();
   EXPECT_EQ(Field("A", "LASTERROR"), "10 Mar 2024 02:30 PM: Could not read from file: x.log");
   EXPECT_TRUE(LogHas("  Error: Could not read from file: x.log"));
@@ -214,7 +218,9 @@ TEST_F(MergeRunTest, DriverFailureReachesLastError) {
 TEST_F(MergeRunTest, AnEscapingFailureStillWritesTheEndValues) {
   AddProfile("A", MakeLogFolder("a") + "*.log");
   AddProfile("B", MakeLogFolder("b") + "*.log");
-  runner_.on_run = [](const std::string&) -> std::string { throw std::runtime_error("disk on fire"); };
+  runner_.on_run = [](const std::string&) -> std::string {
+    throw std::runtime_error("disk on fire");
+  };
   Run();
   EXPECT_EQ(runner_.runs, std::vector<std::string>({"A"}));
   EXPECT_EQ(Control("MergeClientStopped"), "True");
@@ -268,7 +274,8 @@ TEST_F(MergeRunTest, ProgressMessagesReachThePanesAndStopIsAnswered) {
     std::string MainWindowPanes::*pane;
     const char* expected;
   } cases[] = {
-      {progress_code::kStatus, "Copying a to b", &MainWindowPanes::comment, "Lines : Copying a to b"},
+      {progress_code::kStatus, "Copying a to b", &MainWindowPanes::comment,
+       "Lines : Copying a to b"},
       {progress_code::kReady, "", &MainWindowPanes::comment, "Ready"},
       {progress_code::kCurrentFile, "/x/ex1.log", &MainWindowPanes::panel_filename, "/x/ex1.log"},
       {1, "Parsing...", &MainWindowPanes::comment, "Shop - Parsing..."},
@@ -303,8 +310,10 @@ TEST_F(MergeRunTest, QuitKeepsLastSiteAndStopSaveExitClearsIt) {
     ASSERT_TRUE(registry_.Write(reg::SectionKey("Control"), "LastSite", "").ok());
     runner_.on_run = [&](const std::string& profile) {
       if (profile == "A") {
-        if (save_and_exit) main_.QuitMessageClick(merge_);
-        else main_.OnQuitMessage(merge_);
+        if (save_and_exit)
+          main_.QuitMessageClick(merge_);
+        else
+          main_.OnQuitMessage(merge_);
       }
       return std::string();
     };

@@ -28,8 +28,8 @@ TEST(ScanInterval, MaxLinesPerProfileIsNormalised) {
   struct Case {
     const char* text;
     long long value;
-  } cases[] = {{"5000", 10000}, {"10000", 10000}, {"abc", 200000}, {"", 200000},
-               {"250000", 250000}, {"12x", 200000}, {"-5", 10000}};
+  } cases[] = {{"5000", 10000},    {"10000", 10000}, {"abc", 200000}, {"", 200000},
+               {"250000", 250000}, {"12x", 200000},  {"-5", 10000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(NormaliseMaxLinesPerProfile(c.text), c.value);

@@ -14,10 +14,14 @@ TEST(FileMask, DosMasksWithoutCase) {
     const char* name;
     bool match;
   } cases[] = {
-      {"ex*.log", "EX240301.LOG", true}, {"ex*.log", "in240301.log", false},
-      {"*.*", "access_log", true},       {"access?log", "access_log", true},
-      {"*", "", true},                    {"*ex*.log", "u_ex1.log", true},
-      {"a*b*c", "aXXbYYc", true},         {"a*b*c", "aXXbYY", false},
+      {"ex*.log", "EX240301.LOG", true},
+      {"ex*.log", "in240301.log", false},
+      {"*.*", "access_log", true},
+      {"access?log", "access_log", true},
+      {"*", "", true},
+      {"*ex*.log", "u_ex1.log", true},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
       {"", "x", false},
   };
   for (const Case& c : cases) {
@@ -56,7 +60,8 @@ TEST(SourceList, BackupFoldersFollowEachEntry) {
 
 TEST(SourceList, ListsMatchingRegularFilesSorted) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("orv_source_list_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("orv_source_list_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "ex_sub.log");
   for (const char* n : {"ex2.log", "EX1.log", "other.txt"}) std::ofstream(dir / n) << "x";

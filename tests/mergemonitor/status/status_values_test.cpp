@@ -1,7 +1,8 @@
+#include "mergemonitor/status/status_values.h"
+
 #include <gtest/gtest.h>
 
 #include "mergemonitor/core/registry_settings.h"
-#include "mergemonitor/status/status_values.h"
 #include "platform/datetime/datetime.h"
 #include "platform/registry/memory_registry.h"
 #include "platform/registry/services.h"

@@ -114,20 +114,41 @@ TEST_F(ArchiveTest, ExtractsEveryKindByBaseName) {
     ArchiveKind kind;
     std::map<std::string, std::string> expected;
   } cases[] = {
-      {"zip", "zip -q -r a.zip logs", "a.zip", ArchiveKind::kZip,
+      {"zip",
+       "zip -q -r a.zip logs",
+       "a.zip",
+       ArchiveKind::kZip,
        {{"ex240115.log", first}, {"ex240116.log", "second log\n"}}},
-      {"tar", "tar -cf a.tar logs", "a.tar", ArchiveKind::kTar,
+      {"tar",
+       "tar -cf a.tar logs",
+       "a.tar",
+       ArchiveKind::kTar,
        {{"ex240115.log", first}, {"ex240116.log", "second log\n"}}},
-      {"tar.gz", "tar -czf a.tar.gz logs", "a.tar.gz", ArchiveKind::kGzip,
+      {"tar.gz",
+       "tar -czf a.tar.gz logs",
+       "a.tar.gz",
+       ArchiveKind::kGzip,
        {{"ex240115.log", first}, {"ex240116.log", "second log\n"}}},
-      {"tgz", "tar -czf a.TGZ logs", "a.TGZ", ArchiveKind::kGzip,
+      {"tgz",
+       "tar -czf a.TGZ logs",
+       "a.TGZ",
+       ArchiveKind::kGzip,
        {{"ex240115.log", first}, {"ex240116.log", "second log\n"}}},
-      {"tar.Z", "tar -cf - logs | compress -c > a.tar.Z", "a.tar.Z", ArchiveKind::kCompress,
+      {"tar.Z",
+       "tar -cf - logs | compress -c > a.tar.Z",
+       "a.tar.Z",
+       ArchiveKind::kCompress,
        {{"ex240115.log", first}, {"ex240116.log", "second log\n"}}},
-      {"gzip of one log", "gzip -c logs/ex240115.log > ex240115.log.gz", "ex240115.log.gz",
-       ArchiveKind::kGzip, {{"ex240115.log", first}}},
-      {"compress of one log", "compress -c logs/ex240115.log > ex240115.log.Z", "ex240115.log.Z",
-       ArchiveKind::kCompress, {{"ex240115.log", first}}},
+      {"gzip of one log",
+       "gzip -c logs/ex240115.log > ex240115.log.gz",
+       "ex240115.log.gz",
+       ArchiveKind::kGzip,
+       {{"ex240115.log", first}}},
+      {"compress of one log",
+       "compress -c logs/ex240115.log > ex240115.log.Z",
+       "ex240115.log.Z",
+       ArchiveKind::kCompress,
+       {{"ex240115.log", first}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +216,8 @@ TEST_F(ArchiveTest, HostileNamesAndEntryTypesAreRefusedAndNothingIsWrittenOutsid
        "z.writestr('C:\\\\evil4.txt', 'x')\n"
        "z.writestr('logs/../ok.log', 'fine')\n"
        "z.close()\n",
-       "h.zip", {"ok.log"},
+       "h.zip",
+       {"ok.log"},
        // (zipfile writes the "\\" as "/")
        {"../../outside/victim.txt", "../evil1.txt", "/tmp/evil2.txt", "logs/../../evil3.txt",
         "C:/evil4.txt"}},
@@ -214,7 +236,8 @@ TEST_F(ArchiveTest, HostileNamesAndEntryTypesAreRefusedAndNothingIsWrittenOutsid
        "add('dir', tarfile.DIRTYPE)\n"
        "add('dir/good.log', tarfile.REGTYPE, data=b'good')\n"
        "t.close()\n",
-       "h.tar", {"victim.txt", "good.log"},
+       "h.tar",
+       {"victim.txt", "good.log"},
        {"up", "hard.txt", "dev", "fifo", "../../outside/victim.txt", "/abs.txt"}},
   };
   for (const Case& c : cases) {

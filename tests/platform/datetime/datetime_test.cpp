@@ -11,20 +11,20 @@ namespace {
 struct DateCase {
   int y, m, d;
   std::int32_t serial;
-  int dow;       // 1 = Sunday
+  int dow;  // 1 = Sunday
   int iso_week;
   int iso_year;
 };
 
 // Serials and weekdays of well-known days; ISO weeks around New Year are the tricky ones.
 const DateCase kDates[] = {
-    {1899, 12, 30, 0, 7, 52, 1899},     {1899, 12, 31, 1, 1, 52, 1899},
-    {1900, 1, 1, 2, 2, 1, 1900},        {1900, 3, 1, 61, 5, 9, 1900},
-    {1970, 1, 1, 25569, 5, 1, 1970},    {2000, 2, 29, 36585, 3, 9, 2000},
-    {2004, 12, 31, 38352, 6, 53, 2004}, {2005, 1, 2, 38354, 1, 53, 2004},
-    {2007, 12, 31, 39447, 2, 1, 2008},  {2008, 12, 29, 39811, 2, 1, 2009},
-    {2010, 1, 3, 40181, 1, 53, 2009},   {2024, 3, 1, 45352, 6, 9, 2024},
-    {2024, 12, 30, 45656, 2, 1, 2025},  {1, 1, 1, -693593, 2, 1, 1},
+    {1899, 12, 30, 0, 7, 52, 1899},       {1899, 12, 31, 1, 1, 52, 1899},
+    {1900, 1, 1, 2, 2, 1, 1900},          {1900, 3, 1, 61, 5, 9, 1900},
+    {1970, 1, 1, 25569, 5, 1, 1970},      {2000, 2, 29, 36585, 3, 9, 2000},
+    {2004, 12, 31, 38352, 6, 53, 2004},   {2005, 1, 2, 38354, 1, 53, 2004},
+    {2007, 12, 31, 39447, 2, 1, 2008},    {2008, 12, 29, 39811, 2, 1, 2009},
+    {2010, 1, 3, 40181, 1, 53, 2009},     {2024, 3, 1, 45352, 6, 9, 2024},
+    {2024, 12, 30, 45656, 2, 1, 2025},    {1, 1, 1, -693593, 2, 1, 1},
     {9999, 12, 31, 2958465, 6, 52, 9999},
 };
 
@@ -50,8 +50,8 @@ TEST(DateTime, InvalidPartsGiveNoDate) {
              {2024, 1, 1, 24, 0, 0}, {2024, 1, 1, 0, 60, 0}, {2024, 1, 1, 0, 0, 60},
              {1900, 2, 29, 0, 0, 0}};
   for (const auto& b : bad) {
-    SCOPED_TRACE(std::to_string(b.y) + "/" + std::to_string(b.m) + "/" + std::to_string(b.d) +
-                 " " + std::to_string(b.h) + ":" + std::to_string(b.mi));
+    SCOPED_TRACE(std::to_string(b.y) + "/" + std::to_string(b.m) + "/" + std::to_string(b.d) + " " +
+                 std::to_string(b.h) + ":" + std::to_string(b.mi));
     EXPECT_EQ(EncodeDateTime(b.y, b.m, b.d, b.h, b.mi, b.s), 0.0);
   }
   EXPECT_EQ(EncodeDate(2000, 2, 29), 36585);  // 2000 is a leap year, 1900 is not
@@ -86,8 +86,8 @@ TEST(DateTime, MonthAndYearSteps) {
     Date from;
     int months;
     Date to;
-  } cases[] = {{{2024, 1, 31}, 1, {2024, 2, 29}}, {{2023, 1, 31}, 1, {2023, 2, 28}},
-               {{2024, 3, 31}, -1, {2024, 2, 29}}, {{2024, 12, 15}, 1, {2025, 1, 15}},
+  } cases[] = {{{2024, 1, 31}, 1, {2024, 2, 29}},   {{2023, 1, 31}, 1, {2023, 2, 28}},
+               {{2024, 3, 31}, -1, {2024, 2, 29}},  {{2024, 12, 15}, 1, {2025, 1, 15}},
                {{2024, 1, 15}, -1, {2023, 12, 15}}, {{2024, 2, 29}, 12, {2025, 2, 28}},
                {{2024, 5, 10}, -29, {2021, 12, 10}}};
   for (const auto& c : cases) {
@@ -134,7 +134,7 @@ TEST(DateTime, NamesAreEnglishAndFixed) {
   const struct {
     const char* text;
     int month;
-  } months[] = {{"jan", 1}, {"JAN", 1}, {"January", 1}, {"sep", 9},  {"september", 9},
+  } months[] = {{"jan", 1},  {"JAN", 1}, {"January", 1}, {"sep", 9},  {"september", 9},
                 {"Sept", 0}, {"ja", 0},  {"", 0},        {"Janu", 0}, {"Decembers", 0}};
   for (const auto& m : months) {
     SCOPED_TRACE(m.text);

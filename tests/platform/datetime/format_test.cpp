@@ -48,10 +48,14 @@ TEST(DateTimeFormat, WritesTheSystemsFormats) {
 }
 
 TEST(DateTimeFormat, ReadsBackWhatItWrites) {
-  const char* formats[] = {kRegistryTimeFormat.data(), kScheduleFormat.data(),
-                           kErrorStampFormat.data(),   "ddd mmm d yyyy  hh:mm:ss AM/PM",
-                           "dd/mm/yyyy hh:nn:ss.zzz",  "mmmm d, yyyy",
-                           "c",                        "yyyymmddhhnnss"};
+  const char* formats[] = {kRegistryTimeFormat.data(),
+                           kScheduleFormat.data(),
+                           kErrorStampFormat.data(),
+                           "ddd mmm d yyyy  hh:mm:ss AM/PM",
+                           "dd/mm/yyyy hh:nn:ss.zzz",
+                           "mmmm d, yyyy",
+                           "c",
+                           "yyyymmddhhnnss"};
   const DateTime values[] = {kEvening, kMorning, EncodeDateTime(2000, 2, 29, 12, 0, 0),
                              EncodeDateTime(1999, 12, 31, 23, 59, 59)};
   for (const char* f : formats) {

@@ -60,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const orv::foxpro::Params params = {{"p", orv::foxpro::Value::Text("x\" or 1=1")},
                                       {"n", orv::foxpro::Value::Integer(3)}};
   // Every outcome is fine except a crash, a hang or a sanitizer report.
-  server.Execute(text, params).status().IgnoreOnPurpose();  // errors are expected results here
-  server.Evaluate(text, params).status().IgnoreOnPurpose();  // likewise
+  server.Execute(text, params).status().IgnoreOnPurpose();       // errors are expected results here
+  server.Evaluate(text, params).status().IgnoreOnPurpose();      // likewise
   server.QueryToLines(text, params).status().IgnoreOnPurpose();  // likewise
-  server.RunCommand("close all").status().IgnoreOnPurpose();  // back to a known state
+  server.RunCommand("close all").status().IgnoreOnPurpose();     // back to a known state
   server.RunCommand("clear memory").status().IgnoreOnPurpose();  // likewise
   return 0;
 }
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     }
     for (const fs::path& p : inputs) {
       std::ifstream in(p, std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
       LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       ++files;
     }

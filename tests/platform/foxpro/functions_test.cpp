@@ -11,34 +11,42 @@ namespace orv::foxpro {
 namespace {
 
 TEST(FoxStr, Cases) {
-  struct Case { double n; int width, decimals; const char* want; };
+  struct Case {
+    double n;
+    int width, decimals;
+    const char* want;
+  };
   const Case cases[] = {
       {45000.5, 20, 10, "    45000.5000000000"},
       {2.5, 10, 0, "         3"},
       {-2.5, 10, 0, "        -3"},
       {1.005, 6, 2, "  1.01"},
       {0.125, 5, 2, " 0.13"},
-      {3.14159, 4, 3, "3.14"},   // decimals dropped to fit
+      {3.14159, 4, 3, "3.14"},  // decimals dropped to fit
       {3.6, 2, 3, " 4"},
-      {12345, 3, 0, "***"},      // the whole part does not fit
-      {-0.4, 3, 0, "  0"},       // no "-0"
-      {9.99, 4, 1, "10.0"},      // the carry runs into the whole part
+      {12345, 3, 0, "***"},  // the whole part does not fit
+      {-0.4, 3, 0, "  0"},   // no "-0"
+      {9.99, 4, 1, "10.0"},  // the carry runs into the whole part
       {99.96, 4, 1, " 100"},
       {0, 0, 0, ""},
       {1e20, 25, 0, "    100000000000000000000"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.n) + "," + std::to_string(c.width) + "," + std::to_string(c.decimals));
+    SCOPED_TRACE(std::to_string(c.n) + "," + std::to_string(c.width) + "," +
+                 std::to_string(c.decimals));
     EXPECT_EQ(FoxStr(c.n, c.width, c.decimals), c.want);
   }
   EXPECT_EQ(FoxStr(1.5, 6, 2, ','), "  1,50");
 }
 
 TEST(FoxVal, Cases) {
-  struct Case { const char* s; double want; };
-  const Case cases[] = {{"12", 12},     {"  -3.5abc", -3.5}, {"abc", 0},  {"", 0},
-                        {"1e3", 1000},  {"1e", 1},           {".5", 0.5}, {"+7", 7},
-                        {"1,234", 1},   {"  ", 0},           {"-", 0},    {"404 ", 404}};
+  struct Case {
+    const char* s;
+    double want;
+  };
+  const Case cases[] = {{"12", 12},    {"  -3.5abc", -3.5}, {"abc", 0},  {"", 0},
+                        {"1e3", 1000}, {"1e", 1},           {".5", 0.5}, {"+7", 7},
+                        {"1,234", 1},  {"  ", 0},           {"-", 0},    {"404 ", 404}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.s);
     EXPECT_DOUBLE_EQ(FoxVal(c.s), c.want);
@@ -56,14 +64,24 @@ TEST(FoxAt, Cases) {
 }
 
 TEST(FoxLike, Cases) {
-  struct Case { const char* value; const char* pattern; bool want; };
+  struct Case {
+    const char* value;
+    const char* pattern;
+    bool want;
+  };
   const Case cases[] = {
-      {"favicon.ico", "%favicon%", true}, {"/a/favicon.ico", "%favicon%", true},
-      {"Favicon.ico", "%favicon%", false}, {"abc", "a_c", true},
-      {"abbc", "a_c", false},              {"", "%", true},
-      {"", "_", false},                    {"abc", "abc", true},
-      {"abcd", "abc", false},              {"abc", "%c", true},
-      {"aXbXc", "a%b%c", true},            {"aXbXd", "a%b%c", false},
+      {"favicon.ico", "%favicon%", true},
+      {"/a/favicon.ico", "%favicon%", true},
+      {"Favicon.ico", "%favicon%", false},
+      {"abc", "a_c", true},
+      {"abbc", "a_c", false},
+      {"", "%", true},
+      {"", "_", false},
+      {"abc", "abc", true},
+      {"abcd", "abc", false},
+      {"abc", "%c", true},
+      {"aXbXc", "a%b%c", true},
+      {"aXbXd", "a%b%c", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " like " + c.pattern);
@@ -84,7 +102,12 @@ TEST(EscapeLike, LiteralDataMatchesOnlyItself) {
 }
 
 TEST(FoxCompareText, ShorterOperandAndPaddedFields) {
-  struct Case { const char* a; const char* b; int flags; int want; };
+  struct Case {
+    const char* a;
+    const char* b;
+    int flags;
+    int want;
+  };
   const Case cases[] = {
       {"Netscape Navigator", "Netscape", kLeftPadded, 0},  // field = literal: leading part
       {"", "Netscape", kLeftPadded, -1},                   // blank field
@@ -92,8 +115,8 @@ TEST(FoxCompareText, ShorterOperandAndPaddedFields) {
       {"www.a.com.evil", "www.a.com  ", kLeftPadded, 1},
       {"abc", "abd", kLeftPadded | kRightPadded, -1},
       {"ab", "ab", kLeftPadded | kRightPadded, 0},
-      {"ab", "abc", kLeftPadded | kRightPadded, -1},       // two fields compare whole
-      {"ab", "abc", 0, 0},                                 // two texts: up to the shorter
+      {"ab", "abc", kLeftPadded | kRightPadded, -1},  // two fields compare whole
+      {"ab", "abc", 0, 0},                            // two texts: up to the shorter
       {"", "abc", 0, 0},
       {"Netscape", "Netscape Navigator", kExactCompare | kLeftPadded, -1},
       {"Netscape", "Netscape", kExactCompare | kLeftPadded, 0},

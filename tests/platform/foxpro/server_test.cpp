@@ -28,14 +28,17 @@ class ServerTest : public ::testing::Test {
         "DEFAULT '', HITS INTEGER DEFAULT 0, COST REAL DEFAULT 0, REVENUE REAL DEFAULT 0, "
         "CONVERTED INTEGER DEFAULT 0, _DELETED INTEGER NOT NULL DEFAULT 0)");
     // The last row is marked deleted: no operation may count it.
-    const char* rows[][5] = {{"45001", "Google", "shoes", "5", "0"}, {"45001", "Bing", "shoes", "2", "0"},
-                             {"45002", "Google", "boots", "4", "0"}, {"45002", "Yahoo", "hats", "1", "0"},
-                             {"45002", "Bing", "hats", "3", "0"},    {"45003", "Google", "socks", "9", "0"},
-                             {"45002", "Google", "ghost", "100", "1"}};
+    const char* rows[][5] = {
+        {"45001", "Google", "shoes", "5", "0"},  {"45001", "Bing", "shoes", "2", "0"},
+        {"45002", "Google", "boots", "4", "0"},  {"45002", "Yahoo", "hats", "1", "0"},
+        {"45002", "Bing", "hats", "3", "0"},     {"45003", "Google", "socks", "9", "0"},
+        {"45002", "Google", "ghost", "100", "1"}};
     for (auto& r : rows)
-      Sql(std::string("INSERT INTO keywords (DDATE, SEARCHENG, KEYWORD, HITS, _DELETED) VALUES ('") +
+      Sql(std::string(
+              "INSERT INTO keywords (DDATE, SEARCHENG, KEYWORD, HITS, _DELETED) VALUES ('") +
           r[0] + "','" + r[1] + "','" + r[2] + "'," + r[3] + "," + r[4] + ")");
-    Sql("CREATE TABLE FilNames (MYINDEX TEXT DEFAULT '', FILENAME TEXT DEFAULT '', _DELETED INTEGER "
+    Sql("CREATE TABLE FilNames (MYINDEX TEXT DEFAULT '', FILENAME TEXT DEFAULT '', _DELETED "
+        "INTEGER "
         "NOT NULL DEFAULT 0)");
     Sql("INSERT INTO FilNames (MYINDEX, FILENAME) VALUES ('         7', '/index.htm'), "
         "('         8', '/gone.htm')");
@@ -109,8 +112,9 @@ TEST_F(ServerTest, BuildResultTableByGroups) {
       "SELECT SearchEng, Keyword, sum(Hits) Hits FROM keywords GROUP BY SearchEng, Keyword "
       "ORDER BY SearchEng, Keyword into cursor qcur";
   ASSERT_TRUE(server_.BuildResultTable(q, "RES_G", 0, 3000, 2, 3, "SearchEng").ok());
-  EXPECT_EQ(Rows("SELECT SearchEng, Keyword FROM RES_G"),
-            (std::vector<std::string>{"Google\tboots", "Google\tshoes", "Google\tsocks", "Yahoo\thats"}));
+  EXPECT_EQ(
+      Rows("SELECT SearchEng, Keyword FROM RES_G"),
+      (std::vector<std::string>{"Google\tboots", "Google\tshoes", "Google\tsocks", "Yahoo\thats"}));
   ASSERT_TRUE(server_.BuildResultTable(q, "RES_G", 1, 2, 2, 3, "").ok());
   EXPECT_EQ(Rows("SELECT SearchEng, Keyword FROM RES_G"),
             (std::vector<std::string>{"Google\tshoes", "Google\tsocks"}));
@@ -119,9 +123,10 @@ TEST_F(ServerTest, BuildResultTableByGroups) {
 
 TEST_F(ServerTest, BuildResultTableWhenTheQueryNamesTheResultTable) {
   // "Search Engine": the main query itself ends "into table <result table>".
-  ASSERT_TRUE(server_.BuildResultTable("SELECT SearchEng, sum(Hits) Hits FROM keywords GROUP BY "
-                                       "SearchEng ORDER BY Hits desc into table RES_S",
-                                       "RES_S", 0, 2, -1, -1, "SearchEng")
+  ASSERT_TRUE(server_
+                  .BuildResultTable("SELECT SearchEng, sum(Hits) Hits FROM keywords GROUP BY "
+                                    "SearchEng ORDER BY Hits desc into table RES_S",
+                                    "RES_S", 0, 2, -1, -1, "SearchEng")
                   .ok());
   EXPECT_EQ(Rows("SELECT SearchEng, Hits FROM RES_S"),
             (std::vector<std::string>{"Google\t18", "Bing\t5"}));
@@ -131,12 +136,14 @@ TEST_F(ServerTest, ResultTablesNeverOverwriteOtherTables) {
   auto s = server_.BuildResultTable("SELECT Keyword FROM keywords", "FilNames", 0, 10, -1, -1, "");
   EXPECT_EQ(s.code(), Code::kRefused) << s.ToString();
   EXPECT_EQ(Rows("SELECT count(*) FROM FilNames"), std::vector<std::string>{"1"});
-  EXPECT_EQ(server_.BuildResultTable("SELECT Keyword FROM keywords", "x; DROP TABLE keywords", 0,
-                                     10, -1, -1, "")
+  EXPECT_EQ(server_
+                .BuildResultTable("SELECT Keyword FROM keywords", "x; DROP TABLE keywords", 0, 10,
+                                  -1, -1, "")
                 .code(),
             Code::kRefused);
   EXPECT_EQ(server_.DropResultTable("keywords").code(), Code::kRefused);
-  ASSERT_TRUE(server_.BuildResultTable("SELECT Keyword FROM keywords", "RES_D", 0, 10, -1, -1, "").ok());
+  ASSERT_TRUE(
+      server_.BuildResultTable("SELECT Keyword FROM keywords", "RES_D", 0, 10, -1, -1, "").ok());
   ASSERT_TRUE(server_.DropResultTable("RES_D").ok());
   EXPECT_FALSE(server_.QueryToLines("SELECT * FROM RES_D").ok());
 }
@@ -144,8 +151,9 @@ TEST_F(ServerTest, ResultTablesNeverOverwriteOtherTables) {
 TEST_F(ServerTest, ComparisonFillsTheTableAndTheColumnTotals) {
   // The three queries as the engine builds them, with engine names as parameters.
   const Params p = {{"e1", Value::Text("Google")}, {"e2", Value::Text("Bing")}};
-  ASSERT_TRUE(server_.RunCommand("SELECT Keyword, SearchEng, sum(Hits) Clients FROM FORCE "
-                                 "keywords GROUP BY Keyword,SearchEng into Cursor QCUR")
+  ASSERT_TRUE(server_
+                  .RunCommand("SELECT Keyword, SearchEng, sum(Hits) Clients FROM FORCE "
+                              "keywords GROUP BY Keyword,SearchEng into Cursor QCUR")
                   .ok());
   const std::string select =
       "SELECT Keyword,SearchEng,sum(Clients) clients,sum(Clients) TotClients  "
@@ -155,15 +163,16 @@ TEST_F(ServerTest, ComparisonFillsTheTableAndTheColumnTotals) {
       "GROUP BY Keyword,SearchEng ORDER BY TotClients desc INTO CURSOR QCUR2";
   const std::string per_key =
       "SELECT Keyword, sum(Clients) Clients,sum(TotClients) TotClients2, sum(Col1) Col1, sum(Col2) "
-      "Col2,sum(Col8) Col8  FROM QCUR2 into cursor QCUR3 GROUP BY Keyword ORDER BY TotClients2 DESC";
+      "Col2,sum(Col8) Col8  FROM QCUR2 into cursor QCUR3 GROUP BY Keyword ORDER BY TotClients2 "
+      "DESC";
   const std::string total =
       "SELECT  sum(Col1) Col1, sum(Col2) Col2, sum(Col3) Col3, sum(Col4) Col4, sum(Col5) Col5, "
       "sum(Col6) Col6, sum(Col7) Col7,sum(Col8) Col8  FROM QCUR2 into ARRAY qarr";
   ASSERT_TRUE(server_.BuildComparison(select, per_key, total, "RES_C", 0, 2, p).ok());
   EXPECT_EQ(Rows("SELECT Keyword, TotClients2, Col1, Col2, Col8 FROM RES_C"),
             (std::vector<std::string>{"socks\t9\t9\t0\t0", "shoes\t7\t5\t2\t0"}));
-  const std::pair<const char*, const char*> want[] = {{"Cols1", "18"}, {"Cols2", "5"},
-                                                      {"Cols3", "0"},  {"Cols8", "1"}};
+  const std::pair<const char*, const char*> want[] = {
+      {"Cols1", "18"}, {"Cols2", "5"}, {"Cols3", "0"}, {"Cols8", "1"}};
   for (const auto& [name, value] : want) {
     auto v = server_.Evaluate(name);
     ASSERT_TRUE(v.ok()) << name << ": " << v.status().ToString();
@@ -174,10 +183,11 @@ TEST_F(ServerTest, ComparisonFillsTheTableAndTheColumnTotals) {
 }
 
 TEST_F(ServerTest, TotalsReadByNameAndFurtherColumnsInOrder) {
-  ASSERT_TRUE(server_.RunTotals(" SELECT sum(Hits) Hits, sum(Hits) PageViews, sum(Hits) Clients, "
-                                "0 NKB, sum(Cost) cost, 12.5 revenue, sum(Converted) Converted, "
-                                "sum(Hits) Ratio FROM FORCE keywords where DDate >= \"45002\" "
-                                "into cursor qcur2")
+  ASSERT_TRUE(server_
+                  .RunTotals(" SELECT sum(Hits) Hits, sum(Hits) PageViews, sum(Hits) Clients, "
+                             "0 NKB, sum(Cost) cost, 12.5 revenue, sum(Converted) Converted, "
+                             "sum(Hits) Ratio FROM FORCE keywords where DDate >= \"45002\" "
+                             "into cursor qcur2")
                   .ok());
   EXPECT_EQ(server_.GetHits(), 17);  // the row marked deleted does not count
   EXPECT_EQ(server_.GetPageViews(), 17);
@@ -189,8 +199,9 @@ TEST_F(ServerTest, TotalsReadByNameAndFurtherColumnsInOrder) {
   EXPECT_EQ(server_.GetTotal2(), std::optional<std::int64_t>(17));
   EXPECT_EQ(server_.GetTotal3(), std::nullopt);
   // A HAVING that keeps no row gives totals of 0.
-  ASSERT_TRUE(server_.RunTotals("SELECT sum(Hits) Hits, sum(Converted) kConverted FROM keywords "
-                                "WHERE Hits > 100 HAVING kConverted > 0 into cursor qcur2")
+  ASSERT_TRUE(server_
+                  .RunTotals("SELECT sum(Hits) Hits, sum(Converted) kConverted FROM keywords "
+                             "WHERE Hits > 100 HAVING kConverted > 0 into cursor qcur2")
                   .ok());
   EXPECT_EQ(server_.GetHits(), 0);
   EXPECT_EQ(server_.GetTotal1(), std::nullopt);
@@ -198,25 +209,31 @@ TEST_F(ServerTest, TotalsReadByNameAndFurtherColumnsInOrder) {
 }
 
 TEST_F(ServerTest, GeneralSummary) {
-  Sql("CREATE TABLE WeekDay (DOW INTEGER DEFAULT 0, DESCRIPT TEXT DEFAULT '', _DELETED INTEGER NOT NULL DEFAULT 0)");
+  Sql("CREATE TABLE WeekDay (DOW INTEGER DEFAULT 0, DESCRIPT TEXT DEFAULT '', _DELETED INTEGER NOT "
+      "NULL DEFAULT 0)");
   Sql("INSERT INTO WeekDay (DOW, DESCRIPT) VALUES (1, 'Sunday'), (2, 'Monday')");
-  Sql("CREATE TABLE ip (IP TEXT DEFAULT '', DDATE TEXT DEFAULT '', HITS INTEGER DEFAULT 0, PAGEVIEWS "
-      "INTEGER DEFAULT 0, CLIENTS INTEGER DEFAULT 0, NKB REAL DEFAULT 0, _DELETED INTEGER NOT NULL DEFAULT 0)");
-  Sql("INSERT INTO ip (IP, DDATE, HITS, PAGEVIEWS, CLIENTS, NKB) VALUES ('a', '45001', 3, 2, 1, 1.5), "
+  Sql("CREATE TABLE ip (IP TEXT DEFAULT '', DDATE TEXT DEFAULT '', HITS INTEGER DEFAULT 0, "
+      "PAGEVIEWS "
+      "INTEGER DEFAULT 0, CLIENTS INTEGER DEFAULT 0, NKB REAL DEFAULT 0, _DELETED INTEGER NOT NULL "
+      "DEFAULT 0)");
+  Sql("INSERT INTO ip (IP, DDATE, HITS, PAGEVIEWS, CLIENTS, NKB) VALUES ('a', '45001', 3, 2, 1, "
+      "1.5), "
       "('a', '45002', 1, 1, 1, 0.5), ('b', '45002', 5, 4, 2, 3)");
   const std::string range = "(DDate >= \"45001\") .and. (DDate <= \"45003\")";
-  ASSERT_TRUE(server_
-                  .MyGetGeneral(
-                      " SELECT count(distinct ip) TheCnt,ip,sum(Hits) Hits, sum(PageViews) PageViews,"
-                      "sum(Clients) Clients,sum(nkb) NKB FROM FORCE ip where " + range +
-                          " GROUP BY ip into CURSOR MyCursor",
-                      " SELECT Descript,sum(Hits) MyHits from keywords, WeekDay where WeekDay.DOW = 2 "
-                      "and " + range + " GROUP BY Descript order by MyHits Desc into ARRAY WEEKARRAY",
-                      " SELECT Descript,sum(Hits) TheHits from keywords, WeekDay where WeekDay.DOW = 1 "
-                      "GROUP BY Descript order by TheHits Desc into ARRAY HOURARRAY",
-                      " SELECT sum(Hits) Hits, sum(Hits) PageViews FROM FORCE keywords where " + range +
-                          " into ARRAY TheArray2")
-                  .ok());
+  ASSERT_TRUE(
+      server_
+          .MyGetGeneral(
+              " SELECT count(distinct ip) TheCnt,ip,sum(Hits) Hits, sum(PageViews) PageViews,"
+              "sum(Clients) Clients,sum(nkb) NKB FROM FORCE ip where " +
+                  range + " GROUP BY ip into CURSOR MyCursor",
+              " SELECT Descript,sum(Hits) MyHits from keywords, WeekDay where WeekDay.DOW = 2 "
+              "and " +
+                  range + " GROUP BY Descript order by MyHits Desc into ARRAY WEEKARRAY",
+              " SELECT Descript,sum(Hits) TheHits from keywords, WeekDay where WeekDay.DOW = 1 "
+              "GROUP BY Descript order by TheHits Desc into ARRAY HOURARRAY",
+              " SELECT sum(Hits) Hits, sum(Hits) PageViews FROM FORCE keywords where " + range +
+                  " into ARRAY TheArray2")
+          .ok());
   EXPECT_EQ(server_.GetGeneralHits(), "9");
   EXPECT_EQ(server_.GetGeneralPageViews(), "7");
   EXPECT_EQ(server_.GetGeneralClients(), "4");
@@ -236,18 +253,21 @@ TEST_F(ServerTest, CrossTabKeepsTheRowValuesOfThePage) {
   const std::string main_query =
       "SELECT SearchEng, Keyword, sum(Hits) TheClients FROM FORCE keywords GROUP BY SearchEng, "
       "Keyword ORDER BY SearchEng, TheClients desc into table ";
-  ASSERT_TRUE(server_.BuildResultTable2(first, main_query, "RES_X", 0, 2, -2, -2, "SearchEng",
-                                        "Keyword")
-                  .ok());
+  ASSERT_TRUE(
+      server_.BuildResultTable2(first, main_query, "RES_X", 0, 2, -2, -2, "SearchEng", "Keyword")
+          .ok());
   // Row values in the first query's order; within each, the main query's order.
   EXPECT_EQ(Rows("SELECT SearchEng, Keyword FROM RES_X"),
             (std::vector<std::string>{"Google\tsocks", "Google\tshoes", "Google\tboots",
                                       "Bing\thats", "Bing\tshoes"}));
   // The second page of row values, and only the first column value of each.
-  ASSERT_TRUE(server_.BuildResultTable2(first, main_query, "RES_X", 1, 5, 0, 0, "SearchEng", "Keyword").ok());
+  ASSERT_TRUE(
+      server_.BuildResultTable2(first, main_query, "RES_X", 1, 5, 0, 0, "SearchEng", "Keyword")
+          .ok());
   EXPECT_EQ(Rows("SELECT SearchEng, Keyword FROM RES_X"),
             (std::vector<std::string>{"Bing\thats", "Yahoo\thats"}));
-  EXPECT_EQ(server_.BuildResultTable2(first, main_query, "RES_X", 0, 5, -2, -2, "Nosuch", "Keyword").code(),
+  EXPECT_EQ(server_.BuildResultTable2(first, main_query, "RES_X", 0, 5, -2, -2, "Nosuch", "Keyword")
+                .code(),
             Code::kNotFound);
 }
 
@@ -274,7 +294,8 @@ TEST_F(ServerTest, EvaluateOnTheCurrentRecord) {
 
 TEST_F(ServerTest, PackRenumbersTheKeptRecords) {
   ASSERT_TRUE(server_.RunCommand("use keywords exclusive").ok());
-  ASSERT_TRUE(server_.RunCommand("delete for DDate < ?lower", {{"lower", Value::Text("45002")}}).ok());
+  ASSERT_TRUE(
+      server_.RunCommand("delete for DDate < ?lower", {{"lower", Value::Text("45002")}}).ok());
   ASSERT_TRUE(server_.RunCommand("pack").ok());
   ASSERT_TRUE(server_.RunCommand("use").ok());
   sqlite3* db = nullptr;
@@ -350,8 +371,9 @@ TEST_F(ServerTest, DatamainFolderUsesItsOwnDatabase) {
   fs::create_directories(dm);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dm / "datamain.db").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE ssite (DESCRIPT TEXT, _DELETED INTEGER NOT NULL DEFAULT 0);"
-                             "INSERT INTO ssite (DESCRIPT) VALUES ('Shop')",
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE ssite (DESCRIPT TEXT, _DELETED INTEGER NOT NULL DEFAULT 0);"
+                         "INSERT INTO ssite (DESCRIPT) VALUES ('Shop')",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);

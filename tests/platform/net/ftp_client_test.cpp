@@ -35,9 +35,9 @@ std::string Lines(int from, int to) {
 class RecordingTrace : public FtpTrace {
  public:
   void Line(FtpTraceKind kind, std::string_view line) override {
-    const char* prefix = kind == FtpTraceKind::kSent ? ">> " : kind == FtpTraceKind::kReceived
-                                                                   ? "<< "
-                                                                   : "*  ";
+    const char* prefix = kind == FtpTraceKind::kSent       ? ">> "
+                         : kind == FtpTraceKind::kReceived ? "<< "
+                                                           : "*  ";
     lines.push_back(prefix + std::string(line));
   }
   bool Contains(std::string_view text) const {
@@ -131,8 +131,8 @@ TEST_F(FtpClientTest, ListsWithSizesAndDatesAndMasksBothListingForms) {
       ASSERT_TRUE(e.size_bytes.has_value());
       EXPECT_EQ(*e.size_bytes, fs::file_size(remote_ / "logs" / e.name));
       ASSERT_TRUE(e.modified_unix_s.has_value());
-      EXPECT_NEAR(static_cast<double>(*e.modified_unix_s),
-                  static_cast<double>(std::time(nullptr)), 2 * 86400.0);
+      EXPECT_NEAR(static_cast<double>(*e.modified_unix_s), static_cast<double>(std::time(nullptr)),
+                  2 * 86400.0);
     }
     auto folders = client.List("logs", "*.d");
     ASSERT_TRUE(folders.ok());
@@ -279,9 +279,9 @@ TEST_F(FtpClientTest, FoldersMissingFilesAndCancelledTransfers) {
   EXPECT_EQ(Seen(missing.status()).code(), Code::kNotFound) << missing.status().ToString();
   EXPECT_FALSE(fs::exists(target));
 
-  auto cancelled = client.Download("ex240115.log", (local_ / "c.log").string(),
-                                   FtpDownloadMode::kOverwrite,
-                                   [](const FtpProgress&) { return true; });
+  auto cancelled =
+      client.Download("ex240115.log", (local_ / "c.log").string(), FtpDownloadMode::kOverwrite,
+                      [](const FtpProgress&) { return true; });
   ASSERT_FALSE(cancelled.ok());
   EXPECT_EQ(Seen(cancelled.status()).code(), Code::kCancelled);
   EXPECT_FALSE(fs::exists(local_ / "c.log"));
@@ -289,16 +289,16 @@ TEST_F(FtpClientTest, FoldersMissingFilesAndCancelledTransfers) {
   // The client is still usable after a cancelled transfer.
   ASSERT_TRUE(Seen(client.ChangeDir("..")).ok());
   EXPECT_EQ(client.current_dir(), "");
-  auto again = client.Download("readme.txt", (local_ / "readme.txt").string(),
-                               FtpDownloadMode::kOverwrite);
+  auto again =
+      client.Download("readme.txt", (local_ / "readme.txt").string(), FtpDownloadMode::kOverwrite);
   ASSERT_TRUE(again.ok()) << Seen(again.status()).ToString();
   EXPECT_EQ(ReadFile(local_ / "readme.txt"), "hello\n");
 
   // A link planted under the local name is not written through.
   WriteFile(dir_ / "victim.txt", "keep\n");
   fs::create_symlink(dir_ / "victim.txt", local_ / "planted.log");
-  auto planted = client.Download("readme.txt", (local_ / "planted.log").string(),
-                                 FtpDownloadMode::kOverwrite);
+  auto planted =
+      client.Download("readme.txt", (local_ / "planted.log").string(), FtpDownloadMode::kOverwrite);
   EXPECT_FALSE(planted.ok());
   Seen(planted.status()).IgnoreOnPurpose();  // kept for the password check
   EXPECT_EQ(ReadFile(dir_ / "victim.txt"), "keep\n");

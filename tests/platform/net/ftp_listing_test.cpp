@@ -16,7 +16,7 @@ struct ListCase {
   bool readable;
   const char* entry_name;
   FtpEntryKind kind;
-  std::int64_t size;  // -1: no size
+  std::int64_t size;      // -1: no size
   std::int64_t modified;  // -1: no date
 };
 
@@ -24,8 +24,8 @@ TEST(FtpListingTest, ReadsUnixAndDosListingLines) {
   const ListCase cases[] = {
       {"unix file this year", "-rw-r--r--   1 web  staff   1234 Jan 15 10:30 ex240115.log", true,
        "ex240115.log", FtpEntryKind::kFile, 1234, UnixSecondsOf(2024, 1, 15, 10, 30, 0)},
-      {"unix date ahead of now is last year", "-rw-r--r-- 1 web staff 5 Dec 24 08:00 old.log",
-       true, "old.log", FtpEntryKind::kFile, 5, UnixSecondsOf(2023, 12, 24, 8, 0, 0)},
+      {"unix date ahead of now is last year", "-rw-r--r-- 1 web staff 5 Dec 24 08:00 old.log", true,
+       "old.log", FtpEntryKind::kFile, 5, UnixSecondsOf(2023, 12, 24, 8, 0, 0)},
       {"unix with year", "-rw-r--r-- 1 web staff 77 Mar  3  2021 a b.log", true, "a b.log",
        FtpEntryKind::kFile, 77, UnixSecondsOf(2021, 3, 3, 0, 0, 0)},
       {"unix folder", "drwxr-xr-x 2 web staff 4096 Feb  1 09:15 logs", true, "logs",
@@ -36,8 +36,8 @@ TEST(FtpListingTest, ReadsUnixAndDosListingLines) {
        FtpEntryKind::kLink, 9, UnixSecondsOf(2024, 6, 1, 10, 0, 0)},
       {"dos file pm", "01-15-24  01:30PM              1234 ex240115.log", true, "ex240115.log",
        FtpEntryKind::kFile, 1234, UnixSecondsOf(2024, 1, 15, 13, 30, 0)},
-      {"dos folder 4-digit year", "12-31-1999  12:05AM       <DIR>          W3SVC1", true,
-       "W3SVC1", FtpEntryKind::kFolder, -1, UnixSecondsOf(1999, 12, 31, 0, 5, 0)},
+      {"dos folder 4-digit year", "12-31-1999  12:05AM       <DIR>          W3SVC1", true, "W3SVC1",
+       FtpEntryKind::kFolder, -1, UnixSecondsOf(1999, 12, 31, 0, 5, 0)},
       {"total line", "total 12", false, "", FtpEntryKind::kFile, -1, -1},
       {"dot entry", "drwxr-xr-x 2 web staff 4096 Feb  1 09:15 .", false, "", FtpEntryKind::kFile,
        -1, -1},
@@ -84,12 +84,18 @@ TEST(FtpListingTest, DosMasks) {
     const char* mask;
     bool match;
   } cases[] = {
-      {"ex240115.log", "ex*.log", true},   {"EX240115.LOG", "ex*.log", true},
-      {"ex240115.log.gz", "ex*.log", false}, {"access_log", "*", true},
-      {"noext", "*.*", true},              {"a.log", "?.log", true},
-      {"ab.log", "?.log", false},          {"abc", "a*b*c", true},
-      {"abxbyc", "a*b*c", true},           {"abxbyd", "a*b*c", false},
-      {"anything", "", true},              {"x", "x*", true},
+      {"ex240115.log", "ex*.log", true},
+      {"EX240115.LOG", "ex*.log", true},
+      {"ex240115.log.gz", "ex*.log", false},
+      {"access_log", "*", true},
+      {"noext", "*.*", true},
+      {"a.log", "?.log", true},
+      {"ab.log", "?.log", false},
+      {"abc", "a*b*c", true},
+      {"abxbyc", "a*b*c", true},
+      {"abxbyd", "a*b*c", false},
+      {"anything", "", true},
+      {"x", "x*", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " / " + c.mask);

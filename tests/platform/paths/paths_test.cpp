@@ -1,10 +1,9 @@
 #include "platform/paths/paths.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
 
@@ -41,8 +40,8 @@ class PathsTest : public ::testing::Test {
 
 struct ResolveCase {
   const char* name;
-  std::string input;      // "@" stands for the scratch folder
-  const char* expected;   // relative to the base; nullptr = refused
+  std::string input;     // "@" stands for the scratch folder
+  const char* expected;  // relative to the base; nullptr = refused
 };
 
 TEST_F(PathsTest, ResolvesOrRefuses) {
@@ -132,10 +131,18 @@ TEST(Paths, ComponentNames) {
   const struct {
     std::string name;
     bool ok;
-  } cases[] = {{"Shop", true},        {"My Shop 2", true},     {"shop.example.com", true},
-               {"", false},           {"   ", false},          {"a/b", false},
-               {"a\\b", false},       {"..", false},           {".", false},
-               {"a..b", false},       {".hidden", false},      {std::string("a\tb"), false},
+  } cases[] = {{"Shop", true},
+               {"My Shop 2", true},
+               {"shop.example.com", true},
+               {"", false},
+               {"   ", false},
+               {"a/b", false},
+               {"a\\b", false},
+               {"..", false},
+               {".", false},
+               {"a..b", false},
+               {".hidden", false},
+               {std::string("a\tb"), false},
                {std::string("a\0b", 3), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,12 +11,9 @@
 #include <functional>
 #include <memory>
 
-#include <gtest/gtest.h>
-
-#include "support/temp_folder.h"
-
 #include "platform/registry/memory_registry.h"
 #include "platform/registry/sqlite_registry.h"
+#include "support/temp_folder.h"
 
 namespace orv::reg {
 namespace {
@@ -67,16 +65,20 @@ TEST_P(RegistryContract, KeysAndNamesWithoutCaseValuesAsGiven) {
     EXPECT_EQ(reg_->Read(s.key, s.name), "False");
   }
   // A write under another spelling replaces the one value; the value's case is kept.
-  ASSERT_TRUE(reg_->Write("software\\orvanta\\version 3.0.0.0\\control\\", "MERGECLIENTSTOPPED",
-                          "true").ok());
+  ASSERT_TRUE(
+      reg_->Write("software\\orvanta\\version 3.0.0.0\\control\\", "MERGECLIENTSTOPPED", "true")
+          .ok());
   EXPECT_EQ(reg_->Read(kControlKey, "MergeClientStopped"), "true");
   EXPECT_EQ(reg_->Read(kControlKey, "MergeClientStopped2"), std::nullopt);
   EXPECT_EQ(reg_->Read("SOFTWARE\\Orvanta\\Version 3.0.0.0", "MergeClientStopped"), std::nullopt);
 }
 
 TEST_P(RegistryContract, ValuesKeptByteForByte) {
-  const std::string values[] = {"", "  padded  ", "Monday, March 4, 2024,  at  09:05:03 PM",
-                                "C:\\Orvanta\\", std::string("\xC3\xA9t\xC3\xA9"),
+  const std::string values[] = {"",
+                                "  padded  ",
+                                "Monday, March 4, 2024,  at  09:05:03 PM",
+                                "C:\\Orvanta\\",
+                                std::string("\xC3\xA9t\xC3\xA9"),
                                 std::string(5000, 'x')};
   int i = 0;
   for (const std::string& v : values) {
@@ -99,15 +101,16 @@ TEST_P(RegistryContract, WriteManyWritesAll) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, RegistryContract,
-    ::testing::Values(
-        StoreKind{"memory", [](const fs::path&) -> std::unique_ptr<Registry> {
-                    return std::make_unique<MemoryRegistry>();
-                  }},
-        StoreKind{"sqlite",
-                  [](const fs::path& scratch) -> std::unique_ptr<Registry> {
-                    auto r = SqliteRegistry::OpenAtRoot(scratch);
-                    return r.ok() ? std::unique_ptr<Registry>(std::move(*r)) : nullptr;
-                  }}),
+    ::testing::Values(StoreKind{"memory",
+                                [](const fs::path&) -> std::unique_ptr<Registry> {
+                                  return std::make_unique<MemoryRegistry>();
+                                }},
+                      StoreKind{"sqlite",
+                                [](const fs::path& scratch) -> std::unique_ptr<Registry> {
+                                  auto r = SqliteRegistry::OpenAtRoot(scratch);
+                                  return r.ok() ? std::unique_ptr<Registry>(std::move(*r))
+                                                : nullptr;
+                                }}),
     [](const ::testing::TestParamInfo<StoreKind>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -141,7 +144,8 @@ std::string QueryOne(const fs::path& file, const char* sql) {
   std::string out;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
       out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
   }
@@ -228,9 +232,10 @@ TEST_F(SqliteRegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
       // Own values, a value both write (last one wins), and a batch now and then.
       if (!(*reg)->Write(kControlKey, Tagged("P", who, i), Tagged("v", i)).ok()) return 3;
       if (!(*reg)->Write(kControlKey, "Shared", n).ok()) return 4;
-      if (i % 50 == 0 &&
-          !(*reg)->WriteMany(Tagged("SOFTWARE\\Batch", who), {{Tagged("A", i), n}, {Tagged("B", i), n}})
-               .ok())
+      if (i % 50 == 0 && !(*reg)
+                              ->WriteMany(Tagged("SOFTWARE\\Batch", who),
+                                          {{Tagged("A", i), n}, {Tagged("B", i), n}})
+                              .ok())
         return 5;
     }
     return 0;

@@ -26,8 +26,9 @@ TEST(RegistryServices, FailedWritesAreIgnoredAndLeaveTheOldValue) {
 
 TEST(RegistryServices, ReadsFallBackInOrder) {
   MemoryRegistry reg;
-  ASSERT_TRUE(reg.Write("SOFTWARE\\Orvanta\\Version 3.0.0.0\\Control", "MaxLinesPerProfile",
-                        "  50000 ").ok());
+  ASSERT_TRUE(
+      reg.Write("SOFTWARE\\Orvanta\\Version 3.0.0.0\\Control", "MaxLinesPerProfile", "  50000 ")
+          .ok());
   ASSERT_TRUE(reg.Write("SOFTWARE\\OrvixDatabase\\Control", "MaxLinesPerProfile", "1").ok());
   ASSERT_TRUE(reg.Write("SOFTWARE\\OrvixDatabase\\Control", "ImageURL", " /img/ ").ok());
   const struct {

@@ -26,16 +26,19 @@ std::vector<std::string> Snapshot(const std::filesystem::path& folder) {
   EXPECT_TRUE(db.ok()) << db.status().ToString();
   if (!db.ok()) return rows;
   sqlite3_stmt* st = nullptr;
-  EXPECT_EQ(sqlite3_prepare_v2((*db)->handle(), "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_prepare_v2((*db)->handle(), "PRAGMA integrity_check", -1, &st, nullptr),
+            SQLITE_OK);
   EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
   sqlite3_finalize(st);
-  EXPECT_EQ(sqlite3_prepare_v2((*db)->handle(),
-                               "SELECT rowid || '|' || DDATE || '|' || PAGE || '|' || HITS || '|' || _DELETED "
-                               "FROM Days ORDER BY rowid",
-                               -1, &st, nullptr),
+  EXPECT_EQ(sqlite3_prepare_v2(
+                (*db)->handle(),
+                "SELECT rowid || '|' || DDATE || '|' || PAGE || '|' || HITS || '|' || _DELETED "
+                "FROM Days ORDER BY rowid",
+                -1, &st, nullptr),
             SQLITE_OK);
-  while (sqlite3_step(st) == SQLITE_ROW) rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  while (sqlite3_step(st) == SQLITE_ROW)
+    rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
   sqlite3_finalize(st);
   return rows;
 }
@@ -143,13 +146,14 @@ TEST_P(FaultTest, InterruptedTransactionLeavesTablesAsBefore) {
   EXPECT_GT(faults_seen, 0) << "the fault layer never saw the operation";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
-                         ::testing::Values(std::pair{FaultOp::kWrite, false}, std::pair{FaultOp::kWrite, true},
-                                           std::pair{FaultOp::kSync, false}, std::pair{FaultOp::kSync, true}),
-                         [](const ::testing::TestParamInfo<std::pair<FaultOp, bool>>& param_info) {
-                           return std::string(param_info.param.first == FaultOp::kWrite ? "Write" : "Sync") +
-                                  (param_info.param.second ? "Persistent" : "Transient");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultTest,
+    ::testing::Values(std::pair{FaultOp::kWrite, false}, std::pair{FaultOp::kWrite, true},
+                      std::pair{FaultOp::kSync, false}, std::pair{FaultOp::kSync, true}),
+    [](const ::testing::TestParamInfo<std::pair<FaultOp, bool>>& param_info) {
+      return std::string(param_info.param.first == FaultOp::kWrite ? "Write" : "Sync") +
+             (param_info.param.second ? "Persistent" : "Transient");
+    });
 
 }  // namespace
 }  // namespace orv::xbase

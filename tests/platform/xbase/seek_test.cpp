@@ -20,13 +20,13 @@ struct Row {
 };
 // Record numbers are the positions in this list, from 1.
 const Row kRows[] = {
-    {"Shop2", 20, "Oslo"},      // 1
-    {"Shop", 10, "Oslo"},       // 2
-    {"shop", 11, "Bergen"},     // 3
-    {"Shopping", 30, "Oslo"},   // 4
-    {"Alpha", 5, "Bergen"},     // 5
-    {"ShopCenter", 40, "Oslo"}, // 6
-    {"Shop", 12, "Bergen"},     // 7
+    {"Shop2", 20, "Oslo"},       // 1
+    {"Shop", 10, "Oslo"},        // 2
+    {"shop", 11, "Bergen"},      // 3
+    {"Shopping", 30, "Oslo"},    // 4
+    {"Alpha", 5, "Bergen"},      // 5
+    {"ShopCenter", 40, "Oslo"},  // 6
+    {"Shop", 12, "Bergen"},      // 7
 };
 
 class SeekTest : public ::testing::Test {
@@ -56,7 +56,7 @@ struct SeekCase {
   const char* tag;
   std::string key;
   bool nearest;
-  bool expect_found;     // the result of the call
+  bool expect_found;          // the result of the call
   std::int64_t expect_recno;  // where the cursor is after it; 0 = no record; -1 = unchanged
 };
 
@@ -75,7 +75,8 @@ TEST_F(SeekTest, SeekCases) {
       {"nearest past every key leaves no record", "NAME", "zzz", true, false, 0},
       {"nearest before every key gives the first", "NAME", "A", true, false, 5},
       {"two-field key in padded form", "CITYNAME", "Bergen  Shop", false, true, 7},
-      {"two-field key: the first part alone wants a blank second part", "CITYNAME", "Bergen", false, false, -1},
+      {"two-field key: the first part alone wants a blank second part", "CITYNAME", "Bergen", false,
+       false, -1},
       {"two-field nearest on the first part", "CITYNAME", "Oslo", true, false, 2},
       {"numeric key", "NUM", "12", false, true, 7},
       {"numeric nearest", "NUM", "13", true, false, 1},
@@ -176,7 +177,8 @@ TEST_F(SeekTest, LocateCases) {
     SCOPED_TRACE(c.name);
     ORV_ASSERT_OK(t_->SelectTag(""));
     ORV_ASSERT_OK(t_->Go(3));
-    auto r = t_->Locate(std::span<const std::pair<std::string_view, std::string_view>>(c.terms), c.options);
+    auto r = t_->Locate(std::span<const std::pair<std::string_view, std::string_view>>(c.terms),
+                        c.options);
     ASSERT_TRUE(r.ok()) << r.status().ToString();
     EXPECT_EQ(*r, c.expect_found);
     EXPECT_EQ(t_->recno(), c.expect_recno == -1 ? 3 : c.expect_recno);

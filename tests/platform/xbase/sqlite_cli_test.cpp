@@ -19,7 +19,8 @@ using testing::TestCatalogue;
 class SqliteCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 command";
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "no sqlite3 command";
     auto db = Database::Open(dir_.path(), "t.db", TestCatalogue());
     ASSERT_TRUE(db.ok()) << db.status().ToString();
     db_ = std::move(db).value();
@@ -43,22 +44,26 @@ TEST_F(SqliteCliTest, CommandReadsWhatTheLayerWrote) {
     ORV_ASSERT_OK((*t)->Delete());
   }
   auto out = RunSqlite3(db_->file(),
-                        "SELECT rowid, '[' || NAME || ']', ACTIVE, SINCE, AMOUNT, CITY, _DELETED FROM shops ORDER BY rowid");
+                        "SELECT rowid, '[' || NAME || ']', ACTIVE, SINCE, AMOUNT, CITY, _DELETED "
+                        "FROM shops ORDER BY rowid");
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(*out, "1|[Shop]|0|20240131|1.5|Oslo|0\n2|[Gone]|1||1.5|Oslo|1\n");
   auto schema = RunSqlite3(db_->file(), ".schema shops");
   ASSERT_TRUE(schema.has_value());
-  EXPECT_NE(schema->find("  \"NAME\" TEXT DEFAULT '',  -- C 10\n  \"NUM\" INTEGER DEFAULT 0,  -- I\n"
-                         "  \"AMOUNT\" REAL DEFAULT 1.5,  -- N 12.2\n"),
-            std::string::npos)
+  EXPECT_NE(
+      schema->find("  \"NAME\" TEXT DEFAULT '',  -- C 10\n  \"NUM\" INTEGER DEFAULT 0,  -- I\n"
+                   "  \"AMOUNT\" REAL DEFAULT 1.5,  -- N 12.2\n"),
+      std::string::npos)
       << *schema;
-  EXPECT_NE(schema->find("CREATE INDEX \"Shops_UNAME\" ON \"Shops\" (\"NAME\" COLLATE NOCASE)"), std::string::npos)
+  EXPECT_NE(schema->find("CREATE INDEX \"Shops_UNAME\" ON \"Shops\" (\"NAME\" COLLATE NOCASE)"),
+            std::string::npos)
       << *schema;
 }
 
 TEST_F(SqliteCliTest, RowInsertedByTheCommandIsAValidRecord) {
   ORV_ASSERT_OK(db_->EnsureTable("Shops"));
-  ASSERT_TRUE(RunSqlite3(db_->file(), "INSERT INTO Shops(NAME, NUM) VALUES('Outside', 9)").has_value());
+  ASSERT_TRUE(
+      RunSqlite3(db_->file(), "INSERT INTO Shops(NAME, NUM) VALUES('Outside', 9)").has_value());
   auto t = Table::Open(*db_, "Shops");
   ASSERT_TRUE(t.ok());
   Table& table = **t;

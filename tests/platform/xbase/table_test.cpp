@@ -84,7 +84,8 @@ TEST_F(TableTest, FieldWritesAreCutAndConverted) {
       {"leading blanks kept", "NAME", "  lead", true, "  lead"},
       {"exactly the width", "NAME", "0123456789", true, "0123456789"},
       {"no half UTF-8 character at the cut", "NAME", "abcdefghi\xc3\xa9", true, "abcdefghi"},
-      {"whole UTF-8 characters up to the width", "NAME", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", true,
+      {"whole UTF-8 characters up to the width", "NAME",
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", true,
        "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
       {"logical T", "ACTIVE", "T", true, "T"},
       {"logical .F.", "ACTIVE", ".F.", true, "F"},
@@ -323,18 +324,22 @@ TEST_F(TableTest, TransactionsNestAndRollBack) {
 
 TEST_F(TableTest, UnknownTablesAndFolders) {
   EXPECT_EQ(Table::Open(*db_, "NoSuchTable").status().code(), Code::kNotFound);
-  EXPECT_EQ(Database::Open(dir_.path() / "missing", "t.db", TestCatalogue()).status().code(), Code::kNotFound);
+  EXPECT_EQ(Database::Open(dir_.path() / "missing", "t.db", TestCatalogue()).status().code(),
+            Code::kNotFound);
   DatabaseOptions ro;
   ro.read_only = true;
-  EXPECT_EQ(Database::Open(dir_.path(), "other.db", TestCatalogue(), ro).status().code(), Code::kNotFound);
+  EXPECT_EQ(Database::Open(dir_.path(), "other.db", TestCatalogue(), ro).status().code(),
+            Code::kNotFound);
 }
 
 TEST_F(TableTest, OlderFileGetsMissingColumnsAndKeepsRows) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open((dir_.path() / "old.db").c_str(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE Days(DDATE TEXT, HITS REAL); INSERT INTO Days VALUES('45000', 3);",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(raw,
+                   "CREATE TABLE Days(DDATE TEXT, HITS REAL); INSERT INTO Days VALUES('45000', 3);",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(raw);
   auto db = Database::Open(dir_.path(), "old.db", TestCatalogue());
   ASSERT_TRUE(db.ok());

@@ -20,8 +20,8 @@ inline const Catalogue& TestCatalogue() {
     Status s = c->Add({
         TableDef("Shops",
                  {CharField("NAME", 10), IntegerField("NUM"), NumericField("AMOUNT", 12, 2, 1.5),
-                  LogicalField("ACTIVE", true), DateField("SINCE"), MemoField("NOTES"), BytesField("RAW", 4),
-                  CharField("CITY", 8, "Oslo")},
+                  LogicalField("ACTIVE", true), DateField("SINCE"), MemoField("NOTES"),
+                  BytesField("RAW", 4), CharField("CITY", 8, "Oslo")},
                  {Tag("NAME", "NAME"), Tag("UNAME", "UPPER(NAME)"), Tag("CITYNAME", "CITY+NAME"),
                   Tag("NUM", "NUM"), Tag("NUMDESC", "NUM", true)}),
         TableDef("Days", {CharField("DDATE", 5), CharField("PAGE", 30), NumericField("HITS")},

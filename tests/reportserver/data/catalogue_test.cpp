@@ -18,8 +18,8 @@ TEST(ReportCatalogueTest, EveryTemplateExpandsAndHasNoPlaceholderOfItsOwn) {
     SCOPED_TRACE(std::string(row.name));
     auto where = ExpandTemplate(row.where, qp);
     EXPECT_TRUE(where.ok()) << where.status().ToString();
-    for (std::string_view text : {row.keys, row.aggregates, row.where, row.group, row.group_text, row.order,
-                                  row.daily_keys, row.daily_group, row.daily_order})
+    for (std::string_view text : {row.keys, row.aggregates, row.where, row.group, row.group_text,
+                                  row.order, row.daily_keys, row.daily_group, row.daily_order})
       EXPECT_EQ(CountPlaceholders(text), 0u) << text;
   }
 }

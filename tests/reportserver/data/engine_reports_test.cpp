@@ -9,8 +9,8 @@
 
 #include "profile_fixture.h"
 #include "reportserver/data/foxpro_query_server.h"
-#include "reportserver/data/recording_reporter.h"
 #include "reportserver/data/record_purge.h"
+#include "reportserver/data/recording_reporter.h"
 #include "reportserver/data/tfrmdatetraffic.h"
 
 namespace orv::report {
@@ -37,9 +37,13 @@ std::vector<std::string> Column(const std::string& csv, std::string_view name) {
     std::string cell;
     bool quoted = false;
     for (char c : line) {
-      if (c == '"') quoted = !quoted;
-      else if (c == ',' && !quoted) { cells.push_back(cell); cell.clear(); }
-      else cell.push_back(c);
+      if (c == '"')
+        quoted = !quoted;
+      else if (c == ',' && !quoted) {
+        cells.push_back(cell);
+        cell.clear();
+      } else
+        cell.push_back(c);
     }
     cells.push_back(cell);
     if (head) {
@@ -48,7 +52,8 @@ std::vector<std::string> Column(const std::string& csv, std::string_view name) {
       head = false;
       continue;
     }
-    if (idx >= 0 && static_cast<std::size_t>(idx) < cells.size()) out.push_back(cells[static_cast<std::size_t>(idx)]);
+    if (idx >= 0 && static_cast<std::size_t>(idx) < cells.size())
+      out.push_back(cells[static_cast<std::size_t>(idx)]);
   }
   return out;
 }
@@ -63,12 +68,16 @@ class ReportsTest : public ::testing::Test {
     engine_.reset();
     reporter_ = std::make_unique<RecordingReporter>(fx_.base(), fx_.profile());
     reporter_->SetPeriod(45000, 45001);
-    reporter_->State().query_pieces[QueryPieces::kPageTypes] = SqlFragment::Param(std::string(".htm.html.asp."));
+    reporter_->State().query_pieces[QueryPieces::kPageTypes] =
+        SqlFragment::Param(std::string(".htm.html.asp."));
     reporter_->State().page_size = 50;
     for (const char* name : {"Top Pages", "Top Pages and Parameters", "Entry Pages Bounce Rate",
                              "Top Exit Pages", "Single Access Pages", "Site Bookmarked"})
-      reporter_->layouts().Add({.emfname = name, .descript = std::string(name) + " heading",
-                                .left_title = "Page Views", .bot_title = "Page", .hits_desc = "Page Views"});
+      reporter_->layouts().Add({.emfname = name,
+                                .descript = std::string(name) + " heading",
+                                .left_title = "Page Views",
+                                .bot_title = "Page",
+                                .hits_desc = "Page Views"});
     engine_ = std::make_unique<TfrmDateTraffic>(FoxProFactory(fx_.base()));
     engine_->SetReporter(reporter_.get());
   }
@@ -113,11 +122,13 @@ TEST_F(ReportsTest, StaticDynamicAndLeastRequestedPages) {
 
   NewRequest();
   engine_->BuildReportData("Top Dynamic Pages");
-  EXPECT_EQ(Column(OnlyPage().result_csv, "filename"), (std::vector<std::string>{"/shop.asp?id=1"}));
+  EXPECT_EQ(Column(OnlyPage().result_csv, "filename"),
+            (std::vector<std::string>{"/shop.asp?id=1"}));
 
   NewRequest();
   engine_->BuildReportData("Least Requested Pages");
-  EXPECT_EQ(Column(OnlyPage().result_csv, "ThePage"), (std::vector<std::string>{"1", "3", "4", "10", "16"}));
+  EXPECT_EQ(Column(OnlyPage().result_csv, "ThePage"),
+            (std::vector<std::string>{"1", "3", "4", "10", "16"}));
 }
 
 TEST_F(ReportsTest, DrillDownListsTheChosenPageByDay) {
@@ -138,7 +149,8 @@ TEST_F(ReportsTest, DrillDownValueWithQuotesAndSqlMatchesNothingAndBreaksNothing
     engine_->BuildReportData("Top Pages");
     EXPECT_TRUE(engine_->ErrorText().empty()) << engine_->ErrorText();
     EXPECT_FALSE(reporter_->State().has_data);
-    for (const RecordedPage& p : reporter_->pages()) EXPECT_TRUE(Column(p.result_csv, "Hits").empty());
+    for (const RecordedPage& p : reporter_->pages())
+      EXPECT_TRUE(Column(p.result_csv, "Hits").empty());
   }
   EXPECT_EQ(fx_.Scalar("SELECT count(*) FROM FileStat"), "11");
 }
@@ -178,7 +190,8 @@ TEST_F(ReportsTest, ActivityReportsJoinTheirLookupTables) {
 
   NewRequest();
   engine_->BuildReportData("Detail Daily Activity");
-  EXPECT_EQ(Column(OnlyPage().result_csv, "DDate"), (std::vector<std::string>{"20230316", "20230317"}));
+  EXPECT_EQ(Column(OnlyPage().result_csv, "DDate"),
+            (std::vector<std::string>{"20230316", "20230317"}));
 }
 
 TEST_F(ReportsTest, WatchGroupAndGeneralSummary) {
@@ -220,17 +233,22 @@ class InteractiveReportsTest : public ::testing::Test {
  protected:
   InteractiveReportsTest() : fx_("Live") {
     fx_.Exec(
-        "CREATE TABLE FilNames(MYINDEX TEXT, FILENAME TEXT, PAGETITLE TEXT, DOMAINNAME TEXT, PARAM1 TEXT, PARAM2 TEXT,"
+        "CREATE TABLE FilNames(MYINDEX TEXT, FILENAME TEXT, PAGETITLE TEXT, DOMAINNAME TEXT, "
+        "PARAM1 TEXT, PARAM2 TEXT,"
         " _DELETED INTEGER NOT NULL DEFAULT 0);"
-        "INSERT INTO FilNames VALUES ('1','/a.htm','A','/a.htm','','',0),('2','/b.asp','B','/b.asp','x','',0);"
+        "INSERT INTO FilNames VALUES "
+        "('1','/a.htm','A','/a.htm','','',0),('2','/b.asp','B','/b.asp','x','',0);"
         "CREATE TABLE IP(IP TEXT, _DELETED INTEGER NOT NULL DEFAULT 0);"
         "INSERT INTO IP VALUES ('10.0.0.1',0),('10.0.0.2',0);"
         "CREATE TABLE Referer(REFINDEX TEXT, REFERER TEXT, _DELETED INTEGER NOT NULL DEFAULT 0);"
         "INSERT INTO Referer VALUES ('1','-',0);"
-        "CREATE TABLE Complete(DDATETIME REAL, DDATE TEXT, HITS INTEGER, PAGEVIEWS INTEGER, CLIENTS INTEGER,"
-        " NKB REAL, MYINDEX TEXT, REFINDEX TEXT, IP TEXT, FILETYPE TEXT, EXITPAGE INTEGER, DHOUR TEXT, DOW TEXT,"
+        "CREATE TABLE Complete(DDATETIME REAL, DDATE TEXT, HITS INTEGER, PAGEVIEWS INTEGER, "
+        "CLIENTS INTEGER,"
+        " NKB REAL, MYINDEX TEXT, REFINDEX TEXT, IP TEXT, FILETYPE TEXT, EXITPAGE INTEGER, DHOUR "
+        "TEXT, DOW TEXT,"
         " _DELETED INTEGER NOT NULL DEFAULT 0);"
-        "INSERT INTO Complete VALUES (45000.1,'20230316',1,1,1,2,'1','1','10.0.0.1','.htm',0,'02','4',0),"
+        "INSERT INTO Complete VALUES "
+        "(45000.1,'20230316',1,1,1,2,'1','1','10.0.0.1','.htm',0,'02','4',0),"
         " (45000.2,'20230316',1,1,0,2,'1','1','10.0.0.2','.htm',1,'04','4',0),"
         " (45000.3,'20230316',1,1,1,2,'2','1','10.0.0.2','.asp',1,'07','4',0),"
         " (45000.4,'20230316',9,9,9,9,'1','1','10.0.0.2','.htm',1,'09','4',1);"
@@ -239,7 +257,8 @@ class InteractiveReportsTest : public ::testing::Test {
     reporter_ = std::make_unique<RecordingReporter>(fx_.base(), fx_.profile());
     reporter_->SetPeriod(45000, 45001);
     reporter_->State().site_type = "Interactive";
-    reporter_->State().query_pieces[QueryPieces::kPageTypes] = SqlFragment::Param(std::string(".htm.asp."));
+    reporter_->State().query_pieces[QueryPieces::kPageTypes] =
+        SqlFragment::Param(std::string(".htm.asp."));
     engine_ = std::make_unique<TfrmDateTraffic>(FoxProFactory(fx_.base()));
     engine_->SetReporter(reporter_.get());
   }
@@ -252,7 +271,8 @@ TEST_F(InteractiveReportsTest, StaticPagesReadTheVisitTable) {
   engine_->BuildReportData("Top Static Pages");
   ASSERT_TRUE(engine_->ErrorText().empty()) << engine_->ErrorText();
   ASSERT_EQ(reporter_->pages().size(), 1u);
-  EXPECT_EQ(Column(reporter_->pages()[0].result_csv, "filename"), (std::vector<std::string>{"/a.htm"}));
+  EXPECT_EQ(Column(reporter_->pages()[0].result_csv, "filename"),
+            (std::vector<std::string>{"/a.htm"}));
   EXPECT_EQ(Column(reporter_->pages()[0].result_csv, "ThePage"), (std::vector<std::string>{"2"}));
 }
 
@@ -285,7 +305,9 @@ TEST(RecordPurgeOnServerTest, DeletesAfterTheUpperDayInEveryTableAndPacks) {
   ASSERT_TRUE(st.ok()) << st.ToString();
   EXPECT_EQ(fx.Scalar("SELECT count(*) FROM FileStat WHERE DDATE > '45001'"), "0");
   // The whole of the upper day stays, the day after it goes, in day and date-time tables alike.
-  EXPECT_EQ(fx.Scalar("SELECT count(*) FROM Complete WHERE DDATETIME >= 45001 AND DDATETIME < 45002"), "1");
+  EXPECT_EQ(
+      fx.Scalar("SELECT count(*) FROM Complete WHERE DDATETIME >= 45001 AND DDATETIME < 45002"),
+      "1");
   EXPECT_EQ(fx.Scalar("SELECT count(*) FROM Complete WHERE DDATETIME >= 45002"), "0");
   EXPECT_EQ(fx.Scalar("SELECT count(*) FROM IP WHERE DDATE = '45002'"), "0");
   EXPECT_EQ(fx.Scalar("SELECT count(*) FROM WatchStats"), "2");

@@ -22,13 +22,18 @@ class RunnerTest : public ::testing::Test {
       : script_(std::make_shared<ServerScript>()),
         reporter_(fx_.base(), fx_.profile()),
         engine_(FakeFactory(script_)) {
-    fx_.Exec("CREATE TABLE FileStat(MYINDEX TEXT, DDATE TEXT, HITS INTEGER, _DELETED INTEGER NOT NULL DEFAULT 0);"
-             "CREATE TABLE FilNames(MYINDEX TEXT, FILENAME TEXT, _DELETED INTEGER NOT NULL DEFAULT 0);"
-             "CREATE TABLE IP(IP TEXT, DDATE TEXT, DDATETIME REAL, HITS INTEGER, _DELETED INTEGER NOT NULL DEFAULT 0);"
-             "CREATE TABLE Complete(DDATETIME REAL, DDATE TEXT, HITS INTEGER, _DELETED INTEGER NOT NULL DEFAULT 0);");
+    fx_.Exec(
+        "CREATE TABLE FileStat(MYINDEX TEXT, DDATE TEXT, HITS INTEGER, _DELETED INTEGER NOT NULL "
+        "DEFAULT 0);"
+        "CREATE TABLE FilNames(MYINDEX TEXT, FILENAME TEXT, _DELETED INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE IP(IP TEXT, DDATE TEXT, DDATETIME REAL, HITS INTEGER, _DELETED INTEGER NOT "
+        "NULL DEFAULT 0);"
+        "CREATE TABLE Complete(DDATETIME REAL, DDATE TEXT, HITS INTEGER, _DELETED INTEGER NOT NULL "
+        "DEFAULT 0);");
     engine_.SetReporter(&reporter_);
     reporter_.SetPeriod(45000, 45030);
-    reporter_.State().query_pieces[QueryPieces::kPageTypes] = SqlFragment::Param(std::string(".htm.html."));
+    reporter_.State().query_pieces[QueryPieces::kPageTypes] =
+        SqlFragment::Param(std::string(".htm.html."));
     script_->totals.hits = 10;
     reporter_.layouts().Add({.emfname = "Top Pages", .descript = "Most requested pages"});
   }
@@ -65,8 +70,10 @@ TEST_F(RunnerTest, PagingHandsStartRowAndCountToTheServer) {
       {"later page reads one row more", 51, 50, 1, 20, false, false, "Top Pages", 50, 51, -1, -1},
       {"groups on", 1, 50, 1, 20, true, false, "Top Pages", 0, 50, 1, 20},
       {"later group", 1, 50, 21, 40, true, false, "Top Pages", 0, 50, 21, 41},
-      {"drill-down shows the whole detail", 51, 50, 1, 20, false, true, "Top Pages", 0, 3000, -1, -1},
-      {"drill-down keeps paging for Country", 51, 50, 1, 20, false, true, "Country", 50, 51, -1, -1},
+      {"drill-down shows the whole detail", 51, 50, 1, 20, false, true, "Top Pages", 0, 3000, -1,
+       -1},
+      {"drill-down keeps paging for Country", 51, 50, 1, 20, false, true, "Country", 50, 51, -1,
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,7 +127,8 @@ TEST_F(RunnerTest, ProfileThatIsNoFolderOfTheBaseRunsNothing) {
     reporter_.State().profile = profile;
     engine_.BuildReportData("Top Pages");
     EXPECT_TRUE(script_->calls.empty());
-    EXPECT_NE(engine_.ErrorText().find("Error: the profile folder"), std::string::npos) << engine_.ErrorText();
+    EXPECT_NE(engine_.ErrorText().find("Error: the profile folder"), std::string::npos)
+        << engine_.ErrorText();
     EXPECT_TRUE(reporter_.pages().empty());
   }
 }
@@ -133,7 +141,9 @@ TEST_F(RunnerTest, NoServerWritesNoPageAndSaysWhy) {
   engine.BuildReportData("Top Pages");
   EXPECT_TRUE(reporter_.pages().empty());
   const std::string& e = engine.ErrorText();
-  EXPECT_NE(e.find("Error: Could not create imyOrvClass in CreateLocalOrvClass<BR>"), std::string::npos) << e;
+  EXPECT_NE(e.find("Error: Could not create imyOrvClass in CreateLocalOrvClass<BR>"),
+            std::string::npos)
+      << e;
   EXPECT_NE(e.find("Error: imyOrvClass = nil<BR>"), std::string::npos) << e;
 
   reporter_.State().unattended = true;
@@ -147,7 +157,8 @@ TEST_F(RunnerTest, FailingMainQueryShowsTheServersMessageAndWritesNoPage) {
   engine_.BuildReportData("Top Pages");
   EXPECT_FALSE(engine_.Ran());
   EXPECT_TRUE(reporter_.pages().empty());
-  EXPECT_NE(engine_.ErrorText().find("syntax error at position 12: expected FROM<BR>"), std::string::npos)
+  EXPECT_NE(engine_.ErrorText().find("syntax error at position 12: expected FROM<BR>"),
+            std::string::npos)
       << engine_.ErrorText();
 }
 
@@ -180,11 +191,13 @@ TEST_F(RunnerTest, DrillDownValueTravelsBoundAndNeverAsText) {
     const ServerCall* call = FindCall(op);
     ASSERT_NE(call, nullptr) << engine_.ErrorText();
     EXPECT_EQ(call->query.text().find("drop table"), std::string::npos);
-    EXPECT_NE(call->query.text().find("FileStat.MyIndex == ?"), std::string::npos) << call->query.text();
+    EXPECT_NE(call->query.text().find("FileStat.MyIndex == ?"), std::string::npos)
+        << call->query.text();
     ASSERT_EQ(CountPlaceholders(call->query.text()), call->query.params().size());
     bool found = false;
     for (const auto& p : call->query.params())
-      if (std::holds_alternative<std::string>(p) && std::get<std::string>(p) == hostile) found = true;
+      if (std::holds_alternative<std::string>(p) && std::get<std::string>(p) == hostile)
+        found = true;
     EXPECT_TRUE(found);
   }
 }
@@ -202,11 +215,13 @@ TEST_F(RunnerTest, LookupValueOfThePageWriter) {
 
 TEST_F(RunnerTest, ComparisonBindsEngineNamesAndReadsItsTotals) {
   script_->lines = {"40\tGoogle", "25\tBing\" or 1=1", "5\tYahoo"};
-  for (int i = 1; i <= 8; ++i) script_->evaluate["Cols" + std::to_string(i)] = std::to_string(i * 10);
+  for (int i = 1; i <= 8; ++i)
+    script_->evaluate["Cols" + std::to_string(i)] = std::to_string(i * 10);
   script_->evaluate["eof()"] = "False";
   ASSERT_TRUE(engine_.CreateLocalOrvClass());
-  ASSERT_TRUE(engine_.BuildEngineComparison("Compare Search Engines", "Keyword", "Clients",
-                                            SqlFragment("SELECT sum(Hits) MyHits,SearchEng FROM FORCE keywords")));
+  ASSERT_TRUE(engine_.BuildEngineComparison(
+      "Compare Search Engines", "Keyword", "Clients",
+      SqlFragment("SELECT sum(Hits) MyHits,SearchEng FROM FORCE keywords")));
   const SqlFragment& sel = engine_.ComparisonSelect();
   EXPECT_EQ(sel.params().size(), 6u);  // three columns and three tests of "Other"
   EXPECT_EQ(CountPlaceholders(sel.text()), sel.params().size());
@@ -214,10 +229,12 @@ TEST_F(RunnerTest, ComparisonBindsEngineNamesAndReadsItsTotals) {
   EXPECT_NE(sel.text().find(", 0.00 AS Col4"), std::string::npos);
   EXPECT_NE(sel.text().find("as Col8"), std::string::npos);
   ASSERT_FALSE(reporter_.layouts_given().empty());
-  EXPECT_EQ(reporter_.layouts_given().back().heads, "Rank;Search Phrase;Total;Google;Bing\" or 1=1;Yahoo;Other");
+  EXPECT_EQ(reporter_.layouts_given().back().heads,
+            "Rank;Search Phrase;Total;Google;Bing\" or 1=1;Yahoo;Other");
 
-  ASSERT_TRUE(engine_.RunOnOpenConnection(SqlFragment(), {}, {}, SqlFragment(),
-                                          SqlFragment("SELECT Keyword FROM FORCE keywords into Cursor QCUR")));
+  ASSERT_TRUE(engine_.RunOnOpenConnection(
+      SqlFragment(), {}, {}, SqlFragment(),
+      SqlFragment("SELECT Keyword FROM FORCE keywords into Cursor QCUR")));
   EXPECT_NE(FindCall("BuildComparison"), nullptr);
   EXPECT_EQ(reporter_.State().comparison_totals[7], 80);
   EXPECT_EQ(reporter_.State().comparison_sum, 360);
@@ -225,7 +242,8 @@ TEST_F(RunnerTest, ComparisonBindsEngineNamesAndReadsItsTotals) {
 
 TEST_F(RunnerTest, ComparisonWithoutEnginesHasNoOtherColumn) {
   ASSERT_TRUE(engine_.CreateLocalOrvClass());
-  ASSERT_TRUE(engine_.BuildEngineComparison("Cost by Search Phrase", "Keyword", "Clients", SqlFragment("x")));
+  ASSERT_TRUE(engine_.BuildEngineComparison("Cost by Search Phrase", "Keyword", "Clients",
+                                            SqlFragment("x")));
   EXPECT_EQ(engine_.ComparisonSelect().text().find("Col8"), std::string::npos);
   EXPECT_TRUE(engine_.ComparisonSelect().params().empty());
   EXPECT_EQ(reporter_.layouts_given().back().types, "c;c;$;$;$;$;$;$;$;$;$;$");
@@ -234,11 +252,13 @@ TEST_F(RunnerTest, ComparisonWithoutEnginesHasNoOtherColumn) {
 TEST_F(RunnerTest, GeneralSummaryText) {
   script_->general = {"100", "80", "30", "512", "20", "", "", "", ""};
   engine_.BuildReportData("GeneralFirst");
-  EXPECT_EQ(engine_.GeneralText(), "Hits:100Pageviews:80clients:30nkb:512uniq:20") << engine_.ErrorText();
+  EXPECT_EQ(engine_.GeneralText(), "Hits:100Pageviews:80clients:30nkb:512uniq:20")
+      << engine_.ErrorText();
   EXPECT_EQ(engine_.GeneralRatio(), "2");  // 30 clients over 20 unique visitors, rounded
   script_->fail["MyGetGeneral"] = Status::Invalid("no such table ip");
   engine_.BuildReportData("GeneralFirst");
-  EXPECT_NE(engine_.ErrorText().find("Error: Could not call imyOrvClass.MyGetGeneral<BR>"), std::string::npos);
+  EXPECT_NE(engine_.ErrorText().find("Error: Could not call imyOrvClass.MyGetGeneral<BR>"),
+            std::string::npos);
 }
 
 TEST_F(RunnerTest, EmptyDateRangeWritesNothing) {
@@ -277,7 +297,8 @@ TEST_F(RunnerTest, TableNamesAreCheckedAgainstTheCatalogue) {
     EXPECT_EQ(reporter_.BuildTableList({"FileStat", bad}).status().code(), Code::kRefused);
   }
   // A report whose table list is refused runs nothing.
-  RecordingReporter strict(fx_.base(), fx_.profile(), [](std::string_view t) { return t != "Hours"; });
+  RecordingReporter strict(fx_.base(), fx_.profile(),
+                           [](std::string_view t) { return t != "Hours"; });
   strict.SetPeriod(45000, 45001);
   engine_.SetReporter(&strict);
   engine_.BuildReportData("Hour of Day Activity");
@@ -297,8 +318,10 @@ TEST(ResultPassesTest, RatioAndCountryClientsOverTheResultRows) {
   RecordingReporter reporter(fx.base(), fx.profile());
   const std::string table = reporter.GetResultTable();
   fx.Exec("CREATE TABLE " + table +
-          "(COUNTRYCOD TEXT, CLIENTS INTEGER, CONVERTED INTEGER, RATIO REAL, _DELETED INTEGER DEFAULT 0);"
-          "INSERT INTO " + table + " VALUES ('de', 200, 25, 0, 0), ('fr', 0, 3, 7, 0), ('us', 8, 2, 0, 0);");
+          "(COUNTRYCOD TEXT, CLIENTS INTEGER, CONVERTED INTEGER, RATIO REAL, _DELETED INTEGER "
+          "DEFAULT 0);"
+          "INSERT INTO " +
+          table + " VALUES ('de', 200, 25, 0, 0), ('fr', 0, 3, 7, 0), ('us', 8, 2, 0, 0);");
   TfrmDateTraffic engine(QueryServerFactory{});
   engine.SetReporter(&reporter);
   ASSERT_TRUE(reporter.Results().Open(table).ok());

@@ -12,18 +12,18 @@
 namespace orv::report::testing {
 
 struct ServerCall {
-  std::string op;        // "RunCommand", "BuildResultTable", ...
-  SqlFragment query;     // the main text of the call
-  std::string table{};   // result table, where the call has one
+  std::string op;       // "RunCommand", "BuildResultTable", ...
+  SqlFragment query;    // the main text of the call
+  std::string table{};  // result table, where the call has one
   double start = 0, count = 0, first = 0, last = 0;
   std::string extra{};
 };
 
 struct ServerScript {
   std::vector<ServerCall> calls;
-  std::map<std::string, Status> fail;        // op -> failure to return
+  std::map<std::string, Status> fail;  // op -> failure to return
   ServerTotals totals;
-  std::vector<std::string> lines;            // QueryToLines answer
+  std::vector<std::string> lines;               // QueryToLines answer
   std::map<std::string, std::string> evaluate;  // expression -> value
   GeneralTotals general{};
 };
@@ -32,21 +32,33 @@ class FakeQueryServer : public QueryServer {
  public:
   explicit FakeQueryServer(std::shared_ptr<ServerScript> script) : s_(std::move(script)) {}
 
-  Status RunCommand(const SqlFragment& command) override { return Record({.op = "RunCommand", .query = command}); }
+  Status RunCommand(const SqlFragment& command) override {
+    return Record({.op = "RunCommand", .query = command});
+  }
   Result<std::string> Evaluate(std::string_view expression) override {
     Status st = Record({.op = "Evaluate", .query = SqlFragment(expression)});
     if (!st.ok()) return st;
     auto it = s_->evaluate.find(std::string(expression));
     return it == s_->evaluate.end() ? std::string() : it->second;
   }
-  Status BuildResultTable(const SqlFragment& main, std::string_view table, double start, double count,
-                          double first, double last, std::string_view extra) override {
-    return Record({.op = "BuildResultTable", .query = main, .table = std::string(table), .start = start,
-                   .count = count, .first = first, .last = last, .extra = std::string(extra)});
+  Status BuildResultTable(const SqlFragment& main, std::string_view table, double start,
+                          double count, double first, double last,
+                          std::string_view extra) override {
+    return Record({.op = "BuildResultTable",
+                   .query = main,
+                   .table = std::string(table),
+                   .start = start,
+                   .count = count,
+                   .first = first,
+                   .last = last,
+                   .extra = std::string(extra)});
   }
   Status BuildComparison(const SqlFragment& comparison, const SqlFragment&, const SqlFragment&,
                          std::string_view table, double start, double count) override {
-    return Record({.op = "BuildComparison", .query = comparison, .table = std::string(table), .start = start,
+    return Record({.op = "BuildComparison",
+                   .query = comparison,
+                   .table = std::string(table),
+                   .start = start,
                    .count = count});
   }
   Result<std::string> LookupText(std::string_view text) override {
@@ -54,8 +66,8 @@ class FakeQueryServer : public QueryServer {
     if (!st.ok()) return st;
     return "looked up " + std::string(text);
   }
-  Result<GeneralTotals> MyGetGeneral(const SqlFragment& main, const SqlFragment&, const SqlFragment&,
-                                     const SqlFragment&) override {
+  Result<GeneralTotals> MyGetGeneral(const SqlFragment& main, const SqlFragment&,
+                                     const SqlFragment&, const SqlFragment&) override {
     Status st = Record({.op = "MyGetGeneral", .query = main});
     if (!st.ok()) return st;
     return s_->general;
@@ -70,11 +82,17 @@ class FakeQueryServer : public QueryServer {
     if (!st.ok()) return st;
     return s_->totals;
   }
-  Status BuildResultTable2(const SqlFragment&, const SqlFragment& main, std::string_view table, double start,
-                           double count, double first, double last, std::string_view extra,
-                           std::string_view) override {
-    return Record({.op = "BuildResultTable2", .query = main, .table = std::string(table), .start = start,
-                   .count = count, .first = first, .last = last, .extra = std::string(extra)});
+  Status BuildResultTable2(const SqlFragment&, const SqlFragment& main, std::string_view table,
+                           double start, double count, double first, double last,
+                           std::string_view extra, std::string_view) override {
+    return Record({.op = "BuildResultTable2",
+                   .query = main,
+                   .table = std::string(table),
+                   .start = start,
+                   .count = count,
+                   .first = first,
+                   .last = last,
+                   .extra = std::string(extra)});
   }
 
  private:

@@ -2,12 +2,11 @@
 // A temporary installation with one profile "Shop" whose statistics database is made by the test
 // from SQL text, the way the table layer stores its tables (upper-case columns, _DELETED last).
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
 
@@ -44,7 +43,8 @@ class ProfileFixture {
     std::string out;
     if (sqlite3_open(database().c_str(), &db) != SQLITE_OK) return out;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
       const unsigned char* t = sqlite3_column_text(st, 0);
       out = t ? reinterpret_cast<const char*>(t) : "";
     }

@@ -1,5 +1,7 @@
 // Record deletion: the bounds, the tables covered, and the commands the server receives.
 
+#include "reportserver/data/record_purge.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +9,6 @@
 #include "fake_query_server.h"
 #include "platform/datetime/datetime.h"
 #include "profile_fixture.h"
-#include "reportserver/data/record_purge.h"
 
 namespace orv::report {
 namespace {
@@ -18,14 +19,17 @@ using testing::ServerScript;
 
 TEST(RecordPurgeTest, DayNumbers) {
   dt::FixedClock clock(dt::EncodeDateTime(2024, 3, 31, 15, 0, 0));
-  EXPECT_EQ(RecordPurge::MonthsAgoDayNumber(1, clock), std::to_string(dt::DaySerialOf(2024, 2, 29)));
-  EXPECT_EQ(RecordPurge::MonthsAgoDayNumber(0, clock), std::to_string(dt::DaySerialOf(2024, 3, 31)));
+  EXPECT_EQ(RecordPurge::MonthsAgoDayNumber(1, clock),
+            std::to_string(dt::DaySerialOf(2024, 2, 29)));
+  EXPECT_EQ(RecordPurge::MonthsAgoDayNumber(0, clock),
+            std::to_string(dt::DaySerialOf(2024, 3, 31)));
   struct Case {
     const char *d, *m, *y;
     int year, month, day;
   };
-  for (const Case& c : {Case{"31", "1", "24", 2024, 2, 1}, Case{"29", "2", "2024", 2024, 3, 1},
-                        Case{"31", "12", "2023", 2024, 1, 1}, Case{" 5", "06 ", "07", 2007, 6, 6}}) {
+  for (const Case& c :
+       {Case{"31", "1", "24", 2024, 2, 1}, Case{"29", "2", "2024", 2024, 3, 1},
+        Case{"31", "12", "2023", 2024, 1, 1}, Case{" 5", "06 ", "07", 2007, 6, 6}}) {
     SCOPED_TRACE(std::string(c.d) + "/" + c.m + "/" + c.y);
     auto got = RecordPurge::NextDayNumberText(c.d, c.m, c.y);
     ASSERT_TRUE(got.ok()) << got.status().ToString();
@@ -112,7 +116,8 @@ TEST_F(PurgeCommandsTest, MissingTablesArePassedOverAndARefusalStopsTheRun) {
   fx_.Exec("DROP TABLE ecomm;");
   purge_.SetPurgeParam2("45100");
   ASSERT_TRUE(purge_.DeleteRecordsAfterDate().ok());
-  for (const auto& c : script_->calls) EXPECT_EQ(c.query.text().find("use ecomm"), std::string::npos);
+  for (const auto& c : script_->calls)
+    EXPECT_EQ(c.query.text().find("use ecomm"), std::string::npos);
 
   script_->calls.clear();
   script_->fail["RunCommand"] = Status::Busy("table AuthUser is in use");

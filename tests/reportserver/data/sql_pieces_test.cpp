@@ -41,7 +41,8 @@ TEST(SqlFragmentTest, LikeValuesMatchOnlyThemselves) {
 TEST(QueryPiecesTest, PeriodPieces) {
   QueryPieces qp;
   qp.SetPeriod(45000, 45030);
-  EXPECT_EQ(qp[QueryPieces::kDateTimeRange].text(), " (DDateTime >= 45000) .and. (DDateTime < 45031) ");
+  EXPECT_EQ(qp[QueryPieces::kDateTimeRange].text(),
+            " (DDateTime >= 45000) .and. (DDateTime < 45031) ");
   EXPECT_EQ(qp[QueryPieces::kCompleteDateTimeRange].text(),
             " (Complete.DDateTime >= 45000) .and. (Complete.DDateTime < 45031) ");
   EXPECT_EQ(qp[QueryPieces::kDayRange].text(), " (DDate >= \"45000\") .and. (DDate <= \"45030\") ");

@@ -1,9 +1,10 @@
 // The per-site data module: language rows never empty, the language originals stay open.
 
+#include "reportserver/data/tdm2.h"
+
 #include <gtest/gtest.h>
 
 #include "profile_fixture.h"
-#include "reportserver/data/tdm2.h"
 
 namespace orv::report {
 namespace {
@@ -12,8 +13,12 @@ TEST(Tdm2Test, LanguageRowsNeverHoldEmptyTexts) {
   TDM2 dm;
   dm.TableLang1().Open();
   dm.TableLang2().Open();
-  ASSERT_TRUE(dm.TableLang1().Post({.sub_link = "Top Pages", .num = 1, .descript = "", .comment = "  "}).ok());
-  ASSERT_TRUE(dm.TableLang2().Post({.sub_link = "x", .num = 2, .descript = "Pages", .nw_descript = ""}).ok());
+  ASSERT_TRUE(dm.TableLang1()
+                  .Post({.sub_link = "Top Pages", .num = 1, .descript = "", .comment = "  "})
+                  .ok());
+  ASSERT_TRUE(dm.TableLang2()
+                  .Post({.sub_link = "x", .num = 2, .descript = "Pages", .nw_descript = ""})
+                  .ok());
   const Lang1Row* r1 = dm.TableLang1().Find("TOP PAGES");
   ASSERT_NE(r1, nullptr);
   EXPECT_EQ(r1->descript, "(Empty)");
@@ -30,7 +35,8 @@ TEST(Tdm2Test, LanguageRowsSortWithoutCaseAndReplaceTheirSubLink) {
   auto& t = dm.TableLang1();
   EXPECT_FALSE(t.Post({.sub_link = "a"}).ok());  // not active
   t.Open();
-  for (const char* s : {"beta", "Alpha", "gamma", "ALPHA"}) ASSERT_TRUE(t.Post({.sub_link = s, .descript = s}).ok());
+  for (const char* s : {"beta", "Alpha", "gamma", "ALPHA"})
+    ASSERT_TRUE(t.Post({.sub_link = s, .descript = s}).ok());
   ASSERT_EQ(t.rows().size(), 3u);
   EXPECT_EQ(t.rows()[0].descript, "ALPHA");
   EXPECT_EQ(t.rows()[1].sub_link, "beta");

@@ -1,5 +1,7 @@
 // The profile and group data module on a temporary Datamain.
 
+#include "shared/tdmasp/tdmasp.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include "platform/datetime/datetime.h"
 #include "shared/datamain_catalogue.h"
 #include "shared/funcs_dates.h"
-#include "shared/tdmasp/tdmasp.h"
 #include "support/temp_folder.h"
 
 namespace orv::shared {
@@ -88,7 +89,8 @@ TEST_F(TdmaspTest, GroupsAndTheirLogins) {
   AddGroup("Group3", "bert", "other");
   std::vector<std::string> all, some;
   dm_.ListGroupsIn(all, ";");
-  EXPECT_EQ(all, (std::vector<std::string>{"Group1 desc|Group1", "Group2 desc|Group2", "Group3 desc|Group3"}));
+  EXPECT_EQ(all, (std::vector<std::string>{"Group1 desc|Group1", "Group2 desc|Group2",
+                                           "Group3 desc|Group3"}));
   dm_.ListGroupsIn(some, "Group1;");
   EXPECT_EQ(some, (std::vector<std::string>{"Group1 desc|Group1"}));
 
@@ -150,9 +152,11 @@ TEST(CalcNextRunAtTest, StepsFromTheStartUntilNow) {
   const Case cases[] = {
       {"every 2 hours", 2, "Hour(s)", yesterday, dt::EncodeDateTime(2024, 5, 14, 16, 0, 0)},
       {"every 45 minutes", 45, "Minute(s)", yesterday, dt::EncodeDateTime(2024, 5, 14, 16, 0, 0)},
-      {"a step that lands on now", 55, "Minute(s)", yesterday, dt::EncodeDateTime(2024, 5, 14, 15, 20, 0)},
+      {"a step that lands on now", 55, "Minute(s)", yesterday,
+       dt::EncodeDateTime(2024, 5, 14, 15, 20, 0)},
       {"daily", 1, "Day(s)", yesterday, dt::EncodeDateTime(2024, 5, 15, 10, 0, 0)},
-      {"weekly from the future", 1, "Week(s)", dt::EncodeDate(2024, 6, 1), dt::EncodeDateTime(2024, 6, 1, 10, 0, 0)},
+      {"weekly from the future", 1, "Week(s)", dt::EncodeDate(2024, 6, 1),
+       dt::EncodeDateTime(2024, 6, 1, 10, 0, 0)},
       {"no step", 0, "Day(s)", yesterday, dt::EncodeDateTime(2024, 5, 14, 15, 20, 0)},
       {"monthly", 1, "Month(s)", yesterday, dt::EncodeDateTime(2024, 5, 14, 15, 20, 0)},
   };

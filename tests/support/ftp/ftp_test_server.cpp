@@ -28,8 +28,8 @@ Status FtpTestServer::Start(const FtpServerOptions& options) {
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return Status::Io("pipe", errno);
   std::string script = std::string(ORV_SOURCE_DIR) + "/tests/support/ftp_server.py";
-  std::vector<std::string> args = {kPython, script, "--root", options.root, "--user",
-                                   options.user, "--password", options.password};
+  std::vector<std::string> args = {kPython,  script,       "--root",     options.root,
+                                   "--user", options.user, "--password", options.password};
   if (!options.tls_cert.empty()) {
     args.push_back("--tls");
     args.push_back(options.tls_cert);
@@ -113,9 +113,11 @@ Status SilentListener::Start() {
 Status MakeSelfSignedCert(const std::string& pem_path) {
   std::string key = pem_path + ".key";
   std::string crt = pem_path + ".crt";
-  std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-                    " -addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + crt +
-                    "' >/dev/null 2>&1 && cat '" + key + "' '" + crt + "' > '" + pem_path + "'";
+  std::string cmd =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+      " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+      key + "' -out '" + crt + "' >/dev/null 2>&1 && cat '" + key + "' '" + crt + "' > '" +
+      pem_path + "'";
   if (std::system(cmd.c_str()) != 0) return Status::Io("openssl could not make a certificate");
   return Status::Ok();
 }

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -29,13 +29,14 @@ class OrvfoxTest : public ::testing::Test {
     fs::create_directories(dir_ / "Data");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir_ / "Data" / "statistics.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE Referer (REFMAIN TEXT DEFAULT '', HITS INTEGER DEFAULT 0, "
-                           "_DELETED INTEGER NOT NULL DEFAULT 0);"
-                           "INSERT INTO Referer (REFMAIN, HITS, _DELETED) VALUES ('www.a.com', 3, 0), "
-                           "('www.b.com', 5, 0), ('www.a.com', 4, 0), ('www.c.com', 9, 1);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE Referer (REFMAIN TEXT DEFAULT '', HITS INTEGER DEFAULT 0, "
+                     "_DELETED INTEGER NOT NULL DEFAULT 0);"
+                     "INSERT INTO Referer (REFMAIN, HITS, _DELETED) VALUES ('www.a.com', 3, 0), "
+                     "('www.b.com', 5, 0), ('www.a.com', 4, 0), ('www.c.com', 9, 1);",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
   }
 
@@ -63,7 +64,8 @@ class OrvfoxTest : public ::testing::Test {
     auto drain = [](int fd) {
       std::string s;
       std::array<char, 4096> buf;
-      for (ssize_t n; (n = read(fd, buf.data(), buf.size())) > 0;) s.append(buf.data(), static_cast<std::size_t>(n));
+      for (ssize_t n; (n = read(fd, buf.data(), buf.size())) > 0;)
+        s.append(buf.data(), static_cast<std::size_t>(n));
       close(fd);
       return s;
     };
@@ -80,9 +82,10 @@ class OrvfoxTest : public ::testing::Test {
 };
 
 TEST_F(OrvfoxTest, PrintsRowsTabSeparated) {
-  CallResult r = Call({(dir_ / "Data").string(),
-                "SELECT RefMain, sum(Hits) Hits FROM FORCE Referer GROUP BY RefMain ORDER BY Hits desc "
-                "into cursor qcur"});
+  CallResult r =
+      Call({(dir_ / "Data").string(),
+            "SELECT RefMain, sum(Hits) Hits FROM FORCE Referer GROUP BY RefMain ORDER BY Hits desc "
+            "into cursor qcur"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "www.a.com\t7\nwww.b.com\t5\n");
   EXPECT_EQ(r.err, "");
@@ -90,10 +93,11 @@ TEST_F(OrvfoxTest, PrintsRowsTabSeparated) {
 
 TEST_F(OrvfoxTest, ParametersStayValues) {
   CallResult r = Call({"--text", "m=www.a.com\" or 1=1 or \"", (dir_ / "Data").string(),
-                "SELECT count(*) FROM Referer WHERE RefMain = ?m"});
+                       "SELECT count(*) FROM Referer WHERE RefMain = ?m"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "0\n");
-  r = Call({"--int", "n=4", (dir_ / "Data").string(), "SELECT RefMain FROM Referer WHERE Hits > ?n"});
+  r = Call(
+      {"--int", "n=4", (dir_ / "Data").string(), "SELECT RefMain FROM Referer WHERE Hits > ?n"});
   EXPECT_EQ(r.out, "www.b.com\n");
 }
 

@@ -70,8 +70,8 @@ BrakkonRoot* MainRoad::root_ = nullptr;
 
 TEST_F(MainRoad, EveryReportRunsOverTheMergedSamples) {
   ASSERT_GT(root_->Hits("Demo"), 2000) << "the samples hold over two thousand counted requests";
-  ReportRequest request{.base_folder = root_->root().string(), .profile = "Demo",
-                        .reports = RunnableReports(false)};
+  ReportRequest request{
+      .base_folder = root_->root().string(), .profile = "Demo", .reports = RunnableReports(false)};
   std::ostringstream out, err;
   const Status s = RunReports(request, out, err);
   EXPECT_TRUE(s.ok()) << s.ToString() << "\n" << err.str();
@@ -86,7 +86,8 @@ TEST_F(MainRoad, EveryReportRunsOverTheMergedSamples) {
   }
 
   // Every counted request is in exactly one day, one hour and one day of the week.
-  for (const char* name : {"Detail Daily Activity", "Hour of Day Activity", "Day of Week Activity"}) {
+  for (const char* name :
+       {"Detail Daily Activity", "Hour of Day Activity", "Day of Week Activity"}) {
     const std::size_t hits_column = std::string(name) == "Detail Daily Activity" ? 1 : 2;
     std::int64_t hits = 0;
     for (const std::string& row : reports.at(name)) hits += std::stoll(Cell(row, hits_column));
@@ -99,8 +100,11 @@ TEST_F(MainRoad, EveryReportRunsOverTheMergedSamples) {
 
 TEST_F(MainRoad, APeriodNarrowsTheReports) {
   const std::int64_t first = static_cast<std::int64_t>(dt::ParseXbaseDate("20240302"));
-  ReportRequest request{.base_folder = root_->root().string(), .profile = "Demo",
-                        .reports = {"Detail Daily Activity"}, .first_day = first, .last_day = first + 1};
+  ReportRequest request{.base_folder = root_->root().string(),
+                        .profile = "Demo",
+                        .reports = {"Detail Daily Activity"},
+                        .first_day = first,
+                        .last_day = first + 1};
   std::ostringstream out, err;
   ASSERT_TRUE(RunReports(request, out, err).ok()) << err.str();
   const auto rows = SplitReports(out.str()).at("Detail Daily Activity");
@@ -110,8 +114,8 @@ TEST_F(MainRoad, APeriodNarrowsTheReports) {
 }
 
 TEST_F(MainRoad, AProfileWithoutStatisticsIsReportedAsSuch) {
-  ReportRequest request{.base_folder = root_->root().string(), .profile = "Nobody",
-                        .reports = {"Top Pages"}};
+  ReportRequest request{
+      .base_folder = root_->root().string(), .profile = "Nobody", .reports = {"Top Pages"}};
   std::ostringstream out, err;
   EXPECT_EQ(RunReports(request, out, err).code(), Code::kNotFound);
 }
