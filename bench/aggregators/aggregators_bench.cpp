@@ -21,10 +21,10 @@
 #include "loggen/bench_log.h"
 #include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/aggregators/client_directory.h"
-#include "mergemonitor/data/statistics_catalogue.h"
 #include "mergemonitor/parser/line_parser.h"
 #include "mergemonitor/parser/log_reader.h"
 #include "platform/xbase/database.h"
+#include "shared/statistics/statistics_catalogue.h"
 
 namespace {
 
@@ -122,8 +122,8 @@ void BM_ParseAggregateSave(benchmark::State& state) {
   std::size_t keys = 0;
   for (auto _ : state) {
     TempDir dir;
-    auto db = orv::xbase::Database::Open(dir.path(), std::string(orv::merge::kStatisticsFile),
-                                         orv::merge::StatisticsCatalogue());
+    auto db = orv::xbase::Database::Open(dir.path(), std::string(orv::shared::kStatisticsFile),
+                                         orv::shared::StatisticsCatalogue());
     if (!db.ok()) {
       state.SkipWithError(db.status().ToString().c_str());
       return;

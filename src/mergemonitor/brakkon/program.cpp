@@ -10,7 +10,6 @@
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/client_directory.h"
 #include "mergemonitor/brakkon/signal_pump.h"
-#include "mergemonitor/core/log_source_key.h"
 #include "mergemonitor/core/registry_settings.h"
 #include "mergemonitor/engine/files_read_lookup.h"
 #include "mergemonitor/engine/tdm4_tables.h"
@@ -32,6 +31,7 @@
 #include "platform/registry/sqlite_registry.h"
 #include "shared/funcs.h"
 #include "shared/funcs_dates.h"
+#include "shared/log_source_key.h"
 #include "shared/tmdm.h"
 
 namespace orv::merge {
@@ -121,7 +121,7 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
     });
   };
   parts.make_extractor = [](BreakdownDriver& driver) { return MakeLogArchiveExtractor(driver); };
-  const std::string log_source_key = LogSourceKey(settings);
+  const std::string log_source_key = shared::LogSourceKey(registry);
   parts.unscramble_password = [log_source_key](std::string_view stored) {
     return shared::XorUnscrambleText(stored, log_source_key);
   };

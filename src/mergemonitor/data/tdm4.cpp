@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/ascii.h"
-#include "mergemonitor/data/report_lookup_tables.h"
-#include "mergemonitor/data/statistics_catalogue.h"
+#include "shared/statistics/report_lookup_tables.h"
+#include "shared/statistics/statistics_catalogue.h"
 
 namespace orv::merge {
 
@@ -42,12 +42,12 @@ std::span<const std::string_view> Tdm4EmptyOrder() noexcept { return kEmptyOrder
 Status TDM4::OpenAll(const std::filesystem::path& folder) {
   CloseAll();
   if (folder.empty()) return Status::Ok();
-  auto db =
-      xbase::Database::Open(folder, std::string(kStatisticsFile), StatisticsCatalogue(), options_);
+  auto db = xbase::Database::Open(folder, std::string(shared::kStatisticsFile),
+                                  shared::StatisticsCatalogue(), options_);
   if (!db.ok()) return db.status();
   db_ = std::move(*db);
   folder_ = folder;
-  if (Status filled = EnsureReportLookupRows(*db_); !filled.ok()) {
+  if (Status filled = shared::EnsureReportLookupRows(*db_); !filled.ok()) {
     CloseAll();
     return filled;
   }
@@ -69,8 +69,8 @@ Status TDM4::OpenAll(const std::filesystem::path& folder) {
 Status TDM4::OpenOnly(const std::filesystem::path& folder, std::string_view table) {
   CloseAll();
   xbase::DatabaseOptions opts = options_;
-  auto db =
-      xbase::Database::Open(folder, std::string(kStatisticsFile), StatisticsCatalogue(), opts);
+  auto db = xbase::Database::Open(folder, std::string(shared::kStatisticsFile),
+                                  shared::StatisticsCatalogue(), opts);
   if (!db.ok()) return db.status();
   db_ = std::move(*db);
   folder_ = folder;

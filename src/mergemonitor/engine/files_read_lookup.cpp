@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "mergemonitor/data/statistics_catalogue.h"
 #include "platform/xbase/table.h"
+#include "shared/statistics/statistics_catalogue.h"
 
 namespace orv::merge {
 
@@ -12,7 +12,7 @@ Status FilesReadLookup::Open(const std::string& data_folder) {
   Close();
   // A profile that has never been merged has no statistics database yet: no file has a row.
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::path(data_folder) / kStatisticsFile, ec))
+  if (!std::filesystem::exists(std::filesystem::path(data_folder) / shared::kStatisticsFile, ec))
     return Status::Ok();
   ORV_RETURN_IF_ERROR(set_.OpenOnly(data_folder, "FilesRead"));
   xbase::Table* table = set_.table("FilesRead");

@@ -1,14 +1,14 @@
 #include "reportserver/data/report_tables.h"
 
 #include "base/ascii.h"
-#include "mergemonitor/data/statistics_catalogue.h"
+#include "shared/statistics/statistics_catalogue.h"
 
 namespace orv::report {
 
 bool IsReportTable(std::string_view name) {
   if (ascii::EqualsIgnoreCase(name, "Hours") || ascii::EqualsIgnoreCase(name, "WeekDay"))
     return true;
-  return merge::StatisticsCatalogue().Find(name) != nullptr;
+  return shared::StatisticsCatalogue().Find(name) != nullptr;
 }
 
 }  // namespace orv::report

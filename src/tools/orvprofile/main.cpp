@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "base/ascii.h"
-#include "mergemonitor/core/log_source_key.h"
 #include "platform/datetime/clock.h"
 #include "platform/paths/paths.h"
 #include "platform/registry/services.h"
@@ -23,6 +22,7 @@
 #include "platform/xbase/table.h"
 #include "shared/datamain.h"
 #include "shared/funcs.h"
+#include "shared/log_source_key.h"
 #include "shared/site_folders.h"
 
 namespace {
@@ -43,11 +43,8 @@ int Fail(const std::string& text) {
 // The log-source password is kept scrambled under the installation's key (Control\LogSourceKey).
 std::string LogSourceKeyOf(const std::filesystem::path& root) {
   auto registry = orv::reg::SqliteRegistry::OpenAtRoot(root);
-  std::string key(orv::merge::kDefaultLogSourceKey);
-  if (registry.ok()) {
-    key = orv::reg::ReadSetting(**registry, "Control", orv::merge::kLogSourceKeySetting, key);
-  }
-  return key;
+  if (!registry.ok()) return std::string(orv::shared::kDefaultLogSourceKey);
+  return orv::shared::LogSourceKey(**registry);
 }
 
 orv::Status SetFields(orv::xbase::Table& t, const std::vector<std::string>& assignments,

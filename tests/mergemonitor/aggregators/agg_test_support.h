@@ -13,11 +13,11 @@
 
 #include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/aggregators/client_directory.h"
-#include "mergemonitor/data/statistics_catalogue.h"
 #include "mergemonitor/parser/tmyinfo.h"
 #include "platform/datetime/datetime.h"
 #include "platform/xbase/database.h"
 #include "shared/funcs.h"
+#include "shared/statistics/statistics_catalogue.h"
 #include "support/temp_folder.h"
 
 namespace orv::agg::testing {
@@ -105,7 +105,7 @@ inline Rows Query(xbase::Database& db, const std::string& sql) {
 // The whole content of every statistics table, for before-or-after comparisons.
 inline std::string Snapshot(xbase::Database& db) {
   std::string out;
-  for (const xbase::TableDef& t : merge::StatisticsCatalogue().tables()) {
+  for (const xbase::TableDef& t : shared::StatisticsCatalogue().tables()) {
     auto has = db.HasTable(t.name());
     if (!has.ok() || !*has) continue;
     out += "[" + t.name() + "]\n";
@@ -125,8 +125,8 @@ class RunFixture {
     settings.visit_timeout_minutes = 30;
     settings.spider_names = "[Googlebot][Slurp]";
     settings.document_media_exts = ".pdf.doc.mp3.";
-    auto db_or = xbase::Database::Open(folder.path(), std::string(merge::kStatisticsFile),
-                                       merge::StatisticsCatalogue(), options);
+    auto db_or = xbase::Database::Open(folder.path(), std::string(shared::kStatisticsFile),
+                                       shared::StatisticsCatalogue(), options);
     if (!db_or.ok()) {
       ADD_FAILURE() << db_or.status().ToString();
       return;

@@ -86,8 +86,8 @@ TEST_P(SaveFaultTest, TablesAreBeforeOrAfterNeverMixed) {
       set.reset();
       f.db.reset();
       // Read what is on disk through a fresh connection without faults.
-      auto db = xbase::Database::Open(f.folder.path(), std::string(merge::kStatisticsFile),
-                                      merge::StatisticsCatalogue());
+      auto db = xbase::Database::Open(f.folder.path(), std::string(shared::kStatisticsFile),
+                                      shared::StatisticsCatalogue());
       ASSERT_TRUE(db.ok()) << db.status().ToString();
       EXPECT_EQ(Query(**db, "PRAGMA integrity_check"), (Rows{{"ok"}}));
       got = Snapshot(**db);

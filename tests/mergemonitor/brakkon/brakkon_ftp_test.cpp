@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "mergemonitor/brakkon/brakkon_harness.h"
-#include "mergemonitor/core/log_source_key.h"
 #include "shared/funcs.h"
+#include "shared/log_source_key.h"
 #include "support/ftp/ftp_test_server.h"
 
 namespace orv::merge::testing {

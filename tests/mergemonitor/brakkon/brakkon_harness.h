@@ -20,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include "mergemonitor/core/log_source_key.h"
 #include "platform/datetime/clock.h"
 #include "platform/registry/services.h"
 #include "platform/registry/sqlite_registry.h"
@@ -28,6 +27,7 @@
 #include "shared/datamain.h"
 #include "shared/funcs.h"
 #include "shared/installation.h"
+#include "shared/log_source_key.h"
 #include "shared/site_folders.h"
 
 extern char** environ;
@@ -117,7 +117,7 @@ class BrakkonRoot {
     ASSERT_TRUE((*site)->Edit().ok());
     ASSERT_TRUE((*site)
                     ->SetBytes("MYPASSWORD",
-                               shared::XorUnscrambleText(password, merge::kDefaultLogSourceKey))
+                               shared::XorUnscrambleText(password, shared::kDefaultLogSourceKey))
                     .ok());
     ASSERT_TRUE((*site)->Post().ok());
   }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "mergemonitor/brakkon/brakkon_harness.h"
-#include "mergemonitor/core/log_source_key.h"
 #include "shared/funcs.h"
+#include "shared/log_source_key.h"
 #include "support/ftp/ftp_test_server.h"
 
 namespace orv::merge::testing {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "mergemonitor/data/statistics_catalogue.h"
 #include "platform/xbase/database.h"
 #include "shared/funcs.h"
+#include "shared/statistics/statistics_catalogue.h"
 #include "support/temp_folder.h"
 
 namespace orv::merge {
@@ -72,7 +72,7 @@ std::string Scalar(xbase::Database& db, const std::string& sql) {
 
 TEST(AddressNamesTest, ResolvesTheUnresolvedClientsOfIpMain) {
   TempFolder dir;
-  auto db_or = xbase::Database::Open(dir.path(), "statistics.db", StatisticsCatalogue());
+  auto db_or = xbase::Database::Open(dir.path(), "statistics.db", shared::StatisticsCatalogue());
   ASSERT_TRUE(db_or.ok());
   xbase::Database& db = **db_or;
   ASSERT_TRUE(db.EnsureTable("IPMain").ok());

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "mergemonitor/data/statistics_catalogue.h"
+#include "shared/statistics/statistics_catalogue.h"
 #include "support/temp_folder.h"
 
 namespace orv::merge {
@@ -25,9 +25,9 @@ long Count(xbase::Database& db, const std::string& table) {
 
 TEST(Tdm4Test, EveryComponentHasACatalogueTable) {
   for (std::string_view name : Tdm4Tables())
-    EXPECT_NE(StatisticsCatalogue().Find(name), nullptr) << name;
+    EXPECT_NE(shared::StatisticsCatalogue().Find(name), nullptr) << name;
   for (std::string_view name : Tdm4EmptyOrder())
-    EXPECT_NE(StatisticsCatalogue().Find(name), nullptr) << name;
+    EXPECT_NE(shared::StatisticsCatalogue().Find(name), nullptr) << name;
 }
 
 TEST(Tdm4Test, OpensTheWholeSetExclusively) {

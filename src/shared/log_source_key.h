@@ -6,15 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "mergemonitor/core/settings_channel.h"
+namespace orv::reg {
+class Registry;
+}
 
-namespace orv::merge {
+namespace orv::shared {
 
 inline constexpr std::string_view kLogSourceKeySetting = "LogSourceKey";
 inline constexpr std::string_view kDefaultLogSourceKey = "Orvanta3000Logs!";
 
-inline std::string LogSourceKey(SettingsChannel& settings) {
-  return settings.ReadSetting(kControl, kLogSourceKeySetting, kDefaultLogSourceKey);
-}
+// The installation's key: the Control setting, the built-in key when it is missing.
+std::string LogSourceKey(const reg::Registry& settings);
 
-}  // namespace orv::merge
+}  // namespace orv::shared

@@ -10,7 +10,7 @@
 #include "platform/xbase/catalogue.h"
 #include "platform/xbase/database.h"
 
-namespace orv::merge {
+namespace orv::shared {
 
 // The table definitions of Hours and WeekDay, for the statistics catalogue.
 std::vector<xbase::TableDef> ReportLookupTableDefs();
@@ -19,4 +19,4 @@ std::vector<xbase::TableDef> ReportLookupTableDefs();
 // Io on a write failure (nothing half written: one transaction).
 Status EnsureReportLookupRows(xbase::Database& db);
 
-}  // namespace orv::merge
+}  // namespace orv::shared

@@ -1,4 +1,4 @@
-#include "mergemonitor/data/report_lookup_tables.h"
+#include "shared/statistics/report_lookup_tables.h"
 
 #include <string>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "platform/datetime/names.h"
 #include "platform/xbase/table.h"
 
-namespace orv::merge {
+namespace orv::shared {
 
 namespace {
 
@@ -71,4 +71,4 @@ Status EnsureReportLookupRows(xbase::Database& db) {
   return tx.Commit();
 }
 
-}  // namespace orv::merge
+}  // namespace orv::shared

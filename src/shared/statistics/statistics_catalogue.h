@@ -11,7 +11,7 @@
 
 #include "platform/xbase/catalogue.h"
 
-namespace orv::merge {
+namespace orv::shared {
 
 // File name of the statistics database in a profile's Data folder.
 inline constexpr std::string_view kStatisticsFile = "statistics.db";
@@ -19,4 +19,4 @@ inline constexpr std::string_view kStatisticsFile = "statistics.db";
 // The catalogue of every statistics table (built once, immutable).
 const xbase::Catalogue& StatisticsCatalogue();
 
-}  // namespace orv::merge
+}  // namespace orv::shared

@@ -1,12 +1,12 @@
-#include "mergemonitor/data/statistics_catalogue.h"
+#include "shared/statistics/statistics_catalogue.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "mergemonitor/data/report_lookup_tables.h"
+#include "shared/statistics/report_lookup_tables.h"
 
-namespace orv::merge {
+namespace orv::shared {
 
 // Choices made where the table layouts leave a width or kind open (the one place they are noted):
 //  - Counters (Hits, PageViews, Clients, Converted, Orders, ..., Watch1..9, Exitpage) are I fields:
@@ -289,4 +289,4 @@ const xbase::Catalogue& StatisticsCatalogue() {
   return kCatalogue;
 }
 
-}  // namespace orv::merge
+}  // namespace orv::shared
