@@ -6,11 +6,10 @@
 namespace orv::report {
 
 void TfrmDateTraffic::BuildActivityReport(std::string_view name) {
-  ReporterState& st = reporter_->State();
   const ReportDef* row = FindReport(name, Interactive());
   if (row == nullptr) return;
   reporter_->DeleteResultTables();
-  st.bandwidth_series = false;
+  reporter_->Detail().bandwidth_series = false;
   no_paging_ = true;
   value_kind_ = "string";
   LoadReportLayout(name);
@@ -26,7 +25,7 @@ void TfrmDateTraffic::BuildActivityReport(std::string_view name) {
     default:
       return;
   }
-  st.bandwidth_series = true;
+  reporter_->Detail().bandwidth_series = true;
   auto from_where = FromWhere(*row);
   if (!from_where.ok()) {
     AddError(from_where.status(), "the report " + std::string(name));
@@ -63,14 +62,13 @@ void TfrmDateTraffic::RunWatchGroup(const ReportDef& row) {
 }
 
 void TfrmDateTraffic::RunGeneralSummary(const ReportDef& row) {
-  ReporterState& st = reporter_->State();
   const bool interactive = row.variant == Variant::kInteractive;
   auto from_where = FromWhere(row);
   if (!from_where.ok()) {
     AddError(from_where.status(), "the report " + std::string(row.name));
     return;
   }
-  const QueryPieces& qp = st.query_pieces;
+  const QueryPieces& qp = reporter_->Request().query_pieces;
   // Main: the distinct clients of the period.
   SqlFragment main(
       std::string(kSelectWord) +

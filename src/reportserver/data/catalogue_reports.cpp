@@ -22,16 +22,15 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
 }  // namespace
 
 Result<SqlFragment> TfrmDateTraffic::FromWhere(const ReportDef& row) {
-  ReporterState& st = reporter_->State();
   std::vector<std::string_view> tables;
   for (std::string_view t : row.tables)
     if (!t.empty()) tables.push_back(t);
   auto list = reporter_->BuildTableList(tables);
   if (!list.ok()) return list.status();
-  st.from_list = *list;
-  auto where = ExpandTemplate(row.where, st.query_pieces);
+  reporter_->Detail().from_list = *list;
+  auto where = ExpandTemplate(row.where, reporter_->Request().query_pieces);
   if (!where.ok()) return where.status();
-  SqlFragment from_where(st.from_list);
+  SqlFragment from_where(reporter_->Detail().from_list);
   if (!from_where.text().empty() && from_where.text().back() != ' ') from_where.Append(" ");
   from_where.Append("where ");
   from_where.Append(*where);
@@ -40,8 +39,7 @@ Result<SqlFragment> TfrmDateTraffic::FromWhere(const ReportDef& row) {
 }
 
 SqlFragment TfrmDateTraffic::MainQuery(const ReportDef& row, const SqlFragment& from_where) const {
-  const ReporterState& st = reporter_->State();
-  const bool drill = !st.query_pieces[QueryPieces::kDrillDown].empty();
+  const bool drill = !reporter_->Request().query_pieces[QueryPieces::kDrillDown].empty();
   const std::string select = std::string(kSelectWord) + (row.interactive_spacing ? " " : "");
   std::string group_part;
   if (!row.group_text.empty())
@@ -83,10 +81,9 @@ SqlFragment TfrmDateTraffic::MainQuery(const ReportDef& row, const SqlFragment& 
 }
 
 void TfrmDateTraffic::RunCatalogueRow(const ReportDef& row) {
-  ReporterState& st = reporter_->State();
-  if (row.detail == DetailSwitch::kOn) st.show_detail = true;
-  if (row.detail == DetailSwitch::kOff) st.show_detail = false;
-  if (!row.detail_field.empty()) st.detail_field = std::string(row.detail_field);
+  if (row.detail == DetailSwitch::kOn) reporter_->Detail().show_detail = true;
+  if (row.detail == DetailSwitch::kOff) reporter_->Detail().show_detail = false;
+  if (!row.detail_field.empty()) reporter_->Detail().detail_field = std::string(row.detail_field);
   if (row.no_paging) no_paging_ = true;
 
   auto from_where = FromWhere(row);
@@ -133,7 +130,6 @@ void TfrmDateTraffic::RunCatalogueRow(const ReportDef& row) {
 }
 
 void TfrmDateTraffic::HandOver(const ReportDef& row) {
-  ReporterState& st = reporter_->State();
   switch (row.handover) {
     case Handover::kNone:
       return;
@@ -159,7 +155,7 @@ void TfrmDateTraffic::HandOver(const ReportDef& row) {
                                                        .chart_name = std::string(p.key),
                                                        .heading = std::string(p.heading)});
       const bool error_pending = !error_text_.empty();
-      if (written && !p.section_value_field.empty() && !st.single_section &&
+      if (written && !p.section_value_field.empty() && !reporter_->Detail().single_section &&
           !(p.section_needs_no_error && error_pending)) {
         reporter_->WriteReportSection({.query = std::nullopt,
                                        .left_title = std::string(p.section_title),
@@ -171,7 +167,7 @@ void TfrmDateTraffic::HandOver(const ReportDef& row) {
       break;
     }
   }
-  st.section_written = false;
+  reporter_->Detail().section_written = false;
 }
 
 }  // namespace orv::report

@@ -61,14 +61,14 @@ RecordingReporter::RecordingReporter(std::string base_folder, std::string profil
       is_known_table_(std::move(is_known_table)),
       result_table_(NewResultTableName()),
       result_table2_(NewResultTableName()) {
-  state_.base_folder = std::move(base_folder);
-  state_.profile = std::move(profile);
+  request_.base_folder = std::move(base_folder);
+  request_.profile = std::move(profile);
 }
 
 RecordingReporter::~RecordingReporter() { DeleteResultTables(); }
 
 bool RecordingReporter::BuildReportPage(const PageRequest& page) {
-  RecordedPage rec{.request = page, .has_data = state_.has_data, .result_csv = {}};
+  RecordedPage rec{.request = page, .has_data = totals_.has_data, .result_csv = {}};
   if (results_.IsOpen()) rec.result_csv = RowsToCsv(results_.Rows());
   pages_.push_back(std::move(rec));
   return true;
@@ -78,7 +78,7 @@ void RecordingReporter::WriteReportSection(const SectionRequest& section) {
   RecordedSection rec{.request = section, .daily_csv = {}};
   if (!section.query) rec.daily_csv = TableCsv(result_table2_);
   sections_.push_back(std::move(rec));
-  state_.section_written = true;
+  detail_.section_written = true;
 }
 
 void RecordingReporter::ResetReportLists(const ColumnLayout& layout) {
@@ -99,7 +99,7 @@ Result<std::string> RecordingReporter::BuildTableList(const std::vector<std::str
 }
 
 SqlFragment RecordingReporter::BuildCompleteJoin(std::string_view prefix) {
-  const QueryPieces& qp = state_.query_pieces;
+  const QueryPieces& qp = request_.query_pieces;
   SqlFragment f(prefix);
   f.Append(qp[QueryPieces::kCompleteDateTimeRange]);
   f.Append(" and Complete.MyIndex = FilNames.MyIndex ");
@@ -121,9 +121,9 @@ void RecordingReporter::DeleteResultTables() {
   results_.Close();
   // The command server made the tables and keeps the list of those it made; it drops them.
   std::error_code ec;
-  const std::string file = DatabaseFile(state_.base_folder, state_.profile);
+  const std::string file = DatabaseFile(request_.base_folder, request_.profile);
   if (!std::filesystem::exists(file, ec)) return;  // a profile without a database has none
-  foxpro::CommandServer server(foxpro::ServerOptions{.base_folder = state_.base_folder});
+  foxpro::CommandServer server(foxpro::ServerOptions{.base_folder = request_.base_folder});
   if (!server.SetDefault(std::filesystem::path(file).parent_path().string()).ok()) return;
   for (const std::string& table : {result_table_, result_table2_}) {
     Status s = server.DropResultTable(table);
@@ -139,11 +139,11 @@ void RecordingReporter::SendProgress(std::string_view text, int, int) {
 void RecordingReporter::SetPeriod(std::int64_t first_day, std::int64_t last_day) {
   first_day_ = first_day;
   last_day_ = last_day;
-  state_.query_pieces.SetPeriod(first_day, last_day);
+  request_.query_pieces.SetPeriod(first_day, last_day);
 }
 
 std::string RecordingReporter::TableCsv(std::string_view table) {
-  SqliteResultSource other(DatabaseFile(state_.base_folder, state_.profile));
+  SqliteResultSource other(DatabaseFile(request_.base_folder, request_.profile));
   if (!other.Open(table).ok()) return {};
   return RowsToCsv(other.Rows());
 }

@@ -49,7 +49,10 @@ class RecordingReporter : public ReporterServices {
   std::uint32_t GetChartColour(int index) override { return static_cast<std::uint32_t>(index); }
   void Log(std::string_view line) override { log_.emplace_back(line); }
 
-  ReporterState& State() override { return state_; }
+  ReportRequestState& Request() override { return request_; }
+  PagingState& Paging() override { return paging_; }
+  DetailFlags& Detail() override { return detail_; }
+  ReportTotals& Totals() override { return totals_; }
   ReportLayouts& Layouts() override { return layouts_; }
   ResultSource& Results() override { return results_; }
 
@@ -68,7 +71,10 @@ class RecordingReporter : public ReporterServices {
   static std::string DatabaseFile(std::string_view base_folder, std::string_view profile);
 
  private:
-  ReporterState state_;
+  ReportRequestState request_;
+  PagingState paging_;
+  DetailFlags detail_;
+  ReportTotals totals_;
   MemoryReportLayouts layouts_;
   SqliteResultSource results_;
   std::function<bool(std::string_view)> is_known_table_;

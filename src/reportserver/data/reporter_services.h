@@ -3,10 +3,11 @@
 //
 // The page writer owns the engine: it creates one `TfrmDateTraffic` per report run, binds itself
 // with SetReporter, fills the query pieces of the request and calls BuildReportData once per
-// report. The engine calls back for the operations below and reads and sets the state in
-// ReporterState. The page writer's own working (page format, charts, delivery) is not part of
-// this interface. RecordingReporter (recording_reporter.h) is a plain implementation that records
-// what the engine passes and reads the result tables as rows, for tests and for the command line.
+// report. The engine calls back for the operations below and reads and sets the state of
+// its four owners (request, paging, detail flags, totals). The page writer's own working (page
+// format, charts, delivery) is not part of this interface. RecordingReporter (recording_reporter.h)
+// is a plain implementation that records what the engine passes and reads the result tables as
+// rows, for tests and for the command line.
 
 #include <array>
 #include <cstdint>
@@ -61,26 +62,43 @@ struct ColumnLayout {
   friend bool operator==(const ColumnLayout&, const ColumnLayout&) = default;
 };
 
-// State of the page writer that the engine reads or sets.
-struct ReporterState {
+// The page writer's state that the engine reads or sets, split by owner.
+
+// The request: filled by the page writer from the report request before a report runs; the
+// engine reads it and writes only the report-name pieces of the query pieces.
+struct ReportRequestState {
   QueryPieces query_pieces{};
+  // Where the request runs: the base folder, the profile and the profile's SiteType.
+  std::string base_folder{};
+  std::string profile{};
+  std::string site_type{};
+  std::string record_limit = "50000";  // the record-count box; "All" stands for 50000
+  bool unattended = false;             // scheduled run: errors go to the log
+  bool referrer_info = false;          // the log carries referrers
+  std::string funnel_name{};
+  std::string chosen_user{};
+  std::array<std::string, 4> parameter_selection{};
+};
+
+// The paging of table rows and of row groups, and the row limit of the charts.
+struct PagingState {
+  std::int64_t page_start = 1;
+  std::int64_t page_size = 50;
+  std::int64_t group_start = 1;
+  std::int64_t group_end = 50;
+  int chart_row_limit = 2000;
+};
+
+// The detail flags: set by the engine per report, read by the table writers (how rows link to
+// detail reports, which sections the page gets, the lookups and lists of the current query).
+struct DetailFlags {
   std::string from_list{};  // table list of the current query
   std::string detail_field = "Filename";
   bool show_detail = true;
   bool show_detail2 = true;  // the second detail flag
   bool use_groups = false;
-  bool has_data = true;
-  std::int64_t page_start = 1;
-  std::int64_t page_size = 50;
-  std::int64_t group_start = 1;
-  std::int64_t group_end = 50;
-  std::string record_limit = "50000";  // the record-count box; "All" stands for 50000
-  std::array<double, 8> comparison_totals{};
-  double comparison_sum = 0;
-  bool referrer_info = false;  // the log carries referrers
   bool busy = false;
   bool report_from_query = false;
-  int chart_row_limit = 2000;
   std::string extra_heading{};
   std::string value_lookup_text{};
   bool value_lookup_flag1 = false;
@@ -91,20 +109,19 @@ struct ReporterState {
   bool explicit_columns = false;
   int detail_counter = 0;
   bool bandwidth_series = true;  // the hourly bandwidth series of the activity charts
-  bool unattended = false;       // scheduled run: errors go to the log
   bool conversion_page = false;
   bool crosstab_display = false;
-  std::string funnel_name{};
-  std::string chosen_user{};
   std::string pending_list{};  // ";"-separated, taken by NextListItem
   std::string key_column_list{};
   std::array<std::string, 5> par_trans{};
   std::array<std::string, 5> par_name{};
-  std::array<std::string, 4> parameter_selection{};
-  // Where the request runs: the base folder, the profile and the profile's SiteType.
-  std::string base_folder{};
-  std::string profile{};
-  std::string site_type{};
+};
+
+// The totals that the query runner leaves for the page.
+struct ReportTotals {
+  bool has_data = true;
+  std::array<double, 8> comparison_totals{};
+  double comparison_sum = 0;
 };
 
 class ReporterServices {
@@ -139,7 +156,10 @@ class ReporterServices {
   // The log of an unattended run.
   virtual void Log(std::string_view line) = 0;
 
-  virtual ReporterState& State() = 0;
+  virtual ReportRequestState& Request() = 0;
+  virtual PagingState& Paging() = 0;
+  virtual DetailFlags& Detail() = 0;
+  virtual ReportTotals& Totals() = 0;
   // The report layouts of the report data module (`TDM3`).
   virtual ReportLayouts& Layouts() = 0;
   // The result source of the report data module: the rows of the current result table.

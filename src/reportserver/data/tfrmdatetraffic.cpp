@@ -118,7 +118,7 @@ bool TfrmDateTraffic::IsAllDigits(std::string_view text) {
 }
 
 std::string TfrmDateTraffic::NextListItem() {
-  std::string& list = reporter_->State().pending_list;
+  std::string& list = reporter_->Detail().pending_list;
   const std::size_t semi = list.find(';');
   std::string item;
   if (semi == std::string::npos) {
@@ -135,11 +135,10 @@ std::string TfrmDateTraffic::NextListItem() {
 // Layouts and hand-over
 
 void TfrmDateTraffic::LoadReportLayout(std::string_view name) {
-  ReporterState& st = reporter_->State();
-  st.explicit_columns = false;
+  reporter_->Detail().explicit_columns = false;
   std::string key(name);
   if ((name == "Last Visitors Click Path" || name == "Last Spider Paths") &&
-      !st.query_pieces[QueryPieces::kDrillDown].empty())
+      !reporter_->Request().query_pieces[QueryPieces::kDrillDown].empty())
     key += " Detail";
   layout_name_ = key;
   layout_row_ = reporter_->Layouts().FindByEmfname(key);
@@ -155,16 +154,15 @@ void TfrmDateTraffic::LoadReportLayout(std::string_view name) {
                                .names = Trimmed(row.col_names),
                                .widths = Trimmed(row.col_widths),
                                .alignments = Trimmed(row.col_align)});
-  st.detail_field = Trimmed(row.detail_on);
-  st.show_detail = row.show_detrep != 0;
-  st.use_groups = row.busegroups;
+  reporter_->Detail().detail_field = Trimmed(row.detail_on);
+  reporter_->Detail().show_detail = row.show_detrep != 0;
+  reporter_->Detail().use_groups = row.busegroups;
 }
 
 void TfrmDateTraffic::SetReportColumns(std::string_view name, std::string_view heads,
                                        std::string_view names, std::string_view widths,
                                        std::string_view alignments, std::string_view types) {
-  ReporterState& st = reporter_->State();
-  st.explicit_columns = true;
+  reporter_->Detail().explicit_columns = true;
   layout_name_ = std::string(name);
   layout_row_ = reporter_->Layouts().FindByEmfname(name);
   ColumnLayout layout{.heads = std::string(heads),
@@ -177,11 +175,11 @@ void TfrmDateTraffic::SetReportColumns(std::string_view name, std::string_view h
   if (layout_row_ != nullptr) {
     layout.total_columns = Trimmed(layout_row_->tot_columns);
     layout.subtotal = layout_row_->sub_total;
-    st.detail_field = Trimmed(layout_row_->detail_on);
+    reporter_->Detail().detail_field = Trimmed(layout_row_->detail_on);
   }
   reporter_->ResetReportLists(layout);
-  st.show_detail = false;
-  st.show_detail2 = false;
+  reporter_->Detail().show_detail = false;
+  reporter_->Detail().show_detail2 = false;
 }
 
 bool TfrmDateTraffic::WriteCatalogueReport() {
@@ -199,7 +197,7 @@ bool TfrmDateTraffic::WriteCatalogueReport() {
                                                    .chart = Chart::kNone,
                                                    .chart_name = Trimmed(row.emfname),
                                                    .heading = Trimmed(row.descript)});
-  if (written && !reporter_->State().single_section) {
+  if (written && !reporter_->Detail().single_section) {
     reporter_->WriteReportSection({.query = std::nullopt,
                                    .left_title = Trimmed(row.left_title),
                                    .value_field = Trimmed(row.left_title),
@@ -215,17 +213,16 @@ bool TfrmDateTraffic::WriteCatalogueReport() {
 
 void TfrmDateTraffic::BuildReportData(std::string_view name, std::string_view /*second_name*/) {
   if (reporter_ == nullptr) return;
-  ReporterState& st = reporter_->State();
   // 1-3: reset every piece of the previous report.
   totals_query_.Clear();
-  st.busy = false;
-  st.has_data = true;
-  st.chart_row_limit = 2000;
-  st.show_detail = true;
-  st.show_detail2 = true;
+  reporter_->Detail().busy = false;
+  reporter_->Totals().has_data = true;
+  reporter_->Paging().chart_row_limit = 2000;
+  reporter_->Detail().show_detail = true;
+  reporter_->Detail().show_detail2 = true;
   query_mode_ = "Query1";
   extra_argument2_.clear();
-  st.extra_heading.clear();
+  reporter_->Detail().extra_heading.clear();
   match_by_substring_ = false;
   error_text_.clear();
   no_paging_ = false;
@@ -247,29 +244,30 @@ void TfrmDateTraffic::BuildReportData(std::string_view name, std::string_view /*
   last_runner_ = RunnerQueries{};
   // 4-5
   LoadReportLayout(name);
-  st.detail_counter = 0;
+  reporter_->Detail().detail_counter = 0;
   reporter_->Results().Close();
   reporter_->DeleteResultTables();
   // 6
-  st.query_pieces[QueryPieces::kReportName] = SqlFragment(std::string(name));
-  st.query_pieces[QueryPieces::kReportTarget] = SqlFragment(std::string(name));
+  reporter_->Request().query_pieces[QueryPieces::kReportName] = SqlFragment(std::string(name));
+  reporter_->Request().query_pieces[QueryPieces::kReportTarget] = SqlFragment(std::string(name));
   if (const std::size_t at = name.find("target"); at != std::string_view::npos)
-    st.query_pieces[QueryPieces::kReportTarget] = SqlFragment(Trimmed(name.substr(at)));
+    reporter_->Request().query_pieces[QueryPieces::kReportTarget] =
+        SqlFragment(Trimmed(name.substr(at)));
   // 7
-  profile_type_ = st.site_type;
-  st.query_pieces[QueryPieces::kScratch].Clear();
-  st.show_detail = true;
-  st.detail_field = "filename";
+  profile_type_ = reporter_->Request().site_type;
+  reporter_->Request().query_pieces[QueryPieces::kScratch].Clear();
+  reporter_->Detail().show_detail = true;
+  reporter_->Detail().detail_field = "filename";
   totals_ = EngineTotals{};
   // 8
-  if (st.query_pieces[QueryPieces::kDateTimeRange].empty()) return;
+  if (reporter_->Request().query_pieces[QueryPieces::kDateTimeRange].empty()) return;
   // 9
   reporter_->SendProgress("Creating Report " + std::string(name), 0, 0);
 
   if (RunNoQueryReport(name)) return;
 
-  st.detail_field = "Filename";
-  st.report_from_query = true;
+  reporter_->Detail().detail_field = "Filename";
+  reporter_->Detail().report_from_query = true;
   has_result_ = true;
 
   const ReportDef* row = FindReport(name, Interactive());
@@ -289,8 +287,7 @@ void TfrmDateTraffic::BuildReportData(std::string_view name, std::string_view /*
 }
 
 bool TfrmDateTraffic::RunNoQueryReport(std::string_view name) {
-  ReporterState& st = reporter_->State();
-  const bool plain = (name == "No Referer Info" && !st.referrer_info) ||
+  const bool plain = (name == "No Referer Info" && !reporter_->Request().referrer_info) ||
                      name == "Summary Statistics" || name == "All Reports";
   if (plain) {
     reporter_->BuildReportPage(
@@ -313,23 +310,23 @@ bool TfrmDateTraffic::RunNoQueryReport(std::string_view name) {
 // Connection and the query runner
 
 Result<std::string> TfrmDateTraffic::DataFolder() const {
-  const ReporterState& st = reporter_->State();
-  ORV_RETURN_IF_ERROR(paths::CheckComponentName(st.profile, "profile name"));
+  ORV_RETURN_IF_ERROR(paths::CheckComponentName(reporter_->Request().profile, "profile name"));
   // The folder travels as a quoted text in the command; a name with a quote cannot name one.
-  if (st.profile.find('"') != std::string::npos)
-    return Status::Refused("the profile name holds a double quote: " + st.profile);
-  auto folder = paths::Resolve(st.base_folder, "Sites/" + st.profile + "/Data");
+  if (reporter_->Request().profile.find('"') != std::string::npos)
+    return Status::Refused("the profile name holds a double quote: " +
+                           reporter_->Request().profile);
+  auto folder = paths::Resolve(reporter_->Request().base_folder,
+                               "Sites/" + reporter_->Request().profile + "/Data");
   if (!folder.ok()) return folder.status();
   std::error_code ec;
   if (!std::filesystem::is_directory(*folder, ec))
-    return Status::NotFound("the profile " + st.profile + " has no Data folder");
+    return Status::NotFound("the profile " + reporter_->Request().profile + " has no Data folder");
   return folder->string();
 }
 
 bool TfrmDateTraffic::CreateLocalOrvClass() {
   totals_ = EngineTotals{};
   ReleaseServer();
-  const ReporterState& st = reporter_->State();
   auto folder = DataFolder();
   if (!folder.ok()) {
     AddError(folder.status(), "the profile folder");
@@ -338,7 +335,7 @@ bool TfrmDateTraffic::CreateLocalOrvClass() {
   auto server =
       factory_ ? factory_() : Result<std::unique_ptr<QueryServer>>(Status::NotFound("no server"));
   if (!server.ok() || *server == nullptr) {
-    if (st.unattended) {
+    if (reporter_->Request().unattended) {
       reporter_->Log("Error: Could not create orvfox8000 class");
       return false;
     }
@@ -372,28 +369,29 @@ bool TfrmDateTraffic::RunReportQuery(const SqlFragment& totals, std::string_view
 }
 
 TfrmDateTraffic::Paging TfrmDateTraffic::ComputePaging() const {
-  const ReporterState& st = reporter_->State();
   Paging p;
-  p.start = static_cast<double>(st.page_start - 1);
-  p.count = static_cast<double>(st.page_size + (st.page_start != 1 ? 1 : 0));
-  p.first = static_cast<double>(st.group_start);
-  p.last = static_cast<double>(st.group_end + (st.group_start != 1 ? 1 : 0));
+  p.start = static_cast<double>(reporter_->Paging().page_start - 1);
+  p.count = static_cast<double>(reporter_->Paging().page_size +
+                                (reporter_->Paging().page_start != 1 ? 1 : 0));
+  p.first = static_cast<double>(reporter_->Paging().group_start);
+  p.last = static_cast<double>(reporter_->Paging().group_end +
+                               (reporter_->Paging().group_start != 1 ? 1 : 0));
   if (no_paging_) {
     p.start = 0;
     p.count = 3000;
     p.first = 0;
     p.last = 3000;
   }
-  if (!st.use_groups) {
+  if (!reporter_->Detail().use_groups) {
     p.first = -1;
     p.last = -1;
   } else {
     p.first = std::max(p.first, 1.0);
     p.last = std::max(p.last, 1.0);
   }
-  const std::string report(st.query_pieces[QueryPieces::kReportName].text());
-  if (!st.query_pieces[QueryPieces::kDrillDown].empty() && report != "Referer Page" &&
-      report != "Country" && report != "Conversion Summary" &&
+  const std::string report(reporter_->Request().query_pieces[QueryPieces::kReportName].text());
+  if (!reporter_->Request().query_pieces[QueryPieces::kDrillDown].empty() &&
+      report != "Referer Page" && report != "Country" && report != "Conversion Summary" &&
       report != "Search Engine and Phrase") {
     p.start = 0;
     p.count = 3000;
@@ -446,12 +444,11 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
     AddError("Error: imyOrvClass = nil");
     return false;
   }
-  ReporterState& st = reporter_->State();
   // 2. Deleted records are never counted: the server is told to hide them.
   const std::string result_table = reporter_->GetResultTable();
   Step(server_->RunCommand(SqlFragment("set deleted on")), "set deleted on");
   ran_ = true;
-  st.has_data = true;
+  reporter_->Totals().has_data = true;
   bool main_failed = false;
 
   // 3. Totals.
@@ -473,26 +470,28 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
       totals_.revenue = got->revenue;
       for (std::size_t i = 0; i < totals_.further.size(); ++i)
         if (got->further[i]) totals_.further[i] = *got->further[i];
-      st.has_data = totals_.hits > 0 || totals_.page_views > 0 || totals_.clients > 0 ||
-                    totals_.nkb > 0 || totals_.further[0] > 0;
+      reporter_->Totals().has_data = totals_.hits > 0 || totals_.page_views > 0 ||
+                                     totals_.clients > 0 || totals_.nkb > 0 ||
+                                     totals_.further[0] > 0;
     } else {
       AddError(got.status(), "the totals query");
     }
   }
 
   // 4. The value lookup of the page writer.
-  if (st.value_lookup_flag1 && st.value_lookup_flag2) {
-    if (IsAllDigits(st.value_lookup_text)) {
-      auto text = server_->LookupText(st.value_lookup_text);
+  if (reporter_->Detail().value_lookup_flag1 && reporter_->Detail().value_lookup_flag2) {
+    if (IsAllDigits(reporter_->Detail().value_lookup_text)) {
+      auto text = server_->LookupText(reporter_->Detail().value_lookup_text);
       if (text.ok())
-        st.display_text = *text;
+        reporter_->Detail().display_text = *text;
       else
         AddError(text.status(), "the value lookup");
     } else {
-      st.display_text = Trimmed(st.value_lookup_text);
+      reporter_->Detail().display_text = Trimmed(reporter_->Detail().value_lookup_text);
     }
-    if (!st.query_pieces[QueryPieces::kDrillDown].empty() && st.display_text.empty())
-      st.display_text = Trimmed(st.value_lookup_text);
+    if (!reporter_->Request().query_pieces[QueryPieces::kDrillDown].empty() &&
+        reporter_->Detail().display_text.empty())
+      reporter_->Detail().display_text = Trimmed(reporter_->Detail().value_lookup_text);
   }
 
   // 5-6. Paging and the main query.
@@ -534,7 +533,7 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
       if (Step(server_->BuildComparison(comparison_select_, comparison_sum_cursor_,
                                         comparison_sum_array_, result_table, p.start, p.count),
                "the comparison query")) {
-        st.comparison_sum = 0;
+        reporter_->Totals().comparison_sum = 0;
         for (int i = 1; i <= 8; ++i) {
           auto v = server_->Evaluate("Cols" + std::to_string(i));
           double value = 0;
@@ -542,8 +541,8 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
             value = CellNumber(CellValue(*v));
           else
             AddError(v.status(), "the comparison totals");
-          st.comparison_totals[static_cast<std::size_t>(i - 1)] = value;
-          st.comparison_sum += value;
+          reporter_->Totals().comparison_totals[static_cast<std::size_t>(i - 1)] = value;
+          reporter_->Totals().comparison_sum += value;
         }
       }
     }
@@ -554,7 +553,7 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
   Step(server_->RunCommand(SqlFragment("close data")), "close data");
 
   // 9. Second pass: the daily rows of the first ten result rows.
-  if (!second_pass.empty() && ran_ && !(totals_ran && !st.has_data)) {
+  if (!second_pass.empty() && ran_ && !(totals_ran && !reporter_->Totals().has_data)) {
     Status opened = reporter_->Results().Open(result_table);
     if (!opened.ok()) {
       AddError(opened, "the result table");
@@ -580,7 +579,7 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
   ReleaseServer();
 
   // 11.
-  if (totals_ran && !st.has_data) {
+  if (totals_ran && !reporter_->Totals().has_data) {
     ran_ = false;
     has_result_ = false;
   }
@@ -590,7 +589,7 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
       AddError(opened, "the result table");
       has_result_ = false;
     }
-    st.use_groups = false;
+    reporter_->Detail().use_groups = false;
   }
   return !main_failed;
 }
@@ -602,11 +601,11 @@ std::string TfrmDateTraffic::CreateFoxGeneral(const SqlFragment& main, const Sql
                                               const SqlFragment& hour, const SqlFragment& file) {
   general_text_.clear();
   general_ratio_ = "0";
-  const bool unattended = reporter_->State().unattended;
-  reporter_->State().unattended = false;  // both messages go to the error text here
+  const bool unattended = reporter_->Request().unattended;
+  reporter_->Request().unattended = false;  // both messages go to the error text here
   const std::size_t before = error_text_.size();
   CreateLocalOrvClass();
-  reporter_->State().unattended = unattended;
+  reporter_->Request().unattended = unattended;
   if (server_ == nullptr) {
     if (error_text_.size() == before)
       AddError("Error: Could not create imyOrvClass in CreateFoxGeneral");

@@ -56,8 +56,8 @@ Status RunReports(const ReportRequest& request, std::ostream& out, std::ostream&
   for (const std::string& name : request.reports) {
     report::RecordingReporter reporter(request.base_folder, request.profile);
     reporter.SetPeriod(first, last);
-    reporter.State().site_type = request.interactive ? "Interactive" : "";
-    reporter.State().query_pieces[report::QueryPieces::kPageTypes] =
+    reporter.Request().site_type = request.interactive ? "Interactive" : "";
+    reporter.Request().query_pieces[report::QueryPieces::kPageTypes] =
         report::SqlFragment::Param(page_types);
     reporter.layouts().Add({.emfname = name, .descript = name});
     report::TfrmDateTraffic engine(report::FoxProFactory(request.base_folder));

@@ -68,9 +68,9 @@ class ReportsTest : public ::testing::Test {
     engine_.reset();
     reporter_ = std::make_unique<RecordingReporter>(fx_.base(), fx_.profile());
     reporter_->SetPeriod(45000, 45001);
-    reporter_->State().query_pieces[QueryPieces::kPageTypes] =
+    reporter_->Request().query_pieces[QueryPieces::kPageTypes] =
         SqlFragment::Param(std::string(".htm.html.asp."));
-    reporter_->State().page_size = 50;
+    reporter_->Paging().page_size = 50;
     for (const char* name : {"Top Pages", "Top Pages and Parameters", "Entry Pages Bounce Rate",
                              "Top Exit Pages", "Single Access Pages", "Site Bookmarked"})
       reporter_->layouts().Add({.emfname = name,
@@ -132,7 +132,8 @@ TEST_F(ReportsTest, StaticDynamicAndLeastRequestedPages) {
 }
 
 TEST_F(ReportsTest, DrillDownListsTheChosenPageByDay) {
-  ASSERT_TRUE(reporter_->State().query_pieces.SetDrillDown("FileStat.MyIndex", "         1").ok());
+  ASSERT_TRUE(
+      reporter_->Request().query_pieces.SetDrillDown("FileStat.MyIndex", "         1").ok());
   engine_->BuildReportData("Top Static Pages");
   ASSERT_TRUE(engine_->ErrorText().empty()) << engine_->ErrorText();
   const RecordedPage& page = OnlyPage();
@@ -145,10 +146,10 @@ TEST_F(ReportsTest, DrillDownValueWithQuotesAndSqlMatchesNothingAndBreaksNothing
                               "%", "?p1", "         1\" .or. .T. .or. \""}) {
     SCOPED_TRACE(hostile);
     NewRequest();
-    ASSERT_TRUE(reporter_->State().query_pieces.SetDrillDown("FileStat.MyIndex", hostile).ok());
+    ASSERT_TRUE(reporter_->Request().query_pieces.SetDrillDown("FileStat.MyIndex", hostile).ok());
     engine_->BuildReportData("Top Pages");
     EXPECT_TRUE(engine_->ErrorText().empty()) << engine_->ErrorText();
-    EXPECT_FALSE(reporter_->State().has_data);
+    EXPECT_FALSE(reporter_->Totals().has_data);
     for (const RecordedPage& p : reporter_->pages())
       EXPECT_TRUE(Column(p.result_csv, "Hits").empty());
   }
@@ -156,8 +157,8 @@ TEST_F(ReportsTest, DrillDownValueWithQuotesAndSqlMatchesNothingAndBreaksNothing
 }
 
 TEST_F(ReportsTest, PagingStartsAtTheRequestedRow) {
-  reporter_->State().page_start = 2;
-  reporter_->State().page_size = 1;
+  reporter_->Paging().page_start = 2;
+  reporter_->Paging().page_size = 1;
   engine_->BuildReportData("Top Pages");
   // From the second row on; a later page reads one row more than its size.
   EXPECT_EQ(Column(OnlyPage().result_csv, "ThePage"), (std::vector<std::string>{"10", "3"}));
@@ -186,7 +187,7 @@ TEST_F(ReportsTest, ActivityReportsJoinTheirLookupTables) {
   EXPECT_EQ(page.request.left_title, "Count");
   EXPECT_EQ(Column(page.result_csv, "Descript"), (std::vector<std::string>{"6 AM", "Noon"}));
   EXPECT_EQ(Column(page.result_csv, "Hits"), (std::vector<std::string>{"7", "7"}));
-  EXPECT_TRUE(reporter_->State().bandwidth_series);
+  EXPECT_TRUE(reporter_->Detail().bandwidth_series);
 
   NewRequest();
   engine_->BuildReportData("Detail Daily Activity");
@@ -256,8 +257,8 @@ class InteractiveReportsTest : public ::testing::Test {
         "CREATE TABLE WeekDay(DOW TEXT, DESCRIPT TEXT, _DELETED INTEGER NOT NULL DEFAULT 0);");
     reporter_ = std::make_unique<RecordingReporter>(fx_.base(), fx_.profile());
     reporter_->SetPeriod(45000, 45001);
-    reporter_->State().site_type = "Interactive";
-    reporter_->State().query_pieces[QueryPieces::kPageTypes] =
+    reporter_->Request().site_type = "Interactive";
+    reporter_->Request().query_pieces[QueryPieces::kPageTypes] =
         SqlFragment::Param(std::string(".htm.asp."));
     engine_ = std::make_unique<TfrmDateTraffic>(FoxProFactory(fx_.base()));
     engine_->SetReporter(reporter_.get());

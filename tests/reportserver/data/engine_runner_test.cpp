@@ -32,7 +32,7 @@ class RunnerTest : public ::testing::Test {
         "DEFAULT 0);");
     engine_.SetReporter(&reporter_);
     reporter_.SetPeriod(45000, 45030);
-    reporter_.State().query_pieces[QueryPieces::kPageTypes] =
+    reporter_.Request().query_pieces[QueryPieces::kPageTypes] =
         SqlFragment::Param(std::string(".htm.html."));
     script_->totals.hits = 10;
     reporter_.layouts().Add({.emfname = "Top Pages", .descript = "Most requested pages"});
@@ -78,16 +78,15 @@ TEST_F(RunnerTest, PagingHandsStartRowAndCountToTheServer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     script_->calls.clear();
-    ReporterState& st = reporter_.State();
-    st.page_start = c.page_start;
-    st.page_size = c.page_size;
-    st.group_start = c.group_start;
-    st.group_end = c.group_end;
-    st.use_groups = c.use_groups;
-    st.query_pieces[QueryPieces::kReportName] = SqlFragment(c.report);
-    st.query_pieces[QueryPieces::kDrillDown].Clear();
+    reporter_.Paging().page_start = c.page_start;
+    reporter_.Paging().page_size = c.page_size;
+    reporter_.Paging().group_start = c.group_start;
+    reporter_.Paging().group_end = c.group_end;
+    reporter_.Detail().use_groups = c.use_groups;
+    reporter_.Request().query_pieces[QueryPieces::kReportName] = SqlFragment(c.report);
+    reporter_.Request().query_pieces[QueryPieces::kDrillDown].Clear();
     if (c.drill_down) {
-      ASSERT_TRUE(st.query_pieces.SetDrillDown("FileStat.MyIndex", "7").ok());
+      ASSERT_TRUE(reporter_.Request().query_pieces.SetDrillDown("FileStat.MyIndex", "7").ok());
     }
     const TfrmDateTraffic::Paging p = engine_.ComputePaging();
     EXPECT_EQ(p.start, c.start);
@@ -98,8 +97,8 @@ TEST_F(RunnerTest, PagingHandsStartRowAndCountToTheServer) {
 }
 
 TEST_F(RunnerTest, ActivityReportTakesRowsOneTo3000) {
-  reporter_.State().page_start = 51;
-  reporter_.State().page_size = 50;
+  reporter_.Paging().page_start = 51;
+  reporter_.Paging().page_size = 50;
   engine_.BuildReportData("Detail Daily Activity");
   const ServerCall* call = FindCall("BuildResultTable");
   ASSERT_NE(call, nullptr) << engine_.ErrorText();
@@ -124,7 +123,7 @@ TEST_F(RunnerTest, ProfileThatIsNoFolderOfTheBaseRunsNothing) {
   for (const char* profile : {"../Other", "NoSuchProfile", "a\"b"}) {
     SCOPED_TRACE(profile);
     script_->calls.clear();
-    reporter_.State().profile = profile;
+    reporter_.Request().profile = profile;
     engine_.BuildReportData("Top Pages");
     EXPECT_TRUE(script_->calls.empty());
     EXPECT_NE(engine_.ErrorText().find("Error: the profile folder"), std::string::npos)
@@ -146,7 +145,7 @@ TEST_F(RunnerTest, NoServerWritesNoPageAndSaysWhy) {
       << e;
   EXPECT_NE(e.find("Error: imyOrvClass = nil<BR>"), std::string::npos) << e;
 
-  reporter_.State().unattended = true;
+  reporter_.Request().unattended = true;
   engine.BuildReportData("Top Pages");
   ASSERT_FALSE(reporter_.log().empty());
   EXPECT_EQ(reporter_.log().back(), "Error: Could not create orvfox8000 class");
@@ -165,7 +164,7 @@ TEST_F(RunnerTest, FailingMainQueryShowsTheServersMessageAndWritesNoPage) {
 TEST_F(RunnerTest, EmptyTotalsFlagTheReportEmpty) {
   script_->totals = ServerTotals{};
   engine_.BuildReportData("Top Pages");
-  EXPECT_FALSE(reporter_.State().has_data);
+  EXPECT_FALSE(reporter_.Totals().has_data);
   EXPECT_FALSE(engine_.HasResult());
   EXPECT_TRUE(engine_.ErrorText().empty()) << engine_.ErrorText();
   // The page still tells that the period holds no data; no result is opened for it.
@@ -178,13 +177,13 @@ TEST_F(RunnerTest, FurtherTotalCountsAsData) {
   script_->totals = ServerTotals{};
   script_->totals.further[0] = 3;
   engine_.BuildReportData("Top Pages");
-  EXPECT_TRUE(reporter_.State().has_data);
+  EXPECT_TRUE(reporter_.Totals().has_data);
   EXPECT_EQ(engine_.Totals().further[0], 3);
 }
 
 TEST_F(RunnerTest, DrillDownValueTravelsBoundAndNeverAsText) {
   const std::string hostile = "x\" or 1=1 or \"a\"=\"a'; drop table FileStat; --";
-  ASSERT_TRUE(reporter_.State().query_pieces.SetDrillDown("FileStat.MyIndex", hostile).ok());
+  ASSERT_TRUE(reporter_.Request().query_pieces.SetDrillDown("FileStat.MyIndex", hostile).ok());
   engine_.BuildReportData("Top Pages");
   for (const char* op : {"RunTotals", "BuildResultTable"}) {
     SCOPED_TRACE(op);
@@ -203,14 +202,13 @@ TEST_F(RunnerTest, DrillDownValueTravelsBoundAndNeverAsText) {
 }
 
 TEST_F(RunnerTest, LookupValueOfThePageWriter) {
-  ReporterState& st = reporter_.State();
-  st.value_lookup_flag1 = st.value_lookup_flag2 = true;
-  st.value_lookup_text = "42";
+  reporter_.Detail().value_lookup_flag1 = reporter_.Detail().value_lookup_flag2 = true;
+  reporter_.Detail().value_lookup_text = "42";
   engine_.BuildReportData("Top Pages");
-  EXPECT_EQ(st.display_text, "looked up 42");
-  st.value_lookup_text = "  shoes ";
+  EXPECT_EQ(reporter_.Detail().display_text, "looked up 42");
+  reporter_.Detail().value_lookup_text = "  shoes ";
   engine_.BuildReportData("Top Pages");
-  EXPECT_EQ(st.display_text, "shoes");
+  EXPECT_EQ(reporter_.Detail().display_text, "shoes");
 }
 
 TEST_F(RunnerTest, ComparisonBindsEngineNamesAndReadsItsTotals) {
@@ -236,8 +234,8 @@ TEST_F(RunnerTest, ComparisonBindsEngineNamesAndReadsItsTotals) {
       SqlFragment(), {}, {}, SqlFragment(),
       SqlFragment("SELECT Keyword FROM FORCE keywords into Cursor QCUR")));
   EXPECT_NE(FindCall("BuildComparison"), nullptr);
-  EXPECT_EQ(reporter_.State().comparison_totals[7], 80);
-  EXPECT_EQ(reporter_.State().comparison_sum, 360);
+  EXPECT_EQ(reporter_.Totals().comparison_totals[7], 80);
+  EXPECT_EQ(reporter_.Totals().comparison_sum, 360);
 }
 
 TEST_F(RunnerTest, ComparisonWithoutEnginesHasNoOtherColumn) {
@@ -262,7 +260,7 @@ TEST_F(RunnerTest, GeneralSummaryText) {
 }
 
 TEST_F(RunnerTest, EmptyDateRangeWritesNothing) {
-  reporter_.State().query_pieces[QueryPieces::kDateTimeRange].Clear();
+  reporter_.Request().query_pieces[QueryPieces::kDateTimeRange].Clear();
   engine_.BuildReportData("Summary Statistics");
   EXPECT_TRUE(reporter_.pages().empty());
   EXPECT_TRUE(script_->calls.empty());
@@ -274,10 +272,10 @@ TEST_F(RunnerTest, ReportsWithoutAQuery) {
   EXPECT_EQ(reporter_.pages()[0].request.title, "Summary Statistics");
   EXPECT_TRUE(script_->calls.empty());
   // "No Referer Info" is written without a query only while the log carries no referrers.
-  reporter_.State().referrer_info = true;
+  reporter_.Request().referrer_info = true;
   engine_.BuildReportData("No Referer Info");
   EXPECT_EQ(reporter_.pages().size(), 1u);
-  reporter_.State().referrer_info = false;
+  reporter_.Request().referrer_info = false;
   engine_.BuildReportData("No Referer Info");
   EXPECT_EQ(reporter_.pages().size(), 2u);
 }
