@@ -1,47 +1,51 @@
 // brakkon: the merge monitor. One merge run over every profile per process.
 //
-//   brakkon                       wait one second, merge every profile that is not suspended, end
-//   brakkon --console             the same, printing the run's log lines (the main window's list)
-//   brakkon --breakdown <profile> the breakdown test form: one profile, rebuilt, printing every
-//                                 progress message (its fields joined by tabs)
-//
 // The installation root is ORVANTA_ROOT (default /var/lib/orvanta). One instance runs at a time
 // (<root>/brakkon.lock). SIGTERM stands for the quit message (stop, keep LastSite, end), SIGINT
 // for "Stop, Save and exit" (stop, clear LastSite, end). Whatever happens, the program's last
 // registry writes are MergeClientStopped = "True" and the end values, and then it exits.
-//
-// Exit status: 0 the run ended (profiles that failed are in their LastError and the day log),
-// 1 the installation could not be opened or the run failed, 2 wrong arguments, 3 another
-// instance is running.
 
-#include <cstdio>
-#include <cstring>
-#include <exception>
-#include <filesystem>
-#include <string>
-#include <string_view>
+#include <iostream>
 
 #include "mergemonitor/brakkon/program.h"
+#include "platform/cli/command_line.h"
+
+namespace {
+
+constexpr orv::cli::Option kOptions[] = {
+    orv::cli::Flag("console", 'c', "print the run's log lines on standard output"),
+    orv::cli::Valued("breakdown", 'b', "PROFILE", "rebuild one profile and print its progress"),
+};
+
+constexpr orv::cli::Program kProgram{
+    .name = "brakkon",
+    .usage = "brakkon [--console]\nbrakkon --breakdown PROFILE",
+    .summary =
+        "The merge monitor: one merge run over every profile that is not suspended, then it\n"
+        "ends. Run it from cron or the systemd timer on your scan interval. The installation\n"
+        "root is ORVANTA_ROOT (default /var/lib/orvanta); one instance runs at a time.\n"
+        "SIGTERM stops the run and keeps its place for the next one; SIGINT stops, saves and\n"
+        "exits.",
+    .options = kOptions,
+    .details =
+        "Exit status: 0 the run ended, 1 the installation could not be opened or the run\n"
+        "failed, 2 a wrong call, 3 another instance is running.",
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  const orv::cli::Parsed parsed = orv::cli::Parse(kProgram, argc, argv, std::cout, std::cerr);
+  if (parsed.exit_status) return *parsed.exit_status;
+  const orv::cli::Arguments& args = parsed.arguments;
+  if (!args.operands().empty())
+    return orv::cli::UsageError(kProgram, "unexpected argument " + args.operands().front(),
+                                std::cerr);
   orv::merge::ProgramOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--console") {
-      options.console = true;
-    } else if (arg == "--breakdown" && i + 1 < argc) {
-      options.breakdown_profile = argv[++i];
-      options.breakdown = true;
-    } else if (arg == "--help" || arg == "-h") {
-      std::puts("usage: brakkon [--console] [--breakdown <profile>]");
-      return 0;
-    } else {
-      std::fprintf(
-          stderr,
-          "brakkon: unknown argument %s\nusage: brakkon [--console] [--breakdown <profile>]\n",
-          argv[i]);
-      return 2;
-    }
+  options.console = args.Has("console");
+  if (auto profile = args.Value("breakdown")) {
+    options.breakdown = true;
+    options.breakdown_profile = *profile;
   }
   return orv::merge::RunProgram(options);
 }

@@ -1,20 +1,16 @@
 // orvprofile: adds a profile to an installation, or changes fields of one, from the command line.
-//
-//   orvprofile add <name> [FIELD=VALUE ...]   a new profile with the new-profile values, then the
-//                                             fields given (e.g. LOGINDIR=/srv/logs/*.log
-//                                             CREATEACT=addto)
-//   orvprofile set <name> FIELD=VALUE ...     changes fields of an existing profile
-//   orvprofile list                           every profile with its log folder and last error
-//
-// The installation root is ORVANTA_ROOT (default /var/lib/orvanta); run orvinit first. Field
-// names are the profile table's (any case); values are stored as the table layer converts text.
 // MYPASSWORD (the log-source password) is stored scrambled under the installation's key.
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/ascii.h"
+#include "platform/cli/command_line.h"
+#include "platform/cli/nearest_names.h"
 #include "platform/datetime/clock.h"
 #include "platform/paths/paths.h"
 #include "platform/registry/services.h"
@@ -24,16 +20,31 @@
 #include "shared/funcs.h"
 #include "shared/log_source_key.h"
 #include "shared/site_folders.h"
+#include "tools/common/profile_names.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: orvprofile add <name> [FIELD=VALUE ...]\n"
-               "       orvprofile set <name> FIELD=VALUE ...\n"
-               "       orvprofile list\n");
-  return 2;
-}
+constexpr std::array<orv::cli::Option, 0> kOptions{};
+
+constexpr orv::cli::Program kProgram{
+    .name = "orvprofile",
+    .usage =
+        "orvprofile add NAME [FIELD=VALUE]...\n"
+        "orvprofile set NAME FIELD=VALUE...\n"
+        "orvprofile list",
+    .summary =
+        "Adds a profile (one monitored site) to an installation, changes fields of one,\n"
+        "or lists them. add makes a profile with the new-profile values and then sets the\n"
+        "fields given, e.g. LOGINDIR=/var/log/nginx/access.log* CREATEACT=addto.\n"
+        "Field names are the profile table's, in any case. The installation root is\n"
+        "ORVANTA_ROOT (default /var/lib/orvanta); run orvinit first.",
+    .options = kOptions,
+    .details =
+        "Exit status: 0 done, 1 it could not be done, 2 a wrong call (an unknown command,\n"
+        "option or profile).",
+};
+
+int Usage(std::string_view message) { return orv::cli::UsageError(kProgram, message, std::cerr); }
 
 int Fail(const std::string& text) {
   std::fprintf(stderr, "orvprofile: %s\n", text.c_str());
@@ -67,8 +78,16 @@ orv::Status SetFields(orv::xbase::Table& t, const std::vector<std::string>& assi
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const std::string command = argv[1];
+  const orv::cli::Parsed parsed = orv::cli::Parse(kProgram, argc, argv, std::cout, std::cerr);
+  if (parsed.exit_status) return *parsed.exit_status;
+  const std::vector<std::string>& words = parsed.arguments.operands();
+  if (words.empty()) return Usage("name a command: add, set or list");
+  const std::string& command = words[0];
+  static constexpr std::array<std::string_view, 3> kCommands = {"add", "set", "list"};
+  if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end()) {
+    const std::vector<std::string> names(kCommands.begin(), kCommands.end());
+    return Usage(orv::cli::NoSuchName("command", command, names));
+  }
   const std::filesystem::path root = orv::paths::InstallRoot();
   auto db = orv::shared::OpenDatamain(root);
   if (!db.ok()) return Fail(db.status().message() + " (run orvinit first)");
@@ -77,7 +96,8 @@ int main(int argc, char** argv) {
   orv::xbase::Table& site = **table;
   orv::dt::SystemClock clock;
 
-  if (command == "list" && argc == 2) {
+  if (command == "list") {
+    if (words.size() > 1) return Usage("list takes no arguments");
     for (orv::Status s = site.First(); s.ok() && site.has_record() && !site.eof();
          s = site.Next()) {
       std::printf("%s\t%s\t%s\n", site.GetString("DESCRIPT").c_str(),
@@ -86,9 +106,9 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (argc < 3 || (command != "add" && command != "set")) return Usage();
-  const std::string name = argv[2];
-  const std::vector<std::string> assignments(argv + 3, argv + argc);
+  if (words.size() < 2) return Usage("name the profile");
+  const std::string name = words[1];
+  const std::vector<std::string> assignments(words.begin() + 2, words.end());
   if (const orv::Status ok = orv::shared::CheckProfileName(name); !ok.ok())
     return Fail(ok.message());
   if (!site.SelectTag("DESCRIPT").ok()) return Fail("the profile table has no DESCRIPT tag");
@@ -107,8 +127,15 @@ int main(int argc, char** argv) {
     std::printf("profile %s added\n", name.c_str());
     return 0;
   }
-  if (!*found) return Fail("there is no profile named " + name);
-  if (assignments.empty()) return Usage();
+  if (!*found) {
+    auto names = orv::tools::ProfileNames(root);
+    std::cerr << "orvprofile: "
+              << orv::cli::NoSuchName("profile", name,
+                                      names.ok() ? *names : std::vector<std::string>())
+              << "\n";
+    return orv::cli::kExitUsage;
+  }
+  if (assignments.empty()) return Usage("give FIELD=VALUE to set");
   orv::Status s = site.Edit();
   if (s.ok()) s = SetFields(site, assignments, root);
   if (s.ok()) s = site.Post();

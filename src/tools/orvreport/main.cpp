@@ -1,25 +1,43 @@
-// orvreport [--from yyyymmdd] [--to yyyymmdd] [--interactive] <profile> [<report>...]
-//   Runs reports of the report catalogue over the profile's statistics (installation root from
-//   ORVANTA_ROOT) and prints each report's rows as CSV. Without report names: every report.
-//   `orvreport --list` prints the report names.
-// Exit status: 0 every report ran, 1 a report failed (its error on standard error), 2 wrong call.
+// orvreport: runs reports of the report catalogue over a profile's statistics and prints each
+// report's rows as CSV.
 
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
+#include "platform/cli/command_line.h"
+#include "platform/cli/nearest_names.h"
 #include "platform/datetime/format.h"
 #include "platform/paths/paths.h"
+#include "tools/common/profile_names.h"
 #include "tools/orvreport/report_command.h"
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: orvreport [--from yyyymmdd] [--to yyyymmdd] [--interactive] <profile> "
-               "[<report>...]\n       orvreport --list [--interactive]\n";
-  return 2;
-}
+constexpr orv::cli::Option kOptions[] = {
+    orv::cli::Flag("list", 'l', "print the names of the reports and exit"),
+    orv::cli::Valued("from", 0, "YYYYMMDD", "first day of the report period"),
+    orv::cli::Valued("to", 0, "YYYYMMDD", "last day of the report period"),
+    orv::cli::Flag("interactive", 0, "the reports of an interactive site"),
+};
+
+constexpr orv::cli::Program kProgram{
+    .name = "orvreport",
+    .usage =
+        "orvreport [--from YYYYMMDD --to YYYYMMDD] [--interactive] PROFILE [REPORT]...\n"
+        "orvreport --list [--interactive]",
+    .summary =
+        "Runs reports of the report catalogue over a profile's statistics and prints\n"
+        "their rows as CSV. Without REPORT names: every report. Report and profile names\n"
+        "are matched without regard to case. The installation root is ORVANTA_ROOT\n"
+        "(default /var/lib/orvanta).",
+    .options = kOptions,
+    .details =
+        "Exit status: 0 every report ran, 1 a report failed (its error on standard error),\n"
+        "2 a wrong call (an unknown option, profile or report).",
+};
 
 // A yyyymmdd text as a whole-day number, or -1.
 std::int64_t DayOf(std::string_view text) {
@@ -30,42 +48,48 @@ std::int64_t DayOf(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const orv::cli::Parsed parsed = orv::cli::Parse(kProgram, argc, argv, std::cout, std::cerr);
+  if (parsed.exit_status) return *parsed.exit_status;
+  const orv::cli::Arguments& args = parsed.arguments;
+
   orv::tools::ReportRequest request;
-  bool list = false;
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--list") {
-      list = true;
-    } else if (arg == "--interactive") {
-      request.interactive = true;
-    } else if ((arg == "--from" || arg == "--to") && i + 1 < argc) {
-      const std::int64_t day = DayOf(argv[++i]);
-      if (day < 0) {
-        std::cerr << "orvreport: not a date (yyyymmdd): " << argv[i] << "\n";
-        return 2;
-      }
-      (arg == "--from" ? request.first_day : request.last_day) = day;
-    } else if (arg.starts_with("--")) {
-      return Usage();
-    } else {
-      words.emplace_back(arg);
-    }
-  }
-  if (list) {
-    for (const std::string& name : orv::tools::RunnableReports(request.interactive))
-      std::cout << name << "\n";
+  request.interactive = args.Has("interactive");
+  const std::vector<std::string> known = orv::tools::RunnableReports(request.interactive);
+  if (args.Has("list")) {
+    for (const std::string& name : known) std::cout << name << "\n";
     return 0;
   }
-  if (words.empty()) return Usage();
-  if ((request.first_day == 0) != (request.last_day == 0)) {
-    std::cerr << "orvreport: give both --from and --to, or neither\n";
-    return 2;
+  for (const char* bound : {"from", "to"}) {
+    if (auto text = args.Value(bound)) {
+      const std::int64_t day = DayOf(*text);
+      if (day < 0)
+        return orv::cli::UsageError(kProgram, "not a date (yyyymmdd): " + *text, std::cerr);
+      (std::string_view(bound) == "from" ? request.first_day : request.last_day) = day;
+    }
   }
-  request.base_folder = orv::paths::InstallRoot().string();
-  request.profile = words.front();
-  request.reports.assign(words.begin() + 1, words.end());
-  if (request.reports.empty()) request.reports = orv::tools::RunnableReports(request.interactive);
+  if ((request.first_day == 0) != (request.last_day == 0))
+    return orv::cli::UsageError(kProgram, "give both --from and --to, or neither", std::cerr);
+  if (args.operands().empty()) return orv::cli::UsageError(kProgram, "name a profile", std::cerr);
+
+  const std::filesystem::path root = orv::paths::InstallRoot();
+  request.base_folder = root.string();
+  auto profile = orv::tools::FindProfileName(root, args.operands().front());
+  if (!profile.ok()) {
+    std::cerr << "orvreport: " << profile.status().message() << "\n";
+    return orv::cli::kExitUsage;
+  }
+  request.profile = *profile;
+  for (auto word = args.operands().begin() + 1; word != args.operands().end(); ++word) {
+    const std::string* match = nullptr;
+    for (const std::string& name : known)
+      if (orv::ascii::EqualsIgnoreCase(name, orv::ascii::Trim(*word))) match = &name;
+    if (match == nullptr) {
+      std::cerr << "orvreport: " << orv::cli::NoSuchName("report", *word, known) << "\n";
+      return orv::cli::kExitUsage;
+    }
+    request.reports.push_back(*match);
+  }
+  if (request.reports.empty()) request.reports = known;
 
   const orv::Status s = orv::tools::RunReports(request, std::cout, std::cerr);
   if (!s.ok()) {

@@ -117,7 +117,7 @@ TEST_F(OrvfoxTest, ErrorsGoToStandardErrorWithExitCodeOne) {
   EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
   r = Call({(dir_ / "Data").string()});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(r.err.find("usage: orvfox"), std::string::npos);
+  EXPECT_NE(r.err.find("Try 'orvfox --help'"), std::string::npos) << r.err;
   r = Call({"--int", "n=x", (dir_ / "Data").string(), "SELECT 1 FROM Referer"});
   EXPECT_EQ(r.exit_code, 2);
 }
