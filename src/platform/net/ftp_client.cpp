@@ -413,6 +413,28 @@ Status FtpClient::EnterDir(std::string_view from_dir, std::string_view folder) {
   return Status::Ok();
 }
 
+Status FtpClient::MakeDir(std::string_view folder) {
+  ORV_RETURN_IF_ERROR(EnsureConnected());
+  ORV_RETURN_IF_ERROR(CheckPath(folder));
+  if (ascii::Trim(folder).empty()) return Status::Invalid("no remote folder name was given");
+  RemotePath here = Resolve(current_dir_, "");
+  std::string url = BuildUrl(session_->handle(), options_, here, /*folder=*/true);
+  ORV_RETURN_IF_ERROR(session_->Prepare(url));
+  const std::string command = "MKD " + std::string(folder);
+  curl_slist* quote = curl_slist_append(nullptr, command.c_str());
+  if (quote == nullptr) return Status::Io("could not build the MKD command");
+  curl_easy_setopt(session_->handle(), CURLOPT_QUOTE, quote);
+  curl_easy_setopt(session_->handle(), CURLOPT_NOBODY, 1L);
+  CURLcode rc = session_->Perform();
+  curl_easy_setopt(session_->handle(), CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+  curl_slist_free_all(quote);
+  if (rc != CURLE_OK) {
+    return session_->Failure(rc,
+                             "Could not create the remote folder \"" + std::string(folder) + "\"");
+  }
+  return Status::Ok();
+}
+
 Result<std::vector<FtpEntry>> FtpClient::List(std::string_view folder, std::string_view mask) {
   ORV_RETURN_IF_ERROR(EnsureConnected());
   ORV_RETURN_IF_ERROR(CheckPath(folder));

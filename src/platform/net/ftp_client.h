@@ -103,6 +103,10 @@ class FtpClient {
   // folders entered since, joined by "/" (absolute when it begins with "/").
   const std::string& current_dir() const noexcept { return current_dir_; }
 
+  // Creates a remote folder (MKD), given relative to the current folder or absolute. The
+  // current folder is unchanged. Fails with the server's reply when it refuses.
+  Status MakeDir(std::string_view folder);
+
   // Lists a remote folder ("" = the current one). Uses the machine listing (MLSD) where the
   // server has it, else the ordinary listing (LIST) read as a Unix or DOS listing. With a mask,
   // only entries whose names match it (DOS wildcards "*" and "?", ASCII case ignored) are kept.
