@@ -1,11 +1,11 @@
 #include "platform/net/mail_message.h"
 
+#include <time.h>
+
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
-
-#include <time.h>
 
 #include "base/ascii.h"
 
@@ -92,8 +92,8 @@ Status CheckHeaderText(std::string_view what, std::string_view text) {
 Status CheckMailAddress(std::string_view address) {
   ORV_RETURN_IF_ERROR(CheckHeaderText("address", address));
   const std::size_t at = address.rfind('@');
-  bool ok = at != std::string_view::npos && at > 0 && at + 1 < address.size() &&
-            address.find('@') == at;
+  bool ok =
+      at != std::string_view::npos && at > 0 && at + 1 < address.size() && address.find('@') == at;
   for (char c : address) {
     const auto u = static_cast<unsigned char>(c);
     if (u <= 0x20 || u == 0x7f || c == '<' || c == '>' || c == '"' || c == ',' || c == ';' ||
@@ -188,7 +188,8 @@ Result<std::string> BuildMailText(const MailMessage& message, std::string_view d
   out += "--" + std::string(boundary) + "\r\n";
   out += "Content-Type: text/plain; charset=utf-8\r\n";
   if (plain) {
-    out += ascii_body ? "Content-Transfer-Encoding: 7bit\r\n" : "Content-Transfer-Encoding: 8bit\r\n";
+    out +=
+        ascii_body ? "Content-Transfer-Encoding: 7bit\r\n" : "Content-Transfer-Encoding: 8bit\r\n";
     out += "\r\n" + body;
   } else {
     out += "Content-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(message.body);

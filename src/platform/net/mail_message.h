@@ -17,8 +17,8 @@
 namespace orv::net {
 
 struct MailAttachment {
-  std::string path;                                   // local file, read whole
-  std::string name;                                   // name shown; "" = the file's base name
+  std::string path;  // local file, read whole
+  std::string name;  // name shown; "" = the file's base name
   std::string content_type = "application/octet-stream";
 };
 

@@ -2,8 +2,8 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +49,8 @@ class Conversation {
     if (ascii::StartsWithIgnoreCase(line, "AUTH ")) {
       in_login_ = true;
       const std::size_t blank = line.find(' ', 5);
-      Emit("> " + std::string(line.substr(0, blank)) + (blank == std::string_view::npos ? "" : " ********"));
+      Emit("> " + std::string(line.substr(0, blank)) +
+           (blank == std::string_view::npos ? "" : " ********"));
       return;
     }
     if (in_login_) {
@@ -162,11 +163,13 @@ Status SendMailSmtp(const SmtpOptions& options, const MailMessage& message, Smtp
   set(curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, options.reply_timeout_s));
   // STARTTLS whenever offered; required before a login so that no password crosses in clear.
   const bool login = !options.user.empty();
-  set(curl_easy_setopt(h, CURLOPT_USE_SSL, login ? static_cast<long>(CURLUSESSL_ALL)
-                                                 : static_cast<long>(CURLUSESSL_TRY)));
+  set(curl_easy_setopt(
+      h, CURLOPT_USE_SSL,
+      login ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY)));
   set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, options.tls_verify_peer ? 1L : 0L));
   set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, options.tls_verify_peer ? 2L : 0L));
-  if (!options.tls_ca_file.empty()) set(curl_easy_setopt(h, CURLOPT_CAINFO, options.tls_ca_file.c_str()));
+  if (!options.tls_ca_file.empty())
+    set(curl_easy_setopt(h, CURLOPT_CAINFO, options.tls_ca_file.c_str()));
   if (login) {
     set(curl_easy_setopt(h, CURLOPT_USERNAME, options.user.c_str()));
     set(curl_easy_setopt(h, CURLOPT_PASSWORD, options.password.c_str()));
@@ -182,8 +185,8 @@ Status SendMailSmtp(const SmtpOptions& options, const MailMessage& message, Smtp
   const CURLcode rc = curl_easy_perform(h);
   if (rc == CURLE_OK) return Status::Ok();
   std::string detail = !talk.last_error_reply().empty() ? talk.last_error_reply()
-                       : error[0] != '\0'              ? std::string(error)
-                                                       : std::string(curl_easy_strerror(rc));
+                       : error[0] != '\0'               ? std::string(error)
+                                                        : std::string(curl_easy_strerror(rc));
   std::string msg = MaskSecret("Could not send the mail through " + options.host + ":" +
                                    std::to_string(port) + ": " + detail,
                                options.password);
@@ -247,8 +250,9 @@ Status SendMailSendmail(const std::string& program, const MailMessage& message) 
   while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
-    const std::string how = WIFEXITED(wstatus) ? "exit status " + std::to_string(WEXITSTATUS(wstatus))
-                                               : "signal " + std::to_string(WTERMSIG(wstatus));
+    const std::string how = WIFEXITED(wstatus)
+                                ? "exit status " + std::to_string(WEXITSTATUS(wstatus))
+                                : "signal " + std::to_string(WTERMSIG(wstatus));
     return Status::Io(program + " did not take the mail (" + how + ")");
   }
   if (write_failed) return Status::Io(program + " did not read the whole mail");

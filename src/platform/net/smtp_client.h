@@ -24,7 +24,7 @@ namespace orv::net {
 
 struct SmtpOptions {
   std::string host;
-  int port = 25;  // 0 means 25
+  int port = 25;         // 0 means 25
   std::string user;      // "" = no login
   std::string password;  // with user
   bool tls_verify_peer = true;

@@ -137,7 +137,8 @@ std::string DescribeStatus(std::string_view message) {
       if (f.size() < 5) return Flatten(rest);
       const std::string_view total = f[f.size() - 1];
       const std::string_view position = f[f.size() - 2];
-      const std::string_view text = rest.substr(0, rest.size() - total.size() - position.size() - 2);
+      const std::string_view text =
+          rest.substr(0, rest.size() - total.size() - position.size() - 2);
       if (total == "0" || total.empty()) return Flatten(text);
       return Flatten(text) + " (" + std::string(position) + " of " + std::string(total) + ")";
     }

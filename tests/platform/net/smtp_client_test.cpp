@@ -183,8 +183,8 @@ std::string FakeSendmail(const fs::path& dir, int exit_status) {
 TEST(SendmailTest, MailGoesToTheProgramsInputWithMinusTAndOi) {
   test::TempFolder dir("sendmail");
   const std::string program = FakeSendmail(dir.path(), 0);
-  MailMessage m{"orvanta@example.com", {"boss@example.com"}, "Report; $(touch x) `id`", "Body\n",
-                {}};
+  MailMessage m{
+      "orvanta@example.com", {"boss@example.com"}, "Report; $(touch x) `id`", "Body\n", {}};
   const Status sent = SendMailSendmail(program, m);
   ASSERT_TRUE(sent.ok()) << sent.ToString();
   EXPECT_EQ(test::ReadFile(dir.path() / "args"), "-t\n-oi\n");
