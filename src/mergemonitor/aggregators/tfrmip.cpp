@@ -204,6 +204,16 @@ Status TfrmIP::ResolveClient(TMyInfo& line, std::string_view client, double time
   return Status::Ok();
 }
 
+void TfrmIP::TrackVisit(TMyInfo& line, std::string_view client, double time) {
+  if (line.StatusCode >= 400 || tracker_ == nullptr) return;
+  line.NewVisit = tracker_->TrackVisit({.client = client,
+                                        .time = time,
+                                        .is_image = line.IsImage,
+                                        .is_download = line.IsDownload,
+                                        .my_index = line.MyIndex.view(),
+                                        .ref_index = line.RefIndex.view()});
+}
+
 Status TfrmIP::AddLine(TMyInfo& line) {
   if (!line.IsImage && line.StatusCode < 400) line.ExitPage = 1;
   const std::string_view client = Cut(ascii::Trim(line.IP.view()), kClientWidth);
@@ -211,14 +221,7 @@ Status TfrmIP::AddLine(TMyInfo& line) {
   bool new_visit = false;
   Node* cn = nullptr;
   ORV_RETURN_IF_ERROR(ResolveClient(line, client, time, &new_visit, &cn));
-  if (line.StatusCode < 400 && tracker_ != nullptr) {
-    line.NewVisit = tracker_->TrackVisit({.client = client,
-                                          .time = time,
-                                          .is_image = line.IsImage,
-                                          .is_download = line.IsDownload,
-                                          .my_index = line.MyIndex.view(),
-                                          .ref_index = line.RefIndex.view()});
-  }
+  TrackVisit(line, client, time);
   line.Clients = new_visit ? 1 : 0;
   const FixedText<8> country = cn->country;
   const FixedText<13> region = cn->region;
@@ -258,6 +261,7 @@ Status TfrmIP::EnsureStatements() {
   FlushSpec spec;
   spec.table = def_.table;
   spec.tag = def_.tag;
+  spec.on_append = {"COUNTRYCOD", "REGIONCODE"};
   auto w = FlushWriter::Prepare(*ctx_.stats, spec);
   if (!w.ok()) return w.status();
   ip_rows_.emplace(std::move(*w));
@@ -272,6 +276,9 @@ Status TfrmIP::AddLineInteractive(TMyInfo& line) {
   bool unused_visit = false;
   Node* cn = nullptr;
   ORV_RETURN_IF_ERROR(ResolveClient(line, client, time, &unused_visit, &cn));
+  // The visit statistics (referrers, browsers, platforms, engines, countries, the last visits,
+  // visit length and depth) count a line when it opens a visit, for every site type.
+  TrackVisit(line, client, time);
 
   KeyBuilder kb;
   char day[16];
@@ -301,8 +308,12 @@ Status TfrmIP::AddLineInteractive(TMyInfo& line) {
     const FlushValue keys[] = {
         FlushValue::Text(std::string_view(day, static_cast<std::size_t>(dn))),
         FlushValue::Text(client)};
+    // The record of a new client and day carries the client's country and region, as the flush
+    // of the ordinary adder gives them.
+    const FlushValue place[] = {FlushValue::Text(cn->country.view()),
+                                FlushValue::Text(cn->region.view())};
     bool appended = false;
-    ORV_RETURN_IF_ERROR(ip_rows_->Write(keys, {}, {}, {}, &appended));
+    ORV_RETURN_IF_ERROR(ip_rows_->Write(keys, {}, place, {}, &appended));
     n.country = cn->country;
     n.region = cn->region;
     if (line.StatusCode < 400) {
@@ -319,6 +330,7 @@ Status TfrmIP::AddLineInteractive(TMyInfo& line) {
   last_day_node_ = &n;
   const std::string client_copy(client);
   line.IP.assign(client_copy);
+  line.DomainSuffix.assign(n.country.view());
   return Status::Ok();
 }
 

@@ -9,7 +9,8 @@
 // and adds the line to the node of its client and day.
 //
 // The interactive adder (SiteType "Interactive") keeps the visit start and last page of each
-// client and day for the complete log's direct mode.
+// client and day for the complete log's direct mode; the client tracker decides the line's
+// NewVisit there too, so the visit statistics of an Interactive profile are filled.
 
 #include <memory>
 #include <optional>
@@ -76,6 +77,8 @@ class TfrmIP final : public Aggregator {
   Status ResolveClient(TMyInfo& line, std::string_view client, double time, bool* new_visit,
                        Node** client_node);
   Status AppendMaster(TMyInfo& line, std::string_view client, Node& n);
+  // Lets the client tracker decide whether a line below status 400 opens a visit (NewVisit).
+  void TrackVisit(TMyInfo& line, std::string_view client, double time);
   std::string CountryOf(const TMyInfo& line, std::string_view address);
   std::string_view DayKey(double when, std::string_view client, KeyBuilder& kb) const;
   std::string_view DayKeyOf(int day, std::string_view client, KeyBuilder& kb) const;

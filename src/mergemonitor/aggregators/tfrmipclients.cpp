@@ -240,11 +240,9 @@ bool TfrmIPClients::IsDocumentOrMediaExt(std::string_view file_type) {
 }
 
 void TfrmIPClients::FlushVisits() {
-  if (!ctx_.settings->interactive) {
-    for (const auto* e : nodes_.SortedEntries()) {
-      CreditVisit(e->rec);
-      CreditExit(e->rec);
-    }
+  for (const auto* e : nodes_.SortedEntries()) {
+    CreditVisit(e->rec);
+    CreditExit(e->rec);
   }
   ClearTree();
 }

@@ -1,10 +1,10 @@
 #pragma once
 // TfrmIPClients: the open visit of every client of the current log file.
 //
-// For each line of an ordinary profile the IP aggregator asks TrackVisit whether the line opens a
-// new visit of its client. A visit ends when the client comes back after more than the visit
-// time-out, or at the save step (FlushVisits, the first flush); an ended visit is credited to the
-// length-of-visit and views-per-visit statistics and its exit page to the file statistics. The
+// For each line of a profile of any site type the IP aggregator asks TrackVisit whether the line
+// opens a new visit of its client. A visit ends when the client comes back after more than the
+// visit time-out, or at the save step (FlushVisits, the first flush); an ended visit is credited to
+// the length-of-visit and views-per-visit statistics and its exit page to the file statistics. The
 // tracker writes no table.
 //
 // Clients are keyed on the whole trimmed address (a long IPv6 address must not merge with another

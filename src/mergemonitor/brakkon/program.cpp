@@ -11,6 +11,7 @@
 #include "mergemonitor/aggregators/client_directory.h"
 #include "mergemonitor/brakkon/signal_pump.h"
 #include "mergemonitor/core/registry_settings.h"
+#include "mergemonitor/data/address_names.h"
 #include "mergemonitor/engine/files_read_lookup.h"
 #include "mergemonitor/engine/tdm4_tables.h"
 #include "mergemonitor/engine/tfrmbreakdown.h"
@@ -102,6 +103,8 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
   // once the profile table is open (FormCreate).
   shared::TMDM lookups(install);
   std::unique_ptr<agg::RangeClientDirectory> clients;
+  // The names of the address ranges of IPMasternew, given to unresolved clients at each save step.
+  std::unique_ptr<AddressNames> address_names;
   TDM4 statistics;
   Tdm4TableSet tables(statistics);
   TfrmProcessBrkdown::Parts parts;
@@ -109,8 +112,10 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
     // The global exclusion filter, read again for every profile so an edit takes effect.
     std::vector<std::string> skip_strings;
     if (auto lines = tdm.GetExcludeFilter(); lines.ok()) skip_strings = std::move(*lines);
-    return std::make_unique<TfrmBreakdown>(ctx, driver, statistics, prompt, std::move(skip_strings),
-                                           clients.get());
+    auto engine = std::make_unique<TfrmBreakdown>(ctx, driver, statistics, prompt,
+                                                  std::move(skip_strings), clients.get());
+    engine->SetAddressNames(address_names.get());
+    return engine;
   };
   parts.expand_macros = [&](std::string_view entry, std::string_view profile) {
     return shared::ExpandNameMacros(entry, profile, clock.Now());
@@ -153,6 +158,15 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
         clients = std::move(*directory);
       } else {
         notices.Inform("Error: the address ranges cannot be read: " + directory.status().message());
+      }
+    }
+    if (tdm.database() != nullptr) {
+      auto ranges = AddressNames::LoadRanges(*tdm.database());
+      if (ranges.ok()) {
+        address_names =
+            std::make_unique<AddressNames>(std::move(*ranges), shared::DefaultStoredValueKey());
+      } else {
+        notices.Inform("Error: the address names cannot be read: " + ranges.status().message());
       }
     }
     if (options.breakdown) {

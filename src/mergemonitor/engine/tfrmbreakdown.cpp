@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "mergemonitor/core/file_facts.h"
 #include "mergemonitor/core/progress_codes.h"
+#include "mergemonitor/data/address_names.h"
 #include "mergemonitor/data/profile_lists.h"
 #include "mergemonitor/engine/profile_settings.h"
 #include "mergemonitor/status/status_values.h"
@@ -416,6 +417,14 @@ void TfrmBreakdown::SaveData() {
   }
   stretch_start_ = stretch_end_ = 0;
   UpdateProfileDates();
+  ResolveClientNames();
+}
+
+void TfrmBreakdown::ResolveClientNames() {
+  if (address_names_ == nullptr || tables_.database() == nullptr) return;
+  const Result<int> resolved = address_names_->ResolveAddresses(*tables_.database());
+  if (!resolved.ok())
+    NoteFailure("the client addresses could not be resolved: " + resolved.status().message());
 }
 
 Status TfrmBreakdown::WriteStretch() {

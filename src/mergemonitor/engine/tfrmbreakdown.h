@@ -34,6 +34,7 @@
 namespace orv::merge {
 
 struct ProfileSettings;
+class AddressNames;
 
 class TfrmBreakdown final : public BreakdownEngine {
  public:
@@ -71,6 +72,10 @@ class TfrmBreakdown final : public BreakdownEngine {
   // are then reported, not read).
   void SetExtractor(ArchiveExtractor* extractor) { extractor_ = extractor; }
 
+  // The names of the address ranges that the save step gives the clients still unresolved (not
+  // owned; null: the clients keep their addresses as names).
+  void SetAddressNames(AddressNames* names) { address_names_ = names; }
+
   // LastError of the profile row = "dd mmm yyyy hh:mm AM/PM: " + message, LastScan = now.
   void SetLastError(std::string_view message);
 
@@ -97,6 +102,8 @@ class TfrmBreakdown final : public BreakdownEngine {
   Status WriteStretch();
   xbase::Table* FilesRead() const { return tables_.table("FilesRead"); }
   void UpdateProfileDates();
+  // Gives the unresolved clients of IPMain the names of their address ranges.
+  void ResolveClientNames();
 
   MergeContext& ctx_;
   BreakdownDriver& driver_;
@@ -105,6 +112,7 @@ class TfrmBreakdown final : public BreakdownEngine {
   std::vector<std::string> skip_strings_;
   agg::ClientDirectory* clients_ = nullptr;
   ArchiveExtractor* extractor_ = nullptr;
+  AddressNames* address_names_ = nullptr;
 
   bool automatic_ = false;
   bool quiet_ = false;

@@ -13,10 +13,15 @@ constexpr std::string_view kActivitySums =
 constexpr std::string_view kActivitySumsComplete =
     "sum(Complete.Hits) Hits, sum(Complete.PageViews) PageViews,sum(Complete.Clients) Clients,"
     "sum(Complete.nkb) NKB, sum(Complete.Clients) TheClients ";
-// The Interactive joins of the activity reports, after the date range and the row's own join.
-#define ORV_ACTIVITY_JOIN                                             \
-  " and Complete.IP = IP.IP and Complete.MyIndex = FilNames.MyIndex " \
-  " and Complete.RefIndex = Referer.RefIndex {17}{18}{20} "
+// The Interactive joins. A Complete row is one request: it meets the one FilNames row of its
+// file and, where a report shows client columns, the one IP row of its client on its day (IP
+// holds a row per client and day) and the client's IPMain row. Complete carries a referrer index
+// on the first row of a visit only, and Referer holds a row per day, referrer and entry page, so
+// the Interactive variants do not join Referer: such a join drops every other request of a visit
+// and counts a request once per day and entry page of its referrer.
+#define ORV_ACTIVITY_JOIN " and Complete.MyIndex = FilNames.MyIndex {17}{18} "
+#define ORV_CLIENT_JOIN \
+  " and Complete.IP = IP.IP and IP.DDate = str(int(Complete.DDateTime),5) and ip.ip = ipmain.ip "
 
 // Page reports, summary variant.
 constexpr std::string_view kPageJoin = "FileStat.MyIndex = FilNames.MyIndex {24}";
@@ -48,14 +53,13 @@ constexpr std::string_view kCompleteSums =
     "sum(Complete.nkb) NKB,sum(Complete.PageViews) ThePage";
 constexpr std::string_view kCompleteKeys =
     "Complete.MyIndex,FilNames.filename,FilNames.PageTitle, ";
-#define ORV_COMPLETE_JOIN                                        \
-  "Complete.MyIndex = FilNames.MyIndex and Complete.IP = IP.IP " \
-  " and Complete.RefIndex = Referer.RefIndex {17}{18}{20} and {12}"
-#define ORV_COMPLETE_TYPES " and trim(Complete.filetype) $ {28}"
+#define ORV_COMPLETE_JOIN "Complete.MyIndex = FilNames.MyIndex {17}{18} and {12}"
+// Pages only, as the summary variant counts them: a request of a page type that made a page view.
+#define ORV_COMPLETE_TYPES " and trim(Complete.filetype) $ {28} and Complete.PageViews <> 0"
 constexpr std::string_view kCompleteDailyKeys =
     "Complete.DDate,Complete.MyIndex MyIndex,FilNames.filename, ";
 constexpr std::string_view kCompleteDailyGroup = "Complete.MyIndex,Complete.DDate ";
-constexpr std::array<std::string_view, 6> kCompleteTables{"Complete", "Referer", "IP", "FilNames"};
+constexpr std::array<std::string_view, 6> kCompleteTables{"Complete", "FilNames"};
 constexpr std::array<std::string_view, 6> kPageTables{"FileStat", "FilNames"};
 
 constexpr PageTexts PageViewsPage(std::string_view key) {
@@ -91,7 +95,7 @@ constexpr ReportDef kRows[] = {
     {.name = "Hour of Day Activity",
      .variant = Variant::kInteractive,
      .family = Family::kActivity,
-     .tables = {"Complete", "IP", "Hours", "Referer", "FilNames"},
+     .tables = {"Complete", "Hours", "FilNames"},
      .keys = "Complete.dHour,Hours.Descript,",
      .aggregates = kActivitySumsComplete,
      .where = "{12} and Complete.DHour = Hours.dHour " ORV_ACTIVITY_JOIN,
@@ -116,7 +120,7 @@ constexpr ReportDef kRows[] = {
     {.name = "Day of Week Activity",
      .variant = Variant::kInteractive,
      .family = Family::kActivity,
-     .tables = {"Complete", "IP", "WeekDay", "Referer", "FilNames"},
+     .tables = {"Complete", "WeekDay", "FilNames"},
      .keys = "Complete.DOW,WeekDay.Descript,",
      .aggregates = kActivitySumsComplete,
      .where = "{12} and Complete.DOW = WeekDay.DOW " ORV_ACTIVITY_JOIN,
@@ -141,7 +145,7 @@ constexpr ReportDef kRows[] = {
     {.name = "Day of Month Activity",
      .variant = Variant::kInteractive,
      .family = Family::kActivity,
-     .tables = {"Complete", "IP", "Referer", "FilNames"},
+     .tables = {"Complete", "FilNames"},
      .keys = "Complete.DDate DDate,Complete.DOM DOM, ",
      .aggregates = kActivitySumsComplete,
      .where = "{12}" ORV_ACTIVITY_JOIN,
@@ -166,7 +170,7 @@ constexpr ReportDef kRows[] = {
     {.name = "Detail Daily Activity",
      .variant = Variant::kInteractive,
      .family = Family::kActivity,
-     .tables = {"Complete", "IP", "Referer", "FilNames"},
+     .tables = {"Complete", "FilNames"},
      .keys = "Complete.DDate DDate,",
      .aggregates = kActivitySumsComplete,
      .where = "{12}" ORV_ACTIVITY_JOIN,
@@ -191,7 +195,7 @@ constexpr ReportDef kRows[] = {
     {.name = "Detail Weekly Activity",
      .variant = Variant::kInteractive,
      .family = Family::kActivity,
-     .tables = {"Complete", "IP", "Referer", "FilNames"},
+     .tables = {"Complete", "FilNames"},
      .keys = "Complete.DWeekNo,",
      .aggregates = kActivitySumsComplete,
      .where = "{12}" ORV_ACTIVITY_JOIN,
@@ -216,7 +220,7 @@ constexpr ReportDef kRows[] = {
     {.name = "Detail Monthly Activity",
      .variant = Variant::kInteractive,
      .family = Family::kActivity,
-     .tables = {"Complete", "IP", "Referer", "FilNames"},
+     .tables = {"Complete", "FilNames"},
      .keys = "Complete.DYearMonth,",
      .aggregates = kActivitySumsComplete,
      .where = "{12}" ORV_ACTIVITY_JOIN,
@@ -271,19 +275,19 @@ constexpr ReportDef kRows[] = {
     {.name = "Group1",
      .variant = Variant::kInteractive,
      .family = Family::kWatchGroup,
-     .tables = {"Complete", "IP", "Referer", "FilNames"},
+     .tables = {"Complete", "FilNames"},
      .where = "{11}" ORV_ACTIVITY_JOIN,
      .handover = Handover::kNone},
     {.name = "Group2",
      .variant = Variant::kInteractive,
      .family = Family::kWatchGroup,
-     .tables = {"Complete", "IP", "Referer", "FilNames"},
+     .tables = {"Complete", "FilNames"},
      .where = "{11}" ORV_ACTIVITY_JOIN,
      .handover = Handover::kNone},
     {.name = "Group3",
      .variant = Variant::kInteractive,
      .family = Family::kWatchGroup,
-     .tables = {"Complete", "IP", "Referer", "FilNames"},
+     .tables = {"Complete", "FilNames"},
      .where = "{11}" ORV_ACTIVITY_JOIN,
      .handover = Handover::kNone},
 
@@ -295,7 +299,7 @@ constexpr ReportDef kRows[] = {
     {.name = "GeneralFirst",
      .variant = Variant::kInteractive,
      .family = Family::kGeneral,
-     .tables = {"Complete", "IP", "Referer", "FilNames"},
+     .tables = {"Complete", "FilNames"},
      .where = "{12}" ORV_ACTIVITY_JOIN},
 
     // Visits (the example of the skeleton).
@@ -594,9 +598,7 @@ constexpr ReportDef kRows[] = {
      .tables = kCompleteTables,
      .keys = kCompleteKeys,
      .aggregates = kCompleteSums,
-     .where = "Complete.MyIndex = FilNames.MyIndex and Complete.IP = IP.IP "
-              "and trim(FilNames.filename) like \"%favicon%\" "
-              " and Complete.RefIndex = Referer.RefIndex {17}{18}{20} and {12}",
+     .where = ORV_COMPLETE_JOIN " and trim(FilNames.filename) like \"%favicon%\" ",
      .group = "FilNames.filename ",
      .order = "ThePage desc ",
      .daily_keys = kCompleteDailyKeys,
@@ -610,6 +612,7 @@ constexpr ReportDef kRows[] = {
 };
 
 #undef ORV_ACTIVITY_JOIN
+#undef ORV_CLIENT_JOIN
 #undef ORV_PAGE_TYPES
 #undef ORV_STATIC_TEST
 #undef ORV_DYNAMIC_TEST

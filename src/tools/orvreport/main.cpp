@@ -20,19 +20,18 @@ constexpr orv::cli::Option kOptions[] = {
     orv::cli::Flag("list", 'l', "print the names of the reports and exit"),
     orv::cli::Valued("from", 0, "YYYYMMDD", "first day of the report period"),
     orv::cli::Valued("to", 0, "YYYYMMDD", "last day of the report period"),
-    orv::cli::Flag("interactive", 0, "the reports of an interactive site"),
 };
 
 constexpr orv::cli::Program kProgram{
     .name = "orvreport",
     .usage =
-        "orvreport [--from YYYYMMDD --to YYYYMMDD] [--interactive] PROFILE [REPORT]...\n"
-        "orvreport --list [--interactive]",
+        "orvreport [--from YYYYMMDD --to YYYYMMDD] PROFILE [REPORT]...\n"
+        "orvreport --list",
     .summary =
-        "Runs reports of the report catalogue over a profile's statistics and prints\n"
-        "their rows as CSV. Without REPORT names: every report. Report and profile names\n"
-        "are matched without regard to case. The installation root is ORVANTA_ROOT\n"
-        "(default /var/lib/orvanta).",
+        "Runs reports of the report catalogue over a profile's statistics, in the variant\n"
+        "of the profile's SITETYPE, and prints their rows as CSV. Without REPORT names:\n"
+        "every report. Report and profile names are matched without regard to case.\n"
+        "The installation root is ORVANTA_ROOT (default /var/lib/orvanta).",
     .options = kOptions,
     .details =
         "Exit status: 0 every report ran, 1 a report failed (its error on standard error),\n"
@@ -53,8 +52,7 @@ int main(int argc, char** argv) {
   const orv::cli::Arguments& args = parsed.arguments;
 
   orv::tools::ReportRequest request;
-  request.interactive = args.Has("interactive");
-  const std::vector<std::string> known = orv::tools::RunnableReports(request.interactive);
+  const std::vector<std::string> known = orv::tools::RunnableReports();
   if (args.Has("list")) {
     for (const std::string& name : known) std::cout << name << "\n";
     return 0;

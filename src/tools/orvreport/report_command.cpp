@@ -4,10 +4,13 @@
 #include <memory>
 #include <set>
 
+#include "base/ascii.h"
+#include "platform/xbase/table.h"
 #include "reportserver/data/foxpro_query_server.h"
 #include "reportserver/data/recording_reporter.h"
 #include "reportserver/data/report_catalogue.h"
 #include "reportserver/data/tfrmdatetraffic.h"
+#include "shared/datamain.h"
 #include "shared/tmdm.h"
 
 namespace orv::tools {
@@ -29,15 +32,27 @@ std::string PageTypeList(const std::string& base_folder) {
 
 }  // namespace
 
-std::vector<std::string> RunnableReports(bool interactive) {
+std::vector<std::string> RunnableReports() {
   std::vector<std::string> names;
   std::set<std::string_view> seen;
   for (const report::ReportDef& def : report::ReportCatalogue()) {
     if (def.family == report::Family::kNoQuery) continue;
-    if (report::FindReport(def.name, interactive) == nullptr) continue;
     if (seen.insert(def.name).second) names.emplace_back(def.name);
   }
   return names;
+}
+
+Result<std::string> ProfileSiteType(const std::string& base_folder, const std::string& profile) {
+  xbase::DatabaseOptions options;
+  options.read_only = true;
+  auto db = shared::OpenDatamain(base_folder, options);
+  if (!db.ok()) return db.status();
+  auto site = xbase::Table::Open(**db, "sSite");
+  if (!site.ok()) return site.status();
+  auto found = (*site)->Locate("DESCRIPT", profile, {.no_case = true});
+  if (!found.ok()) return found.status();
+  if (!*found) return Status::NotFound("Datamain has no profile named " + profile);
+  return std::string(ascii::Trim((*site)->GetString("SITETYPE")));
 }
 
 Status RunReports(const ReportRequest& request, std::ostream& out, std::ostream& err) {
@@ -46,6 +61,8 @@ Status RunReports(const ReportRequest& request, std::ostream& out, std::ostream&
   std::error_code ec;
   if (!std::filesystem::is_regular_file(db, ec))
     return Status::NotFound("profile " + request.profile + " has no statistics yet: " + db);
+  auto site_type = ProfileSiteType(request.base_folder, request.profile);
+  if (!site_type.ok()) return site_type.status();
 
   const bool every_day = request.first_day == 0 && request.last_day == 0;
   const std::int64_t first = every_day ? kFirstDayEver : request.first_day;
@@ -53,10 +70,12 @@ Status RunReports(const ReportRequest& request, std::ostream& out, std::ostream&
   const std::string page_types = PageTypeList(request.base_folder);
 
   Status first_failure;
-  for (const std::string& name : request.reports) {
+  const std::vector<std::string> names =
+      request.reports.empty() ? RunnableReports() : request.reports;
+  for (const std::string& name : names) {
     report::RecordingReporter reporter(request.base_folder, request.profile);
     reporter.SetPeriod(first, last);
-    reporter.Request().site_type = request.interactive ? "Interactive" : "";
+    reporter.Request().site_type = *site_type;
     reporter.Request().query_pieces[report::QueryPieces::kPageTypes] =
         report::SqlFragment::Param(page_types);
     reporter.layouts().Add({.emfname = name, .descript = name});

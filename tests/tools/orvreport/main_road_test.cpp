@@ -71,7 +71,7 @@ BrakkonRoot* MainRoad::root_ = nullptr;
 TEST_F(MainRoad, EveryReportRunsOverTheMergedSamples) {
   ASSERT_GT(root_->Hits("Demo"), 2000) << "the samples hold over two thousand counted requests";
   ReportRequest request{
-      .base_folder = root_->root().string(), .profile = "Demo", .reports = RunnableReports(false)};
+      .base_folder = root_->root().string(), .profile = "Demo", .reports = RunnableReports()};
   std::ostringstream out, err;
   const Status s = RunReports(request, out, err);
   EXPECT_TRUE(s.ok()) << s.ToString() << "\n" << err.str();

@@ -1,0 +1,318 @@
+// The report catalogue over profiles merged by the real brakkon program from one small combined
+// log (tests/fixtures/reportserver/catalogue/access_log): "Shop" of the ordinary site type and
+// "Live" of the site type "Interactive", over the same lines. Every report case runs in the
+// variant of its profile's type and must return the rows of its query, with sums that agree with
+// the tables the rows come from; the Interactive variants must agree with the Complete table and
+// with the summary variants.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "brakkon_harness.h"
+#include "mergemonitor/data/address_names.h"
+#include "reportserver/data/foxpro_query_server.h"
+#include "reportserver/data/recording_reporter.h"
+#include "reportserver/data/tfrmdatetraffic.h"
+#include "tools/orvreport/report_command.h"
+
+namespace orv::report {
+namespace {
+
+using merge::testing::BrakkonRoot;
+namespace fs = std::filesystem;
+
+const fs::path kLog =
+    fs::path(ORV_SOURCE_DIR) / "tests" / "fixtures" / "reportserver" / "catalogue" / "access_log";
+
+// The two days of the log (4 and 5 March 2024) as whole-day numbers.
+constexpr std::int64_t kFirstDay = 45355;
+constexpr std::int64_t kLastDay = 45356;
+
+// The rows of a CSV text: the first line the column names.
+struct Rows {
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+
+  static Rows Parse(const std::string& csv) {
+    Rows out;
+    std::istringstream in(csv);
+    std::string line;
+    bool head = true;
+    while (std::getline(in, line)) {
+      std::vector<std::string> cells;
+      std::string cell;
+      bool quoted = false;
+      for (char c : line) {
+        if (c == '"') {
+          quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+          cells.push_back(cell);
+          cell.clear();
+        } else {
+          cell.push_back(c);
+        }
+      }
+      cells.push_back(cell);
+      if (head) {
+        out.columns = std::move(cells);
+        head = false;
+      } else {
+        out.rows.push_back(std::move(cells));
+      }
+    }
+    return out;
+  }
+  int Index(std::string_view name) const {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (ascii::EqualsIgnoreCase(columns[i], name)) return static_cast<int>(i);
+    return -1;
+  }
+  // The trimmed values of a column, in row order; empty when there is no such column.
+  std::vector<std::string> Column(std::string_view name) const {
+    std::vector<std::string> out;
+    const int i = Index(name);
+    if (i < 0) return out;
+    for (const auto& r : rows) out.emplace_back(ascii::Trim(r[static_cast<std::size_t>(i)]));
+    return out;
+  }
+  double Sum(std::string_view name) const {
+    double total = 0;
+    for (const std::string& v : Column(name)) total += v.empty() ? 0 : std::stod(v);
+    return total;
+  }
+};
+
+struct RunOutcome {
+  std::string error;
+  bool page = false;
+  bool has_data = false;
+  Rows rows;
+  PageRequest request;
+};
+
+class MergedCatalogue : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new BrakkonRoot("catalogue");
+    AddAddressNames();
+    root_->AddProfile("Shop", {{"LOGINDIR", kLog.string()}});
+    root_->AddProfile("Live", {{"LOGINDIR", kLog.string()}, {"SITETYPE", "Interactive"}});
+    const merge::testing::RunResult run = root_->Run();
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  static void TearDownTestSuite() {
+    delete root_;
+    root_ = nullptr;
+  }
+
+  // Ten named address ranges in IPMasternew (fewer leave every client unresolved): 10.0.0.0/24
+  // is "Example Net", the others lie elsewhere.
+  static void AddAddressNames() {
+    auto db = shared::OpenDatamain(root_->root());
+    ASSERT_TRUE(db.ok()) << db.status().ToString();
+    auto table = xbase::Table::Open(**db, "IPMasternew");
+    ASSERT_TRUE(table.ok()) << table.status().ToString();
+    for (int i = 0; i < 10; ++i) {
+      const std::string first = i == 0 ? "10.0.0.0" : "172.16." + std::to_string(i) + ".0";
+      const std::string last = i == 0 ? "10.0.0.255" : "172.16." + std::to_string(i) + ".255";
+      const std::string name = i == 0 ? "Example Net" : "Range " + std::to_string(i);
+      xbase::Table& t = **table;
+      ASSERT_TRUE(t.Append().ok());
+      ASSERT_TRUE(t.SetDouble("INTIPSTART", static_cast<double>(shared::IpToNumber(first))).ok());
+      ASSERT_TRUE(t.SetDouble("INTIPEND", static_cast<double>(shared::IpToNumber(last))).ok());
+      // The cipher is its own inverse: deciphering the plain name enciphers it.
+      ASSERT_TRUE(
+          t.SetBytes("IPENCRYPT", merge::DecipherName(name, shared::DefaultStoredValueKey())).ok());
+      ASSERT_TRUE(t.Post().ok());
+    }
+    ASSERT_TRUE((*table)->Close().ok());
+  }
+
+  // Runs one report over a profile, in the variant of the profile's SITETYPE.
+  static RunOutcome Run(const std::string& profile, const std::string& name,
+                        const std::function<void(ReportRequestState&)>& prepare = {}) {
+    RecordingReporter reporter(root_->root().string(), profile);
+    reporter.SetPeriod(kFirstDay, kLastDay);
+    auto site_type = tools::ProfileSiteType(root_->root().string(), profile);
+    EXPECT_TRUE(site_type.ok()) << site_type.status().ToString();
+    reporter.Request().site_type = site_type.ok() ? *site_type : std::string();
+    reporter.Request().query_pieces[QueryPieces::kPageTypes] =
+        SqlFragment::Param(std::string(".html.htm.php."));
+    reporter.Paging().page_size = 500;
+    reporter.layouts().Add({.emfname = name, .descript = name});
+    if (prepare) prepare(reporter.Request());
+    TfrmDateTraffic engine(FoxProFactory(root_->root().string()));
+    engine.SetReporter(&reporter);
+    engine.BuildReportData(name);
+    RunOutcome out;
+    out.error = engine.ErrorText();
+    if (!reporter.pages().empty()) {
+      const RecordedPage& p = reporter.pages().back();
+      out.page = true;
+      out.has_data = p.has_data;
+      out.rows = Rows::Parse(p.result_csv);
+      out.request = p.request;
+    }
+    return out;
+  }
+
+  static std::int64_t Scalar(const std::string& profile, const std::string& sql) {
+    return root_->QueryInt(profile, sql.c_str());
+  }
+
+  static BrakkonRoot* root_;
+};
+BrakkonRoot* MergedCatalogue::root_ = nullptr;
+
+TEST_F(MergedCatalogue, InteractiveMergeFillsTheVisitTables) {
+  // The same log gives both profile types the same visit statistics.
+  for (const char* table : {"Referer", "Browser", "Platform", "SearchEn", "VisLast200", "xReferer",
+                            "XIPCountry", "ViewsPerVisit", "LengthOfVisit", "IP", "IPMain"}) {
+    SCOPED_TRACE(table);
+    const std::string count = std::string("SELECT count(*) FROM ") + table + " WHERE _DELETED = 0";
+    EXPECT_GT(Scalar("Live", count), 0);
+    EXPECT_EQ(Scalar("Live", count), Scalar("Shop", count));
+  }
+  const char* visits = "SELECT sum(CLIENTS) FROM ViewsPerVisit";
+  EXPECT_EQ(Scalar("Live", visits), Scalar("Shop", visits));
+  EXPECT_EQ(Scalar("Live", visits), 8) << "eight visits in the log";
+  // Every client and day carries the client's country, as in the ordinary merge.
+  EXPECT_EQ(Scalar("Live", "SELECT count(*) FROM IP WHERE trim(COUNTRYCOD) = ''"), 0);
+}
+
+TEST_F(MergedCatalogue, TheSaveStepNamesClientsFromTheAddressRanges) {
+  for (const char* profile : {"Shop", "Live"}) {
+    SCOPED_TRACE(profile);
+    EXPECT_EQ(Scalar(profile,
+                     "SELECT count(*) FROM IPMain WHERE trim(IPRESOLVED) = 'Example Net' AND "
+                     "RESOLVED = 1 AND IP LIKE '10.0.0.%'"),
+              4);
+    // A client outside every range keeps its address as its name.
+    EXPECT_EQ(Scalar(profile, "SELECT count(*) FROM IPMain WHERE trim(IPRESOLVED) = '66.249.66.1'"),
+              1);
+  }
+}
+
+// One case per report and profile: the key column's values in row order, and sums of result
+// columns that must equal a query over the profile's tables.
+struct SumCheck {
+  const char* column;
+  const char* table_sql;  // one number over the profile's tables
+};
+struct ReportCase {
+  const char* report;
+  const char* profile;
+  const char* key_column;
+  std::vector<std::string> keys;
+  std::vector<SumCheck> sums;
+};
+
+constexpr const char* kCompleteHits = "SELECT sum(HITS) FROM Complete WHERE _DELETED = 0";
+constexpr const char* kPageViewsOfPages =
+    "SELECT sum(PAGEVIEWS) FROM FileStat WHERE _DELETED = 0 AND PAGEVIEWS <> 0 AND "
+    "trim(FILETYPE) IN ('.html', '.htm', '.php')";
+
+std::vector<ReportCase> ActivityAndPageCases() {
+  std::vector<ReportCase> cases;
+  for (const char* profile : {"Shop", "Live"}) {
+    cases.push_back({"Detail Daily Activity",
+                     profile,
+                     "DDate",
+                     {"20240304", "20240305"},
+                     {{"Hits", kCompleteHits}}});
+    cases.push_back({"Hour of Day Activity",
+                     profile,
+                     "dHour",
+                     {"07", "08", "09", "10", "11", "12", "13"},
+                     {{"Hits", kCompleteHits}}});
+    cases.push_back(
+        {"Day of Week Activity", profile, "DOW", {"1", "2"}, {{"Hits", kCompleteHits}}});
+    cases.push_back(
+        {"Detail Monthly Activity", profile, "DYearMonth", {"202403"}, {{"Hits", kCompleteHits}}});
+    cases.push_back(
+        {"Day of Month Activity", profile, "DOM", {"04", "05"}, {{"Hits", kCompleteHits}}});
+    cases.push_back({"Top Pages", profile, "TheFilename", {}, {{"ThePage", kPageViewsOfPages}}});
+  }
+  return cases;
+}
+
+void CheckCase(const ReportCase& c, const RunOutcome& got,
+               const std::function<std::int64_t(const std::string&, const std::string&)>& scalar) {
+  EXPECT_EQ(got.error, "");
+  ASSERT_TRUE(got.page) << "no page";
+  EXPECT_TRUE(got.has_data);
+  if (!c.keys.empty()) {
+    EXPECT_EQ(got.rows.Column(c.key_column), c.keys);
+  }
+  EXPECT_FALSE(got.rows.rows.empty());
+  for (const SumCheck& s : c.sums) {
+    SCOPED_TRACE(s.column);
+    EXPECT_EQ(static_cast<std::int64_t>(got.rows.Sum(s.column)), scalar(c.profile, s.table_sql));
+  }
+}
+
+TEST_F(MergedCatalogue, ReportsReturnTheRowsOfTheirQueriesInTheVariantOfTheProfile) {
+  for (const ReportCase& c : ActivityAndPageCases()) {
+    SCOPED_TRACE(std::string(c.report) + " / " + c.profile);
+    CheckCase(c, Run(c.profile, c.report), &MergedCatalogue::Scalar);
+  }
+}
+
+TEST_F(MergedCatalogue, InteractivePageReportsAgreeWithTheSummaryVariant) {
+  for (const char* report : {"Top Static Pages", "Top Dynamic Pages", "Least Requested Pages"}) {
+    SCOPED_TRACE(report);
+    const RunOutcome shop = Run("Shop", report);
+    const RunOutcome live = Run("Live", report);
+    ASSERT_EQ(shop.error, "");
+    ASSERT_EQ(live.error, "");
+    std::map<std::string, std::string> shop_views, live_views;
+    const auto sf = shop.rows.Column("filename"), sv = shop.rows.Column("ThePage");
+    const auto lf = live.rows.Column("filename"), lv = live.rows.Column("ThePage");
+    if (std::string(report) != "Top Dynamic Pages") {
+      ASSERT_FALSE(sf.empty());
+    }
+    for (std::size_t i = 0; i < sf.size(); ++i) shop_views[sf[i]] = sv[i];
+    for (std::size_t i = 0; i < lf.size(); ++i) live_views[lf[i]] = lv[i];
+    EXPECT_EQ(live_views, shop_views);
+  }
+}
+
+TEST_F(MergedCatalogue, DetailDailyActivityOfAPeriodCountsTheCompleteTableOfThatPeriod) {
+  for (const char* profile : {"Shop", "Live"}) {
+    SCOPED_TRACE(profile);
+    const RunOutcome got = Run(profile, "Detail Daily Activity", [](ReportRequestState& st) {
+      st.query_pieces.SetPeriod(kLastDay, kLastDay);
+    });
+    ASSERT_EQ(got.error, "");
+    EXPECT_EQ(got.rows.Column("DDate"), (std::vector<std::string>{"20240305"}));
+    EXPECT_EQ(static_cast<std::int64_t>(got.rows.Sum("Hits")),
+              Scalar(profile,
+                     "SELECT sum(HITS) FROM Complete WHERE _DELETED = 0 AND "
+                     "DDATETIME >= 45356 AND DDATETIME < 45357"));
+  }
+}
+
+TEST_F(MergedCatalogue, TheReportCommandTakesTheVariantFromTheProfile) {
+  EXPECT_EQ(tools::ProfileSiteType(root_->root().string(), "Live").value_or(""), "Interactive");
+  EXPECT_EQ(tools::ProfileSiteType(root_->root().string(), "Shop").value_or(""), "Fast");
+  EXPECT_EQ(tools::ProfileSiteType(root_->root().string(), "Nobody").status().code(),
+            Code::kNotFound);
+  // "Top Static Pages" of an Interactive profile reads Complete and lists its index first; the
+  // summary variant reads FileStat and lists the file name first.
+  for (const auto& [profile, first_column] : std::vector<std::pair<std::string, std::string>>{
+           {"Live", "MYINDEX"}, {"Shop", "FILENAME"}}) {
+    SCOPED_TRACE(profile);
+    tools::ReportRequest request{
+        .base_folder = root_->root().string(), .profile = profile, .reports = {"Top Static Pages"}};
+    std::ostringstream out, err;
+    ASSERT_TRUE(tools::RunReports(request, out, err).ok()) << err.str();
+    const std::string head = "== Top Static Pages\n" + first_column + ",";
+    EXPECT_EQ(out.str().rfind(head, 0), 0u) << out.str();
+  }
+}
+
+}  // namespace
+}  // namespace orv::report
