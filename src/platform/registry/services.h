@@ -32,8 +32,36 @@ void WriteKeyValue(Registry& reg, std::string_view key, std::string_view name,
 std::string ReadRegValue(const Registry& reg, std::string_view key, std::string_view name,
                          std::string_view fallback);
 
+// The settings helpers of the report side, the objects and the services: the same reads and
+// writes under the names those programs use, with no fallback key. Each call opens nothing of
+// its own beyond the store's read or write; nothing is cached, so a value written by another
+// program is seen by the next read.
+//
+// The stored value under the full key path, as stored, or fallback when missing or unreadable.
+std::string ReadMachineSetting(const Registry& reg, std::string_view key, std::string_view name,
+                               std::string_view fallback);
+// Writes the value under the full key path, creating the key; a failed write is ignored (a
+// caller that must know reads the value back).
+void WriteMachineSetting(Registry& reg, std::string_view key, std::string_view name,
+                         std::string_view value);
+// The value under kOrvantaKey + section, trimmed of leading and trailing blanks (a value of
+// blanks reads as empty), or fallback when missing.
+std::string ReadProductSetting(const Registry& reg, std::string_view section, std::string_view name,
+                               std::string_view fallback);
+// Writes under kOrvantaKey + section; a failed write is ignored.
+void WriteProductSetting(Registry& reg, std::string_view section, std::string_view name,
+                         std::string_view value);
+// ReadProductSetting of section "Control" with an empty fallback.
+std::string ReadControlSetting(const Registry& reg, std::string_view name);
+
+// The key of the page-title lookup program's one setting (Control\ShowTitleLookup).
+inline constexpr std::string_view kOldProductKey = "SOFTWARE\\Orvix\\Version 8.0.0.0\\";
+// As ReadProductSetting, under kOldProductKey + section.
+std::string ReadOldProductSetting(const Registry& reg, std::string_view section,
+                                  std::string_view name, std::string_view fallback);
+
 // A setting of a section, trimmed: the value under kOrvantaKey + section, else the one under
-// kFallbackKey + section, else fallback. Never fails.
+// kFallbackKey + section, else fallback. Never fails. (The merge monitor's reader.)
 std::string ReadSetting(const Registry& reg, std::string_view section, std::string_view name,
                         std::string_view fallback);
 
