@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "shared/site_folders.h"
 
 namespace orv::merge {
 
@@ -15,10 +16,10 @@ namespace orv::merge {
 class BreakdownDriver {
  public:
   virtual ~BreakdownDriver() = default;
-  // Install folder with a trailing "/", the profile's name and its site folder (no trailing "/").
+  // Install folder with a trailing "/", the profile's name and its folders.
   virtual const std::string& InstallFolder() const = 0;
   virtual const std::string& ProfileName() const = 0;
-  virtual std::string SiteFolder() const = 0;
+  virtual const shared::SiteFolders& Folders() const = 0;
   // The driver's stop flag: once set, the engine ends its loops at the next check.
   virtual bool Stopped() const = 0;
   virtual void SetStopped() = 0;
@@ -52,7 +53,7 @@ class BreakdownEngine {
   // Breaks down every file of `folder` (the extraction of an archive, the downloaded files).
   virtual void ProcessFiles(const std::string& folder, const std::string& log_folder) = 0;
   // The whole merge of the downloaded files of a profile (UnProcessed, LogFiles).
-  virtual void ProcessProfile(const std::string& base_folder) = 0;
+  virtual void ProcessProfile() = 0;
   // The save step: every sum and the resume positions of the files read, in one transaction.
   virtual void SaveData() = 0;
   // The end of a profile's files: "Ready" unless stopped.

@@ -25,9 +25,6 @@ struct MergeContext {
   ProfileTable& sites;
 
   std::string DatamainFolder() const { return install_folder + "Datamain"; }
-  std::string SiteFolder(const std::string& profile) const {
-    return install_folder + "Sites/" + profile;
-  }
 };
 
 }  // namespace orv::merge

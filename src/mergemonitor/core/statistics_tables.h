@@ -2,7 +2,7 @@
 // The statistics tables of one profile (Sites/<profile>/Data/statistics.db) as one set: opened,
 // emptied and closed together by the driver, written by the engine and its aggregators.
 
-#include <string>
+#include <filesystem>
 
 #include "base/status.h"
 
@@ -17,7 +17,7 @@ class StatisticsTables {
  public:
   virtual ~StatisticsTables() = default;
   // Opens the whole set in `data_folder`. A failure leaves every table closed.
-  virtual Status OpenAll(const std::string& data_folder) = 0;
+  virtual Status OpenAll(const std::filesystem::path& data_folder) = 0;
   virtual bool IsOpen() const = 0;
   // Empties every table of the set (a rebuild). A table that cannot be emptied is returned with
   // its name; the rebuild must then stop.

@@ -57,7 +57,8 @@ bool IsTypeInList(std::string_view file_type, std::string_view dots) {
   return false;
 }
 
-ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string& site_folder,
+ProfileSettings ReadProfileSettings(const ProfileTable& sites,
+                                    const std::filesystem::path& data_folder,
                                     const ExtensionLists& lists) {
   ProfileSettings s;
   s.method = Trimmed(sites, "Method");
@@ -81,7 +82,7 @@ ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string
   p.download_extensions = lists.file;
   p.keep_query_pages = lists.keep_query_pages;
   s.page_types = lists.document;
-  p.cookie_file = site_folder + "/Data/Cookie.txt";
+  p.cookie_file = (data_folder / "Cookie.txt").string();
 
   agg::RunSettings& r = s.run;
   r.interactive = s.interactive;

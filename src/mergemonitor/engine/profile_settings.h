@@ -2,6 +2,7 @@
 // The settings of a profile row that the engine reads once per profile run.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,10 @@ struct ExtensionLists {
 // one, and the failure is returned beside it in `failure` (the caller reports it).
 ExtensionLists ReadExtensionLists(const std::string& install_folder, std::string* failure);
 
-// Reads the current row of `sites`. `site_folder` is Sites/<profile> (for the cookie file).
-ProfileSettings ReadProfileSettings(const ProfileTable& sites, const std::string& site_folder,
+// Reads the current row of `sites`. `data_folder` is the profile's Data folder (for the cookie
+// file).
+ProfileSettings ReadProfileSettings(const ProfileTable& sites,
+                                    const std::filesystem::path& data_folder,
                                     const ExtensionLists& lists);
 
 // True when `file_type` (".htm") is one of the ".ext." list `dots`, without regard to case.

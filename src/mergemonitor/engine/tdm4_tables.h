@@ -9,7 +9,9 @@ namespace orv::merge {
 class Tdm4TableSet final : public StatisticsTables {
  public:
   explicit Tdm4TableSet(TDM4& set) : set_(set) {}
-  Status OpenAll(const std::string& data_folder) override { return set_.OpenAll(data_folder); }
+  Status OpenAll(const std::filesystem::path& data_folder) override {
+    return set_.OpenAll(data_folder);
+  }
   bool IsOpen() const override { return set_.is_open(); }
   Status EmptyAll() override { return set_.EmptyAll(); }
   void CloseAll() override { set_.CloseAll(); }

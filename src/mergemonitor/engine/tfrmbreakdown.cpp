@@ -59,7 +59,7 @@ void TfrmBreakdown::LoadProfileSettings() {
   const ExtensionLists lists = ReadExtensionLists(ctx_.install_folder, &failure);
   if (!failure.empty()) NoteFailure("the lookup lists cannot be read: " + failure);
   settings_ = std::make_unique<ProfileSettings>(
-      ReadProfileSettings(ctx_.sites, driver_.SiteFolder(), lists));
+      ReadProfileSettings(ctx_.sites, driver_.Folders().data, lists));
   run_settings_ = settings_->run;
   page_types_ = DottedList(settings_->page_types);
   // The lookup lists the aggregators use (search engines, host categories).
@@ -68,7 +68,7 @@ void TfrmBreakdown::LoadProfileSettings() {
   filters_.Load(settings_->filters);
   parser_ = std::make_unique<LineParser>(settings_->parser, &cookies_, &prompt_);
   parser_->set_prompt_suppressed(ctx_.state.unknown_date_prompt_off);
-  const std::string cookie_file = driver_.SiteFolder() + "/Data/Cookie.txt";
+  const std::string& cookie_file = settings_->parser.cookie_file;
   if (settings_->parser.uses_cookies && fs::exists(cookie_file)) {
     const Status loaded = cookies_.LoadFromFile(cookie_file);
     if (!loaded.ok()) NoteFailure("the cookie list could not be read: " + loaded.message());
@@ -78,7 +78,7 @@ void TfrmBreakdown::LoadProfileSettings() {
 Status TfrmBreakdown::EnsureRun() {
   if (!settings_) LoadProfileSettings();
   if (!tables_.is_open()) {
-    ORV_RETURN_IF_ERROR(tables_.OpenAll(driver_.SiteFolder() + "/Data"));
+    ORV_RETURN_IF_ERROR(tables_.OpenAll(driver_.Folders().data));
   }
   xbase::Database* db = tables_.database();
   if (FilesRead() == nullptr) return Status::NotFound("the resume table FilesRead is not open");
@@ -225,7 +225,7 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   companions_.Close();
   ctx_.state.unknown_date_prompt_off = parser_->prompt_suppressed();
   last_position_ = position;
-  const Status closed = reader_.CloseLog(driver_.SiteFolder());
+  const Status closed = reader_.CloseLog(driver_.Folders().data);
   if (!closed.ok()) NoteFailure(closed.message());
   return result;
 }
@@ -246,7 +246,7 @@ void TfrmBreakdown::PrimeParser(const std::string& path, std::int64_t offset_byt
       scratch.Reset();
       if (parser_->ParseLine(primer.line(), scratch) == ParseResult::kLine) break;
     }
-    primer.CloseLog(driver_.SiteFolder()).IgnoreOnPurpose();  // nothing of the primer is kept
+    primer.CloseLog(driver_.Folders().data).IgnoreOnPurpose();  // nothing of the primer is kept
   }
   // The map in force at the resume position (a W3C header met in mid-file included).
   if (!ascii::Trim(q_values).empty()) SetColumnMap(parser_->column_map(), q_values);
@@ -276,7 +276,7 @@ void TfrmBreakdown::OpenCompanions(const std::string& path, std::int64_t offset_
     if (next != NextLineResult::kLine || replay.LinePosition() > offset_bytes) break;
     companions_.Take(replay.line().text);
   }
-  replay.CloseLog(driver_.SiteFolder()).IgnoreOnPurpose();  // nothing of the replay is kept
+  replay.CloseLog(driver_.Folders().data).IgnoreOnPurpose();  // nothing of the replay is kept
 }
 
 void TfrmBreakdown::ProcessFiles(const std::string& folder, const std::string& /*log_folder*/) {
@@ -304,17 +304,16 @@ void TfrmBreakdown::ProcessFiles(const std::string& folder, const std::string& /
   }
 }
 
-void TfrmBreakdown::ProcessProfile(const std::string& base_folder) {
+void TfrmBreakdown::ProcessProfile() {
   if (busy_) return;
   busy_ = true;
   if (!settings_) LoadProfileSettings();
-  const std::string site = driver_.SiteFolder();
+  const shared::SiteFolders& folders = driver_.Folders();
   const std::string& method = settings_->method;
   const bool resume_ftp = MethodIs(method, "AutoResumeFTP");
-  const std::string unprocessed = site + "/UnProcessed";
-  const std::string extract =
-      base_folder + "Sites/" + driver_.ProfileName() + (resume_ftp ? "/UnProcessed" : "/Extract");
-  const std::string log_folder = site + "/LogFiles";
+  const std::string unprocessed = folders.unprocessed.string();
+  const std::string extract = (resume_ftp ? folders.unprocessed : folders.extract).string();
+  const std::string log_folder = folders.log_files.string();
   std::error_code ec;
 
   if (!resume_ftp) {
@@ -323,9 +322,8 @@ void TfrmBreakdown::ProcessProfile(const std::string& base_folder) {
       if (!fs::exists(target, ec)) fs::copy_file(fs::path(log_folder) / name, target, ec);
     }
   }
-  for (const std::string& name :
-       SortedFiles(base_folder + "Sites/" + driver_.ProfileName() + "/HTML"))
-    fs::remove(fs::path(site) / "HTML" / name, ec);
+  for (const std::string& name : SortedFiles(folders.html.string()))
+    fs::remove(folders.html / name, ec);
 
   ResetAggregators();
   for (const std::string& listed : SortedFiles(unprocessed)) {
@@ -386,7 +384,7 @@ void TfrmBreakdown::ProcessProfile(const std::string& base_folder) {
     } else if (!resume_ftp) {
       fs::remove(path, ec);
     }
-    ProcessFiles(extract, base_folder + "Sites/" + driver_.ProfileName() + "/LogFiles");
+    ProcessFiles(extract, log_folder);
   }
   SaveData();
   FinishProfile();
@@ -489,7 +487,7 @@ void TfrmBreakdown::FinishProfile() {
 
 void TfrmBreakdown::SaveCookies() {
   if (!settings_ || !settings_->parser.uses_cookies) return;
-  const Status saved = cookies_.SaveToFile(driver_.SiteFolder() + "/Data/Cookie.txt");
+  const Status saved = cookies_.SaveToFile(settings_->parser.cookie_file);
   if (!saved.ok()) NoteFailure("the cookie list could not be saved: " + saved.message());
 }
 

@@ -60,7 +60,7 @@ class TfrmBreakdown final : public BreakdownEngine {
   void ResetAggregators() override;
   std::int64_t ProcessFile(const std::string& path, int number, int count) override;
   void ProcessFiles(const std::string& folder, const std::string& log_folder) override;
-  void ProcessProfile(const std::string& base_folder) override;
+  void ProcessProfile() override;
   void SaveData() override;
   void FinishProfile() override;
   void SaveCookies() override;

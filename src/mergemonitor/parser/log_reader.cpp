@@ -297,12 +297,12 @@ NextLineResult LogReader::NextLine() {
   return NextLineResult::kLine;
 }
 
-Status LogReader::CloseLog(const std::filesystem::path& site_folder) {
+Status LogReader::CloseLog(const std::filesystem::path& data_folder) {
   if (fd_ < 0) return Status::Ok();
   Status result;
   const std::string base = ascii::Lower(std::filesystem::path(file_name_).filename().string());
   if (base == "access" || base == "access-log" || base == "access_log") {
-    const std::filesystem::path target = site_folder / "Data" / "AccessData.txt";
+    const std::filesystem::path target = data_folder / "AccessData.txt";
     std::error_code ec;
     if (!std::filesystem::exists(target, ec)) {
       char head[kAccessDataBytes];

@@ -82,9 +82,9 @@ class LogReader {
   bool is_open() const noexcept { return fd_ >= 0; }
 
   // Closes the file. When its name (without folder, lower case) is "access", "access-log" or
-  // "access_log", the first 256 bytes of the file are written to site_folder/Data/AccessData.txt
+  // "access_log", the first 256 bytes of the file are written to data_folder/AccessData.txt
   // unless that file exists. A failed write is returned (the file is closed in every case).
-  Status CloseLog(const std::filesystem::path& site_folder);
+  Status CloseLog(const std::filesystem::path& data_folder);
 
  private:
   bool Refill();  // false at end of file or on a read error (read_error_ set)

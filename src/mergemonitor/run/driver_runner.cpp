@@ -28,7 +28,7 @@ std::string DriverRunner::RunProfileDriver(const std::string& profile, double la
     driver.automatic = true;
     driver.quiet = true;
     driver.SendProgress("Parsing...", progress_code::kText);
-    const Status opened = tables_.OpenAll(driver.SiteFolder() + "/Data");
+    const Status opened = tables_.OpenAll(driver.Folders().data);
     if (opened.ok()) {
       driver.Run(/*rebuild=*/false);
     } else {

@@ -149,7 +149,7 @@ void TfrmMergeIt::MergeAllProfiles() {
     resume_profile_ = descript;
     Log(" Stage 2: Updating Site " + descript);
     const Status folders =
-        shared::CreateSiteFolders(ctx_.install_folder, descript, /*keep_existing=*/true);
+        shared::CreateSiteFolders(ctx_.install_folder, descript, /*keep_existing=*/true).status();
     if (!folders.ok()) {
       Log("  Error: " + folders.message());
       SetProfileError(folders.message());

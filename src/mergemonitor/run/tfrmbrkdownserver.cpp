@@ -38,11 +38,11 @@ std::string TfrmBrkdownServer::Button1Click() {
   }
   driver_->scheduled = called_from_schedule;
   label1_ = dt::FormatDateTime("hh:mm:ss AM/PM", ctx_.clock.Now());
-  if (!std::filesystem::is_directory(driver_->SiteFolder())) {
+  if (!std::filesystem::is_directory(driver_->Folders().site)) {
     driver_->Run(/*rebuild=*/true);  // reports the missing site folder (code 1190)
-    return "the site folder " + driver_->SiteFolder() + " does not exist";
+    return "the site folder " + driver_->Folders().site.string() + " does not exist";
   }
-  const Status opened = tables_.OpenAll(driver_->SiteFolder() + "/Data");
+  const Status opened = tables_.OpenAll(driver_->Folders().data);
   if (opened.ok()) {
     driver_->Run(/*rebuild=*/true);
   } else {

@@ -13,6 +13,7 @@
 #include "mergemonitor/run/log_folders.h"
 #include "mergemonitor/run/tfrmmainclient3000.h"
 #include "platform/datetime/format.h"
+#include "shared/site_folders.h"
 
 namespace orv::merge {
 namespace fs = std::filesystem;
@@ -131,7 +132,12 @@ bool TfrmMergeIt::NoNewData(const std::string& profile, std::string folder) {
     Log("Folder: " + folder + " could not be opened");
     return true;
   }
-  const std::string data_folder = ctx_.SiteFolder(profile) + "/Data";
+  const auto folders = shared::ResolveSiteFolders(ctx_.install_folder, profile);
+  if (!folders.ok()) {
+    Log("  Error: " + folders.status().message());
+    return false;
+  }
+  const std::string data_folder = folders->data.string();
   if (!fs::is_directory(data_folder)) {
     Log("Folder: " + data_folder + " could not be opened");
     return false;

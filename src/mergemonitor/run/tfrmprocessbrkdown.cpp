@@ -73,9 +73,17 @@ std::string TfrmProcessBrkdown::SourcePath(std::string_view path) const {
   return ResolveSourcePath(path, ctx_.install_folder);
 }
 
+Status TfrmProcessBrkdown::ResolveFolders() {
+  auto folders = shared::ResolveSiteFolders(ctx_.install_folder, profile_);
+  if (!folders.ok()) return folders.status();
+  folders_ = std::move(*folders);
+  return Status::Ok();
+}
+
 Status TfrmProcessBrkdown::LoadProfile() {
   if (ascii::Trim(ctx_.sites.GetString("Descript")) != profile_ && !ctx_.sites.Seek(profile_ + " "))
     return Status::NotFound("there is no profile named " + profile_);
+  ORV_RETURN_IF_ERROR(ResolveFolders());
   scheduled = false;
   if (parts_.make_downloader) downloader_ = parts_.make_downloader(*this);
   if (parts_.make_extractor) extractor_ = parts_.make_extractor(*this);
@@ -119,8 +127,11 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
     ReportProfileError("the profile was not loaded");
     return;
   }
-  const std::string site = SiteFolder();
-  if (!fs::is_directory(site)) {
+  if (const Status resolved = ResolveFolders(); !resolved.ok()) {
+    ReportProfileError(resolved.message());
+    return;
+  }
+  if (!fs::is_directory(folders_.site)) {
     SendProgress("Error: Site does not exist:" + profile_, progress_code::kMissingFolder);
     return;
   }
@@ -135,8 +146,8 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
     rebuild_ = false;
   }
 
-  if (!(MethodIs(method, "AutoResumeFTP") && !rebuild_)) DeleteFolderFiles(site + "/UnProcessed");
-  if (rebuild_) DeleteFolderFiles(site + "/LogFiles");
+  if (!(MethodIs(method, "AutoResumeFTP") && !rebuild_)) DeleteFolderFiles(folders_.unprocessed);
+  if (rebuild_) DeleteFolderFiles(folders_.log_files);
 
   engine_->ClearLineCounter();
   engine_->SetCountImages(ctx_.sites.GetLogical("InclImages"));
@@ -155,10 +166,10 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
   if (add_to_ || use_existing_) rebuild_ = false;
   if (rebuild_) {
     std::error_code ec;
-    fs::create_directories(site + "/Data", ec);
+    fs::create_directories(folders_.data, ec);
     // The open statistics database is kept and emptied by PrepareTables instead of being
     // deleted under its open connection.
-    DeleteFolderFilesKeepSettings(site + "/Data", {"statistics.db"});
+    DeleteFolderFilesKeepSettings(folders_.data, {folders_.statistics.filename().string()});
   }
 
   SendProgress("On the fly;" + ctx_.sites.GetString("OutputTo"), progress_code::kOutputTo);
@@ -178,7 +189,7 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
 void TfrmProcessBrkdown::PrepareTables() {
   ShowStatus("Preparing Tables...");
   if (!tables_.IsOpen()) {
-    const Status opened = tables_.OpenAll(SiteFolder() + "/Data");
+    const Status opened = tables_.OpenAll(folders_.data);
     if (!opened.ok()) {
       ReportProfileError(opened.message());
       stopped_ = true;
@@ -195,7 +206,7 @@ void TfrmProcessBrkdown::PrepareTables() {
 
 void TfrmProcessBrkdown::DownLdClick() {
   ShowStatus("Preparing for download...");
-  DeleteFolderFiles(SiteFolder() + "/Extract");
+  DeleteFolderFiles(folders_.extract);
   engine_->ClearFolderPassFlag();
   ctx_.pump.ProcessMessages();
   const std::string method = Method();
@@ -208,7 +219,7 @@ void TfrmProcessBrkdown::DownLdClick() {
     bool dialled = false;
     if (CheckConnection(&dialled)) {
       Download();
-      engine_->ProcessProfile(ctx_.install_folder);
+      engine_->ProcessProfile();
     } else {
       stopped_ = true;
       SendProgress("Connection aborted by user", progress_code::kStopError);
@@ -226,9 +237,8 @@ bool TfrmProcessBrkdown::CheckConnection(bool* dialled) {
 }
 
 void TfrmProcessBrkdown::Download() {
-  const std::string site = SiteFolder();
   if (!tables_.IsOpen()) {
-    const Status opened = tables_.OpenAll(site + "/Data");
+    const Status opened = tables_.OpenAll(folders_.data);
     if (!opened.ok()) ReportProfileError(opened.message());
   }
   std::string remote = JoinLogFolders(ctx_.sites.GetString("LoginDir"));
@@ -238,9 +248,9 @@ void TfrmProcessBrkdown::Download() {
   }
   if (MethodIs(Method(), kBrindleMethod) && rebuild_) {
     std::error_code ec;
-    fs::remove_all(site + "/UnProcessed", ec);
-    fs::rename(site + "/LogFiles", site + "/UnProcessed", ec);
-    fs::create_directories(site + "/LogFiles", ec);
+    fs::remove_all(folders_.unprocessed, ec);
+    fs::rename(folders_.log_files, folders_.unprocessed, ec);
+    fs::create_directories(folders_.log_files, ec);
     return;
   }
   SendProgress("", progress_code::kDownloadStart);
@@ -252,7 +262,7 @@ void TfrmProcessBrkdown::Download() {
     request.login = std::string(ascii::Trim(ctx_.sites.GetString("Login")));
     request.port = static_cast<int>(ctx_.sites.GetNumber("FTPPort"));
     if (request.port <= 0) request.port = 21;
-    request.target_folder = site + "/UnProcessed";
+    request.target_folder = folders_.unprocessed.string();
     request.remote_list = remote;
     request.start_folder = std::string(ascii::Trim(ctx_.sites.GetString("HLoginDir")));
     if (parts_.unscramble_password)
@@ -265,7 +275,7 @@ void TfrmProcessBrkdown::Download() {
 }
 
 void TfrmProcessBrkdown::ProcessLocalFolders() {
-  CollectFiles(JoinLogFolders(ctx_.sites.GetString("LoginDir")), SiteFolder() + "/UnProcessed",
+  CollectFiles(JoinLogFolders(ctx_.sites.GetString("LoginDir")), folders_.unprocessed.string(),
                /*extract=*/true);
   engine_->FinishProfile();
 }
@@ -279,7 +289,6 @@ void TfrmProcessBrkdown::CollectFiles(const std::string& sources, const std::str
   SourceList list(list_text, [&](std::string_view entry) {
     return parts_.expand_macros ? parts_.expand_macros(entry, profile_) : std::string(entry);
   });
-  const std::string site = SiteFolder();
   bool walk_ended = false;
   while (!stopped_ && !walk_ended) {
     if (!list.Next()) break;
@@ -310,11 +319,12 @@ void TfrmProcessBrkdown::CollectFiles(const std::string& sources, const std::str
           if (!extractor_) {
             ReportProfileError("archives cannot be unpacked in this program yet: " + file);
           } else {
-            const Result<std::string> first = extractor_->Extract(file, site + "/Extract");
+            const Result<std::string> first = extractor_->Extract(file, folders_.extract.string());
             if (!first.ok())
               ReportProfileError("Could not extract " + file + ": " + first.status().message());
             if (first.ok() && !first->empty())
-              engine_->ProcessFiles(fs::path(*first).parent_path().string(), site + "/Data");
+              engine_->ProcessFiles(fs::path(*first).parent_path().string(),
+                                    folders_.data.string());
           }
         } else {
           const std::int64_t answer = engine_->ProcessFile(file, number, count);
@@ -327,7 +337,7 @@ void TfrmProcessBrkdown::CollectFiles(const std::string& sources, const std::str
                       fs::copy_options::overwrite_existing, ec);
         if (ec) ReportProfileError("Could not copy " + file + ": " + ec.message());
       }
-      if (MethodIs(Method(), "http")) DeleteFolderFiles(site + "/UnProcessed");
+      if (MethodIs(Method(), "http")) DeleteFolderFiles(folders_.unprocessed);
       if (stopped_ || walk_ended) break;
     }
   }
@@ -352,7 +362,7 @@ void TfrmProcessBrkdown::FollowRotatedAccessLog(const std::vector<std::string>& 
     if (file != current && !engine_->HasResumeRow(LogFileKey(file))) fresh.push_back(file);
   }
   if (fresh.empty()) return;
-  const std::string saved_head_file = SiteFolder() + "/Data/AccessData.txt";
+  const std::string saved_head_file = (folders_.data / "AccessData.txt").string();
   const std::string saved_head = HeadText(saved_head_file, 256);
   // Without a saved head there is nothing to follow (an empty new file must not take the row).
   if (saved_head.empty()) return;

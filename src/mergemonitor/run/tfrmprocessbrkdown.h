@@ -63,7 +63,7 @@ class TfrmProcessBrkdown final : public BreakdownDriver {
   // BreakdownDriver.
   const std::string& InstallFolder() const override { return ctx_.install_folder; }
   const std::string& ProfileName() const override { return profile_; }
-  std::string SiteFolder() const override { return ctx_.SiteFolder(profile_); }
+  const shared::SiteFolders& Folders() const override { return folders_; }
   bool Stopped() const override { return stopped_; }
   void SetStopped() override { stopped_ = true; }
   int SendProgress(std::string_view text, int code) override;
@@ -79,6 +79,8 @@ class TfrmProcessBrkdown final : public BreakdownDriver {
   bool use_existing() const { return use_existing_; }
 
  private:
+  // Finds the profile's folders on the disk (again: they may have been made or renamed since).
+  Status ResolveFolders();
   void PrepareTables();
   void DownLdClick();
   bool CheckConnection(bool* dialled);
@@ -93,6 +95,7 @@ class TfrmProcessBrkdown final : public BreakdownDriver {
   StatisticsTables& tables_;
   Parts parts_;
   std::string profile_;
+  shared::SiteFolders folders_;
   ProgressSink* receiver_ = nullptr;
   std::unique_ptr<BreakdownEngine> engine_;
   std::unique_ptr<LogDownloader> downloader_;

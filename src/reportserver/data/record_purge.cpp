@@ -5,8 +5,8 @@
 
 #include "base/ascii.h"
 #include "platform/datetime/datetime.h"
-#include "platform/paths/paths.h"
 #include "reportserver/data/result_source.h"
+#include "shared/site_folders.h"
 
 namespace orv::report {
 
@@ -93,18 +93,17 @@ Status RecordPurge::CreateDataServer() {
 void RecordPurge::ReleaseDataServer() { server_.reset(); }
 
 Status RecordPurge::OpenProfileFolder(std::string_view base_folder, std::string_view profile) {
-  ORV_RETURN_IF_ERROR(paths::CheckComponentName(profile, "profile name"));
   if (profile.find('"') != std::string_view::npos)
     return Status::Refused("the profile name holds a double quote: " + std::string(profile));
-  auto folder = paths::Resolve(std::string(base_folder), "Sites/" + std::string(profile) + "/Data");
-  if (!folder.ok()) return folder.status();
+  auto folders = shared::ResolveSiteFolders(std::filesystem::path(base_folder), profile);
+  if (!folders.ok()) return folders.status();
   std::error_code ec;
-  if (!std::filesystem::is_directory(*folder, ec))
+  if (!std::filesystem::is_directory(folders->data, ec))
     return Status::NotFound("the profile " + std::string(profile) + " has no Data folder");
   ORV_RETURN_IF_ERROR(
-      RunDataServerCommand(SqlFragment("set default to \"" + folder->string() + "\"")));
+      RunDataServerCommand(SqlFragment("set default to \"" + folders->data.string() + "\"")));
   ORV_RETURN_IF_ERROR(RunDataServerCommand(SqlFragment("set deleted on")));
-  database_file_ = (*folder / "statistics.db").string();
+  database_file_ = folders->statistics.string();
   return Status::Ok();
 }
 

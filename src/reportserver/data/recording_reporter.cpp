@@ -6,6 +6,7 @@
 #include "platform/foxpro/command_server.h"
 #include "reportserver/data/query_pieces.h"
 #include "reportserver/data/report_tables.h"
+#include "shared/site_folders.h"
 
 namespace orv::report {
 
@@ -48,16 +49,16 @@ std::string RowsToCsv(const ResultRows& rows) {
   return out;
 }
 
-std::string RecordingReporter::DatabaseFile(std::string_view base_folder,
-                                            std::string_view profile) {
-  std::string base(base_folder);
-  if (!base.empty() && base.back() != '/') base.push_back('/');
-  return base + "Sites/" + std::string(profile) + "/Data/statistics.db";
+Result<std::string> RecordingReporter::DatabaseFile(std::string_view base_folder,
+                                                    std::string_view profile) {
+  auto folders = shared::ResolveSiteFolders(std::filesystem::path(base_folder), profile);
+  if (!folders.ok()) return folders.status();
+  return folders->statistics.string();
 }
 
 RecordingReporter::RecordingReporter(std::string base_folder, std::string profile,
                                      std::function<bool(std::string_view)> is_known_table)
-    : results_(DatabaseFile(base_folder, profile)),
+    : results_(DatabaseFile(base_folder, profile).value_or("")),
       is_known_table_(std::move(is_known_table)),
       result_table_(NewResultTableName()),
       result_table2_(NewResultTableName()) {
@@ -121,7 +122,8 @@ void RecordingReporter::DeleteResultTables() {
   results_.Close();
   // The command server made the tables and keeps the list of those it made; it drops them.
   std::error_code ec;
-  const std::string file = DatabaseFile(request_.base_folder, request_.profile);
+  const std::string file = DatabaseFile(request_.base_folder, request_.profile).value_or("");
+  if (file.empty()) return;
   if (!std::filesystem::exists(file, ec)) return;  // a profile without a database has none
   foxpro::CommandServer server(foxpro::ServerOptions{.base_folder = request_.base_folder});
   if (!server.SetDefault(std::filesystem::path(file).parent_path().string()).ok()) return;
@@ -143,7 +145,7 @@ void RecordingReporter::SetPeriod(std::int64_t first_day, std::int64_t last_day)
 }
 
 std::string RecordingReporter::TableCsv(std::string_view table) {
-  SqliteResultSource other(DatabaseFile(request_.base_folder, request_.profile));
+  SqliteResultSource other(DatabaseFile(request_.base_folder, request_.profile).value_or(""));
   if (!other.Open(table).ok()) return {};
   return RowsToCsv(other.Rows());
 }

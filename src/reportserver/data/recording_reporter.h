@@ -67,8 +67,9 @@ class RecordingReporter : public ReporterServices {
   void SetPeriod(std::int64_t first_day, std::int64_t last_day);
   // Rows of a table of the profile's database as CSV ("" when it does not exist).
   std::string TableCsv(std::string_view table);
-  // The file of the profile's statistics database.
-  static std::string DatabaseFile(std::string_view base_folder, std::string_view profile);
+  // The file of the profile's statistics database; Refused for a profile name that cannot name a
+  // folder.
+  static Result<std::string> DatabaseFile(std::string_view base_folder, std::string_view profile);
 
  private:
   ReportRequestState request_;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/ascii.h"
-#include "platform/paths/paths.h"
+#include "shared/site_folders.h"
 
 namespace orv::report {
 
@@ -310,18 +310,16 @@ bool TfrmDateTraffic::RunNoQueryReport(std::string_view name) {
 // Connection and the query runner
 
 Result<std::string> TfrmDateTraffic::DataFolder() const {
-  ORV_RETURN_IF_ERROR(paths::CheckComponentName(reporter_->Request().profile, "profile name"));
+  const ReportRequestState& request = reporter_->Request();
   // The folder travels as a quoted text in the command; a name with a quote cannot name one.
-  if (reporter_->Request().profile.find('"') != std::string::npos)
-    return Status::Refused("the profile name holds a double quote: " +
-                           reporter_->Request().profile);
-  auto folder = paths::Resolve(reporter_->Request().base_folder,
-                               "Sites/" + reporter_->Request().profile + "/Data");
-  if (!folder.ok()) return folder.status();
+  if (request.profile.find('"') != std::string::npos)
+    return Status::Refused("the profile name holds a double quote: " + request.profile);
+  auto folders = shared::ResolveSiteFolders(request.base_folder, request.profile);
+  if (!folders.ok()) return folders.status();
   std::error_code ec;
-  if (!std::filesystem::is_directory(*folder, ec))
-    return Status::NotFound("the profile " + reporter_->Request().profile + " has no Data folder");
-  return folder->string();
+  if (!std::filesystem::is_directory(folders->data, ec))
+    return Status::NotFound("the profile " + request.profile + " has no Data folder");
+  return folders->data.string();
 }
 
 bool TfrmDateTraffic::CreateLocalOrvClass() {

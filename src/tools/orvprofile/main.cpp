@@ -220,7 +220,8 @@ int main(int argc, char** argv) {
     if (const orv::Status ok = CheckLoginDir(*fields, method, root, notes); !ok.ok())
       return Fail(ok.message());
     // The folders first: a profile row is never left without its folders.
-    const orv::Status folders = orv::shared::CreateSiteFolders(root, name, /*keep_existing=*/true);
+    const orv::Status folders =
+        orv::shared::CreateSiteFolders(root, name, /*keep_existing=*/true).status();
     if (!folders.ok()) return Fail(folders.message());
     orv::dt::SystemClock clock;
     const orv::Status added = orv::shared::AppendProfile(site, clock, [&](orv::xbase::Table& t) {

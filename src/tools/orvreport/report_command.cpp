@@ -56,11 +56,12 @@ Result<std::string> ProfileSiteType(const std::string& base_folder, const std::s
 }
 
 Status RunReports(const ReportRequest& request, std::ostream& out, std::ostream& err) {
-  const std::string db =
+  const Result<std::string> db =
       report::RecordingReporter::DatabaseFile(request.base_folder, request.profile);
+  if (!db.ok()) return db.status();
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(db, ec))
-    return Status::NotFound("profile " + request.profile + " has no statistics yet: " + db);
+  if (!std::filesystem::is_regular_file(*db, ec))
+    return Status::NotFound("profile " + request.profile + " has no statistics yet: " + *db);
   auto site_type = ProfileSiteType(request.base_folder, request.profile);
   if (!site_type.ok()) return site_type.status();
 

@@ -46,10 +46,12 @@ class MapSettings final : public SettingsChannel {
 class TestDriver final : public BreakdownDriver {
  public:
   TestDriver(std::string install, std::string profile)
-      : install_(std::move(install)), profile_(std::move(profile)) {}
+      : install_(std::move(install)),
+        profile_(std::move(profile)),
+        folders_(shared::ResolveSiteFolders(install_, profile_).value_or({})) {}
   const std::string& InstallFolder() const override { return install_; }
   const std::string& ProfileName() const override { return profile_; }
-  std::string SiteFolder() const override { return install_ + "Sites/" + profile_; }
+  const shared::SiteFolders& Folders() const override { return folders_; }
   bool Stopped() const override { return stopped_; }
   void SetStopped() override { stopped_ = true; }
   int SendProgress(std::string_view, int) override { return 0; }
@@ -61,6 +63,7 @@ class TestDriver final : public BreakdownDriver {
  private:
   std::string install_;
   std::string profile_;
+  shared::SiteFolders folders_;
   bool stopped_ = false;
 };
 

@@ -206,8 +206,9 @@ class BrakkonRoot {
 
  private:
   sqlite3* OpenStats(const std::string& profile) {
-    const fs::path file = root_ / "Sites" / profile / "Data" / "statistics.db";
-    if (!fs::exists(file)) return nullptr;
+    const auto folders = shared::ResolveSiteFolders(root_, profile);
+    if (!folders.ok() || !fs::exists(folders->statistics)) return nullptr;
+    const fs::path file = folders->statistics;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
       sqlite3_close(db);

@@ -22,10 +22,12 @@ constexpr const char* kPassword = "Parts-Secret-9";
 
 class StandInDriver final : public BreakdownDriver {
  public:
-  explicit StandInDriver(std::string install) : install_(std::move(install)) {}
+  explicit StandInDriver(std::string install)
+      : install_(std::move(install)),
+        folders_(shared::ResolveSiteFolders(install_, profile_).value_or({})) {}
   const std::string& InstallFolder() const override { return install_; }
   const std::string& ProfileName() const override { return profile_; }
-  std::string SiteFolder() const override { return install_ + "Sites/" + profile_; }
+  const shared::SiteFolders& Folders() const override { return folders_; }
   bool Stopped() const override { return stopped_; }
   void SetStopped() override { stopped_ = true; }
   int SendProgress(std::string_view text, int code) override {
@@ -44,6 +46,7 @@ class StandInDriver final : public BreakdownDriver {
  private:
   std::string install_;
   std::string profile_ = "Shop";
+  shared::SiteFolders folders_;
   bool stopped_ = false;
 };
 

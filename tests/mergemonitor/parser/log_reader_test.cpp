@@ -214,7 +214,7 @@ TEST(LogReader, CloseWritesTheAccessDataOfAnAccessLog) {
   const std::string path = WriteTemp("access_log", text + "\n");
   LogReader reader(TestReaderOptions());
   ASSERT_TRUE(reader.OpenLog(path, 0).ok());
-  EXPECT_TRUE(reader.CloseLog(site).ok());
+  EXPECT_TRUE(reader.CloseLog(site / "Data").ok());
   std::ifstream in(site / "Data" / "AccessData.txt", std::ios::binary);
   std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(got, text.substr(0, 256));
@@ -222,10 +222,10 @@ TEST(LogReader, CloseWritesTheAccessDataOfAnAccessLog) {
   // An existing file is kept; other logs write nothing.
   const std::string other = WriteTemp("ex0101.log", "b\n");
   ASSERT_TRUE(reader.OpenLog(other, 0).ok());
-  EXPECT_TRUE(reader.CloseLog(site).ok());
+  EXPECT_TRUE(reader.CloseLog(site / "Data").ok());
   std::filesystem::remove(site / "Data" / "AccessData.txt");
   ASSERT_TRUE(reader.OpenLog(other, 0).ok());
-  EXPECT_TRUE(reader.CloseLog(site).ok());
+  EXPECT_TRUE(reader.CloseLog(site / "Data").ok());
   EXPECT_FALSE(std::filesystem::exists(site / "Data" / "AccessData.txt"));
 }
 

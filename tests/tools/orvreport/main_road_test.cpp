@@ -8,12 +8,16 @@
 #include <sstream>
 
 #include "brakkon_harness.h"
+#include "platform/datetime/datetime.h"
 #include "platform/datetime/format.h"
+#include "reportserver/data/foxpro_query_server.h"
+#include "reportserver/data/record_purge.h"
 #include "tools/orvreport/report_command.h"
 
 namespace orv::tools {
 namespace {
 
+using merge::testing::AppendNcsaLines;
 using merge::testing::BrakkonRoot;
 using merge::testing::RunResult;
 
@@ -118,6 +122,60 @@ TEST_F(MainRoad, AProfileWithoutStatisticsIsReportedAsSuch) {
       .base_folder = root_->root().string(), .profile = "Nobody", .reports = {"Top Pages"}};
   std::ostringstream out, err;
   EXPECT_EQ(RunReports(request, out, err).code(), Code::kNotFound);
+}
+
+// A profile whose folders were renamed to other cases after they were made (as a copy from a
+// system that ignores case leaves them) is merged, reported and purged in the folders it has:
+// nothing of it is looked for under the spelling the system gives new folders.
+TEST(RenamedFolders, AProfileMergesReportsAndDeletesRecordsInFoldersOfAnotherCase) {
+  BrakkonRoot root("renamed");
+  const fs::path log = root.LogFolder("shop") / "shop.log";
+  for (int day = 0; day < 3; ++day) AppendNcsaLines(log, 100, day * 86400);
+  root.AddProfile("Shop", {{"LOGINDIR", (log.parent_path() / "*.log").string()}},
+                  /*with_folders=*/true);
+  fs::rename(root.root() / "Sites", root.root() / "sites");
+  fs::rename(root.root() / "sites" / "Shop", root.root() / "sites" / "shop");
+  const fs::path site = root.root() / "sites" / "shop";
+  for (const auto& [made, renamed] :
+       std::vector<std::pair<std::string, std::string>>{{"Data", "data"},
+                                                        {"HTML", "html"},
+                                                        {"LogFiles", "logfiles"},
+                                                        {"UnProcessed", "unprocessed"},
+                                                        {"Extract", "EXTRACT"}})
+    fs::rename(site / made, site / renamed);
+
+  const RunResult run = root.Run();
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.find("does not exist"), std::string::npos) << run.out;
+  EXPECT_EQ(root.Hits("Shop"), 300);
+  EXPECT_TRUE(fs::exists(site / "data" / "statistics.db"));
+  EXPECT_FALSE(fs::exists(root.root() / "Sites")) << "no second tree under the usual spelling";
+
+  const auto daily_hits = [&] {
+    ReportRequest request{.base_folder = root.root().string(),
+                          .profile = "Shop",
+                          .reports = {"Detail Daily Activity"}};
+    std::ostringstream out, err;
+    const Status s = RunReports(request, out, err);
+    EXPECT_TRUE(s.ok()) << s.ToString() << "\n" << err.str();
+    std::vector<std::int64_t> hits;
+    const auto reports = SplitReports(out.str());
+    if (!reports.count("Detail Daily Activity")) return hits;
+    for (const std::string& row : reports.at("Detail Daily Activity"))
+      hits.push_back(std::stoll(Cell(row, 1)));
+    return hits;
+  };
+  EXPECT_EQ(daily_hits(), (std::vector<std::int64_t>{100, 100, 100}));
+
+  report::RecordPurge purge(report::FoxProFactory(root.root().string()));
+  ASSERT_TRUE(purge.CreateDataServer().ok());
+  const Status opened = purge.OpenProfileFolder(root.root().string(), "Shop");
+  ASSERT_TRUE(opened.ok()) << opened.ToString();
+  purge.SetPurgeParam2(std::to_string(dt::DaySerialOf(2024, 3, 2)));
+  const Status purged = purge.DeleteRecordsAfterDate();
+  ASSERT_TRUE(purged.ok()) << purged.ToString();
+  purge.ReleaseDataServer();
+  EXPECT_EQ(daily_hits(), (std::vector<std::int64_t>{100, 100})) << "the third day is gone";
 }
 
 }  // namespace
