@@ -196,6 +196,9 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   if (resumed_) PrimeParser(path, offset_bytes, q_values);
   OpenCompanions(path, offset_bytes, companions_text);
 
+  const FileCounts before{.bad_dates = parser_->BadDateCount(),
+                          .failed = parser_->FailedLineCount(),
+                          .left_out = parser_->DroppedLineCount()};
   std::int64_t result = 0;
   try {
     result = ScanLines(path);
@@ -204,6 +207,7 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
     // failure itself is reported.
     NoteFailure("the breakdown of " + path + " failed: " + e.what());
   }
+  ReportDroppedLines(path, before);
 
   const std::int64_t position = reader_.LinePosition();
   if (position > 0) {
@@ -228,6 +232,30 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   const Status closed = reader_.CloseLog(driver_.Folders().data);
   if (!closed.ok()) NoteFailure(closed.message());
   return result;
+}
+
+void TfrmBreakdown::ReportDroppedLines(const std::string& path, const FileCounts& before) {
+  last_file_.bad_dates = parser_->BadDateCount() - before.bad_dates;
+  last_file_.failed = parser_->FailedLineCount() - before.failed;
+  last_file_.left_out = parser_->DroppedLineCount() - before.left_out;
+  if (last_file_.parser_dropped() <= 0) return;
+  std::string text = driver_.ProfileName() + ": " + fs::path(path).filename().string() + ": " +
+                     std::to_string(last_file_.parser_dropped()) + " of " +
+                     std::to_string(last_file_.lines_read) + " lines dropped (";
+  const char* separator = "";
+  const auto part = [&](std::int64_t count, std::string_view why) {
+    if (count <= 0) return;
+    text += separator;
+    text += std::to_string(count);
+    text += ' ';
+    text += why;
+    separator = ", ";
+  };
+  part(last_file_.bad_dates, "without a readable date");
+  part(last_file_.failed, "that could not be parsed");
+  part(last_file_.left_out, "of a kind the log format leaves out");
+  text += ')';
+  driver_.SendProgress(text, progress_code::kInfoBox);
 }
 
 void TfrmBreakdown::PrimeParser(const std::string& path, std::int64_t offset_bytes,

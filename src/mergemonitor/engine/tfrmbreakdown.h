@@ -79,11 +79,16 @@ class TfrmBreakdown final : public BreakdownEngine {
   // LastError of the profile row = "dd mmm yyyy hh:mm AM/PM: " + message, LastScan = now.
   void SetLastError(std::string_view message);
 
-  // What the last file gave (for tests and the day log).
+  // What the last file gave. The lines the parser dropped (bad_dates, failed, left_out) are also
+  // reported at the end of the file, in the day log and the run's output, whenever there are any.
   struct FileCounts {
     std::int64_t lines_read = 0;     // lines handed out by the reader
     std::int64_t lines_counted = 0;  // lines that reached the aggregators
     std::int64_t lines_dropped = 0;  // parsed lines dropped (no date, filters, bad status)
+    std::int64_t bad_dates = 0;      // dropped by the parser: no readable date (or refused)
+    std::int64_t failed = 0;         // dropped by the parser: parsing failed
+    std::int64_t left_out = 0;       // dropped by the parser: a kind of line the format leaves out
+    std::int64_t parser_dropped() const { return bad_dates + failed + left_out; }
   };
   const FileCounts& last_file() const { return last_file_; }
 
@@ -95,6 +100,8 @@ class TfrmBreakdown final : public BreakdownEngine {
   void OpenCompanions(const std::string& path, std::int64_t offset_bytes,
                       const std::string& stored_position);
   std::int64_t ScanLines(const std::string& path);
+  // Adds the parser's drops since `before` to last_file_ and reports them when there are any.
+  void ReportDroppedLines(const std::string& path, const FileCounts& before);
   bool CountLine(TMyInfo& info);
   bool HasSkipString(std::string_view text) const;
   void NoteFailure(std::string text);

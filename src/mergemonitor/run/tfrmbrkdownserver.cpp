@@ -18,6 +18,9 @@ int TfrmBrkdownServer::OnProgress(std::string_view message) {
   }
   if (on_line) on_line(line);
   memo_.push_back(std::move(line));
+  // An information the user should see also goes to the day log, as in a merge run.
+  if (ProgressCodeOf(message) == progress_code::kInfoBox)
+    ctx_.notices.Inform(ProgressArgumentOf(message));
   ctx_.pump.ProcessMessages();
   return interrupted_ || ctx_.state.run_stop ? kAnswerStop : kAnswerGoOn;
 }

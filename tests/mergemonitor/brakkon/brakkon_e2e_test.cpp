@@ -243,3 +243,55 @@ TEST(BrakkonRun, ArchivedLogsAreUnpackedAndCountedOnce) {
 
 }  // namespace
 }  // namespace orv::merge::testing
+
+namespace orv::merge::testing {
+namespace {
+
+// Every day log of the installation, one after the other (the folder of the test's log files,
+// "logs", is the day logs' folder as well: folders are matched without case).
+std::string DayLogs(const fs::path& root) {
+  std::string text;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root / "logs", ec)) {
+    if (!entry.is_regular_file(ec) || entry.path().extension() != ".log") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return text;
+}
+
+// Lines the parser drops are counted per file and reported in the run's output and the day log,
+// in a merge run and in the breakdown test form alike; a clean file reports nothing.
+TEST(BrakkonRun, DroppedLinesAreReportedInTheOutputAndTheDayLog) {
+  BrakkonRoot r("dropped");
+  const fs::path folder = r.LogFolder("site");
+  AppendNcsaLines(folder / "access.log", 10);
+  {
+    std::ofstream out(folder / "access.log", std::ios::app | std::ios::binary);
+    out << "10.0.0.9 - - [no date here] \"GET /a.html HTTP/1.1\" 200 10 \"-\" \"Mozilla\"\n"
+        << "10.0.0.9 - - [31/Foo/2024:10:00:00 +0000] \"GET /b.html HTTP/1.1\" 200 10 \"-\" "
+           "\"M\"\n";
+  }
+  AppendNcsaLines(folder / "clean.log", 5, 100);
+  r.AddProfile("Shop", {{"LOGINDIR", Mask(folder, "*.log")}});
+
+  const RunResult run = r.Run();
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string report = "Shop: access.log: 2 of 12 lines dropped (2 without a readable date)";
+  EXPECT_TRUE(run.HasLine("  " + report)) << run.out;
+  EXPECT_EQ(run.out.find("clean.log: "), std::string::npos) << run.out;
+  EXPECT_NE(DayLogs(r.root()).find(": " + report + "\n"), std::string::npos) << DayLogs(r.root());
+  EXPECT_EQ(r.Hits("Shop"), 15);
+
+  r.AddProfile("Form", {{"LOGINDIR", Mask(folder, "access.log")}, {"CREATEACT", "overwrite"}},
+               true);
+  const RunResult form = r.Run({"--breakdown", "Form"});
+  ASSERT_EQ(form.exit_code, 0) << form.err;
+  const std::string form_report =
+      "Form: access.log: 2 of 12 lines dropped (2 without a readable date)";
+  EXPECT_TRUE(form.HasLine("1199\tForm\t" + form_report)) << form.out;
+  EXPECT_NE(DayLogs(r.root()).find(": " + form_report + "\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv::merge::testing
