@@ -1,0 +1,186 @@
+#include "reportserver/writer/tables/report_keys.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace orv::report::tables {
+
+namespace {
+
+struct GroupRow {
+  std::string_view name;
+  std::uint32_t groups;
+};
+
+// The report-name groups of the top list.
+constexpr GroupRow kGroupRows[] = {
+    {"Top Search Engines", kSearchGroup},
+    {"Paid Search Engines", kSearchGroup},
+    {"Organic Search Engines", kSearchGroup},
+    {"SearchPhrases", kSearchGroup},
+    {"SearchKeywords", kSearchGroup},
+    {"PagesTop", kPageGroup | kTrendGroup},
+    {"PagesLeast", kPageGroup | kTrendGroup},
+    {"PagesTopEntry", kPageGroup | kTrendGroup},
+    {"PagesTopStatic", kPageGroup | kTrendGroup},
+    {"PagesTopDynamic", kPageGroup | kTrendGroup},
+    {"PagesTopExit", kPageGroup | kTrendGroup},
+    {"ImagesTop", kPageGroup | kTrendGroup},
+    {"Bookmark", kPageGroup | kTrendGroup},
+    {"SingleAccess", kPageGroup | kTrendGroup},
+    {"DirTop", kPageGroup},
+    {"UnknownTop", kPageGroup | kTrendGroup},
+    {"Most Downloaded Files", kFileGroup | kTrendGroup},
+    {"FilesLeast", kFileGroup | kTrendGroup},
+    {"AudioTop", kMediaGroup},
+    {"VideoTop", kMediaGroup},
+    {"ClientsTop", kVisitorGroup | kTrendGroup},
+    {"SpidersTop", kVisitorGroup | kTrendGroup},
+    {"ClientsTopBandwidth", kVisitorGroup},
+    {"SpidersTopBandwidth", kVisitorGroup},
+    {"Who is on", kOnlineGroup},
+    {"Recent Spiders", kOnlineGroup},
+    {"FrameSupport", kCapabilityGroup},
+    {"VBScriptSupport", kCapabilityGroup},
+    {"JavaSupport", kCapabilityGroup},
+    {"JavaApplet", kCapabilityGroup},
+    {"ActiveX", kCapabilityGroup},
+    {"CategoryDetail", kCategoryGroup},
+    {"CategoryDetailByIP", kCategoryGroup},
+    {"MostPopAcceptWeb", kCategoryGroup},
+    {"MostPopUnacceptWeb", kCategoryGroup},
+    {"URLCatSummary", kCategoryGroup},
+    {"URLClas", kCategoryGroup},
+    {"Referers", kRefererGroup},
+    {"RefererURL", kRefererGroup},
+    {"RefererSite", kRefererGroup},
+    {"PageReferers", kRefererGroup},
+    {"AdViews", kAdGroup},
+    {"AdClicks", kAdGroup},
+    {"ClientsTopOrg", kTrendGroup},
+    {"SpidersTopOrg", kTrendGroup},
+    {"CountriesTop", kTrendGroup},
+    {"CountriesTopSpider", kTrendGroup},
+};
+
+constexpr std::string_view kSearchPhraseClass[] = {
+    "Compare Search Engines", "Compare Search Engines2",  "Revenue by Search Phrase",
+    "Cost by Search Phrase",  "Opt-Ins by Search Phrase", "Trials by Search Phrase",
+    "Orders by Search Phrase"};
+constexpr std::string_view kUrlParameter[] = {"URL Parameter Analysis", "URL 2D Parameter Analysis",
+                                              "URL 2D+ Parameter Analysis"};
+constexpr std::string_view kTitledLink[] = {
+    "Top Pages",      "Top Pages and Parameters", "Entry Pages Bounce Rate",
+    "Top Exit Pages", "Most Downloaded Files",    "Single Access Pages"};
+constexpr std::string_view kNoDrillDateLink[] = {"Referer Page",
+                                                 "Sites Visited by IP",
+                                                 "Sites Visited by Auth Users",
+                                                 "Acceptable Visits by Auth Users",
+                                                 "Unacceptable Visits by Auth Users",
+                                                 "Acceptable Visits by IP",
+                                                 "Unacceptable Visits by IP",
+                                                 "Top Refering Sites"};
+
+}  // namespace
+
+std::uint32_t TopGroupsOf(std::string_view name) {
+  for (const GroupRow& row : kGroupRows)
+    if (row.name == name) return row.groups;
+  return 0;
+}
+
+bool IsOneOf(std::string_view k, std::span<const std::string_view> names) {
+  return std::find(names.begin(), names.end(), k) != names.end();
+}
+
+std::span<const std::string_view> SearchPhraseClassReports() { return kSearchPhraseClass; }
+std::span<const std::string_view> UrlParameterReports() { return kUrlParameter; }
+std::span<const std::string_view> TitledLinkReports() { return kTitledLink; }
+std::span<const std::string_view> NoDrillDateLinkReports() { return kNoDrillDateLink; }
+
+std::span<const std::string_view> AllTableKeys() {
+  static const std::vector<std::string_view> all = [] {
+    using namespace key;
+    std::vector<std::string_view> v = {kNoHitsSearch,
+                                       kViewsPerVisit,
+                                       kViewsPerVisitPage,
+                                       kLengthOfVisit,
+                                       kAuthTopUsers,
+                                       kMostActiveUsers,
+                                       kMostDownloaded,
+                                       kFilesLeast,
+                                       kPagesTop,
+                                       kDirTop,
+                                       kImagesTop,
+                                       kUnknownTop,
+                                       kBookmark,
+                                       kTopBrowsers,
+                                       kCategoryDetail,
+                                       kCategoryDetailByIP,
+                                       kMostPopAcceptWeb,
+                                       kMostPopUnacceptWeb,
+                                       kURLCatSummary,
+                                       kURLClas,
+                                       kAuthAccept,
+                                       kAuthUnaccept,
+                                       kAuthTopClients,
+                                       kClientsTopOrg,
+                                       kSpidersTopOrg,
+                                       kCountriesTop,
+                                       kCountriesTopSpider,
+                                       kOrganizations,
+                                       kServerAttacks,
+                                       kPathThroughSite,
+                                       kRefererSite,
+                                       kRefererURL,
+                                       kReferers,
+                                       kPageReferers,
+                                       kAdClicks,
+                                       kAdViews,
+                                       kAuthDetail,
+                                       kErrorReferersRow,
+                                       kSearchPhrasesPerEngine,
+                                       kSpiderActivityRow,
+                                       kAuthUserDetail,
+                                       kAuthUserDetailByIP,
+                                       kPagesAuth,
+                                       kPagesIP,
+                                       kWhoIsOn,
+                                       kErrorReferers,
+                                       kSpiderActivity,
+                                       kTopDestinations,
+                                       kFileTypes,
+                                       kClientErrors,
+                                       kServerErrors,
+                                       kRequestsCausingErrors,
+                                       kDetailDailyErrors,
+                                       kFilesDetail,
+                                       kURLParameterQuery,
+                                       kConversionPageByReferer,
+                                       kLastVisitorsClickPath,
+                                       kLastSpiderPaths,
+                                       kLastVisitorsClickPathDetail,
+                                       kLastSpiderPathsDetail,
+                                       kReferersByCountry,
+                                       kWhoClickedMyAds,
+                                       kSuspiciousAdClicks,
+                                       kRoiCampaignSourceKeyword,
+                                       kTransactions,
+                                       kSearchEngineAndPhrase,
+                                       kRefererPage,
+                                       kTopReferingSites,
+                                       kTopReferingDomains};
+    for (const GroupRow& row : kGroupRows) v.push_back(row.name);
+    for (auto list : {std::span<const std::string_view>(kSearchPhraseClass),
+                      std::span<const std::string_view>(kUrlParameter),
+                      std::span<const std::string_view>(kTitledLink),
+                      std::span<const std::string_view>(kNoDrillDateLink)})
+      v.insert(v.end(), list.begin(), list.end());
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+  }();
+  return all;
+}
+
+}  // namespace orv::report::tables
