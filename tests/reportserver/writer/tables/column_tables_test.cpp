@@ -1,0 +1,334 @@
+#include "reportserver/writer/tables/column_tables.h"
+
+#include <gtest/gtest.h>
+
+#include "reportserver/writer/tables/column_row.h"
+#include "reportserver/writer/tables/summary_rows.h"
+#include "reportserver/writer/tables/table_fixture.h"
+#include "reportserver/writer/tables/table_kind.h"
+
+namespace orv::report::tables {
+namespace {
+
+using testing::MakeRows;
+using testing::Occurrences;
+using testing::TableFixture;
+
+std::string S(std::string_view s) { return std::string(s); }
+CellValue I(std::int64_t v) { return v; }
+
+// A page report: rank, page, hits and the hits share; totals as the engine counted them.
+void PageColumns(TableFixture& f) {
+  f.lists = {.heads = "Rank;Page;Hits;Share",
+             .types = "c;c;n;%",
+             .names = "Rank;Filename;Hits;Hits",
+             .total_columns = 2};
+  f.rows = MakeRows({"Filename", "Hits"}, {{S("/a.htm"), I(6)}, {S("/b.htm"), I(4)}});
+  f.totals.hits = 10;
+}
+
+std::string WriteKind(TableFixture& f, TableKind kind, std::string_view report = "Pages") {
+  TableContext ctx = f.Ctx();
+  WriteTable(ctx, {.report = S(report), .title = "Pages", .count_name = "Hits"}, kind);
+  return f.Page();
+}
+
+TEST(ColumnTableTest, OnePageWritesOnlyTheTotalRowAndTheRowDeduction) {
+  TableFixture f;
+  PageColumns(f);
+  const std::string page = WriteKind(f, TableKind::kColumn);
+  EXPECT_EQ(f.host.frames_opened, 1);
+  EXPECT_EQ(f.host.frames_closed, 0);  // the page writer closes the frame
+  // Heading row: translated heads, the numeric ones right-aligned.
+  EXPECT_NE(page.find("<TD  class=\"td1\"  align=\"right\" >(FinHits)</TD>"), std::string::npos);
+  // Row start with the alternating palette (first row 6) and its mouse-over colours.
+  EXPECT_NE(page.find("<TR height=\"18px\"  bgColor=\"#C0C016\"  align=\"right\" "
+                      "onMouseOver=this.bgColor='#E6E6F0'; onMouseOut=this.bgColor='#C0C016';>\n"
+                      "<TD class=\"tdb\" >1</TD>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<TD class=\"tdb\" >2</TD>"), std::string::npos);  // rank of row 2
+  EXPECT_NE(page.find("<TD class=\"tdb\"  align=\"right\" >60.00%</TD>"), std::string::npos);
+  EXPECT_EQ(Occurrences(page, "(FinSubtotalThisPage)"), 0);
+  EXPECT_EQ(Occurrences(page, "(FinTotalAllPages)"), 1);
+  EXPECT_NE(page.find("<TD class=\"td1\"  align=\"right\"  >10</TD>"), std::string::npos);
+  EXPECT_NE(page.find("<TD class=\"td1\"  align=\"right\"  >100.00%</TD>"), std::string::npos);
+  EXPECT_NE(page.find("<SCRIPT Language=JavaScript>\nvar nRowDeduct=1\n</SCRIPT>"),
+            std::string::npos);
+}
+
+TEST(ColumnTableTest, APartOfTheRowsWritesTheSubtotalFirst) {
+  TableFixture f;
+  PageColumns(f);
+  f.totals.hits = 25;
+  f.settings.start_at = 31;
+  const std::string page = WriteKind(f, TableKind::kColumn);
+  const std::size_t sub = page.find("(FinSubtotalThisPage)");
+  const std::size_t all = page.find("(FinTotalAllPages)");
+  ASSERT_NE(sub, std::string::npos);
+  ASSERT_NE(all, std::string::npos);
+  EXPECT_LT(sub, all);
+  EXPECT_NE(page.find("<TD class=\"tdb\" >31</TD>"), std::string::npos);  // rank with StartAt
+  EXPECT_NE(page.find("<TD class=td1 align=\"right\"  >10</TD>"), std::string::npos);
+  EXPECT_NE(page.find("<TD class=\"td1\"  align=\"right\"  >25</TD>"), std::string::npos);
+  // The subtotal share is the sum of the row shares: 6/25 + 4/25.
+  EXPECT_NE(page.find(" 40.00%</TD>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("nRowDeduct"), std::string::npos);
+}
+
+TEST(ColumnTableTest, MoneySumsAreExactSoNoSubtotalFromRoundingNoise) {
+  // Ten rows of $0.10 against a total of $1.00: equal sums, no subtotal row.
+  TableFixture f;
+  f.lists = {.heads = "Rank;Source;Revenue",
+             .types = "c;c;$",
+             .names = "Rank;Source;Revenue",
+             .total_columns = 2};
+  std::vector<std::vector<CellValue>> rows;
+  for (int i = 0; i < 10; ++i) rows.push_back({S("s" + std::to_string(i)), 0.1});
+  f.rows = MakeRows({"Source", "Revenue"}, std::move(rows));
+  f.totals.revenue = Amount::FromText("1.00");
+  const std::string page = WriteKind(f, TableKind::kColumn);
+  EXPECT_EQ(Occurrences(page, "(FinSubtotalThisPage)"), 0) << page;
+  EXPECT_NE(page.find(">$1.00</TD>"), std::string::npos);
+  EXPECT_NE(page.find(">$0.10</TD>"), std::string::npos);
+}
+
+TEST(ColumnRowTest, CellsFollowTheirColumnType) {
+  struct Case {
+    std::string_view type;
+    std::string_view name;
+    CellValue value;
+    bool zero_as_dash;
+    std::string cell;  // the expected cell, from "<TD"
+  };
+  const Case cases[] = {
+      {"n", "Hits", 12.9, false, "<TD class=\"tdb\"  align=\"right\" >12</TD>"},
+      {"n", "Hits", S(""), false, "<TD class=\"tdb\"  align=\"right\" >0</TD>"},
+      {"n", "Hits", I(0), true, "<TD class=\"tdb\"  align=\"right\" >-</TD>"},
+      {"n", "Hits", I(0), false, "<TD class=\"tdb\"  align=\"right\" >0</TD>"},
+      {"$", "Cost", 3.5, false, "<TD  class=\"tdb\"  align=\"right\" >$3.50</TD>"},
+      {"$", "Cost", S(""), false, "<TD  class=\"tdb\"  align=\"right\" >-</TD>"},
+      {"$", "Cost", S("0.00"), false, "<TD  class=\"tdb\"  align=\"right\" >-</TD>"},
+      {"r", "Rate", 12.5, false, "<TD class=\"tdb\"  align=\"right\" >12.50%</TD>"},
+      {"k", "NKB", I(300), false, "<TD class=\"tdb\" >300 KB</TD>"},
+      {"c", "Source", S("NotSpec"), false, "<TD class=\"tdb\" >-</TD>"},
+      {"c", "Source", S(""), false, "<TD class=\"tdb\" >-</TD>"},
+      {"c", "Source", S("googleadservices"), false,
+       "<TD class=\"tdb\" ><img src=dollar.gif> googleadservices</TD>"},
+      {"c", "HasFrames", S("1"), false, "<TD class=\"tdb\" >Enabled</TD>"},
+      {"c", "HasFrames", S("0"), false, "<TD class=\"tdb\" >Disabled</TD>"},
+      {"c", "CountryCod", S("de"), false, "<TD class=\"tdb\" >(de)</TD>"},
+      {"i", "SrchEngine", S("Google"), false,
+       "<TD class=\"tdb\" ><img border=0 valign=middle height=14 src=\"./logo-google.gif\" "
+       "width=50></TD>"},
+      {"x", "Other", S("v"), false, ""},
+  };
+  for (const Case& c : cases) {
+    TableFixture f;
+    f.lists = {.heads = "Value", .types = S(c.type), .names = S(c.name)};
+    f.rows = MakeRows({S(c.name)}, {{c.value}});
+    f.fields.zero_as_dash = c.zero_as_dash;
+    TableContext ctx = f.Ctx();
+    std::string cls = "tdb";
+    std::int64_t counter = 0;
+    WriteColumnRow(ctx, "Report", cls, false, counter);
+    ASSERT_EQ(f.host.lines.size(), c.cell.empty() ? 2u : 3u) << c.type << " " << c.name;
+    if (!c.cell.empty()) {
+      EXPECT_EQ(f.host.lines[1], c.cell) << c.type << " " << c.name;
+    }
+    EXPECT_EQ(f.host.lines.back(), "</TR>");
+    EXPECT_EQ(counter, 1);
+  }
+}
+
+TEST(ColumnRowTest, HeatColoursScaleOnTheFirstClientsValue) {
+  TableFixture f;
+  f.lists = {.heads = "Clients;Col1;Col2",
+             .types = "n;n;n",
+             .names = "Clients;Col1;Col2",
+             .total_columns = 1};
+  f.rows = MakeRows({"Clients", "Col1", "Col2"}, {{I(10), I(10), I(0)}});
+  f.settings.heat_colour = 0x00203040;  // 0x00BBGGRR: #403020
+  TableContext ctx = f.Ctx();
+  std::string cls = "tdb";
+  std::int64_t counter = 0;
+  WriteColumnRow(ctx, "Report", cls, false, counter);
+  EXPECT_EQ(f.state.heat_max, 10);
+  // The full step is the series colour; a 0 has no heat style.
+  EXPECT_EQ(f.host.lines[2],
+            "<TD  style=\"background-color: #403020; border-bottom: 1px solid #DFDFDF\"  "
+            "class=\"tdb\"  align=\"right\" >10</TD>");
+  EXPECT_EQ(f.host.lines[3], "<TD  class=\"tdb\"  align=\"right\" >0</TD>");
+}
+
+// A grouped report: the group field, a text column and two counts. The plain table gets the
+// detail rows; the grouped ("Query2") result starts every group with its total row.
+void GroupedRows(TableFixture& f, bool with_group_totals = true) {
+  f.lists = {.heads = "Drop;Site;Page;Hits;Cost",
+             .types = "c;c;c;n;$",
+             .names = "Drop;Site;Page;Hits;Cost",
+             .total_columns = 3,
+             .subtotal = true};
+  std::vector<std::vector<CellValue>> rows;
+  if (with_group_totals) rows.push_back({S("one.example"), S(""), I(5), 1.75});
+  rows.push_back({S("one.example"), S("/a"), I(3), 1.25});
+  rows.push_back({S("one.example"), S("/b"), I(2), 0.5});
+  if (with_group_totals) rows.push_back({S("two.example"), S(""), I(7), 2.0});
+  rows.push_back({S("two.example"), S("/c"), I(7), 2.0});
+  f.rows = MakeRows({"Site", "Page", "Hits", "Cost"}, std::move(rows));
+  f.fields.detail_on = "Site";
+  f.fields.query_mode = with_group_totals ? "Query2" : "Query1";
+  f.totals.hits = 12;
+  f.totals.cost = Amount::FromText("3.75");
+}
+
+TEST(GroupedColumnTableTest, FirstGroupOpenLaterGroupsClosed) {
+  TableFixture f;
+  GroupedRows(f);
+  const std::string page = WriteKind(f, TableKind::kGroupedColumn);
+  // The "Drop" head offers collapse all and expand all.
+  EXPECT_NE(page.find("<A HREF=\"JavaScript:ShowAll('Hide')\"><IMG NAME=\"ShowDetails\" "
+                      "SRC=\"plusbottom.gif\" ALT=\"Collapse all\" BORDER=0></A>"),
+            std::string::npos);
+  // Group 1: closed body hidden, open body shown; group 2 the other way round.
+  EXPECT_NE(page.find("<TBODY style=\"display:none;\" id=DetailsClose1>"), std::string::npos);
+  EXPECT_NE(page.find("<TBODY style=\"\" id=DetailsOpen1>"), std::string::npos);
+  EXPECT_NE(page.find("<TBODY style=\"\" id=DetailsClose2>"), std::string::npos);
+  EXPECT_NE(page.find("<TBODY style=\"display:none;\" id=DetailsOpen2>"), std::string::npos);
+  EXPECT_NE(page.find("<A HREF=\"JavaScript:expandTable('DetailsOpen1','DetailsClose1')\">"),
+            std::string::npos);
+  EXPECT_NE(page.find("<TD class=td2a bgcolor=\"#FEFEFE\"  colspan=3 ><A "
+                      "HREF=\"JavaScript:expandTable('DetailsClose2','DetailsOpen2')\">"),
+            std::string::npos);
+  EXPECT_NE(page.find("(1) one.example</A>"), std::string::npos);
+  EXPECT_NE(page.find("(2) two.example</A>"), std::string::npos);
+  // The group totals are the detail rows' sums: no "SubTotal Rows" row.
+  EXPECT_EQ(page.find("SubTotal Rows"), std::string::npos);
+  // The page sums are the sum of the group totals and equal the report totals.
+  EXPECT_EQ(Occurrences(page, "(FinSubtotalThisPage)"), 0) << page;
+  EXPECT_NE(page.find(">12</TD>"), std::string::npos);
+  EXPECT_NE(page.find(">$3.75</TD>"), std::string::npos);
+  // Every body opened is closed.
+  EXPECT_EQ(Occurrences(page, "<TBODY "), 4);
+}
+
+TEST(GroupedColumnTableTest, ShowCountZeroShowsOneRowPerGroup) {
+  TableFixture f;
+  GroupedRows(f);
+  f.settings.show_count = 0;
+  const std::string page = WriteKind(f, TableKind::kGroupedColumn);
+  EXPECT_EQ(Occurrences(page, "id=DetailsOpen"), 2);
+  EXPECT_EQ(page.find(">/b</TD>"), std::string::npos) << page;  // the second row of group 1
+  // No colspan: the heading cell stands alone.
+  EXPECT_NE(page.find("<TD class=td2a bgcolor=\"#FEFEFE\" >"), std::string::npos);
+}
+
+TEST(GroupedColumnTableTest, HiddenDetailRowsGetASubTotalRowsLine) {
+  // The group total is the group's first row; detail rows that do not add up to it show what
+  // they do add up to.
+  TableFixture f;
+  GroupedRows(f);
+  f.rows.rows[0][2] = I(9);  // the total row of group 1 says 9 while its rows show 3 + 2
+  const std::string page = WriteKind(f, TableKind::kGroupedColumn);
+  EXPECT_EQ(Occurrences(page, "SubTotal Rows"), 1) << page;
+}
+
+TEST(ColumnTableTest, SubTotalGroupsGetNumberedRowsAndGroupSubtotals) {
+  TableFixture f;
+  GroupedRows(f, false);
+  const std::string page = WriteKind(f, TableKind::kColumn);
+  EXPECT_NE(page.find("<TD class=\"td1\" bgcolor=\"#FEFEFE\" colspan=\"5\"><B>(1) "
+                      "one.example</B></TD>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<B>(2) two.example</B>"), std::string::npos);
+  // A spacer before the second group only.
+  EXPECT_EQ(Occurrences(page, "<TD mclass=\"td1\" bgcolor=\"#FFFFFF\" colspan=\"5\">&nbsp;</TD>"),
+            1);
+  EXPECT_EQ(Occurrences(page, "<cB>(FinSubtotal)</cB>"), 2);
+  EXPECT_NE(page.find("<TD bgColor=\"#FFFFFF\"  align=\"right\"  >5</TD>"), std::string::npos);
+  EXPECT_NE(page.find("<TD bgColor=\"#FFFFFF\"  align=\"right\"  >$1.75</TD>"), std::string::npos);
+}
+
+TEST(ColumnTableTest, HostileValuesAreEscapedAndNeverLinked) {
+  TableFixture f;
+  f.lists = {.heads = "Rank;Page;Referer;Title",
+             .types = "c;l;l;c",
+             .names = "Rank;MyIndex;Referer;Title",
+             .total_columns = 4};
+  f.rows = MakeRows(
+      {"filename", "Referer", "Title"},
+      {{S("/<script>alert(1)</script>.htm"), S("javascript:alert(2)"), S("<script>x</script>")},
+       {S("/a\"onmouseover=alert(3).htm"), S("http://r.example/\"onmouseover=x"), S("it's")}});
+  f.settings.web_site_url = "http://site.example";
+  const std::string page = WriteKind(f, TableKind::kColumn, "Top Pages");
+  EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("\"onmouseover"), std::string::npos) << page;
+  EXPECT_EQ(page.find("href=\"javascript"), std::string::npos) << page;
+  EXPECT_NE(page.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(page.find(">javascript:alert(2)</TD>"), std::string::npos);  // text, no link
+  EXPECT_NE(page.find("it&#39;s"), std::string::npos);
+  // The http referer stays a link, its quote escaped inside the attribute.
+  EXPECT_NE(page.find("<a href=\"http://r.example/&quot;onmouseover=x\" TARGET=\"window_name\">"),
+            std::string::npos)
+      << page;
+}
+
+TEST(ColumnTableTest, IconLinksCarryTheirKeysAsQueryValues) {
+  TableFixture f;
+  f.lists = {.heads = "Page;Trend", .types = "c;e", .names = "Filename;Trend"};
+  f.rows = MakeRows({"Filename"}, {{S("/a b&c=\"'.htm")}});
+  f.fields.detail_on = "Filename";
+  f.fields.link_report_name = "PageTrend";
+  f.settings.asp_mode = true;
+  const std::string page = WriteKind(f, TableKind::kColumn);
+  EXPECT_NE(page.find("<a href='JavaScript:showRep(\"./Reportmenu.asp?Report=PageTrend&Filename="
+                      "%2Fa%20b%26c%3D%22%27.htm\");' title=\"Trend\"><img border=\"0\" "
+                      "src=./images/eye.gif></a>"),
+            std::string::npos)
+      << page;
+  // Report runs write no trend links.
+  TableFixture g;
+  g.lists = f.lists;
+  g.rows = f.rows;
+  g.fields = f.fields;
+  g.settings.no_trend_links = true;
+  EXPECT_NE(WriteKind(g, TableKind::kColumn).find("<TD class=\"tdb\" align=\"center\">&nbsp;</TD>"),
+            std::string::npos);
+}
+
+TEST(ConversionRefererTableTest, WritesBothSummaryRowsAndLabelImages) {
+  TableFixture f;
+  f.lists = {.heads = "Referer;Page;Orders",
+             .types = "c;t;n",
+             .names = "Referer;Pagename;Orders",
+             .total_columns = 2};
+  f.rows = MakeRows({"Referer", "Pagename", "Orders"},
+                    {{S("r1"), S("buy"), I(2)}, {S("r2"), S("thanks"), I(1)}});
+  f.totals.orders = 3;
+  const std::string page =
+      WriteKind(f, TableKind::kConversionReferer, "Conversion Page by Referer");
+  EXPECT_NE(page.find("<TR qheight=\"18px\" "), std::string::npos);
+  EXPECT_NE(page.find("src=label00.gif"), std::string::npos);
+  EXPECT_NE(page.find("src=label01.gif"), std::string::npos);
+  EXPECT_EQ(Occurrences(page, "(FinSubtotalThisPage)"), 1);
+  EXPECT_EQ(Occurrences(page, "(FinTotalAllPages)"), 1);
+}
+
+TEST(SummaryRowsTest, MatrixLastColumnIsTheRemainderOfTheThirdColumn) {
+  TableFixture f;
+  f.lists = {.heads = "Rank;Name;Hits;Col1;Col2;Rest",
+             .types = "c;c;n;n;n;n",
+             .names = "Rank;Name;Hits;Col1;Col2;Rest",
+             .total_columns = 2};
+  f.rows = MakeRows({"Name", "Hits", "Col1", "Col2", "Rest"}, {{S("a"), I(10), I(4), I(3), I(3)}});
+  f.totals.hits = 20;
+  TableContext ctx = f.Ctx();
+  ctx.state.sums.all_pages.Set(2, Amount::FromWhole(20));
+  ctx.state.sums.all_pages.Set(3, Amount::FromWhole(8));
+  ctx.state.sums.all_pages.Set(4, Amount::FromWhole(5));
+  PrepareTotals(ctx);
+  EXPECT_EQ(ctx.state.sums.all_pages.Get(5), Amount::FromWhole(7));
+}
+
+}  // namespace
+}  // namespace orv::report::tables
