@@ -99,6 +99,8 @@ class TfrmDateTraffic {
   void BounceRatePass();
 
   const std::string& ErrorText() const noexcept { return error_text_; }
+  // The query kind of the last report: "Query2" for the grouped column table, else "Query1".
+  const std::string& QueryMode() const noexcept { return query_mode_; }
   bool Ran() const noexcept { return ran_; }
   bool HasResult() const noexcept { return has_result_; }
   const EngineTotals& Totals() const noexcept { return totals_; }

@@ -1,0 +1,249 @@
+#pragma once
+// TfrmReporter: the report page writer. One writer serves one report request or report run: its
+// caller fills the request (WriterRequest), attaches the data modules, calls one entry operation
+// and frees the writer. The writer creates the report data engine, which builds and runs each
+// report's query and calls back (ReporterServices) to have the page written.
+//
+// The writer owns the page text, the report lists, the result source of its own result tables and
+// the engine; the profile module and the report data module are lent to it. Every value from a
+// table, a language table, the catalogue, a profile or a request reaches the page through the
+// HTML output module; the writer's own markup goes in as written lines.
+//
+// Where other pieces plug in (WriterSeams): the table writers by table kind, the chart step
+// (BuildChartImage and the trend chart), and the report runs (all reports, overview pages,
+// delivery, the run pages and the support files).
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "platform/datetime/clock.h"
+#include "reportserver/data/reporter_services.h"
+#include "reportserver/data/result_source.h"
+#include "reportserver/data/tfrmdatetraffic.h"
+#include "reportserver/writer/chart_images.h"
+#include "reportserver/writer/page_text.h"
+#include "reportserver/writer/report_lists.h"
+#include "reportserver/writer/report_runs.h"
+#include "reportserver/writer/site_record.h"
+#include "reportserver/writer/table_kinds.h"
+#include "reportserver/writer/tdm3.h"
+#include "reportserver/writer/writer_request.h"
+#include "shared/site_folders.h"
+#include "shared/tdmasp/tdmasp.h"
+#include "shared/tmdm.h"
+
+namespace orv::writer {
+
+// The pieces a writer is built from; each defaults to the writer's own plain form.
+struct WriterSeams {
+  TableWriters tables{};
+  std::shared_ptr<ChartStep> charts = std::make_shared<NoChartStep>();
+  std::shared_ptr<ReportRuns> runs = std::make_shared<RunsNotBuilt>();
+  // Opens a query-server connection for the engine; the command server over the base folder
+  // when not set.
+  report::QueryServerFactory query_server{};
+};
+
+// The palette number of a profile's theme (its name cut at the first "."); 0 for another theme.
+int ThemePaletteNumber(std::string_view theme);
+
+// The period texts of the page head.
+struct PeriodTexts {
+  std::string log_range{};
+  double log_days = 0;
+  std::string period_range{};
+  std::int64_t period_days = 0;
+  std::string period{};
+};
+
+class TfrmReporter final : public report::ReporterServices {
+ public:
+  // `clock` gives "now" to the image stamps and the day log; it must outlive the writer.
+  explicit TfrmReporter(const dt::Clock& clock, WriterSeams seams = {});
+  ~TfrmReporter() override;
+  TfrmReporter(const TfrmReporter&) = delete;
+  TfrmReporter& operator=(const TfrmReporter&) = delete;
+
+  // --- request and wiring ---
+  WriterRequest& request() { return request_; }
+  const WriterRequest& request() const { return request_; }
+  void SetLookupModule(shared::TMDM* mdm) { mdm_ = mdm; }
+  // Stores both modules and creates the engine bound to this writer. Must run before any other
+  // entry operation.
+  void AttachDataModules(shared::TDMASP* dmasp, Tdm3* dm3);
+
+  // --- entry operations ---
+  // Writes one report page and saves it; in AspMode the page text, otherwise empty.
+  Result<std::string> CreateReport(std::string_view report_name, bool delete_first,
+                                   std::string_view language, std::string_view theme);
+  // The same for a report run: saved when AspMode is off, the text left in the page.
+  Status CreateReportFile(std::string_view report_name, bool delete_first,
+                          std::string_view language, std::string_view theme);
+  Result<std::string> WriteOverviewPage(std::string_view heading, std::string_view theme,
+                                        std::string_view language);
+  Status WriteAllReports();
+  Status DeliverReport(std::int64_t schedule_number);
+  void CloseData();
+  void SendSiteMessage();
+
+  // --- ReporterServices: the engine's callbacks ---
+  bool BuildReportPage(const report::PageRequest& page) override;
+  void WriteReportSection(const report::SectionRequest& section) override;
+  void ResetReportLists(const report::ColumnLayout& layout) override;
+  Result<std::string> BuildTableList(const std::vector<std::string_view>& tables) override;
+  report::SqlFragment BuildCompleteJoin(std::string_view prefix) override;
+  void RunSummaryQuery(const report::SqlFragment& from_where,
+                       std::string_view select_list) override;
+  report::SqlFragment BuildDateRangeFilter(std::string_view table) override;
+  std::string GetResultTable() override { return result_table_; }
+  std::string GetResultTable2() override { return result_table2_; }
+  void DeleteResultTables() override;
+  void SendProgress(std::string_view text, int a, int b) override;
+  std::string StreamingCaption(std::string_view heads) override;
+  std::uint32_t GetChartColour(int index) override;
+  void Log(std::string_view line) override;
+  report::ReportRequestState& Request() override { return engine_request_; }
+  report::PagingState& Paging() override { return paging_; }
+  report::DetailFlags& Detail() override { return detail_; }
+  report::ReportTotals& Totals() override { return totals_; }
+  report::ReportLayouts& Layouts() override;
+  report::ResultSource& Results() override { return *results_; }
+
+  // --- shared operations of the writer Parts ---
+  void WritePageLine(std::string_view markup) { page_.WritePageLine(markup); }
+  PageText& page() { return page_; }
+  const PageText& page() const { return page_; }
+  // OutputAbsFolder (or BaseFolder) + Sites/<SiteName>, resolved under that folder.
+  Result<shared::SiteFolders> Folders() const;
+  Result<std::filesystem::path> SiteFolder() const;
+  Result<std::filesystem::path> HtmlFolder() const;
+  // The catalogue Descript of the report, the suffix and ".htm", blanks removed.
+  std::string GetReportFileName(std::string_view report_name, std::string_view suffix);
+  // The same for the report's image: Descript without blanks + ".png".
+  std::string GetReportImageName(std::string_view report_name);
+  // One chart image of a report, named for this request (session stamp, image type).
+  std::string ImageName(std::string_view report_key, ChartImage kind) const;
+
+  // --- page frame (frame writers) ---
+  void WriteHTTPHeader(std::string_view title, int n_row_deduct);
+  void WriteReportTitle(std::string_view key, std::string_view logo, std::string_view title);
+  void WriteStartTable(std::string_view title, std::string_view attributes);
+  void WriteEndTable();
+  void WritePreShadow(std::string_view attributes, std::string_view title);
+  void WritePostShadow();
+  void WriteGraphPreShadow(std::string_view title);
+  void WriteGraphPostShadow(std::string_view key);
+  void WriteImageTag(std::string_view image_name);
+  void WritePageEnd(int footer, std::string_view report_name);
+  void WriteHelpAndFooter(int footer, std::string_view report_name);
+  std::string RowColorAttr(int number) const;
+  std::string RowColor(int number) const;
+  bool IsWordFormat() const;
+
+  // --- report texts ---
+  // The language texts of a caption ("Fin" + caption without blanks).
+  std::string TranslateCaption(std::string_view caption) const;
+  std::string GlossaryText(std::string_view caption) const;
+  // The language-table-2 text of a word key.
+  std::string Word(std::string_view key) const;
+  void BuildPeriodTexts();
+  const PeriodTexts& period_texts() const { return period_; }
+  void WriteReportComment(std::string_view name);
+  void WriteFilterBox();
+  void WriteNoRefererNotice();
+  void AppendTextFile(const std::filesystem::path& file);
+  // Writes the text as one line, closes the result, clears PageOpen and sets DataDone.
+  void EndReportData(std::string_view text);
+
+  // --- site settings ---
+  void LoadSiteSettings(std::string_view language);
+  void PrepareFilterExpressions();
+  const SiteRecord& site() const { return site_; }
+  // Makes `record` the profile record of the page (LoadSiteSettings reads it from the profile
+  // table; a caller that holds the record already, such as a test, sets it here).
+  void SetSiteRecord(SiteRecord record) {
+    site_ = std::move(record);
+    site_found_ = true;
+  }
+  bool site_found() const { return site_found_; }
+  int palette() const { return palette_; }
+  bool is_media() const { return is_media_; }
+  // The column glossary of the report (column help of the table writers); empty by default.
+  std::string BuildColumnGlossary(std::string_view report_name) const;
+  // The WatchGroup (or Watch) of the profile's watch of that number; empty when none.
+  std::string GetWatchGroup(int watch_number) const;
+  // The trend text of the report title box (empty: no trend line).
+  void SetTrendText(std::string text) { trend_text_ = std::move(text); }
+
+  // --- state for the table writers and the chart step ---
+  PageFlags& flags() { return flags_; }
+  ReportLists& lists() { return lists_; }
+  const ReportLists& lists() const { return lists_; }
+  report::TfrmDateTraffic* engine() { return engine_.get(); }
+  shared::TDMASP* dmasp() { return dmasp_; }
+  Tdm3* dm3() { return dm3_; }
+  shared::TMDM* mdm() { return mdm_; }
+  const dt::Clock& clock() const { return clock_; }
+  // The colour texts of the numbered page colours (0 to 15).
+  std::vector<std::string>& back_colours() { return back_colours_; }
+  std::vector<std::string>& text_colours() { return text_colours_; }
+  int record_limit() const { return record_limit_; }
+  const std::string& report_name() const { return report_name_; }
+  const std::string& report_file() const { return report_file_; }
+  // The lines the writer sent to the day log and the progress texts.
+  const std::vector<std::string>& log_lines() const { return log_lines_; }
+  const std::vector<std::string>& progress() const { return progress_; }
+  WriterSeams& seams() { return seams_; }
+
+ private:
+  bool LocateSite();
+  bool ResultHasRecords() const;
+  void RunReport(std::string_view name, std::string_view language, std::string_view theme);
+  void WriteReportBody(const report::PageRequest& page, const std::string& key,
+                       const std::string& image_key, const std::string& logo,
+                       const std::string& title);
+  void WriteGraphPanels(const std::string& key, const ChartOutcome& charts,
+                        const report::PageRequest& page);
+  void WritePanel(const std::string& title, const std::string& key, ChartImage kind);
+  std::string ImageServerStamp() const;
+  void FillRequestPieces();
+
+  const dt::Clock& clock_;
+  WriterSeams seams_;
+  WriterRequest request_{};
+  PageFlags flags_{};
+  PageText page_{};
+  ReportLists lists_{};
+  report::ReportRequestState engine_request_{};
+  report::PagingState paging_{};
+  report::DetailFlags detail_{};
+  report::ReportTotals totals_{};
+  std::unique_ptr<report::ResultSource> results_;
+  std::unique_ptr<report::TfrmDateTraffic> engine_;
+  shared::TDMASP* dmasp_ = nullptr;
+  Tdm3* dm3_ = nullptr;
+  shared::TMDM* mdm_ = nullptr;
+  std::string result_table_{};
+  std::string result_table2_{};
+  std::string report_name_{};
+  std::string report_file_{};
+  SiteRecord site_{};
+  bool site_found_ = false;
+  int palette_ = 0;
+  bool is_media_ = false;
+  int record_limit_ = 50000;
+  std::string sort_by_{};
+  PeriodTexts period_{};
+  std::string trend_text_{};
+  report::MemoryReportLayouts fallback_layouts_{};
+  std::vector<std::string> back_colours_;
+  std::vector<std::string> text_colours_;
+  std::vector<std::string> log_lines_;
+  std::vector<std::string> progress_;
+};
+
+}  // namespace orv::writer

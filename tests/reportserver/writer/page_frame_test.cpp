@@ -1,0 +1,96 @@
+// The frame writers: the framed table, the graph panels and the chart image tag as the page holds
+// them, in the HTML and the MS WORD formats.
+
+#include <gtest/gtest.h>
+
+#include "reportserver/writer/tfrmreporter.h"
+
+namespace orv::writer {
+namespace {
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void Format(std::string rep_format, std::string graph_panel = {}) {
+    SiteRecord site;
+    site.rep_format = std::move(rep_format);
+    site.graph_panel = std::move(graph_panel);
+    writer_.SetSiteRecord(site);
+  }
+  std::string Page() const {
+    std::string out;
+    for (const std::string& line : writer_.page().lines()) out += line + "\n";
+    return out;
+  }
+  dt::FixedClock clock_{46012.5};
+  TfrmReporter writer_{clock_};
+};
+
+TEST_F(FrameTest, TitleBarHasCornerImagesAndGreyContentCell) {
+  Format("HTML");
+  writer_.WriteStartTable("Top Pages", "width=\"98%\"");
+  const std::string page = Page();
+  EXPECT_NE(
+      page.find("<table width=\"98%\" border=0 cellpadding=0 cellspacing=0 bgcolor=#F4F4F4><tr>"),
+      std::string::npos);
+  EXPECT_NE(page.find("<img border=0 src=lefttop.gif width=10 height=22></td>"), std::string::npos);
+  EXPECT_NE(page.find("Top Pages</font></td>"), std::string::npos);
+  EXPECT_NE(page.find("<td bgcolor=\"#F7F7F7\">"), std::string::npos);
+}
+
+TEST_F(FrameTest, WordTitleBarHasNoCornersAndAWhiteContentCell) {
+  Format("MS WORD");
+  writer_.WriteStartTable("Top Pages", "");
+  const std::string page = Page();
+  EXPECT_EQ(page.find("lefttop.gif"), std::string::npos);
+  EXPECT_NE(page.find("&nbsp;</td><td>Top Pages</td><td>&nbsp;</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td bgcolor=\"#FFFFFF\">"), std::string::npos);
+}
+
+TEST_F(FrameTest, EndTableBeforeAnyPageHasNoBottomRow) {
+  Format("HTML");
+  writer_.WriteEndTable();
+  EXPECT_EQ(Page(), "</td><td width=10 class=lineRight>&nbsp;</td></tr><tr>\n</table>\n");
+  writer_.page().Clear();
+  writer_.flags().frame_bottom = true;
+  writer_.WriteEndTable();
+  EXPECT_NE(Page().find("src=rightbottom.gif"), std::string::npos);
+}
+
+TEST_F(FrameTest, PlainGraphPanelClosesWithOneLine) {
+  Format("HTML", "Plain with Border");
+  writer_.WriteGraphPostShadow("Top Pages");
+  EXPECT_EQ(Page().rfind("</TD></TR>\n</TABLE>\n", 0), 0u) << Page();
+}
+
+TEST_F(FrameTest, ChartTagInAspModeIsLowerCaseAndStamped) {
+  Format("HTML");
+  writer_.request().asp_mode = true;
+  writer_.WriteImageTag("/Orv/Sites/Shop/html/TopPages1.png");
+  EXPECT_EQ(Page(),
+            "<img  src=\"imageserver.asp?filename=/orv/sites/shop/html/toppages1.png?46012.5\" "
+            "align=\"center\" >\n");
+}
+
+TEST_F(FrameTest, ChartTagOfAReportRunIsWrittenUnchanged) {
+  Format("HTML");
+  writer_.WriteImageTag("TopPages.png");
+  EXPECT_EQ(Page(), "<IMG  src=\"TopPages.png\" align=\"CENTER\" >\n");
+}
+
+TEST_F(FrameTest, SortableDataTableHasTheTableId) {
+  Format("HTML");
+  writer_.flags().sortable = true;
+  writer_.WritePreShadow("width=\"98%\" align=center", "Top Pages");
+  EXPECT_NE(Page().find("<TABLE ID=\"table0\" class=sortable border=0 cellspacing=\"0\""),
+            std::string::npos);
+}
+
+TEST(ThemePalette, ThemeNameSelectsItsPalette) {
+  EXPECT_EQ(ThemePaletteNumber("WinXP.thm"), 9);
+  EXPECT_EQ(ThemePaletteNumber(" victorian "), 2);
+  EXPECT_EQ(ThemePaletteNumber("Tropics.thm"), 0);
+  EXPECT_EQ(ThemePaletteNumber(""), 0);
+}
+
+}  // namespace
+}  // namespace orv::writer
