@@ -212,7 +212,7 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   const std::int64_t position = reader_.LinePosition();
   if (position > 0) {
     std::optional<std::string> map_text;
-    if (parser_->LogFormat() != -1) map_text = ColumnMapText(parser_->column_map());
+    if (parser_->LogFormat() != kFormatUnknown) map_text = ColumnMapText(parser_->column_map());
     std::optional<std::string> companions_at;
     if (companions_.active()) {
       companions_at = companions_.Position().Text();

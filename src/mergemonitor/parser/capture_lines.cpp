@@ -64,7 +64,7 @@ void LineParser::RewriteCaptureLine(LogLine& line) {
   }
 
   // 3. The query items name the request fields; the others stay in the query.
-  scratch_tmp_.clear();
+  scratch_capture_query_.clear();
   bool first = true;
   bool searched = false;
   std::size_t pos = 0;
@@ -100,13 +100,13 @@ void LineParser::RewriteCaptureLine(LogLine& line) {
     } else if (name == "agt") {
       SetField(m, kColAgent, value, line);
     } else {
-      if (!scratch_tmp_.empty()) scratch_tmp_ += '&';
-      scratch_tmp_ += item;
+      if (!scratch_capture_query_.empty()) scratch_capture_query_ += '&';
+      scratch_capture_query_ += item;
     }
     if (amp >= query.size()) break;
   }
   // The items carried on become the query, unless a "search" item named it.
-  if (!first && !searched) SetField(m, kColQuery, scratch_tmp_, line);
+  if (!first && !searched) SetField(m, kColQuery, scratch_capture_query_, line);
 }
 
 }  // namespace orv::merge

@@ -39,8 +39,19 @@ int PairValue(std::string_view pair) noexcept {
 
 }  // namespace
 
-void ColumnMap::SetMain(const std::array<int, 12>& c) noexcept {
-  for (std::size_t i = 0; i < kMainColumns.size(); ++i) (*this)[kMainColumns[i]] = c[i];
+void ColumnMap::SetMain(const MainColumns& c) noexcept {
+  (*this)[kColTime] = c.time;
+  (*this)[kColDate] = c.date;
+  (*this)[kColClient] = c.client;
+  (*this)[kColUser] = c.user;
+  (*this)[kColMethod] = c.method;
+  (*this)[kColStem] = c.stem;
+  (*this)[kColQuery] = c.query;
+  (*this)[kColStatus] = c.status;
+  (*this)[kColBytes] = c.bytes;
+  (*this)[kColAgent] = c.agent;
+  (*this)[kColCookie] = c.cookie;
+  (*this)[kColReferer] = c.referer;
 }
 
 void ResetColumnMap(ColumnMap& map) noexcept {
@@ -78,6 +89,9 @@ std::string ColumnMapText(const ColumnMap& map) {
     // The shift is not part of the stored text: it is folded into the columns, so a resumed file
     // reads the same fields.
     if (ColumnMap::IsColumn(value)) value += map.ColumnShift;
+    // A column left of the first field reads as empty, as an absent one does; written as a
+    // negative number it would take three characters and move every later pair.
+    if (value < 0) value = kColAbsent;
     AppendTwoDigits(out, value);
   }
   return out;

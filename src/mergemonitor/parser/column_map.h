@@ -40,6 +40,22 @@ enum Col : int {
 inline constexpr int kColAbsent = 30;      // the column is not in the log
 inline constexpr int kColUndetected = 50;  // the value before any detection
 
+// The twelve main columns of a format, by name; a column not named is absent.
+struct MainColumns {
+  int time = kColAbsent;
+  int date = kColAbsent;
+  int client = kColAbsent;
+  int user = kColAbsent;
+  int method = kColAbsent;
+  int stem = kColAbsent;
+  int query = kColAbsent;
+  int status = kColAbsent;
+  int bytes = kColAbsent;
+  int agent = kColAbsent;
+  int cookie = kColAbsent;
+  int referer = kColAbsent;
+};
+
 struct ColumnMap {
   int LogFormat = -1;  // -1 not yet recognised
   std::array<int, kColCount> col{};
@@ -69,12 +85,11 @@ struct ColumnMap {
     MonthPart = month_part;
     DayPart = day_part;
   }
-  // The twelve main columns at once, in the order time, date, client, user, method, stem, query,
-  // status, bytes, agent, cookie, referer (the order of the format tables).
-  void SetMain(const std::array<int, 12>& c) noexcept;
+  // The twelve main columns at once.
+  void SetMain(const MainColumns& c) noexcept;
 };
 
-// The twelve main columns in table order.
+// The twelve main columns in the order of MainColumns (and of a profile's column-order text).
 inline constexpr std::array<Col, 12> kMainColumns = {
     kColTime,  kColDate,   kColClient, kColUser,  kColMethod, kColStem,
     kColQuery, kColStatus, kColBytes,  kColAgent, kColCookie, kColReferer};

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "base/ascii.h"
+#include "mergemonitor/parser/log_format.h"
 #include "mergemonitor/parser/text_util.h"
 #include "platform/datetime/datetime.h"
 
@@ -155,7 +156,7 @@ int ResplitLine(std::string_view line, std::string_view separators, bool comma_m
       field.pop_back();
       if (field.empty()) field.push_back('-');
     }
-    if (log_format == 6 && field.empty() && i < n) field.push_back(' ');
+    if (log_format == kFormatTab && field.empty() && i < n) field.push_back(' ');
     out.fields[static_cast<std::size_t>(made)] = field;
     ++made;
   }

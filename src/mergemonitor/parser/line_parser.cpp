@@ -167,46 +167,6 @@ void AssignTwo(FixedString<N>& out, int value) noexcept {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
-// Format codes whose dates are a day name, a month name or digits in the common-log way.
-bool IsCommonLogCode(int code) noexcept { return code == 0 || code == 20 || code == 22; }
-
-// The date order a recognised format uses (for a resumed file, which skips the detection).
-bool FormatDateOrder(int code, int& y, int& m, int& d) noexcept {
-  switch (code) {
-    case 0:
-    case 1:
-    case 20:
-    case 22:
-    case 24:
-      y = 2;
-      m = 1;
-      d = 0;
-      return true;
-    case 4:
-    case 6:
-    case 19:
-    case 21:
-      y = 2;
-      m = 0;
-      d = 1;
-      return true;
-    case 2:
-    case 5:
-    case 10:
-    case 11:
-    case 23:
-    case 26:
-    case 27:
-    case 40:
-      y = 0;
-      m = 1;
-      d = 2;
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 FileTypeSet::FileTypeSet(std::string_view dotted_list) {
@@ -261,10 +221,8 @@ void LineParser::BeginFile(std::string_view path) {
 void LineParser::ResumeFile(std::string_view q_values) {
   if (TrimCtl(q_values).empty()) return;
   SetColumnMap(map_, q_values);
-  int y = 0;
-  int m = 1;
-  int d = 2;
-  if (FormatDateOrder(map_.LogFormat, y, m, d)) map_.SetOrder(y, m, d);
+  const FormatTraits& format = TraitsOf(map_.LogFormat);
+  if (format.has_date_order) map_.SetOrder(format.year_part, format.month_part, format.day_part);
   ApplyProfileDateOrder();
   cached_key_ = -1;
 }
@@ -274,7 +232,7 @@ ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
   try {
     if (line.field_count <= 0 || line.text.empty()) return ParseResult::kNoLine;
     if (map_.Present(kColQuery) && map_.Get(line, kColQuery) != "-") RewriteCaptureLine(line);
-    if (map_.LogFormat == -1) DetectFormat(line);
+    if (map_.LogFormat == kFormatUnknown) DetectFormat(line);
     const std::string_view t = line.text;
     const char c0 = t.front();
     if (c0 == '#' || c0 == '!' || c0 == 'f') {
@@ -292,11 +250,9 @@ ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
       }
       if (c0 == '#' || StartsWith(t, "!!") || StartsWith(t, "format")) return ParseResult::kNoLine;
     }
-    if (map_.LogFormat == 26 && !Contains(t, "accessed url")) {
-      ++dropped_line_count_;
-      return ParseResult::kNoLine;
-    }
-    return ReadDataLine(line, info);
+    const FormatTraits& format = TraitsOf(map_.LogFormat);
+    if (format.capture_lines && !Contains(t, "accessed url")) return Dropped();
+    return ReadDataLine(line, format, info);
   } catch (const std::exception&) {  // a text that could not grow: the line is dropped
     ++failed_line_count_;
     info.Reset();
@@ -344,7 +300,7 @@ bool LineParser::SplitDate(std::string_view date_text, TMyInfo& info) {
       AssignTwo(info.DMonth, number);
     } else {
       info.DMonth = month;
-      bad_month = IsCommonLogCode(code);
+      bad_month = TraitsOf(code).month_names;
     }
   } else {
     AssignPadded(info.DMonth, month);
@@ -426,57 +382,90 @@ ParseResult LineParser::UnknownDate(const LogLine& line) {
   return ParseResult::kNoLine;
 }
 
-ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
-  const ColumnMap& m = map_;
-  const int code = m.LogFormat;
+// A data line is read in stages, each filling its part of the record; a stage that drops the
+// line says so and the line ends there. The texts that several stages read are kept in
+// LineTexts.
+ParseResult LineParser::ReadDataLine(LogLine& line, const FormatTraits& format, TMyInfo& info) {
+  LineTexts texts;
+  if (!ReadStatus(line, format, texts, info)) return Dropped();
+  ReadCookies(line, texts, info);
+  ReadDateAndTimeTexts(line, format, texts, info);
+  if (!format.unix_seconds && !SplitDate(texts.date, info)) {
+    ++bad_date_count_;
+    return ParseResult::kNoLine;
+  }
+  ReadAddresses(line, format, info);
+  ReadCacheResult(line, format, info);
+  if (!ReadUrl(line, texts, info)) return Dropped();
+  ReadAgentAndReferer(line, texts, info);
+  ReadTimeParts(format, texts.time, info);
+  const double value = BuildDateTime(line, format, info);
+  ApplySessionAddress(value, info);
+  if (value == 0) return UnknownDate(line);
+  if (value >= kDayKeyLimit) return Dropped();
+  AddDefaultPage(info);
+  ReadQueryParams(line, texts, info);
+  ApplyKeptQueries(texts, info);
+  ReadFileType(format, info);
+  FinishRecord(line, format, info);
+  return ParseResult::kLine;
+}
 
-  // Bytes, host, status.
+ParseResult LineParser::Dropped() noexcept {
+  ++dropped_line_count_;
+  return ParseResult::kNoLine;
+}
+
+bool LineParser::ReadStatus(const LogLine& line, const FormatTraits& format, LineTexts& texts,
+                            TMyInfo& info) {
+  const ColumnMap& m = map_;
   info.Bytes = NumberField(m.Get(line, kColBytes));
-  std::string_view date_text =
-      m.Present(kColDate) ? m.Get(line, kColDate) : std::string_view(header_date_);
+  texts.date = m.Present(kColDate) ? m.Get(line, kColDate) : std::string_view(header_date_);
   info.ClientLabel = "Unknown";
   info.KeysIndex = kKeysIndexStart;
   info.Host.assign(TrimCtl(m.Get(line, kColHost)));
   const std::string_view status_field = m.Get(line, kColStatus);
   std::int64_t status = 0;
-  if (code == 24 || code == 25 || code == 27) {
+  if (format.status_after_slash) {
     const std::size_t slash = status_field.find('/');
     status = NumberField(slash == std::string_view::npos ? status_field
                                                          : status_field.substr(slash + 1));
-    if (m.Get(line, kColMethod) != "GET") {
-      ++dropped_line_count_;
-      return ParseResult::kNoLine;
-    }
+    if (m.Get(line, kColMethod) != "GET") return false;
   } else {
     status = NumberField(status_field);
   }
   info.StatusCode = static_cast<std::int32_t>(
       std::min<std::int64_t>(status, std::numeric_limits<std::int32_t>::max()));
+  return true;
+}
 
-  // Cookies.
-  const std::string_view cookie = m.Get(line, kColCookie);
-  if (m.Present(kColCookie) && !cookie.empty()) {
-    const std::string_view query = m.Get(line, kColQuery);
-    if (Contains(query, "zztype")) ReadTrackingCookie(cookie, query, info);
-    if (settings_.uses_cookies) {
-      const std::size_t at = ascii::FindIgnoreCase(cookie, "sessionid");
-      if (at != std::string_view::npos) {
-        const std::string_view rest = cookie.substr(at);
-        const std::size_t eq = rest.find('=');
-        if (eq != std::string_view::npos) info.SessionID = Sub(rest, eq + 1, 24);
-        if (cookies_ != nullptr && !cookie_file_loaded_ && !settings_.cookie_file.empty()) {
-          cookie_file_loaded_ = true;
-          // A Cookie.txt that cannot be read starts the tracker empty.
-          cookies_->LoadFromFile(settings_.cookie_file).IgnoreOnPurpose();  // tracker starts empty
-        }
-      }
-    }
+void LineParser::ReadCookies(const LogLine& line, LineTexts& texts, TMyInfo& info) {
+  const ColumnMap& m = map_;
+  texts.cookie = m.Get(line, kColCookie);
+  const std::string_view cookie = texts.cookie;
+  if (!m.Present(kColCookie) || cookie.empty()) return;
+  const std::string_view query = m.Get(line, kColQuery);
+  if (Contains(query, "zztype")) ReadTrackingCookie(cookie, query, info);
+  if (!settings_.uses_cookies) return;
+  const std::size_t at = ascii::FindIgnoreCase(cookie, "sessionid");
+  if (at == std::string_view::npos) return;
+  const std::string_view rest = cookie.substr(at);
+  const std::size_t eq = rest.find('=');
+  if (eq != std::string_view::npos) info.SessionID = Sub(rest, eq + 1, 24);
+  if (cookies_ != nullptr && !cookie_file_loaded_ && !settings_.cookie_file.empty()) {
+    cookie_file_loaded_ = true;
+    // A Cookie.txt that cannot be read starts the tracker empty.
+    cookies_->LoadFromFile(settings_.cookie_file).IgnoreOnPurpose();  // tracker starts empty
   }
+}
 
-  // Date and time texts.
-  std::string_view time_text =
-      m.Present(kColTime) ? m.Get(line, kColTime) : std::string_view(header_time_);
-  if (code == 6 || code == 10) {
+void LineParser::ReadDateAndTimeTexts(const LogLine& line, const FormatTraits& format,
+                                      LineTexts& texts, TMyInfo& info) {
+  const ColumnMap& m = map_;
+  std::string_view& date_text = texts.date;
+  std::string_view& time_text = texts.time;
+  time_text = m.Present(kColTime) ? m.Get(line, kColTime) : std::string_view(header_time_);
+  if (format.date_holds_time) {
     const std::size_t blank = date_text.find(' ');
     if (blank != std::string_view::npos) {
       time_text = date_text.substr(blank + 1);
@@ -492,7 +481,8 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
       date_text = date_text.substr(0, colon);
     }
   }
-  if (code == 26) {
+  if (format.capture_lines) {
+    // "<...>Mon" in the date field, the day and year in the next two: day/month/year.
     std::string_view d = date_text;
     const std::size_t gt = d.find('>');
     if (gt != std::string_view::npos) d = d.substr(gt + 1, 30);
@@ -507,15 +497,10 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
     info.StatusCode = 200;
     if (!time_text.empty() && time_text.back() == ':') time_text.remove_suffix(1);
   }
+}
 
-  // Date parts (months by name for the common-log codes; a name not found drops the line).
-  const bool unix_time = code == 24 || code == 25;
-  if (!unix_time && !SplitDate(date_text, info)) {
-    ++bad_date_count_;
-    return ParseResult::kNoLine;
-  }
-
-  // Client, server, user.
+void LineParser::ReadAddresses(const LogLine& line, const FormatTraits& format, TMyInfo& info) {
+  const ColumnMap& m = map_;
   const std::string_view client = TrimCtl(m.Get(line, kColClient));
   if (StartsWith(client, "-")) {
     info.IP = "Unknown";
@@ -535,7 +520,7 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
     info.ServerIP.push_back(' ');
   }
   AssignLower(info.ServerPort, TrimCtl(m.Get(line, kColServerPort)));
-  if (code == 0 && m.ColumnShift > 0 && m.Present(kColUser)) {
+  if (format.user_spans_shift && m.ColumnShift > 0 && m.Present(kColUser)) {
     info.AuthUser.clear();
     for (int i = 0; i <= m.ColumnShift; ++i) {
       if (i > 0) info.AuthUser.push_back(' ');
@@ -545,30 +530,37 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
     info.AuthUser = TrimCtl(m.Get(line, kColUser));
   }
   info.AuthUser.push_back(' ');
+}
 
-  // Cache result.
+void LineParser::ReadCacheResult(const LogLine& line, const FormatTraits& format, TMyInfo& info) {
+  const ColumnMap& m = map_;
   if (!m.Present(kColCacheStatus)) {
     info.Cached = info.StatusCode == 304 ? "Cache" : "Reloaded";
-  } else if (code == 20) {
-    info.Cached = info.StatusCode == 304 ? "Cache" : "Inet";
-  } else {
-    const std::string_view cache = m.Get(line, kColCacheStatus);
-    if (ContainsNoCase(cache, "cache") || ContainsNoCase(cache, "_hit") ||
-        ContainsNoCase(line.text, "vcache") || ContainsNoCase(line.text, "notmodified")) {
-      info.Cached = "Cache";
-      if (m.Present(kColCacheBytes)) info.Bytes = NumberField(m.Get(line, kColCacheBytes));
-    } else if (ContainsNoCase(cache, "inet") || ContainsNoCase(cache, "_miss") ||
-               ContainsNoCase(cache, "_refresh") || ContainsNoCase(line.text, "inet")) {
-      info.Cached = "Reloaded";
-    } else {
-      info.Cached = "Unknown";
-    }
+    return;
   }
+  if (format.reloaded_as_inet) {
+    info.Cached = info.StatusCode == 304 ? "Cache" : "Inet";
+    return;
+  }
+  const std::string_view cache = m.Get(line, kColCacheStatus);
+  if (ContainsNoCase(cache, "cache") || ContainsNoCase(cache, "_hit") ||
+      ContainsNoCase(line.text, "vcache") || ContainsNoCase(line.text, "notmodified")) {
+    info.Cached = "Cache";
+    if (m.Present(kColCacheBytes)) info.Bytes = NumberField(m.Get(line, kColCacheBytes));
+  } else if (ContainsNoCase(cache, "inet") || ContainsNoCase(cache, "_miss") ||
+             ContainsNoCase(cache, "_refresh") || ContainsNoCase(line.text, "inet")) {
+    info.Cached = "Reloaded";
+  } else {
+    info.Cached = "Unknown";
+  }
+}
 
-  // URL.
-  const std::string_view stem = m.Get(line, kColStem);
+bool LineParser::ReadUrl(const LogLine& line, LineTexts& texts, TMyInfo& info) {
+  const ColumnMap& m = map_;
+  texts.stem = m.Get(line, kColStem);
+  const std::string_view stem = texts.stem;
   std::string_view url;
-  std::string_view agent_text = m.Get(line, kColAgent);
+  texts.agent = m.Get(line, kColAgent);
   if (const std::size_t blank = stem.find(' '); blank != std::string_view::npos) {
     url = stem.substr(blank + 1);
   } else if (const std::size_t comma = columns_named_ ? std::string_view::npos : stem.find(',');
@@ -577,7 +569,7 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
       url = stem.substr(comma + 1);
     } else {
       url = stem.substr(0, comma);
-      agent_text = stem.substr(comma + 1);
+      texts.agent = stem.substr(comma + 1);
     }
   } else {
     url = stem;
@@ -594,19 +586,19 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
   }
   url = TrimCtl(url);
   bool blanked = false;
-  if (HasLongRunOrBlanked(url, blanked)) {
-    ++dropped_line_count_;
-    return ParseResult::kNoLine;
-  }
+  if (HasLongRunOrBlanked(url, blanked)) return false;
   info.URL.assign(url);
   if (blanked) {
     for (char& c : info.URL) {
       if (kBlankedInUrl[static_cast<unsigned char>(c)]) c = ' ';
     }
   }
+  return true;
+}
 
-  // Agent and referrer (from the companion logs of a split log where the line has none).
-  agent_text = TrimCtl(agent_text);
+void LineParser::ReadAgentAndReferer(const LogLine& line, LineTexts& texts, TMyInfo& info) {
+  // From the companion logs of a split log where the line has none.
+  std::string_view agent_text = TrimCtl(texts.agent);
   if (!companion_agent_.empty() && (agent_text.empty() || agent_text == "-"))
     agent_text = TrimCtl(companion_agent_);
   AssignWithoutQuotes(info.Agent, agent_text);
@@ -617,9 +609,11 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
                            info.AgentText.end());
     if (info.AgentText.size() <= info.Agent.size()) info.AgentText.clear();
   }
-  std::string_view referer = TrimCtl(m.Get(line, kColReferer));
+  std::string_view& referer = texts.referer;
+  referer = TrimCtl(map_.Get(line, kColReferer));
   if (!companion_referer_.empty() && (referer.empty() || referer == "-"))
     referer = TrimCtl(companion_referer_);
+  const std::string_view cookie = texts.cookie;
   if (settings_.uses_cookies && Contains(cookie, "OrvDetails") && Contains(cookie, "ref=")) {
     referer = CutBefore(After(cookie, "ref="), "&");
   }
@@ -631,25 +625,28 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
   } else {
     info.Referer.assign(referer);
   }
+}
 
-  // Time parts.
-  if (IsCommonLogCode(code)) {
+void LineParser::ReadTimeParts(const FormatTraits& format, std::string_view time_text,
+                               TMyInfo& info) noexcept {
+  if (format.month_names) {
     info.DHour = Sub(time_text, 0, 2);
     info.DMinute = Sub(time_text, 3, 2);
     info.DSecond = Sub(time_text, 6, 2);
-  } else {
-    std::array<std::string_view, 3> tp;
-    SplitParts(time_text, tp, true);
-    AssignPadded(info.DHour, tp[0]);
-    AssignPadded(info.DMinute, tp[1]);
-    AssignPadded(info.DSecond, tp[2]);
+    return;
   }
+  std::array<std::string_view, 3> tp;
+  SplitParts(time_text, tp, true);
+  AssignPadded(info.DHour, tp[0]);
+  AssignPadded(info.DMinute, tp[1]);
+  AssignPadded(info.DSecond, tp[2]);
+}
 
-  // The date-time.
+double LineParser::BuildDateTime(const LogLine& line, const FormatTraits& format, TMyInfo& info) {
   double value = 0;
-  if (unix_time) {
-    const std::string_view d = TrimCtl(m.Get(line, kColDate));
-    if (code == 24) {
+  if (format.unix_seconds) {
+    const std::string_view d = TrimCtl(map_.Get(line, kColDate));
+    if (format.code == kFormatProxyCache) {
       double seconds = 0;
       const auto r = std::from_chars(d.data(), d.data() + d.size(), seconds);
       if (r.ec == std::errc() && seconds > 0) value = seconds / 86400.0 + dt::kUnixEpochSerial;
@@ -665,16 +662,11 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
     const int mi = Digits(info.DMinute);
     const int s = Digits(info.DSecond);
     if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0 && h < 24 && mi < 60 && s < 60) {
-      if (y != serial_year_ || mo != serial_month_ || d != serial_day_) {
-        serial_year_ = y;
-        serial_month_ = mo;
-        serial_day_ = d;
-        serial_ = dt::EncodeDate(y, mo, d);
-      }
+      DaySerial(y, mo, d);
       if (serial_ != 0) value = serial_ + (h * 3600 + mi * 60 + s) / 86400.0;
     }
   }
-  if (value != 0 && (unix_time || settings_.time_zone_hours != 0)) {
+  if (value != 0 && (format.unix_seconds || settings_.time_zone_hours != 0)) {
     value += settings_.time_zone_hours / 24.0;
     const dt::DateTimeParts p = dt::Decode(value);
     AssignTwo(info.DYear, p.date.year);
@@ -691,32 +683,39 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
   info.DTime.append(info.DMinute);
   info.DTime.push_back(':');
   info.DTime.append(info.DSecond);
+  return value;
+}
 
+void LineParser::DaySerial(int year, int month, int day) {
+  if (year == serial_year_ && month == serial_month_ && day == serial_day_) return;
+  serial_year_ = year;
+  serial_month_ = month;
+  serial_day_ = day;
+  serial_ = dt::EncodeDate(year, month, day);
+}
+
+void LineParser::ApplySessionAddress(double value, TMyInfo& info) {
   // A session cookie counts the line under the address its visit began with.
-  if (cookies_ != nullptr && !info.SessionID.empty() && value != 0) {
-    if (info.SessionID.view() != last_session_) {
-      last_session_.assign(info.SessionID.view());
-      last_session_address_.assign(
-          cookies_->TrackCookieVisit(info.SessionID, TrimCtl(info.IP), value));
-    }
-    info.IP = last_session_address_;
-    info.IP.push_back(' ');
+  if (cookies_ == nullptr || info.SessionID.empty() || value == 0) return;
+  if (info.SessionID.view() != last_session_) {
+    last_session_.assign(info.SessionID.view());
+    last_session_address_.assign(
+        cookies_->TrackCookieVisit(info.SessionID, TrimCtl(info.IP), value));
   }
+  info.IP = last_session_address_;
+  info.IP.push_back(' ');
+}
 
-  if (value == 0) return UnknownDate(line);
-  if (value >= kDayKeyLimit) {
-    ++dropped_line_count_;
-    return ParseResult::kNoLine;
-  }
-
-  // Default page.
+void LineParser::AddDefaultPage(TMyInfo& info) {
   if (info.URL.empty() || info.URL == "/") {
     info.URL = "/default.asp";
   } else if (info.URL.back() == '/') {
     info.URL += settings_.def_page;
   }
+}
 
-  // Query parameters.
+void LineParser::ReadQueryParams(const LogLine& line, LineTexts& texts, TMyInfo& info) {
+  const std::string_view stem = texts.stem;
   if (const std::size_t q = stem.find('?'); q == std::string_view::npos) {
     info.QueryParams.clear();
   } else {
@@ -725,18 +724,20 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
                                 ? std::string_view()
                                 : CutBefore(stem.substr(q + 1), " HTTP"));
   }
-  const std::string_view query_col = m.Get(line, kColQuery);
-  const bool has_query_col = m.Present(kColQuery) && !query_col.empty() && query_col != "-";
-  if (has_query_col) {
+  const std::string_view query_col = map_.Get(line, kColQuery);
+  texts.has_query_col = map_.Present(kColQuery) && !query_col.empty() && query_col != "-";
+  if (texts.has_query_col) {
+    texts.query = query_col;
     info.QueryParams += '&';
     info.QueryParams += query_col;
   }
-  if (const std::string_view ref_query = After(referer, "?"); !ref_query.empty()) {
+  if (const std::string_view ref_query = After(texts.referer, "?"); !ref_query.empty()) {
     info.QueryParams += '&';
     info.QueryParams += ref_query;
   }
+}
 
-  // Kept queries.
+void LineParser::ApplyKeptQueries(const LineTexts& texts, TMyInfo& info) {
   if (!settings_.keep_query_pages.empty()) {
     scratch_tmp_.assign(info.URL);
     for (char& c : scratch_tmp_) c = ascii::ToUpper(c);
@@ -748,19 +749,20 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
     }
   }
   if (settings_.keep_all_queries || info.KeepQuery) {
-    if (has_query_col && !Contains(info.URL, "?")) {
+    if (texts.has_query_col && !Contains(info.URL, "?")) {
       info.URL += '?';
-      info.URL += query_col;
+      info.URL += texts.query;
     }
     if (const std::size_t h = info.URL.find(" HTTP"); h != std::string::npos) info.URL.resize(h);
   } else if (const std::size_t q = info.URL.find('?'); q != std::string::npos) {
     info.URL.resize(q);
   }
+}
 
-  // File type.
+void LineParser::ReadFileType(const FormatTraits& format, TMyInfo& info) {
   const std::string_view path = CutBefore(info.URL, "?");
   std::string_view type;
-  if (code == 19 || code == 20 || code == 24) {
+  if (format.known_types_only) {
     if (!path.empty() && path.back() != '/') {
       type = ExtensionOf(path);
       if (!known_types_.Contains(type)) type = ".htm";
@@ -768,11 +770,13 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
   } else {
     type = ExtensionOf(path);
   }
-  if (type.empty()) type = code == 40 ? ".bb" : ".htm";
+  if (type.empty()) type = format.default_type;
   AssignLower(info.FileType, type);
   info.IsImage = image_types_.Contains(info.FileType);
   info.IsDownload = download_types_.Contains(info.FileType);
+}
 
+void LineParser::FinishRecord(const LogLine& line, const FormatTraits& format, TMyInfo& info) {
   // Unknown values.
   if (info.Agent.empty() || info.Agent == "-") info.Agent = "Unknown";
   if (info.URL.empty() || info.URL == "-") info.URL = "Unknown";
@@ -787,12 +791,7 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
     const int h = std::max(0, Digits(info.DHour));
     const int mi = settings_.count_by_hour_only ? 0 : std::max(0, Digits(info.DMinute));
     const int s = settings_.count_by_hour_only ? 0 : std::max(0, Digits(info.DSecond));
-    if (y != serial_year_ || mo != serial_month_ || d != serial_day_) {
-      serial_year_ = y;
-      serial_month_ = mo;
-      serial_day_ = d;
-      serial_ = dt::EncodeDate(y, mo, d);
-    }
+    DaySerial(y, mo, d);
     info.DDateTime = serial_ == 0 ? 0 : serial_ + (h * 3600 + mi * 60 + s) / 86400.0;
   }
   info.DDateHour = info.DYear;
@@ -810,7 +809,7 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
     }
   }
 
-  info.Hits = code == 40 ? NumberField(m.Get(line, kColPackets)) : 1;
+  info.Hits = format.packets_as_hits ? NumberField(map_.Get(line, kColPackets)) : 1;
   info.DDateOnly = std::floor(info.DDateTime);
   if (info.DDateTime > 0) {
     if (serial_ != week_serial_) {
@@ -819,7 +818,6 @@ ParseResult LineParser::ReadDataLine(LogLine& line, TMyInfo& info) {
     }
     info.DWeekNo = week_no_;
   }
-  return ParseResult::kLine;
 }
 
 }  // namespace orv::merge

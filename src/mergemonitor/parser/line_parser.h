@@ -19,7 +19,7 @@
 //     switch (parser.ParseLine(reader.line(), info)) { kLine: count it; kNoLine: next line;
 //                                                      kEndFile*: end the file }
 //   }
-//   q_values = ColumnMapText(parser.column_map()) when LogFormat != -1.
+//   q_values = ColumnMapText(parser.column_map()) when LogFormat != kFormatUnknown.
 // The parser changes line.separator for the following lines when a header asks for it; the reader
 // splits every later line with line.separator.
 //
@@ -34,6 +34,7 @@
 
 #include "mergemonitor/parser/column_map.h"
 #include "mergemonitor/parser/engine_helpers.h"
+#include "mergemonitor/parser/log_format.h"
 #include "mergemonitor/parser/log_line.h"
 #include "mergemonitor/parser/tfrmcookie.h"
 #include "mergemonitor/parser/tmyinfo.h"
@@ -96,7 +97,7 @@ class LineParser {
   void ResumeFile(std::string_view q_values);
 
   // The format signs of the first lines of a file, tested before the line is parsed: a tab
-  // without "!!" while LogFormat is below 1 gives code 6 (tab-separated logs).
+  // without "!!" while no format or the common log is recognised gives kFormatTab.
   void TestEarlySigns(const LogLine& line);
 
   // Parses the current line into info (which the caller has Reset()). Never throws; a line that
@@ -143,11 +144,45 @@ class LineParser {
   void ReadDateHeader(const LogLine& line);
   // Capture-page lines (capture_lines.cpp).
   void RewriteCaptureLine(LogLine& line);
-  // The data line (line_parser.cpp).
-  ParseResult ReadDataLine(LogLine& line, TMyInfo& info);
-  bool SplitDate(std::string_view date_text, TMyInfo& info);
+  // The data line (line_parser.cpp), read in the stages below, in this order.
+  struct LineTexts {           // the fields of the line that more than one stage reads
+    std::string_view date;     // date text (the header's date when the column is absent)
+    std::string_view time;     // time text
+    std::string_view cookie;   // cookie field
+    std::string_view stem;     // the stem field as written (method, URL, query, protocol)
+    std::string_view agent;    // agent text before clean-up
+    std::string_view referer;  // referrer after clean-up, before its quotes are removed
+    std::string_view query;    // the query column when it holds a query
+    bool has_query_col = false;
+  };
+  ParseResult ReadDataLine(LogLine& line, const FormatTraits& format, TMyInfo& info);
+  ParseResult Dropped() noexcept;  // counts a line that a rule of the format drops
+  // Bytes, host and status; false drops the line (a proxy request other than GET).
+  bool ReadStatus(const LogLine& line, const FormatTraits& format, LineTexts& texts, TMyInfo& info);
+  void ReadCookies(const LogLine& line, LineTexts& texts, TMyInfo& info);
   void ReadTrackingCookie(std::string_view cookie, std::string_view query, TMyInfo& info);
+  void ReadDateAndTimeTexts(const LogLine& line, const FormatTraits& format, LineTexts& texts,
+                            TMyInfo& info);
+  // Year, month and day from the date text; false when the month name is not one.
+  bool SplitDate(std::string_view date_text, TMyInfo& info);
+  void ReadAddresses(const LogLine& line, const FormatTraits& format, TMyInfo& info);
+  void ReadCacheResult(const LogLine& line, const FormatTraits& format, TMyInfo& info);
+  // The URL of the request; false drops the line (a run of equal characters).
+  bool ReadUrl(const LogLine& line, LineTexts& texts, TMyInfo& info);
+  void ReadAgentAndReferer(const LogLine& line, LineTexts& texts, TMyInfo& info);
+  static void ReadTimeParts(const FormatTraits& format, std::string_view time_text,
+                            TMyInfo& info) noexcept;
+  // The date-time of the line (0 when its parts do not make one), the time zone applied.
+  double BuildDateTime(const LogLine& line, const FormatTraits& format, TMyInfo& info);
+  void DaySerial(int year, int month, int day);  // serial_ of that day, cached
+  void ApplySessionAddress(double value, TMyInfo& info);
   ParseResult UnknownDate(const LogLine& line);
+  void AddDefaultPage(TMyInfo& info);
+  void ReadQueryParams(const LogLine& line, LineTexts& texts, TMyInfo& info);
+  void ApplyKeptQueries(const LineTexts& texts, TMyInfo& info);
+  void ReadFileType(const FormatTraits& format, TMyInfo& info);
+  // Unknown values, the date-time from the text parts, the hour and week keys and the hits.
+  void FinishRecord(const LogLine& line, const FormatTraits& format, TMyInfo& info);
 
   ParserSettings settings_;
   TfrmCookie* cookies_;
@@ -183,6 +218,7 @@ class LineParser {
   std::string scratch_client_;
   std::string scratch_agent_;
   std::string scratch_tmp_;
+  std::string scratch_capture_query_;  // the query field of a rewritten capture line
   std::string date_format_text_;
   ResplitScratch resplit_;
 

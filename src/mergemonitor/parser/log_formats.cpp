@@ -20,16 +20,81 @@ using text::ContainsNoCase;
 using text::StartsWith;
 using text::TrimCtl;
 
-constexpr std::array<int, 12> kIisNative = {3, 30, 6, 1, 30, 13, 30, 10, 9, 30, 30, 30};
-constexpr std::array<int, 12> kIsaNative = {5, 4, 0, 1, 30, 18, 30, 21, 13, 30, 30, 9};
-constexpr std::array<int, 12> kQuotedCsv = {2, 2, 0, 1, 3, 4, 30, 5, 7, 6, 30, 8};
-constexpr std::array<int, 12> kNcsa = {3, 3, 0, 2, 4, 4, 30, 5, 6, 8, 30, 7};
-constexpr std::array<int, 12> kNcsaColonBracket = {1, 1, 3, 5, 6, 6, 30, 7, 8, 10, 30, 9};
-constexpr std::array<int, 12> kProxyCache = {0, 0, 2, 2, 5, 6, 30, 3, 4, 30, 30, 30};
-constexpr std::array<int, 12> kAngle = {3, 0, 5, 30, 30, 8, 30, 7, 30, 30, 30, 30};
-constexpr std::array<int, 12> kDateTimeFirst = {1, 0, 8, 30, 3, 4, 5, 10, 11, 9, 30, 30};
-constexpr std::array<int, 12> kNetCache = {1, 0, 3, 9, 7, 8, 30, 4, 5, 30, 30, 30};
-constexpr std::array<int, 12> kOtherNoBracket = {3, 30, 6, 1, 30, 13, 30, 10, 9, 18, 30, 30};
+// W3C extended and comma logs (and the IIS native log before its own columns).
+constexpr MainColumns kExtendedColumns = {
+    .time = 3, .client = 6, .user = 1, .stem = 13, .status = 10, .bytes = 9};
+// The proxy server's native comma log.
+constexpr MainColumns kProxyNativeColumns = {.time = 5,
+                                             .date = 4,
+                                             .client = 0,
+                                             .user = 1,
+                                             .stem = 18,
+                                             .status = 21,
+                                             .bytes = 13,
+                                             .referer = 9};
+// Comma logs with quoted fields.
+constexpr MainColumns kQuotedCsvColumns = {.time = 2,
+                                           .date = 2,
+                                           .client = 0,
+                                           .user = 1,
+                                           .method = 3,
+                                           .stem = 4,
+                                           .status = 5,
+                                           .bytes = 7,
+                                           .agent = 6,
+                                           .referer = 8};
+// Common and combined logs.
+constexpr MainColumns kCommonColumns = {.time = 3,
+                                        .date = 3,
+                                        .client = 0,
+                                        .user = 2,
+                                        .method = 4,
+                                        .stem = 4,
+                                        .status = 5,
+                                        .bytes = 6,
+                                        .agent = 8,
+                                        .referer = 7};
+// Common logs with ": [" before the date.
+constexpr MainColumns kCommonColonColumns = {.time = 1,
+                                             .date = 1,
+                                             .client = 3,
+                                             .user = 5,
+                                             .method = 6,
+                                             .stem = 6,
+                                             .status = 7,
+                                             .bytes = 8,
+                                             .agent = 10,
+                                             .referer = 9};
+// Proxy cache native logs.
+constexpr MainColumns kProxyCacheColumns = {
+    .time = 0, .date = 0, .client = 2, .user = 2, .method = 5, .stem = 6, .status = 3, .bytes = 4};
+// "<" lines of capture logs.
+constexpr MainColumns kAngleColumns = {.time = 3, .date = 0, .client = 5, .stem = 8, .status = 7};
+// Logs with the date and time first.
+constexpr MainColumns kDateTimeFirstColumns = {.time = 1,
+                                               .date = 0,
+                                               .client = 8,
+                                               .method = 3,
+                                               .stem = 4,
+                                               .query = 5,
+                                               .status = 10,
+                                               .bytes = 11,
+                                               .agent = 9};
+// The cache appliance log.
+constexpr MainColumns kNetCacheColumns = {
+    .time = 1, .date = 0, .client = 3, .user = 9, .method = 7, .stem = 8, .status = 4, .bytes = 5};
+// Tab-separated logs without a header.
+constexpr MainColumns kTabColumns = {.time = 0,
+                                     .date = 0,
+                                     .client = 1,
+                                     .stem = 6,
+                                     .status = 10,
+                                     .bytes = 12,
+                                     .agent = 9,
+                                     .referer = 2};
+// Any other line without "[".
+constexpr MainColumns kOtherColumns = {
+    .time = 3, .client = 6, .user = 1, .stem = 13, .status = 10, .bytes = 9, .agent = 18};
 
 struct HeaderName {
   std::string_view name;  // compared on its first 8 characters, without regard to case
@@ -106,15 +171,15 @@ void LineParser::DetectFormat(LogLine& line) {
 
   if (((!bracket || w3svc) && Contains(t, ",")) ||
       (f0 == "#Software:" && StartsWith(f1, "Microsoft"))) {
-    m.LogFormat = 1;
-    m.SetMain(kIisNative);
+    m.LogFormat = kFormatExtended;
+    m.SetMain(kExtendedColumns);
     m.SetOrder(2, 1, 0);
     const bool acceleration = Contains(t, "Acceleration Server");
     const std::string_view f3 = TrimCtl(line.Field(3));
     if (!w3svc && !acceleration && !f3.empty() &&
         (f3[0] == 'y' || f3[0] == 'Y' || f3[0] == 'n' || f3[0] == 'N')) {
-      m.LogFormat = 19;  // proxy native comma log
-      m.SetMain(kIsaNative);
+      m.LogFormat = kFormatProxyNative;
+      m.SetMain(kProxyNativeColumns);
       m[kColCacheStatus] = 20;
       m[kColCacheBytes] = 14;
       m.SetOrder(2, 0, 1);
@@ -123,13 +188,13 @@ void LineParser::DetectFormat(LogLine& line) {
         FieldSplitter::ForSeparator(',').Split(line.text, line);
       }
     } else if (!w3svc && acceleration) {
-      m.LogFormat = 23;
+      m.LogFormat = kFormatAcceleration;
       m[kColCacheStatus] = 20;
       m[kColCacheBytes] = 14;
       m.SetOrder(0, 1, 2);
       line.separator = '\t';
     } else if (w3svc) {
-      m.LogFormat = 4;  // IIS native comma log
+      m.LogFormat = kFormatIisNative;
       m[kColDate] = 2;
       m[kColServerIP] = 6;
       m[kColAgent] = 14;
@@ -139,71 +204,69 @@ void LineParser::DetectFormat(LogLine& line) {
       m.SetOrder(2, 0, 1);
     }
     if (Contains(t, "\",\"")) {
-      m.LogFormat = 10;  // quoted CSV
-      m.SetMain(kQuotedCsv);
+      m.LogFormat = kFormatQuotedCsv;
+      m.SetMain(kQuotedCsvColumns);
       m.SetOrder(0, 1, 2);
     }
     ApplyProfileDateOrder();
   } else if (hash && ContainsNoCase(t, "microsoft")) {
-    m.LogFormat = 2;
+    m.LogFormat = kFormatW3cMicrosoft;
     m[kColReferer] = 10;
   } else if (hash && ContainsNoCase(t, "windows media services")) {
-    m.LogFormat = 40;
+    m.LogFormat = kFormatMediaServer;
     m[kColReferer] = 10;
   } else if ((hash && ContainsNoCase(t, "oracle")) || ascii::StartsWithIgnoreCase(t, "#orvix")) {
-    m.LogFormat = 0;
-    m.SetMain(kNcsa);
+    m.LogFormat = kFormatCommon;
+    m.SetMain(kCommonColumns);
     m.SetOrder(2, 1, 0);
     ApplyProfileDateOrder();
   } else if (Contains(t, "tcp_") || Contains(t, "none/") || Contains(t, "TCP_")) {
-    m.LogFormat = 24;  // proxy cache native log
-    m.SetMain(kProxyCache);
+    m.LogFormat = kFormatProxyCache;
+    m.SetMain(kProxyCacheColumns);
     m[kColCacheStatus] = 3;
     m.SetOrder(2, 1, 0);
     if (!Contains(m.Get(line, kColDate), ".")) {
-      m.LogFormat = 25;
+      m.LogFormat = kFormatProxyCacheSeconds;
       m[kColUser] = 7;
     }
     ApplyProfileDateOrder();
   } else if (TrimCtl(settings_.log_fil_flds).size() == 24) {
     const std::string_view flds = TrimCtl(settings_.log_fil_flds);
-    std::array<int, 12> cols{};
-    for (std::size_t i = 0; i < cols.size(); ++i) {
+    for (std::size_t i = 0; i < kMainColumns.size(); ++i) {
       const std::string_view pair = flds.substr(i * 2, 2);
       const bool digits = ascii::IsDigit(pair[0]) && ascii::IsDigit(pair[1]);
-      cols[i] = digits ? (pair[0] - '0') * 10 + (pair[1] - '0') : kColAbsent;
+      m[kMainColumns[i]] = digits ? (pair[0] - '0') * 10 + (pair[1] - '0') : kColAbsent;
     }
-    m.LogFormat = 1;
-    m.SetMain(cols);
+    m.LogFormat = kFormatExtended;
     m.SetOrder(2, 1, 0);
     ApplyProfileDateOrder();
   } else if (!t.empty() && t.front() == '<') {
-    m.LogFormat = 26;
-    m.SetMain(kAngle);
+    m.LogFormat = kFormatAngle;
+    m.SetMain(kAngleColumns);
     m.SetOrder(0, 1, 2);
     ApplyProfileDateOrder();
   } else if (f0.size() == 10 && f1.size() == 8) {
-    m.LogFormat = 11;
-    m.SetMain(kDateTimeFirst);
+    m.LogFormat = kFormatDateTimeFirst;
+    m.SetMain(kDateTimeFirstColumns);
     m.SetOrder(0, 1, 2);
     ApplyProfileDateOrder();
   } else if (StartsWith(t, "!!")) {
-    m.LogFormat = 21;
+    m.LogFormat = kFormatLogFormatHeader;
     for (Col c : kMainColumns) m[c] = kColAbsent;
   } else if (Contains(t, "NetCache")) {
-    m.LogFormat = 27;
-    m.SetMain(kNetCache);
+    m.LogFormat = kFormatNetCache;
+    m.SetMain(kNetCacheColumns);
     date_format_text_ = "yyyy-mm-dd";
     m[kColCacheStatus] = 4;
     m[kColCacheBytes] = 5;
     m.SetOrder(0, 1, 2);
     ApplyProfileDateOrder();
   } else if (!bracket) {
-    m.LogFormat = 1;
-    m.SetMain(kOtherNoBracket);
+    m.LogFormat = kFormatExtended;
+    m.SetMain(kOtherColumns);
   } else {
-    m.LogFormat = 0;  // common or combined log
-    m.SetMain(Contains(t, ": [") ? kNcsaColonBracket : kNcsa);
+    m.LogFormat = kFormatCommon;
+    m.SetMain(Contains(t, ": [") ? kCommonColonColumns : kCommonColumns);
     m.SetOrder(2, 1, 0);
     ApplyProfileDateOrder();
     AdjustNcsaColumns(line);
@@ -240,7 +303,7 @@ void LineParser::AdjustNcsaColumns(LogLine& line) {
     m[kColBytes] = 7;
     if (!status_moved) m[kColReferer] = 4;
   } else if (StartsWith(field(4), "[")) {
-    m.LogFormat = 22;
+    m.LogFormat = kFormatCommonUser;
     m[kColDate] = m[kColTime] = 4;
     m[kColClient] = field(1).size() < 5 ? 0 : 1;
     m[kColUser] = 3;
@@ -269,15 +332,15 @@ void LineParser::AdjustNcsaColumns(LogLine& line) {
   // The server address stays the first field whatever the shift.
   if (Contains(line.Field(0), "www")) m[kColServerIP] = -shift;
   if (TrimCtl(m.Get(line, kColReferer)).size() == 3 && line.field_count == 16 + shift) {
-    m.LogFormat = 20;
+    m.LogFormat = kFormatCommonCache;
     m[kColReferer] = kColAbsent;
     m[kColCacheStatus] = 7;
   }
   if (m.Get(line, kColDate).size() == 1) {
-    m.LogFormat = 23;
+    m.LogFormat = kFormatAcceleration;
     m.ColumnShift = 0;
     line.separator = ',';
-    m.SetMain(kIsaNative);
+    m.SetMain(kProxyNativeColumns);
     m[kColCacheStatus] = 20;
     m[kColCacheBytes] = 14;
     m.SetOrder(2, 0, 1);
@@ -307,12 +370,12 @@ void LineParser::TestStemNeighbours(const LogLine& line) {
 }
 
 void LineParser::TestEarlySigns(const LogLine& line) {
-  if (map_.LogFormat >= 1) return;
+  if (map_.LogFormat >= kFormatExtended) return;
   const std::string_view t = line.text;
   if (!Contains(t, "\t") || Contains(t, "!!")) return;
-  map_.LogFormat = 6;
+  map_.LogFormat = kFormatTab;
   for (int& c : map_.col) c = kColAbsent;
-  map_.SetMain({0, 0, 1, 30, 30, 6, 30, 10, 12, 9, 30, 2});
+  map_.SetMain(kTabColumns);
   map_.ColumnShift = 0;
   map_.SetOrder(2, 0, 1);
   ApplyProfileDateOrder();
@@ -329,7 +392,7 @@ void LineParser::ReadFieldsHeader(const LogLine& split_line) {
   }
   const LogLine& line = *header;
   columns_named_ = true;
-  if (m.LogFormat != 27) {
+  if (m.LogFormat != kFormatNetCache) {
     date_format_text_ = "mm/dd/yy";
     // A header names every column of the lines that follow: what it does not name is absent.
     for (int& c : m.col) c = kColAbsent;
@@ -349,7 +412,7 @@ void LineParser::ReadLogFormatHeader(LogLine& line) {
   const bool common = line.Field(1) == "COMMON_LOG_FORMAT";
   if (common) {
     // The lines that follow are common log lines: recognise them from the next line on.
-    m.LogFormat = -1;
+    m.LogFormat = kFormatUnknown;
     line.separator = ' ';
     log_format_header_seen_ = true;
     return;

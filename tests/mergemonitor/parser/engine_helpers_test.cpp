@@ -71,6 +71,12 @@ TEST(EngineHelpers, ColumnMapText) {
   EXPECT_EQ(back.col, map.col);
   EXPECT_EQ(back.LogFormat, 0);
 
+  // A client column moved left of the first field (a common log whose first field is "-") reads
+  // as empty: it is stored as absent, so the pairs after it stay in place.
+  ColumnMap left = map;
+  left[kColClient] = -1;
+  EXPECT_EQ(ColumnMapText(left), "00030330020404300506083007303030303030");
+
   ColumnMap five;
   SetColumnMap(five, "05" + std::string(36, ' '));
   EXPECT_EQ(five.LogFormat, 5);

@@ -328,6 +328,14 @@ TEST(LineParserCapture, CapturePageLineBecomesTheVisitorsRequest) {
   EXPECT_EQ(a.Agent, "Mozilla/5.0");
   EXPECT_EQ(a.Referer, "http://www.bing.com/search?q=widget");
   EXPECT_EQ(a.QueryParams, "&color=red&q=widget");
+
+  // The rewritten query survives the steps that follow it, a kept-query page among them.
+  ParseOptions keep;
+  keep.settings.keep_query_pages = {"/PRODUCTS/WIDGET.HTM"};
+  const auto kept = ParseFile(Fixture("capture.log"), keep);
+  ASSERT_EQ(kept.lines.size(), 1u);
+  EXPECT_EQ(kept.lines[0].URL, "/products/widget.htm?color=red");
+  EXPECT_EQ(kept.lines[0].QueryParams, "&color=red&q=widget");
 }
 
 TEST(LineParserRules, DroppedLinesAndTheDayKeyLimit) {
