@@ -1,5 +1,5 @@
-// orvreport: runs reports of the report catalogue over a profile's statistics and prints each
-// report's rows as CSV.
+// orvreport: runs one report of the report catalogue over a profile's statistics and prints its
+// rows as CSV.
 
 #include <iostream>
 #include <string>
@@ -25,16 +25,19 @@ constexpr orv::cli::Option kOptions[] = {
 constexpr orv::cli::Program kProgram{
     .name = "orvreport",
     .usage =
-        "orvreport [--from YYYYMMDD --to YYYYMMDD] PROFILE [REPORT]...\n"
+        "orvreport [--from YYYYMMDD --to YYYYMMDD] PROFILE REPORT\n"
         "orvreport --list",
     .summary =
-        "Runs reports of the report catalogue over a profile's statistics, in the variant\n"
-        "of the profile's SITETYPE, and prints their rows as CSV. Without REPORT names:\n"
-        "every report. Report and profile names are matched without regard to case.\n"
-        "The installation root is ORVANTA_ROOT (default /var/lib/orvanta).",
+        "Runs one report of the report catalogue over a profile's statistics, in the variant\n"
+        "of the profile's SITETYPE, and prints its rows as CSV: a line of column names, then\n"
+        "one line per row. Dates are written yyyy-mm-dd, byte counts are named BYTES.\n"
+        "Report and profile names are matched without regard to case; --list names the\n"
+        "reports, GeneralFirst is the general summary. A report waits while a merge holds\n"
+        "the statistics. The installation root is ORVANTA_ROOT (default /var/lib/orvanta).",
     .options = kOptions,
     .details =
-        "Exit status: 0 every report ran, 1 a report failed (its error on standard error),\n"
+        "A period with nothing to show prints nothing and says so on standard error.\n"
+        "Exit status: 0 the report ran, 1 it failed (its error on standard error),\n"
         "2 a wrong call (an unknown option, profile or report).",
 };
 
@@ -77,22 +80,27 @@ int main(int argc, char** argv) {
     return orv::cli::kExitUsage;
   }
   request.profile = *profile;
-  for (auto word = args.operands().begin() + 1; word != args.operands().end(); ++word) {
-    const std::string* match = nullptr;
-    for (const std::string& name : known)
-      if (orv::ascii::EqualsIgnoreCase(name, orv::ascii::Trim(*word))) match = &name;
-    if (match == nullptr) {
-      std::cerr << "orvreport: " << orv::cli::NoSuchName("report", *word, known) << "\n";
-      return orv::cli::kExitUsage;
-    }
-    request.reports.push_back(*match);
+  if (args.operands().size() < 2)
+    return orv::cli::UsageError(kProgram, "name a report (orvreport --list names them)", std::cerr);
+  if (args.operands().size() > 2)
+    return orv::cli::UsageError(kProgram, "one report per run", std::cerr);
+  const std::string& wanted = args.operands()[1];
+  const std::string* match = nullptr;
+  for (const std::string& name : known)
+    if (orv::ascii::EqualsIgnoreCase(name, orv::ascii::Trim(wanted))) match = &name;
+  if (match == nullptr) {
+    std::cerr << "orvreport: " << orv::cli::NoSuchName("report", wanted, known) << "\n";
+    return orv::cli::kExitUsage;
   }
-  if (request.reports.empty()) request.reports = known;
 
-  const orv::Status s = orv::tools::RunReports(request, std::cout, std::cerr);
-  if (!s.ok()) {
-    std::cerr << "orvreport: " << s.message() << "\n";
+  auto csv = orv::tools::RunReport(request, *match);
+  if (!csv.ok()) {
+    std::cerr << "orvreport: " << csv.status().message() << "\n";
     return 1;
   }
+  if (csv->empty()) std::cerr << "orvreport: " << *match << ": nothing to show in the period\n";
+  std::cout << *csv;
+  std::cout.flush();
+  if (!std::cout) return 1;
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/status.h"
@@ -12,10 +13,9 @@
 namespace orv::tools {
 
 struct ReportRequest {
-  std::string base_folder;           // the installation's base folder
-  std::string profile;               // a profile of that installation
-  std::vector<std::string> reports;  // report names as the catalogue spells them
-  std::int64_t first_day = 0;        // report period as whole-day numbers; 0 and 0: every day
+  std::string base_folder;     // the installation's base folder
+  std::string profile;         // a profile of that installation
+  std::int64_t first_day = 0;  // report period as whole-day numbers; 0 and 0: every day
   std::int64_t last_day = 0;
 };
 
@@ -27,10 +27,16 @@ std::vector<std::string> RunnableReports();
 // NotFound when Datamain has no profile of that name.
 Result<std::string> ProfileSiteType(const std::string& base_folder, const std::string& profile);
 
-// Runs each report, in the variant of the profile's SITETYPE, and writes "== <name>" and its rows
-// as CSV to `out`. A report that fails is written with its error text to `err`; the result is then
-// Invalid naming the first failing report (the other reports still run). NotFound when the profile
-// has no statistics database.
-Status RunReports(const ReportRequest& request, std::ostream& out, std::ostream& err);
+// Runs the report `name` (as the catalogue spells it) over the profile, in the variant of the
+// profile's SITETYPE, and gives its rows as CSV a user reads (ReadableCsv); the general summary
+// ("GeneralFirst") as one row of its totals. "" when the period holds nothing the report shows
+// (the engine then writes no page, so not even the column names are known). NotFound when the
+// profile has no statistics database; Invalid "report <name> failed: <error>" (the error as plain
+// text) when the report fails.
+Result<std::string> RunReport(const ReportRequest& request, const std::string& name);
+
+// An error text of the report engine as plain text: its line breaks ("<BR>") as "; ", any other
+// markup left out.
+std::string PlainErrorText(std::string_view html);
 
 }  // namespace orv::tools

@@ -305,12 +305,10 @@ TEST_F(MergedCatalogue, TheReportCommandTakesTheVariantFromTheProfile) {
   for (const auto& [profile, first_column] : std::vector<std::pair<std::string, std::string>>{
            {"Live", "MYINDEX"}, {"Shop", "FILENAME"}}) {
     SCOPED_TRACE(profile);
-    tools::ReportRequest request{
-        .base_folder = root_->root().string(), .profile = profile, .reports = {"Top Static Pages"}};
-    std::ostringstream out, err;
-    ASSERT_TRUE(tools::RunReports(request, out, err).ok()) << err.str();
-    const std::string head = "== Top Static Pages\n" + first_column + ",";
-    EXPECT_EQ(out.str().rfind(head, 0), 0u) << out.str();
+    const tools::ReportRequest request{.base_folder = root_->root().string(), .profile = profile};
+    const Result<std::string> csv = tools::RunReport(request, "Top Static Pages");
+    ASSERT_TRUE(csv.ok()) << csv.status().ToString();
+    EXPECT_EQ(csv->rfind(first_column + ",", 0), 0u) << *csv;
   }
 }
 
