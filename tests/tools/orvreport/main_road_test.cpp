@@ -8,7 +8,6 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "brakkon_harness.h"
 #include "platform/datetime/datetime.h"
