@@ -43,17 +43,12 @@ class BreakdownEngine {
   virtual void SetQuiet(bool quiet) = 0;
   virtual void SetCountImages(bool count_images) = 0;
   virtual void ClearLineCounter() = 0;
-  virtual void ClearFolderPassFlag() = 0;
   // Drops every sum held in memory.
   virtual void ResetAggregators() = 0;
   // Breaks one log file down from its resume position. Result: negative when the file could not
   // be read (the walk ends), 0 when nothing was read, otherwise the number of lines read (the
   // driver then saves).
   virtual std::int64_t ProcessFile(const std::string& path, int number, int count) = 0;
-  // Breaks down every file of `folder` (the extraction of an archive, the downloaded files).
-  virtual void ProcessFiles(const std::string& folder, const std::string& log_folder) = 0;
-  // The whole merge of the downloaded files of a profile (UnProcessed, LogFiles).
-  virtual void ProcessProfile() = 0;
   // The save step: every sum and the resume positions of the files read, in one transaction.
   virtual void SaveData() = 0;
   // The end of a profile's files: "Ready" unless stopped.

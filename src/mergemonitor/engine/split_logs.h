@@ -31,22 +31,9 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "mergemonitor/core/split_log_names.h"
 
 namespace orv::merge {
-
-// The companion files of an access log: the file name with its "access" replaced by "agent" and
-// by "referer" ("referrer" when there is no "referer" file but a "referrer" one). Only the file
-// name is looked at, so a folder named "access" never changes. nullopt when the name holds no
-// "access" (without regard to case).
-struct SplitLogPaths {
-  std::string referer;
-  std::string agent;
-};
-std::optional<SplitLogPaths> SplitLogCompanions(const std::string& access_path);
-
-// True when the file name is that of a companion log ("agent", "referer" or "referrer" in it and
-// no "access"): with split logs such a file is read only beside its access log.
-bool IsSplitLogCompanionName(std::string_view file_name);
 
 // The path of the request of an NCSA access line (the second word of its first quoted field, up
 // to any "?"); empty when the line has no such request.

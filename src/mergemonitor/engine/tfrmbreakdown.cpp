@@ -21,17 +21,6 @@ namespace orv::merge {
 namespace fs = std::filesystem;
 namespace {
 
-std::vector<std::string> SortedFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    std::error_code type_ec;
-    if (entry.is_regular_file(type_ec)) names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool MethodIs(std::string_view method, std::string_view name) {
   return ascii::EqualsIgnoreCase(method, name);
 }
@@ -307,117 +296,6 @@ void TfrmBreakdown::OpenCompanions(const std::string& path, std::int64_t offset_
   replay.CloseLog(driver_.Folders().data).IgnoreOnPurpose();  // nothing of the replay is kept
 }
 
-void TfrmBreakdown::ProcessFiles(const std::string& folder, const std::string& /*log_folder*/) {
-  if (ascii::Trim(folder).empty()) return;
-  std::string dir = folder;
-  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
-  const std::vector<std::string> names = SortedFiles(dir);
-  const int count = static_cast<int>(names.size());
-  int number = 0;
-  for (const std::string& name : names) {
-    ++number;
-    status::WriteFileNumber(ctx_.settings, number, count);
-    ctx_.pump.ProcessMessages();
-    if (driver_.Stopped()) break;
-    const std::string path = dir + "/" + name;
-    ProcessFile(path, number, count);
-    if (driver_.Stopped()) break;
-    if (!MethodIs(settings_ ? settings_->method : "", "AutoResumeFTP")) {
-      std::error_code ec;
-      if (!fs::remove(path, ec) && driver_.LogsErrors())
-        ctx_.notices.Inform("Error deleting file - " + path);
-    }
-    driver_.ShowStatus("Ready");
-    if (settings_ && settings_->multi_logs) break;
-  }
-}
-
-void TfrmBreakdown::ProcessProfile() {
-  if (busy_) return;
-  busy_ = true;
-  if (!settings_) LoadProfileSettings();
-  const shared::SiteFolders& folders = driver_.Folders();
-  const std::string& method = settings_->method;
-  const bool resume_ftp = MethodIs(method, "AutoResumeFTP");
-  const std::string unprocessed = folders.unprocessed.string();
-  const std::string extract = (resume_ftp ? folders.unprocessed : folders.extract).string();
-  const std::string log_folder = folders.log_files.string();
-  std::error_code ec;
-
-  if (!resume_ftp) {
-    for (const std::string& name : SortedFiles(log_folder)) {
-      const fs::path target = fs::path(unprocessed) / name;
-      if (!fs::exists(target, ec)) fs::copy_file(fs::path(log_folder) / name, target, ec);
-    }
-  }
-  for (const std::string& name : SortedFiles(folders.html.string()))
-    fs::remove(folders.html / name, ec);
-
-  ResetAggregators();
-  for (const std::string& listed : SortedFiles(unprocessed)) {
-    if (driver_.Stopped()) {
-      // Nothing of this pass is kept: the sums and positions are dropped together.
-      ResetAggregators();
-      busy_ = false;
-      return;
-    }
-    const std::string name = listed.substr(0, listed.find(' '));
-    if (!name.empty() && name.front() == '-') break;
-    // A referrer or agent log goes with its access log, never on its own.
-    if (settings_->multi_logs && IsSplitLogCompanionName(name)) continue;
-    const std::string path = unprocessed + "/" + name;
-    if (!fs::exists(path, ec)) continue;
-    std::vector<std::string> companions;
-    if (settings_->multi_logs) {
-      if (const auto split = SplitLogCompanions(path)) {
-        for (const std::string* c : {&split->agent, &split->referer})
-          if (fs::exists(*c, ec)) companions.push_back(*c);
-      }
-    }
-    driver_.ShowStatus("Add " + name + " to Database ");
-    if (!resume_ftp) {
-      const std::string ext = ascii::Upper(fs::path(name).extension().string());
-      const bool archive = ext == ".GZ" || ext == ".ZIP" || ext == ".Z";
-      if (archive && extractor_ != nullptr) {
-        const Result<std::string> first = extractor_->Extract(path, extract);
-        if (!first.ok()) NoteFailure("Could not extract " + path + ": " + first.status().message());
-      } else if (archive) {
-        NoteFailure("archives cannot be unpacked in this program yet: " + path);
-      } else {
-        fs::copy_file(path, fs::path(extract) / name, fs::copy_options::overwrite_existing, ec);
-        if (ec) NoteFailure("Could not copy " + path + " to " + extract + ": " + ec.message());
-      }
-      if (!fs::exists(path, ec)) {
-        ResetAggregators();
-        busy_ = false;
-        return;
-      }
-      for (const std::string& c : companions) {
-        const fs::path target = fs::path(extract) / fs::path(c).filename();
-        fs::copy_file(c, target, fs::copy_options::overwrite_existing, ec);
-        if (ec) NoteFailure("Could not copy " + c + " to " + extract + ": " + ec.message());
-      }
-    }
-    if (MethodIs(method, "AutoFTP") || MethodIs(method, "ManualFTP")) {
-      companions.insert(companions.begin(), path);
-      for (const std::string& moved : companions) {
-        const fs::path kept = fs::path(log_folder) / fs::path(moved).filename();
-        fs::remove(kept, ec);
-        fs::rename(moved, kept, ec);
-        if (ec) NoteFailure("Could not move " + moved + " to " + log_folder + ": " + ec.message());
-      }
-    } else if (MethodIs(method, "Brindle Service")) {
-      fs::create_directories(log_folder, ec);
-      fs::remove(path, ec);
-    } else if (!resume_ftp) {
-      fs::remove(path, ec);
-    }
-    ProcessFiles(extract, log_folder);
-  }
-  SaveData();
-  FinishProfile();
-}
-
 void TfrmBreakdown::SaveData() {
   driver_.ShowStatus("Saving data...");
   if (profile_notes_ && !profile_notes_->last_failure().ok())
@@ -509,7 +387,6 @@ void TfrmBreakdown::UpdateProfileDates() {
 
 void TfrmBreakdown::FinishProfile() {
   ctx_.pump.ProcessMessages();
-  busy_ = false;
   if (!driver_.Stopped()) driver_.SendProgress("Ready", progress_code::kReady);
 }
 

@@ -56,11 +56,8 @@ class TfrmBreakdown final : public BreakdownEngine {
   void SetQuiet(bool quiet) override { quiet_ = quiet; }
   void SetCountImages(bool count_images) override { count_images_ = count_images; }
   void ClearLineCounter() override { lines_profile_ = 0; }
-  void ClearFolderPassFlag() override { busy_ = false; }
   void ResetAggregators() override;
   std::int64_t ProcessFile(const std::string& path, int number, int count) override;
-  void ProcessFiles(const std::string& folder, const std::string& log_folder) override;
-  void ProcessProfile() override;
   void SaveData() override;
   void FinishProfile() override;
   void SaveCookies() override;
@@ -124,7 +121,6 @@ class TfrmBreakdown final : public BreakdownEngine {
   bool automatic_ = false;
   bool quiet_ = false;
   bool count_images_ = false;
-  bool busy_ = false;
 
   std::unique_ptr<ProfileSettings> settings_;
   DottedList page_types_;  // settings_->page_types, compiled for the per-line test

@@ -184,6 +184,8 @@ void TfrmMergeIt::BackupOldFiles(const std::string& folder) {
     // profile's log folder is ever moved.
     if (entry.is_regular_file(type_ec) && !entry.is_symlink(type_ec)) files.push_back(entry.path());
   }
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    Log("  Error: cannot read " + folder + ": " + ec.message());
   std::sort(files.begin(), files.end());
 
   const dt::DateTime now = ctx_.clock.Now();
@@ -197,6 +199,10 @@ void TfrmMergeIt::BackupOldFiles(const std::string& folder) {
         return;
       }
       fs::create_directory(backup, mk_ec);
+      if (mk_ec) {
+        Log("  Error: cannot create " + backup.string() + ": " + mk_ec.message());
+        return;
+      }
       const fs::path target = backup / file.filename();
       std::error_code mv_ec;
       fs::rename(file, target, mv_ec);

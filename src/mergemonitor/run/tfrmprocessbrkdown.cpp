@@ -12,10 +12,12 @@
 #include "mergemonitor/core/file_facts.h"
 #include "mergemonitor/core/progress_codes.h"
 #include "mergemonitor/core/progress_message.h"
-#include "mergemonitor/run/folder_cleanup.h"
+#include "mergemonitor/core/split_log_names.h"
+#include "mergemonitor/run/log_file_moves.h"
 #include "mergemonitor/run/log_folders.h"
 #include "mergemonitor/run/source_list.h"
 #include "mergemonitor/run/trim_sched_log.h"
+#include "mergemonitor/status/status_values.h"
 
 extern char** environ;
 
@@ -146,8 +148,9 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
     rebuild_ = false;
   }
 
-  if (!(MethodIs(method, "AutoResumeFTP") && !rebuild_)) DeleteFolderFiles(folders_.unprocessed);
-  if (rebuild_) DeleteFolderFiles(folders_.log_files);
+  if (!(MethodIs(method, "AutoResumeFTP") && !rebuild_))
+    Report(DeleteFolderFiles(folders_.unprocessed));
+  if (rebuild_) Report(DeleteFolderFiles(folders_.log_files));
 
   engine_->ClearLineCounter();
   engine_->SetCountImages(ctx_.sites.GetLogical("InclImages"));
@@ -165,11 +168,10 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
 
   if (add_to_ || use_existing_) rebuild_ = false;
   if (rebuild_) {
-    std::error_code ec;
-    fs::create_directories(folders_.data, ec);
+    Report(MakeFolder(folders_.data));
     // The open statistics database is kept and emptied by PrepareTables instead of being
     // deleted under its open connection.
-    DeleteFolderFilesKeepSettings(folders_.data, {folders_.statistics.filename().string()});
+    Report(DeleteFolderFilesKeepSettings(folders_.data, {folders_.statistics.filename().string()}));
   }
 
   SendProgress("On the fly;" + ctx_.sites.GetString("OutputTo"), progress_code::kOutputTo);
@@ -206,8 +208,8 @@ void TfrmProcessBrkdown::PrepareTables() {
 
 void TfrmProcessBrkdown::DownLdClick() {
   ShowStatus("Preparing for download...");
-  DeleteFolderFiles(folders_.extract);
-  engine_->ClearFolderPassFlag();
+  Report(DeleteFolderFiles(folders_.extract));
+  folder_pass_busy_ = false;
   ctx_.pump.ProcessMessages();
   const std::string method = Method();
   if (MethodIs(method, "odbc")) {
@@ -219,7 +221,7 @@ void TfrmProcessBrkdown::DownLdClick() {
     bool dialled = false;
     if (CheckConnection(&dialled)) {
       Download();
-      engine_->ProcessProfile();
+      ProcessDownloadedFiles();
     } else {
       stopped_ = true;
       SendProgress("Connection aborted by user", progress_code::kStopError);
@@ -247,10 +249,8 @@ void TfrmProcessBrkdown::Download() {
              ReplaceFirst(remote, "access", "referer");
   }
   if (MethodIs(Method(), kBrindleMethod) && rebuild_) {
-    std::error_code ec;
-    fs::remove_all(folders_.unprocessed, ec);
-    fs::rename(folders_.log_files, folders_.unprocessed, ec);
-    fs::create_directories(folders_.log_files, ec);
+    // The kept logs are read again: they become the downloaded files.
+    Report(ReplaceFolder(folders_.unprocessed, folders_.log_files));
     return;
   }
   SendProgress("", progress_code::kDownloadStart);
@@ -322,9 +322,7 @@ void TfrmProcessBrkdown::CollectFiles(const std::string& sources, const std::str
             const Result<std::string> first = extractor_->Extract(file, folders_.extract.string());
             if (!first.ok())
               ReportProfileError("Could not extract " + file + ": " + first.status().message());
-            if (first.ok() && !first->empty())
-              engine_->ProcessFiles(fs::path(*first).parent_path().string(),
-                                    folders_.data.string());
+            if (first.ok() && !first->empty()) ProcessFolder(fs::path(*first).parent_path());
           }
         } else {
           const std::int64_t answer = engine_->ProcessFile(file, number, count);
@@ -332,18 +330,132 @@ void TfrmProcessBrkdown::CollectFiles(const std::string& sources, const std::str
           if (save_each_file && answer > 0) engine_->SaveData();
         }
       } else {
-        std::error_code ec;
-        fs::copy_file(file, fs::path(target) / fs::path(file).filename(),
-                      fs::copy_options::overwrite_existing, ec);
-        if (ec) ReportProfileError("Could not copy " + file + ": " + ec.message());
+        Report(CopyLogFile(file, target, /*overwrite=*/true));
       }
-      if (MethodIs(Method(), "http")) DeleteFolderFiles(folders_.unprocessed);
+      if (MethodIs(Method(), "http")) Report(DeleteFolderFiles(folders_.unprocessed));
       if (stopped_ || walk_ended) break;
     }
   }
   ctx_.settings.WriteSetting(kStatus, "CurrentNumber", "");
   engine_->SaveData();
   ctx_.pump.ProcessMessages();
+}
+
+void TfrmProcessBrkdown::Report(const Status& status) {
+  if (!status.ok()) ReportProfileError(status.message());
+}
+
+void TfrmProcessBrkdown::ProcessFolder(const fs::path& folder) {
+  if (ascii::Trim(folder.string()).empty()) return;
+  fs::path dir = folder;
+  while (dir.has_relative_path() && !dir.has_filename()) dir = dir.parent_path();
+  const auto names = SortedFileNames(dir);
+  if (!names.ok()) {
+    Report(names.status());
+    return;
+  }
+  const bool resume_ftp = MethodIs(Method(), "AutoResumeFTP");
+  const int count = static_cast<int>(names->size());
+  int number = 0;
+  for (const std::string& name : *names) {
+    ++number;
+    status::WriteFileNumber(ctx_.settings, number, count);
+    ctx_.pump.ProcessMessages();
+    if (stopped_) break;
+    const fs::path path = dir / name;
+    engine_->ProcessFile(path.string(), number, count);
+    if (stopped_) break;
+    if (!resume_ftp && !RemoveLogFile(path).ok() && LogsErrors())
+      ctx_.notices.Inform("Error deleting file - " + path.string());
+    ShowStatus("Ready");
+    if (ctx_.sites.GetLogical("MultiLogs")) break;
+  }
+}
+
+void TfrmProcessBrkdown::ProcessDownloadedFiles() {
+  if (folder_pass_busy_) return;
+  folder_pass_busy_ = true;
+  const std::string method = Method();
+  const bool resume_ftp = MethodIs(method, "AutoResumeFTP");
+  const bool multi_logs = ctx_.sites.GetLogical("MultiLogs");
+  const fs::path& unprocessed = folders_.unprocessed;
+  const fs::path& extract = resume_ftp ? folders_.unprocessed : folders_.extract;
+  const fs::path& log_folder = folders_.log_files;
+  auto listed = [this](const fs::path& folder) {
+    auto names = SortedFileNames(folder);
+    Report(names.status());
+    return names.ok() ? std::move(*names) : std::vector<std::string>{};
+  };
+  auto exists = [this](const fs::path& file) {
+    std::error_code ec;
+    const bool there = fs::exists(file, ec);
+    if (ec) Report(Status::Io("Could not read " + file.string() + ": " + ec.message()));
+    return there;
+  };
+
+  // The kept logs are read again with the downloaded ones; the old report pages go.
+  if (!resume_ftp) {
+    for (const std::string& name : listed(log_folder))
+      Report(CopyLogFile(log_folder / name, unprocessed, /*overwrite=*/false));
+  }
+  for (const std::string& name : listed(folders_.html)) Report(RemoveLogFile(folders_.html / name));
+
+  engine_->ResetAggregators();
+  for (const std::string& listed_name : listed(unprocessed)) {
+    if (stopped_) {
+      // Nothing of this pass is kept: the sums and positions are dropped together.
+      engine_->ResetAggregators();
+      folder_pass_busy_ = false;
+      return;
+    }
+    const std::string name = listed_name.substr(0, listed_name.find(' '));
+    if (!name.empty() && name.front() == '-') break;
+    // A referrer or agent log goes with its access log, never on its own.
+    if (multi_logs && IsSplitLogCompanionName(name)) continue;
+    const fs::path path = unprocessed / name;
+    if (!exists(path)) continue;
+    std::vector<fs::path> companions;
+    if (multi_logs) {
+      if (const auto split = SplitLogCompanions(path.string())) {
+        for (const std::string* c : {&split->agent, &split->referer})
+          if (exists(*c)) companions.emplace_back(*c);
+      }
+    }
+    ShowStatus("Add " + name + " to Database ");
+    if (!resume_ftp) {
+      const std::string ext = ascii::Upper(path.extension().string());
+      const bool archive = ext == ".GZ" || ext == ".ZIP" || ext == ".Z";
+      if (archive && extractor_ != nullptr) {
+        const Result<std::string> first = extractor_->Extract(path.string(), extract.string());
+        if (!first.ok())
+          ReportProfileError("Could not extract " + path.string() + ": " +
+                             first.status().message());
+      } else if (archive) {
+        ReportProfileError("archives cannot be unpacked in this program yet: " + path.string());
+      } else {
+        Report(CopyLogFile(path, extract, /*overwrite=*/true));
+      }
+      if (!exists(path)) {
+        engine_->ResetAggregators();
+        folder_pass_busy_ = false;
+        return;
+      }
+      for (const fs::path& c : companions) Report(CopyLogFile(c, extract, /*overwrite=*/true));
+    }
+    if (MethodIs(method, "AutoFTP") || MethodIs(method, "ManualFTP")) {
+      companions.insert(companions.begin(), path);
+      for (const fs::path& moved : companions) Report(MoveLogFile(moved, log_folder));
+    } else if (MethodIs(method, kBrindleMethod)) {
+      Report(MakeFolder(log_folder));
+      Report(RemoveLogFile(path));
+    } else if (!resume_ftp) {
+      Report(RemoveLogFile(path));
+    }
+    ProcessFolder(extract);
+  }
+  engine_->SaveData();
+  engine_->FinishProfile();
+  folder_pass_busy_ = false;
 }
 
 void TfrmProcessBrkdown::FollowRotatedAccessLog(const std::vector<std::string>& files) {
@@ -373,8 +485,7 @@ void TfrmProcessBrkdown::FollowRotatedAccessLog(const std::vector<std::string>& 
       if (engine_->RenameResumeRow(LogFileKey((folder / name).string()), LogFileKey(file)).ok())
         break;
     }
-    std::error_code ec;
-    fs::remove(saved_head_file, ec);
+    Report(RemoveLogFile(saved_head_file));
     break;
   }
 }

@@ -4,6 +4,7 @@
 // profile's log method (local folders, FTP, resumed FTP), unpacks archives and hands every log
 // file to the breakdown engine, reporting its progress to a receiver.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,6 +89,15 @@ class TfrmProcessBrkdown final : public BreakdownDriver {
   void ProcessLocalFolders();
   void CollectFiles(const std::string& sources, const std::string& target, bool extract);
   void FollowRotatedAccessLog(const std::vector<std::string>& files);
+  // The folder pass after a download: the kept logs join the downloaded ones, each downloaded
+  // file is staged in the extract folder (unpacked, or copied with its split-log companions),
+  // kept in the log folder or deleted as the log method says, and read; then the sums are saved.
+  void ProcessDownloadedFiles();
+  // Reads every file of the folder, in name order, and deletes each once read (not with
+  // "AutoResumeFTP"); with split logs only the first.
+  void ProcessFolder(const std::filesystem::path& folder);
+  // A failed file step is reported as an error of the profile.
+  void Report(const Status& status);
   std::string Method() const;
   std::string SourcePath(std::string_view path) const;
 
@@ -105,6 +115,7 @@ class TfrmProcessBrkdown final : public BreakdownDriver {
   bool use_existing_ = false;
   bool stopped_ = false;
   bool stop_reported_ = false;
+  bool folder_pass_busy_ = false;  // ProcessDownloadedFiles is running
   std::string profile_error_;
 };
 

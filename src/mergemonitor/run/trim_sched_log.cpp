@@ -15,7 +15,9 @@ Status TrimSchedLog(const std::string& install_folder, std::int64_t max_bytes) {
   const fs::path aside = fs::path(install_folder) / "SchedLog2.log";
   std::error_code ec;
   const auto size = fs::file_size(log, ec);
-  if (ec || static_cast<std::int64_t>(size) <= max_bytes || max_bytes < 0) return Status::Ok();
+  if (ec == std::errc::no_such_file_or_directory) return Status::Ok();  // nothing logged yet
+  if (ec) return Status::Io("cannot read " + log.string() + ": " + ec.message(), ec.value());
+  if (static_cast<std::int64_t>(size) <= max_bytes || max_bytes < 0) return Status::Ok();
 
   std::ifstream in(log, std::ios::binary);
   if (!in) return Status::Io("cannot read " + log.string());
@@ -31,6 +33,8 @@ Status TrimSchedLog(const std::string& install_folder, std::int64_t max_bytes) {
     out.write(kept.data() + start, static_cast<std::streamsize>(kept.size() - start));
     out.flush();
     if (!out) {
+      // The half-written copy goes; the failure reported is the write's, whatever the removal
+      // gives.
       fs::remove(aside, ec);
       return Status::Io("cannot write " + aside.string());
     }
