@@ -631,13 +631,25 @@ bool Serves(const ReportDef& row, bool interactive) {
   return false;
 }
 
+bool Matches(const ReportDef& row, bool drill_down) {
+  switch (row.drill_match) {
+    case DrillMatch::kAny:
+      return true;
+    case DrillMatch::kPlain:
+      return !drill_down;
+    case DrillMatch::kDrillDown:
+      return drill_down;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::span<const ReportDef> ReportCatalogue() { return {std::begin(kRows), std::end(kRows)}; }
 
-const ReportDef* FindReport(std::string_view name, bool interactive) {
+const ReportDef* FindReport(std::string_view name, bool interactive, bool drill_down) {
   for (const ReportDef& row : kRows)
-    if (row.name == name && Serves(row, interactive)) return &row;
+    if (row.name == name && Serves(row, interactive) && Matches(row, drill_down)) return &row;
   return nullptr;
 }
 

@@ -25,14 +25,27 @@ enum class Family : std::uint8_t {
   kWatchGroup,  // "Group1" to "Group3"
   kGeneral,     // "GeneralFirst"
   kSkeleton,    // the common catalogue skeleton: totals, main, daily query, second pass
+  kComparison,  // the search-engine comparison: engine list, comparison queries, own data test
+  kCrossTab,    // query mode "Query2": a first query of the rows, the main query of the cells
 };
 
+// Which requests a row serves by their drill-down condition.
+enum class DrillMatch : std::uint8_t { kAny, kPlain, kDrillDown };
+
 // Where the main query puts its rows.
-enum class Into : std::uint8_t { kCursor, kSecondTable };
+enum class Into : std::uint8_t {
+  kCursor,       // the result cursor "qcur"
+  kSecondTable,  // the request's second result table
+  kServerTable,  // "into TABLE ": the server's second table operation names the table (Query2)
+};
+
+// The test that decides whether a comparison report shows data, after its run.
+enum class DataTest : std::uint8_t { kHits, kHitsOrFurther, kRevenue, kCost };
 
 // How a drill-down request changes the main query.
 enum class DrillForm : std::uint8_t {
   kNone,       // the drill-down condition only narrows the where text
+  kOtherKeys,  // drill_keys and drill_group in place of the keys and the group
   kByDay,      // " DDate," in front of the keys, ",DDate" after the group, ordered by ddate
   kRowsByDay,  // plain columns (no sums), one row per day: drill_keys + drill_columns, no group
   kDropGroup,  // the keys and plain columns of the report, without the group
@@ -48,7 +61,13 @@ enum class Handover : std::uint8_t {
 };
 
 // A pass over the result rows after the runner.
-enum class PostPass : std::uint8_t { kNone, kBounceRate, kConversionRatio };
+enum class PostPass : std::uint8_t {
+  kNone,
+  kBounceRate,
+  kConversionRatio,
+  kRoi,         // Ratio, CostClick and AvgOrdVal from clicks, orders, cost and revenue
+  kCommission,  // affcomm from revenue and affperc
+};
 
 struct PageTexts {
   std::string_view value_column{};  // series title
@@ -60,17 +79,22 @@ struct PageTexts {
   std::string_view section_title{};
   std::string_view section_value_field{};
   bool section_needs_no_error = false;  // only when no error is pending
+  bool page_option_on = false;          // the page writer's first page option in place of 0
 };
 
 struct ReportDef {
   std::string_view name{};
   Variant variant = Variant::kAll;
   Family family = Family::kSkeleton;
+  DrillMatch drill_match = DrillMatch::kAny;
 
   std::array<std::string_view, 6> tables{};
   std::string_view keys{};  // key columns, each followed by ","
   std::string_view aggregates{};
-  std::string_view where{};   // template after "where "
+  // A select list of the main query in place of the aggregates; the keys then follow it after a
+  // ",". The totals and the daily query keep the aggregates.
+  std::string_view main_list{};
+  std::string_view where{};   // template after "where " ("{N}", "{N:table}", "{name}")
   std::string_view having{};  // between the where text and the group
   std::string_view group{};   // GROUP BY list
   std::string_view
@@ -81,6 +105,8 @@ struct ReportDef {
   DrillForm drill = DrillForm::kNone;
   std::string_view drill_keys{};     // kRowsByDay: the keys in front of the plain columns
   std::string_view drill_columns{};  // kRowsByDay, kDropGroup: the plain columns
+  std::string_view drill_group{};    // kOtherKeys: the group; kByDay: a group text in place of
+                                     // the row's (without its HAVING)
 
   // Daily query (second pass); empty daily_keys: none.
   std::string_view daily_keys{};
@@ -91,8 +117,27 @@ struct ReportDef {
   std::string_view pass_result{};  // its name in the result, e.g. "MyIndex"
 
   DetailSwitch detail = DetailSwitch::kUnchanged;
+  bool detail2_off = false;  // the page writer's second detail flag off as well
   std::string_view detail_field{};
   bool no_paging = false;
+  bool not_from_query = false;         // clears the page writer's report-from-query flag
+  bool conversion_page = false;        // sets the page writer's conversion-page flag
+  bool clears_drill_down = false;      // the report never drills down
+  std::string_view extra_argument{};   // handed to the server's table-building operation
+  std::string_view extra_argument2{};  // kCrossTab: the column field
+
+  std::string_view key_column_list{};  // the page writer's key-column list ("affid;id")
+  std::string_view extra_heading{};    // the page writer's extra heading text
+  bool integer_values = false;         // the second pass compares its values as integers
+
+  // kComparison: the measure summed per engine ("Hits", "Optins", "Cost", ...), and the engine
+  // list's where text (a template) and the test of the page's data.
+  std::string_view measure{};
+  std::string_view engine_where{};
+  DataTest data_test = DataTest::kHits;
+  // kCrossTab: the group and order of the first query (one row per row field value).
+  std::string_view first_group{};
+  std::string_view first_order{};
   bool interactive_spacing = false;  // one blank after SELECT, the Having before GROUP BY
 
   Handover handover = Handover::kCatalogue;
@@ -108,8 +153,9 @@ struct ReportDef {
 std::span<const ReportDef> ReportCatalogue();
 
 // The first row named `name` (exact comparison, as the engine compares names) that serves a
-// profile of the given type ("Interactive" or another); null when none does.
-const ReportDef* FindReport(std::string_view name, bool interactive);
+// profile of the given type ("Interactive" or another) and a request with or without a drill-down
+// condition; null when none does.
+const ReportDef* FindReport(std::string_view name, bool interactive, bool drill_down = false);
 
 // True when some row is named `name`, whatever its variant.
 bool IsCatalogueReport(std::string_view name);

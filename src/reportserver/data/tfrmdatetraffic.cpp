@@ -54,7 +54,47 @@ bool Contains(std::string_view haystack, std::string_view needle) {
 // ---------------------------------------------------------------------------------------------
 // Templates
 
-Result<SqlFragment> ExpandTemplate(std::string_view text, const QueryPieces& pieces) {
+namespace {
+
+// The piece with every "DDate" of its command text (case ignored) written "<table>.ddate". The
+// pieces that carry a day range hold numbers written here, never a value of a request, in their
+// text; their bound values are kept as they are.
+Result<SqlFragment> OnTable(const SqlFragment& piece, std::string_view table) {
+  if (!IsPlainColumnReference(table) || table.find('.') != std::string_view::npos)
+    return Status::Invalid("bad table name in a report template");
+  const std::string& text = piece.text();
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t at = ascii::FindIgnoreCase(std::string_view(text).substr(i), "ddate");
+    if (at == std::string_view::npos) {
+      out.append(text, i, std::string::npos);
+      break;
+    }
+    out.append(text, i, at);
+    out.append(std::string(table) + ".ddate");
+    i += at + 5;
+  }
+  if (!piece.params().empty() && CountPlaceholders(out) != piece.params().size())
+    return Status::Invalid("a day range piece changed its placeholders");
+  SqlFragment f;
+  // Rebuild with the same values: the placeholders are where they were, in the same order.
+  std::size_t next = 0;
+  std::size_t pos = 0;
+  for (std::size_t p = 0; p < piece.params().size(); ++p) {
+    const std::size_t q = out.find('?', next);
+    f.Append(std::string_view(out).substr(pos, q - pos));
+    f.AppendParam(piece.params()[p]);
+    pos = next = q + 1;
+  }
+  f.Append(std::string_view(out).substr(pos));
+  return f;
+}
+
+}  // namespace
+
+Result<SqlFragment> ExpandTemplate(std::string_view text, const QueryPieces& pieces,
+                                   std::span<const NamedPiece> named) {
   SqlFragment out;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -67,18 +107,37 @@ Result<SqlFragment> ExpandTemplate(std::string_view text, const QueryPieces& pie
     const std::size_t close = text.find('}', open);
     if (close == std::string_view::npos)
       return Status::Invalid("unclosed piece reference in a report template");
-    const std::string_view digits = text.substr(open + 1, close - open - 1);
+    std::string_view ref = text.substr(open + 1, close - open - 1);
+    i = close + 1;
+    if (!ref.empty() && !ascii::IsDigit(ref.front())) {
+      const NamedPiece* found = nullptr;
+      for (const NamedPiece& n : named)
+        if (n.name == ref) found = &n;
+      if (found == nullptr) return Status::Invalid("unknown piece name in a report template");
+      out.Append(found->value);
+      continue;
+    }
+    std::string_view table;
+    if (const std::size_t colon = ref.find(':'); colon != std::string_view::npos) {
+      table = ref.substr(colon + 1);
+      ref = ref.substr(0, colon);
+    }
     int index = 0;
-    if (digits.empty() || digits.size() > 2)
+    if (ref.empty() || ref.size() > 2)
       return Status::Invalid("bad piece reference in a report template");
-    for (char c : digits) {
+    for (char c : ref) {
       if (!ascii::IsDigit(c)) return Status::Invalid("bad piece reference in a report template");
       index = index * 10 + (c - '0');
     }
     if (index >= QueryPieces::kCount)
       return Status::Invalid("piece reference out of range in a report template");
-    out.Append(pieces[index]);
-    i = close + 1;
+    if (table.empty()) {
+      out.Append(pieces[index]);
+    } else {
+      auto on_table = OnTable(pieces[index], table);
+      if (!on_table.ok()) return on_table.status();
+      out.Append(*on_table);
+    }
   }
   return out;
 }
@@ -270,8 +329,14 @@ void TfrmDateTraffic::BuildReportData(std::string_view name, std::string_view /*
   reporter_->Detail().report_from_query = true;
   has_result_ = true;
 
-  const ReportDef* row = FindReport(name, Interactive());
-  if (row == nullptr) return;  // a name that no branch knows writes no page
+  const bool drill = !reporter_->Request().query_pieces[QueryPieces::kDrillDown].empty();
+  const ReportDef* row = FindReport(name, Interactive(), drill);
+  if (row == nullptr) {
+    // A report of the catalogue without a variant for this profile type writes no page; a name
+    // that no branch knows gets the "under construction" page.
+    if (!IsCatalogueReport(name)) WriteUnderConstruction(name);
+    return;
+  }
   switch (row->family) {
     case Family::kActivity:
     case Family::kWatchGroup:
@@ -279,6 +344,8 @@ void TfrmDateTraffic::BuildReportData(std::string_view name, std::string_view /*
       BuildActivityReport(name);
       return;
     case Family::kSkeleton:
+    case Family::kComparison:
+    case Family::kCrossTab:
       RunCatalogueRow(*row);
       return;
     case Family::kNoQuery:

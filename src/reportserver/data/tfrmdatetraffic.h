@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,11 @@ class TfrmDateTraffic {
   void ConversionRatio();
   // BounceRate := clients / pageviews x 100 (0 when pageviews is not above 0), row by row.
   void BounceRatePass();
+  // Ratio := orders / Clicks x 100, CostClick := cost / Clicks (both 0 without clicks),
+  // AvgOrdVal := revenue / orders (0 without orders), row by row.
+  void RoiPass();
+  // affcomm := revenue x affperc / 100 (0 without revenue), row by row.
+  void CommissionPass();
 
   const std::string& ErrorText() const noexcept { return error_text_; }
   // The query kind of the last report: "Query2" for the grouped column table, else "Query1".
@@ -131,6 +137,15 @@ class TfrmDateTraffic {
   void AddError(const Status& status, std::string_view context);
   bool RunNoQueryReport(std::string_view name);
   void RunCatalogueRow(const ReportDef& row);
+  void ApplyRowFlags(const ReportDef& row);
+  void RunComparison(const ReportDef& row);
+  void AfterRun(const ReportDef& row);
+  void WriteUnderConstruction(std::string_view name);
+  std::string IntoText(Into into) const;
+  // The value of a "{name}" reference of a catalogue template for this request.
+  Result<SqlFragment> NamedPieceValue(std::string_view name, std::string_view report);
+  // A catalogue template expanded with the request's pieces and named values.
+  Result<SqlFragment> Expand(std::string_view text, const ReportDef& row);
   void RunGeneralSummary(const ReportDef& row);
   void RunWatchGroup(const ReportDef& row);
   void HandOver(const ReportDef& row);
@@ -178,8 +193,16 @@ class TfrmDateTraffic {
   RunnerQueries last_runner_;
 };
 
-// Expands a catalogue template: "{N}" becomes QueryPieces[N] with its bound values; the rest is
-// copied. Invalid for a brace that does not name a piece.
-Result<SqlFragment> ExpandTemplate(std::string_view text, const QueryPieces& pieces);
+// A value of a request that a catalogue template names ("{funnel}"), bound in its fragment.
+struct NamedPiece {
+  std::string_view name;
+  SqlFragment value;
+};
+
+// Expands a catalogue template: "{N}" becomes QueryPieces[N] with its bound values, "{N:table}"
+// the same with every "DDate" of the piece's text written "table.ddate" (a day range on that
+// table), "{name}" the named piece; the rest is copied. Invalid for a brace that names nothing.
+Result<SqlFragment> ExpandTemplate(std::string_view text, const QueryPieces& pieces,
+                                   std::span<const NamedPiece> named = {});
 
 }  // namespace orv::report

@@ -280,9 +280,12 @@ TEST_F(RunnerTest, ReportsWithoutAQuery) {
   EXPECT_EQ(reporter_.pages().size(), 2u);
 }
 
-TEST_F(RunnerTest, UnknownReportNameWritesNoPageAndNoError) {
+TEST_F(RunnerTest, UnknownReportNameWritesTheUnderConstructionPageWithoutAQuery) {
   engine_.BuildReportData("No Such Report");
-  EXPECT_TRUE(reporter_.pages().empty());
+  ASSERT_EQ(reporter_.pages().size(), 1u);
+  EXPECT_EQ(reporter_.pages()[0].request.title, "UnderConstruction");
+  EXPECT_EQ(reporter_.pages()[0].request.bottom_title, "Search Keyword");
+  EXPECT_EQ(reporter_.pages()[0].request.left_title, "Count");
   EXPECT_TRUE(engine_.ErrorText().empty());
   EXPECT_TRUE(script_->calls.empty());
 }
