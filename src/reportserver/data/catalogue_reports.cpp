@@ -321,6 +321,9 @@ void TfrmDateTraffic::AfterRun(const ReportDef& row) {
     case PostPass::kCommission:
       CommissionPass();
       break;
+    case PostPass::kWorldMap:
+      WorldMapPass();
+      break;
   }
   HandOver(row);
 }
@@ -345,7 +348,7 @@ void TfrmDateTraffic::HandOver(const ReportDef& row) {
       const PageTexts& p = row.page;
       const bool written = reporter_->BuildReportPage(
           {.value_column = std::string(p.value_column),
-           .title = std::string(p.key),
+           .title = std::string(p.title.empty() ? p.key : p.title),
            .page_option = p.page_option_on ? page_option_on_ : page_option_off_,
            .bottom_title = std::string(p.bottom_title),
            .left_title = std::string(p.left_title),
@@ -395,6 +398,21 @@ void TfrmDateTraffic::RoiPass() {
     if (s.ok()) s = res.SetNumber(r, "CostClick", c > 0 ? k / c : 0.0);
     if (s.ok()) s = res.SetNumber(r, "AvgOrdVal", o > 0 ? v / o : 0.0);
     if (!s.ok()) AddError(s, "the return on investment");
+  }
+}
+
+void TfrmDateTraffic::WorldMapPass() {
+  // The map's value per country, worked out for this request alone: no shared table is written.
+  world_map_.clear();
+  ResultSource& res = reporter_->Results();
+  if (!res.IsOpen()) return;
+  const ResultRows& rows = res.Rows();
+  const int code = rows.ColumnIndex("countrycod");
+  if (code < 0) return;
+  for (const auto& cells : rows.rows) {
+    const std::string c(ascii::Trim(CellText(cells[static_cast<std::size_t>(code)])));
+    if (c.empty() || world_map_.contains(c)) continue;
+    world_map_[c] = CountryClients(c);
   }
 }
 

@@ -1,6 +1,9 @@
 #include "reportserver/data/report_catalogue.h"
 
 #include <iterator>
+#include <vector>
+
+#include "reportserver/data/catalogue_rows.h"
 
 namespace orv::report {
 
@@ -306,7 +309,6 @@ constexpr ReportDef kRows[] = {
     // The visit table counts visits only (no kilobytes), and keeps the page count as text: the
     // rows are ordered by its number, so 10 pages come after 2.
     {.name = "Views per Visit",
-     .variant = Variant::kSummary,
      .tables = {"viewspervisit"},
      .keys = "viewspervisit.PageVwCnt,val(viewspervisit.PageVwCnt) PageCount,",
      .aggregates = "sum(Clients) Hits, sum(Clients) PageViews,sum(Clients) Clients,0 NKB, "
@@ -317,6 +319,7 @@ constexpr ReportDef kRows[] = {
      .handover = Handover::kPage,
      .page = {.value_column = "Visits",
               .key = "ViewsPerVisit",
+              .title = "Views Per Visit",
               .bottom_title = "NumberOfPagesViewed",
               .left_title = "Visits",
               .heading = "Number Of Pages Viewed"}},
@@ -645,16 +648,26 @@ bool Matches(const ReportDef& row, bool drill_down) {
 
 }  // namespace
 
-std::span<const ReportDef> ReportCatalogue() { return {std::begin(kRows), std::end(kRows)}; }
+std::span<const ReportDef> ReportCatalogue() {
+  // The rows of every family, in the order in which the engine compares the names.
+  static const std::vector<ReportDef> all = [] {
+    std::vector<ReportDef> rows(std::begin(kRows), std::end(kRows));
+    for (std::span<const ReportDef> family :
+         {VisitorRows(), SiteRows(), CommerceRows(), FileRows()})
+      rows.insert(rows.end(), family.begin(), family.end());
+    return rows;
+  }();
+  return all;
+}
 
 const ReportDef* FindReport(std::string_view name, bool interactive, bool drill_down) {
-  for (const ReportDef& row : kRows)
+  for (const ReportDef& row : ReportCatalogue())
     if (row.name == name && Serves(row, interactive) && Matches(row, drill_down)) return &row;
   return nullptr;
 }
 
 bool IsCatalogueReport(std::string_view name) {
-  for (const ReportDef& row : kRows)
+  for (const ReportDef& row : ReportCatalogue())
     if (row.name == name) return true;
   return false;
 }

@@ -67,11 +67,13 @@ enum class PostPass : std::uint8_t {
   kConversionRatio,
   kRoi,         // Ratio, CostClick and AvgOrdVal from clicks, orders, cost and revenue
   kCommission,  // affcomm from revenue and affperc
+  kWorldMap,    // the clients per country of the world map, kept with the request
 };
 
 struct PageTexts {
   std::string_view value_column{};  // series title
   std::string_view key{};           // title and chart name
+  std::string_view title{};         // a page title in place of the key
   std::string_view bottom_title{};
   std::string_view left_title{};
   std::string_view heading{};  // column title

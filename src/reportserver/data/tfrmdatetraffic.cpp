@@ -60,6 +60,9 @@ namespace {
 // pieces that carry a day range hold numbers written here, never a value of a request, in their
 // text; their bound values are kept as they are.
 Result<SqlFragment> OnTable(const SqlFragment& piece, std::string_view table) {
+  // "table!": the days as bare numbers, for a table that keys its rows by a day number.
+  const bool bare = !table.empty() && table.back() == '!';
+  if (bare) table.remove_suffix(1);
   if (!IsPlainColumnReference(table) || table.find('.') != std::string_view::npos)
     return Status::Invalid("bad table name in a report template");
   const std::string& text = piece.text();
@@ -74,6 +77,10 @@ Result<SqlFragment> OnTable(const SqlFragment& piece, std::string_view table) {
     out.append(text, i, at);
     out.append(std::string(table) + ".ddate");
     i += at + 5;
+  }
+  if (bare) {
+    if (!piece.params().empty()) return Status::Invalid("a day range piece holds a value");
+    std::erase(out, '"');
   }
   if (!piece.params().empty() && CountPlaceholders(out) != piece.params().size())
     return Status::Invalid("a day range piece changed its placeholders");
@@ -299,6 +306,7 @@ void TfrmDateTraffic::BuildReportData(std::string_view name, std::string_view /*
   ran_ = false;
   has_result_ = false;
   general_text_.clear();
+  world_map_.clear();
   built_query_.Clear();
   last_runner_ = RunnerQueries{};
   // 4-5

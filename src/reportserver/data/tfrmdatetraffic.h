@@ -10,6 +10,7 @@
 // dropped silently. Not thread-safe; one engine serves one request at a time.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -103,6 +104,9 @@ class TfrmDateTraffic {
   void RoiPass();
   // affcomm := revenue x affperc / 100 (0 without revenue), row by row.
   void CommissionPass();
+  // The clients of every country of the result, for the world map of this request.
+  void WorldMapPass();
+  const std::map<std::string, double>& WorldMapValues() const noexcept { return world_map_; }
 
   const std::string& ErrorText() const noexcept { return error_text_; }
   // The query kind of the last report: "Query2" for the grouped column table, else "Query1".
@@ -191,6 +195,7 @@ class TfrmDateTraffic {
   std::string general_ratio_ = "0";
   SqlFragment built_query_{};
   RunnerQueries last_runner_;
+  std::map<std::string, double> world_map_;
 };
 
 // A value of a request that a catalogue template names ("{funnel}"), bound in its fragment.

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "brakkon_harness.h"
@@ -309,6 +310,27 @@ TEST_F(MergedCatalogue, TheReportCommandTakesTheVariantFromTheProfile) {
     const Result<std::string> csv = tools::RunReport(request, "Top Static Pages");
     ASSERT_TRUE(csv.ok()) << csv.status().ToString();
     EXPECT_EQ(csv->rfind(first_column + ",", 0), 0u) << *csv;
+  }
+}
+
+}  // namespace
+}  // namespace orv::report
+
+namespace orv::report {
+namespace {
+
+// Every report of the catalogue runs over both merged profiles, in the variant of the profile's
+// type, without an error.
+TEST_F(MergedCatalogue, EveryReportOfTheCatalogueRunsWithoutAnError) {
+  std::set<std::string> names;
+  for (const ReportDef& def : ReportCatalogue())
+    if (def.family != Family::kNoQuery) names.insert(std::string(def.name));
+  for (const char* profile : {"Shop", "Live"}) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name + " / " + profile);
+      const RunOutcome got = Run(profile, name);
+      EXPECT_EQ(got.error, "");
+    }
   }
 }
 
