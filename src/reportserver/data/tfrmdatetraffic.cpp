@@ -631,14 +631,17 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
     if (!opened.ok()) {
       AddError(opened, "the result table");
     } else {
-      SqlFragment cond = SecondPassCondition(pass_column, pass_table);
-      // No rows: the daily table is made, but empty.
-      if (cond.empty()) cond = SqlFragment("(1 = 0)");
       SqlFragment daily = second_pass;
-      SqlFragment piece = SqlFragment(" and ") + cond + " ";
-      if (!daily.InsertBefore("GROUP BY", piece) && !daily.InsertBefore("ORDER BY", piece) &&
-          !daily.InsertBefore("into ", piece))
-        daily.Append(piece);
+      // Without a pass column the daily query keeps every day of the period.
+      if (!pass_column.empty()) {
+        SqlFragment cond = SecondPassCondition(pass_column, pass_table);
+        // No rows: the daily table is made, but empty.
+        if (cond.empty()) cond = SqlFragment("(1 = 0)");
+        SqlFragment piece = SqlFragment(" and ") + cond + " ";
+        if (!daily.InsertBefore("GROUP BY", piece) && !daily.InsertBefore("ORDER BY", piece) &&
+            !daily.InsertBefore("into ", piece))
+          daily.Append(piece);
+      }
       last_runner_.daily = daily;
       Step(server_->RunCommand(daily), "the daily query");
       reporter_->Results().Close();

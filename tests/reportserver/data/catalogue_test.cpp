@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "reportserver/data/query_pieces.h"
 #include "reportserver/data/report_catalogue.h"
@@ -25,16 +26,22 @@ TEST(ReportCatalogueTest, EveryTemplateExpandsAndHasNoPlaceholderOfItsOwn) {
 }
 
 TEST(ReportCatalogueTest, OneRowPerReportAndVariant) {
-  std::set<std::pair<std::string, int>> seen;
+  // One row per name, variant and drill-down form (the last-visit lists have a row for the list
+  // and one for the pages of a chosen visit).
+  std::set<std::tuple<std::string, int, int>> seen;
   for (const ReportDef& row : ReportCatalogue()) {
     SCOPED_TRACE(std::string(row.name));
-    EXPECT_TRUE(seen.insert({std::string(row.name), static_cast<int>(row.variant)}).second);
+    const int drill = static_cast<int>(row.drill_match);
+    EXPECT_TRUE(seen.insert({std::string(row.name), static_cast<int>(row.variant), drill}).second);
     if (row.variant == Variant::kAll) {
-      EXPECT_EQ(seen.count({std::string(row.name), static_cast<int>(Variant::kSummary)}), 0u);
-      EXPECT_EQ(seen.count({std::string(row.name), static_cast<int>(Variant::kInteractive)}), 0u);
+      EXPECT_EQ(seen.count({std::string(row.name), static_cast<int>(Variant::kSummary), drill}),
+                0u);
+      EXPECT_EQ(seen.count({std::string(row.name), static_cast<int>(Variant::kInteractive), drill}),
+                0u);
     }
+    // A daily query names the result column its second pass reads (without a pass column it
+    // lists every day).
     if (row.family == Family::kSkeleton && !row.daily_keys.empty()) {
-      EXPECT_FALSE(row.pass_column.empty());
       EXPECT_FALSE(row.pass_result.empty());
     }
   }

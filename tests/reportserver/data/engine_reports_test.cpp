@@ -210,7 +210,8 @@ TEST_F(ReportsTest, ViewsPerVisitHandsItsOwnPage) {
   engine_->BuildReportData("Views per Visit");
   ASSERT_TRUE(engine_->ErrorText().empty()) << engine_->ErrorText();
   const RecordedPage& page = OnlyPage();
-  EXPECT_EQ(page.request.title, "ViewsPerVisit");
+  EXPECT_EQ(page.request.title, "Views Per Visit");
+  EXPECT_EQ(page.request.chart_name, "ViewsPerVisit");
   EXPECT_EQ(page.request.value_column, "Visits");
   EXPECT_EQ(Column(page.result_csv, "PageVwCnt"), (std::vector<std::string>{"1", "2", "10"}));
   EXPECT_EQ(Column(page.result_csv, "Clients"), (std::vector<std::string>{"7", "3", "1"}));
