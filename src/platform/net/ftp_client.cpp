@@ -420,7 +420,23 @@ Status FtpClient::MakeDir(std::string_view folder) {
   RemotePath here = Resolve(current_dir_, "");
   std::string url = BuildUrl(session_->handle(), options_, here, /*folder=*/true);
   ORV_RETURN_IF_ERROR(session_->Prepare(url));
-  const std::string command = "MKD " + std::string(folder);
+  // Quote commands go out before the transfer enters `here`, in whatever folder the server was
+  // left in (a failed CWD of a folder chain leaves it part way): a relative name is made
+  // absolute from the login folder and the tracked current folder.
+  std::string target(folder);
+  char* entry = nullptr;
+  if (target.front() != '/' &&
+      curl_easy_getinfo(session_->handle(), CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK &&
+      entry != nullptr && entry[0] == '/') {
+    std::string base = !current_dir_.empty() && current_dir_.front() == '/' ? current_dir_ : entry;
+    if (!current_dir_.empty() && current_dir_.front() != '/') {
+      if (base.back() != '/') base += '/';
+      base += current_dir_;
+    }
+    if (base.back() != '/') base += '/';
+    target = base + target;
+  }
+  const std::string command = "MKD " + target;
   curl_slist* quote = curl_slist_append(nullptr, command.c_str());
   if (quote == nullptr) return Status::Io("could not build the MKD command");
   curl_easy_setopt(session_->handle(), CURLOPT_QUOTE, quote);

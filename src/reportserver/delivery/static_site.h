@@ -1,0 +1,58 @@
+#pragma once
+// The static report site of a run: the frame page, the menu page toc.htm, the body of the All
+// Reports page, and the images, script and style sheets copied beside the pages from the base
+// folder, so that the HTML folder opens from disk or from any web server with no broken link.
+//
+// Every text from the catalogue or a language table reaches these pages escaped. Support files
+// are named by this program only; the logo is a bare image file name (see delivery_settings.h)
+// looked up in the base folder and its image folders, never any other file of the server.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "reportserver/delivery/site_catalogue.h"
+
+namespace orv::delivery {
+
+namespace fs = std::filesystem;
+
+struct SitePages {
+  fs::path base_folder;
+  fs::path html_folder;      // <site folder>/HTML
+  std::string start_page;    // the profile's DefPage, checked ("default.htm" when unfit)
+  std::string profile_type;  // "Traffic", "eCommerce Only", ...
+  std::string theme;         // the profile's Theme ("base.thm" or "base")
+  std::string logo_name;     // the profile's LogoName
+  std::string default_logo = "slogo.gif";
+  bool web_mode = false;  // AspMode: no search-engine logos
+  std::vector<MenuEntry> catalogue;
+  const SiteTexts* texts = nullptr;
+};
+
+// The profile-type filter of the menu: the entry's flag of the profile's type.
+bool PassesProfileTypeFilter(const MenuEntry& entry, std::string_view profile_type);
+
+// <folder>/<start page>: the frame set of logo, menu, picture and detail frames.
+Status WriteFrameSetPage(const SitePages& site);
+// <html folder>/toc.htm: the collapsible menu of the pages that exist, grouped by heading; also
+// copies the logo and the support files.
+Status WriteTocPage(const SitePages& site);
+// The lines of the All Reports page's body (the list of the written pages by heading).
+std::vector<std::string> AllReportsBody(const SitePages& site);
+
+// Copies the support files into `target`; the BODY attribute of the page (row colour 0).
+std::string CopyPageResources(const SitePages& site, const fs::path& target);
+// <base>/<file>, else <base>/images/50x20/<file>, copied to target/<file> unless it is there.
+void CopyImageFile(const fs::path& base, const fs::path& target, std::string_view file);
+// <base>/<file> copied to target/<file>, overwriting.
+void CopyStyleFile(const fs::path& base, const fs::path& target, std::string_view file);
+// The logo copied into the HTML folder (not overwriting); its file name, "" when there is none.
+std::string CopySiteLogo(const SitePages& site);
+
+// The support files in copy order (images, scripts, style sheets; the search-engine logos last).
+const std::vector<std::string_view>& SupportFileNames(bool web_mode);
+
+}  // namespace orv::delivery
