@@ -10,8 +10,8 @@
 namespace orv::delivery {
 
 struct MenuEntry {
-  std::string descript;  // report name
-  std::string heading;   // menu heading
+  std::string descript{};  // report name
+  std::string heading{};   // menu heading
   bool incl_in_rep = true;
   bool traffic = true;
   bool ecommerce = false;
