@@ -15,8 +15,9 @@ inline char CloserOf(char opener) noexcept { return opener == '[' ? ']' : '"'; }
 
 }  // namespace
 
-FieldSplitter::FieldSplitter(std::string_view separators, bool count_empty) noexcept
-    : count_empty_(count_empty) {
+FieldSplitter::FieldSplitter(std::string_view separators, bool count_empty,
+                             bool inner_quotes) noexcept
+    : count_empty_(count_empty), inner_quotes_(inner_quotes) {
   for (char c : separators) {
     if (c == '"' || c == '[' || c == ']') refused_ = true;
     is_separator_[static_cast<unsigned char>(c)] = true;
@@ -73,7 +74,7 @@ int FieldSplitter::Split(std::string_view line, LogLine& out) const noexcept {
             Store(out, std::string_view());  // "" counts one empty field
           }
           state = State::kStart;
-        } else if (c == '"' || c == '[') {
+        } else if ((c == '"' || c == '[') && inner_quotes_) {
           closer = CloserOf(c);
           state = State::kInner;
         } else {
@@ -91,7 +92,7 @@ int FieldSplitter::Split(std::string_view line, LogLine& out) const noexcept {
             ++i;
             break;
           }
-          if (d == '"' || d == '[') {
+          if ((d == '"' || d == '[') && inner_quotes_) {
             closer = CloserOf(d);
             state = State::kInner;
             ++i;

@@ -15,7 +15,8 @@
 // counts as a field only with count_empty. At most kMaxFields fields are stored.
 //
 // Space-separated logs are split with count_empty false (a run of blanks is one separator); comma
-// and tab logs with count_empty true.
+// and tab logs with count_empty true. With inner_quotes false a quote or "[" inside a plain field
+// is a character of it (the plain state never enters inner): W3C fields, which hold no blanks.
 
 #include <array>
 #include <string_view>
@@ -28,11 +29,11 @@ namespace orv::merge {
 class FieldSplitter {
  public:
   // A set holding a quote or a bracket character splits nothing (Split then returns 0).
-  FieldSplitter(std::string_view separators, bool count_empty) noexcept;
+  FieldSplitter(std::string_view separators, bool count_empty, bool inner_quotes = true) noexcept;
 
   // The splitter a log with this separator character uses (count_empty unless it is a blank).
-  static FieldSplitter ForSeparator(char separator) noexcept {
-    return FieldSplitter(std::string_view(&separator, 1), separator != ' ');
+  static FieldSplitter ForSeparator(char separator, bool inner_quotes = true) noexcept {
+    return FieldSplitter(std::string_view(&separator, 1), separator != ' ', inner_quotes);
   }
 
   // Fills out.fields / out.field_count / out.fields_seen from line (views into line); returns the
@@ -42,6 +43,7 @@ class FieldSplitter {
  private:
   std::array<bool, 256> is_separator_{};
   bool count_empty_ = false;
+  bool inner_quotes_ = true;
   bool refused_ = false;
 };
 

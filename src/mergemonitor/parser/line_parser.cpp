@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/ascii.h"
+#include "mergemonitor/parser/field_splitter.h"
 #include "mergemonitor/parser/text_util.h"
 #include "platform/datetime/datetime.h"
 #include "platform/datetime/names.h"
@@ -167,6 +168,21 @@ void AssignTwo(FixedString<N>& out, int value) noexcept {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
+// A "#" line that is neither a W3C directive ("#Software:", "#Fields:", "#Date:", …) nor the
+// system's own sign ("#orvix"): a comment, which says nothing of the lines' format.
+bool IsCommentLine(std::string_view t) noexcept {
+  if (t.empty() || t.front() != '#') return false;
+  if (ascii::StartsWithIgnoreCase(t, "#orvix")) return false;
+  constexpr std::size_t kLongestDirective = 24;
+  if (t.size() < 2 || !ascii::IsAlpha(t[1])) return true;
+  for (std::size_t i = 2; i < t.size() && i <= kLongestDirective; ++i) {
+    const char c = t[i];
+    if (c == ':') return false;
+    if (!ascii::IsAlnum(c) && c != '-' && c != ' ') return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 FileTypeSet::FileTypeSet(std::string_view dotted_list) {
@@ -212,6 +228,7 @@ void LineParser::BeginFile(std::string_view path) {
   date_format_text_.clear();
   log_format_header_seen_ = false;
   columns_named_ = false;
+  w3c_fields_ = false;
   lines_seen_ = 0;
   cached_key_ = -1;
   companion_referer_ = {};
@@ -231,8 +248,12 @@ ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
   ++lines_seen_;
   try {
     if (line.field_count <= 0 || line.text.empty()) return ParseResult::kNoLine;
+    if (line.quotes_open_fields_only != w3c_fields_) {
+      line.quotes_open_fields_only = w3c_fields_;
+      FieldSplitter::ForSeparator(line.separator, !w3c_fields_).Split(line.text, line);
+    }
     if (map_.Present(kColQuery) && map_.Get(line, kColQuery) != "-") RewriteCaptureLine(line);
-    if (map_.LogFormat == kFormatUnknown) DetectFormat(line);
+    if (map_.LogFormat == kFormatUnknown && !IsCommentLine(line.text)) DetectFormat(line);
     const std::string_view t = line.text;
     const char c0 = t.front();
     if (c0 == '#' || c0 == '!' || c0 == 'f') {
@@ -387,6 +408,7 @@ ParseResult LineParser::UnknownDate(const LogLine& line) {
 // LineTexts.
 ParseResult LineParser::ReadDataLine(LogLine& line, const FormatTraits& format, TMyInfo& info) {
   LineTexts texts;
+  if (format.user_spans_shift) JoinUserWithBlanks(line);
   if (!ReadStatus(line, format, texts, info)) return Dropped();
   ReadCookies(line, texts, info);
   ReadDateAndTimeTexts(line, format, texts, info);
@@ -403,12 +425,44 @@ ParseResult LineParser::ReadDataLine(LogLine& line, const FormatTraits& format, 
   ApplySessionAddress(value, info);
   if (value == 0) return UnknownDate(line);
   if (value >= kDayKeyLimit) return Dropped();
-  AddDefaultPage(info);
   ReadQueryParams(line, texts, info);
+  AddDefaultPage(info);
   ApplyKeptQueries(texts, info);
   ReadFileType(format, info);
   FinishRecord(line, format, info);
   return ParseResult::kLine;
+}
+
+void LineParser::JoinUserWithBlanks(LogLine& line) const noexcept {
+  // The user name is what stands between the client and the bracketed date: a line whose date
+  // comes later than the format's place for it has blanks in its user name ("John Begood"), and
+  // those fields become one.
+  const ColumnMap& m = map_;
+  if (!m.Present(kColUser) || !m.Present(kColDate) || m[kColUser] >= m[kColDate]) return;
+  const int date_at = m[kColDate] + m.ColumnShift;
+  if (date_at < 1 || date_at >= line.field_count || StartsWith(line.Field(date_at), "[")) return;
+  constexpr int kMostExtraWords = 3;
+  int found = -1;
+  for (int i = date_at + 1; i <= date_at + kMostExtraWords && i < line.field_count; ++i) {
+    if (StartsWith(line.Field(i), "[")) {
+      found = i;
+      break;
+    }
+  }
+  if (found < 0) return;
+  const int extra = found - date_at;
+  const auto last_user = static_cast<std::size_t>(date_at - 1);
+  const std::string_view first = line.fields[last_user];
+  const std::string_view last = line.fields[last_user + static_cast<std::size_t>(extra)];
+  const char* const text_end = line.text.data() + line.text.size();
+  if (first.data() < line.text.data() || last.data() < first.data() ||
+      last.data() + last.size() > text_end)
+    return;  // fields of a rewritten line, not in its text
+  line.fields[last_user] = std::string_view(
+      first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data()));
+  for (int i = date_at; i + extra < line.field_count; ++i)
+    line.fields[static_cast<std::size_t>(i)] = line.fields[static_cast<std::size_t>(i + extra)];
+  line.field_count -= extra;
 }
 
 ParseResult LineParser::Dropped() noexcept {
@@ -707,10 +761,14 @@ void LineParser::ApplySessionAddress(double value, TMyInfo& info) {
 }
 
 void LineParser::AddDefaultPage(TMyInfo& info) {
-  if (info.URL.empty() || info.URL == "/") {
-    info.URL = "/default.asp";
-  } else if (info.URL.back() == '/') {
-    info.URL += settings_.def_page;
+  // The page is named in the path, before any query: "/", "/?a=1" and "/default.asp" are one
+  // page, and so are "/news/" and "/news/?a=1".
+  const std::size_t q = info.URL.find('?');
+  const std::size_t path_end = q == std::string::npos ? info.URL.size() : q;
+  if (info.URL.empty() || (path_end == 1 && info.URL[0] == '/')) {
+    info.URL.replace(0, path_end, "/default.asp");
+  } else if (path_end > 0 && info.URL[path_end - 1] == '/') {
+    info.URL.insert(path_end, settings_.def_page);
   }
 }
 
@@ -814,7 +872,10 @@ void LineParser::FinishRecord(const LogLine& line, const FormatTraits& format, T
   if (info.DDateTime > 0) {
     if (serial_ != week_serial_) {
       week_serial_ = serial_;
-      week_no_ = Digits(info.DYear) * 100 + dt::IsoWeekOfYear(serial_);
+      // The ISO week's own year: 1 January 2010 is in week 53 of 2009.
+      int iso_year = 0;
+      const int week = dt::IsoWeekOfYear(serial_, &iso_year);
+      week_no_ = iso_year * 100 + week;
     }
     info.DWeekNo = week_no_;
   }

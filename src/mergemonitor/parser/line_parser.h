@@ -139,7 +139,7 @@ class LineParser {
   void AdjustNcsaColumns(LogLine& line);
   void TestStemNeighbours(const LogLine& line);
   void ApplyProfileDateOrder() noexcept;
-  void ReadFieldsHeader(const LogLine& line);
+  void ReadFieldsHeader(LogLine& line);
   void ReadLogFormatHeader(LogLine& line);
   void ReadDateHeader(const LogLine& line);
   // Capture-page lines (capture_lines.cpp).
@@ -157,6 +157,8 @@ class LineParser {
   };
   ParseResult ReadDataLine(LogLine& line, const FormatTraits& format, TMyInfo& info);
   ParseResult Dropped() noexcept;  // counts a line that a rule of the format drops
+  // A user name with blanks in a common log line: its words become one field.
+  void JoinUserWithBlanks(LogLine& line) const noexcept;
   // Bytes, host and status; false drops the line (a proxy request other than GET).
   bool ReadStatus(const LogLine& line, const FormatTraits& format, LineTexts& texts, TMyInfo& info);
   void ReadCookies(const LogLine& line, LineTexts& texts, TMyInfo& info);
@@ -204,6 +206,10 @@ class LineParser {
   // A "#Fields:" or "!!LOG_FORMAT" header named the columns: a stem is a whole URL then (a
   // comma in it is part of the path).
   bool columns_named_ = false;
+  // A "#Fields:" header of a blank-separated file: its lines are split the W3C way (see
+  // LogLine::quotes_open_fields_only), also after a resume, whose headers were read by another
+  // reader.
+  bool w3c_fields_ = false;
 
   // Referrer and agent of the current line from split companion logs.
   std::string_view companion_referer_;

@@ -381,7 +381,11 @@ void LineParser::TestEarlySigns(const LogLine& line) {
   ApplyProfileDateOrder();
 }
 
-void LineParser::ReadFieldsHeader(const LogLine& split_line) {
+void LineParser::ReadFieldsHeader(LogLine& split_line) {
+  if (split_line.separator == ' ') {
+    w3c_fields_ = true;
+    split_line.quotes_open_fields_only = true;
+  }
   ColumnMap& m = map_;
   // The header names are separated by blanks even in a tab-separated file.
   LogLine blank_split;

@@ -17,6 +17,9 @@ struct LogLine {
   int field_count = -1;                             // -1 before the first line
   int fields_seen = 0;                              // fields met, stored or not
   char separator = ' ';                             // the separator of the file: ' ', ',' or tab
+  // W3C lines named by a "#Fields:" header: a quote opens a group only at the start of a field
+  // (a quote inside a field, such as the "" of an agent, is a character of it).
+  bool quotes_open_fields_only = false;
 
   // Field idx, or an empty text for any idx outside the stored fields (never out of bounds).
   std::string_view Field(int idx) const noexcept {

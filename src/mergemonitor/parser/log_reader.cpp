@@ -84,6 +84,21 @@ void ReplaceEmptyQuotes(char* t, std::size_t len) noexcept {
   }
 }
 
+// W3C lines: "" becomes "- " only where it is a whole field (an empty value); inside a field,
+// as in an agent's `system("")`, the quotes stay, so no blank is put into the field.
+void ReplaceEmptyQuoteFields(char* t, std::size_t len, char separator) noexcept {
+  for (std::size_t i = 0; i + 1 < len; ++i) {
+    if (t[i] != '"' || t[i + 1] != '"') continue;
+    const bool starts = i == 0 || t[i - 1] == separator;
+    const bool ends = i + 2 == len || t[i + 2] == separator;
+    if (starts && ends) {
+      t[i] = '-';
+      t[i + 1] = ' ';
+    }
+    ++i;
+  }
+}
+
 }  // namespace
 
 LogReader::LogReader(LogReaderOptions options) : options_(options) {
@@ -100,8 +115,7 @@ Status LogReader::OpenLog(const std::string& path, std::int64_t resume_offset_by
     fd_ = -1;
   }
   line_ = LogLine();
-  line_.separator = ' ';
-  splitter_ = FieldSplitter::ForSeparator(' ');
+  SetSeparator(' ');
   file_name_.clear();
   file_size_bytes_ = 0;
   line_position_bytes_ = 0;
@@ -196,12 +210,14 @@ void LogReader::CheckLastLine() {
 
 void LogReader::SetSeparator(char separator) noexcept {
   line_.separator = separator;
-  splitter_ = FieldSplitter::ForSeparator(separator);
+  split_separator_ = separator;
+  split_quotes_open_fields_only_ = line_.quotes_open_fields_only;
+  splitter_ = FieldSplitter::ForSeparator(separator, !line_.quotes_open_fields_only);
 }
 
 void LogReader::ResplitCurrent() noexcept {
   if (line_.separator != ' ' && line_.separator != ',' && line_.separator != '\t') return;
-  splitter_ = FieldSplitter::ForSeparator(line_.separator);
+  SetSeparator(line_.separator);
   splitter_.Split(line_.text, line_);
 }
 
@@ -291,7 +307,17 @@ NextLineResult LogReader::NextLine() {
   if (text.empty()) return NextLineResult::kSkipped;
   line_position_bytes_ = after_line;
 
-  ReplaceEmptyQuotes(buf + (text.data() - buf), text.size());
+  // The parser may have changed how the lines that follow are split (a header line).
+  if (line_.separator != split_separator_ ||
+      line_.quotes_open_fields_only != split_quotes_open_fields_only_) {
+    SetSeparator(line_.separator);
+  }
+  char* const first = buf + (text.data() - buf);
+  if (line_.quotes_open_fields_only) {
+    ReplaceEmptyQuoteFields(first, text.size(), line_.separator);
+  } else {
+    ReplaceEmptyQuotes(first, text.size());
+  }
   line_.text = text;
   splitter_.Split(text, line_);
   return NextLineResult::kLine;

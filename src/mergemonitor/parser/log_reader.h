@@ -53,7 +53,9 @@ class LogReader {
   Status OpenLog(const std::string& path, std::int64_t resume_offset_bytes);
 
   // The next line: trimmed (bytes up to blank), "#Software:" found at characters 2 to 6 cut to
-  // begin there, every two adjacent double quotes turned into "- ", split with the separator.
+  // begin there, every two adjacent double quotes turned into "- " (in W3C lines, see
+  // LogLine::quotes_open_fields_only, only a "" that is a whole field), split with the separator
+  // and the quoting the line's state asks for (a header line read by the parser may change both).
   //   kLine      line() holds it; LinePosition() is the offset after it
   //   kEnd       end of file, or a line of NUL bytes that runs to the end of the file
   //   kSkipped   a blank line (LinePosition() unchanged) or a NUL line inside the file
@@ -110,6 +112,8 @@ class LogReader {
   std::int64_t buffer_file_offset_ = 0;  // file offset of buffer_[0]
 
   FieldSplitter splitter_ = FieldSplitter::ForSeparator(' ');
+  char split_separator_ = ' ';                  // what splitter_ was built for
+  bool split_quotes_open_fields_only_ = false;  // ditto
   LogLine line_;
 };
 
