@@ -23,12 +23,12 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs ORV_BIN_DIR/<program> with `args`. `environment` entries ("NAME=value") replace the
+// Runs the program file `exe` with `args`. `environment` entries ("NAME=value") replace the
 // entries of the same name of this process's environment. Output goes through files of `scratch`.
-inline ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::string>& args,
-                                  const std::vector<std::string>& environment,
-                                  const std::filesystem::path& scratch) {
-  const std::string exe = std::string(ORV_BIN_DIR) + "/" + program;
+inline ProgramRun RunProgramFile(const std::string& exe, const std::vector<std::string>& args,
+                                 const std::vector<std::string>& environment,
+                                 const std::filesystem::path& scratch) {
+  const std::string program = std::filesystem::path(exe).filename().string();
   std::vector<std::string> env_text = environment;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry(*e);
@@ -74,6 +74,13 @@ inline ProgramRun RunBuiltProgram(const std::string& program, const std::vector<
   run.out = slurp(out_file);
   run.err = slurp(err_file);
   return run;
+}
+
+// Runs ORV_BIN_DIR/<program>, as RunProgramFile does.
+inline ProgramRun RunBuiltProgram(const std::string& program, const std::vector<std::string>& args,
+                                  const std::vector<std::string>& environment,
+                                  const std::filesystem::path& scratch) {
+  return RunProgramFile(std::string(ORV_BIN_DIR) + "/" + program, args, environment, scratch);
 }
 
 }  // namespace orv::test
