@@ -1,5 +1,7 @@
 #include "reportserver/writer/tables/column_defs.h"
 
+#include <utility>
+
 #include "base/ascii.h"
 #include "shared/html/html_out.h"
 
@@ -33,6 +35,17 @@ ColumnDefs::ColumnDefs(const ReportLists& lists)
       names_(SplitListLines(lists.names)),
       total_columns_(lists.total_columns),
       subtotal_(lists.subtotal) {
+  count_ = static_cast<int>(names_.empty() ? heads_.size() : names_.size());
+}
+
+ColumnDefs::ColumnDefs(Lines lines, int total_columns, bool subtotal)
+    : heads_(std::move(lines.heads)),
+      types_(std::move(lines.types)),
+      aligns_(std::move(lines.aligns)),
+      widths_(std::move(lines.widths)),
+      names_(std::move(lines.names)),
+      total_columns_(total_columns),
+      subtotal_(subtotal) {
   count_ = static_cast<int>(names_.empty() ? heads_.size() : names_.size());
 }
 

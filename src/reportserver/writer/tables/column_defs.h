@@ -34,6 +34,11 @@ class ColumnDefs {
  public:
   ColumnDefs() = default;
   explicit ColumnDefs(const ReportLists& lists);
+  // From lists already split into their lines (the page writer's report lists).
+  struct Lines {
+    std::vector<std::string> heads{}, types{}, aligns{}, widths{}, names{};
+  };
+  ColumnDefs(Lines lines, int total_columns, bool subtotal);
 
   // Lines of the names list, or of the heads list when there are no names.
   int Count() const { return count_; }

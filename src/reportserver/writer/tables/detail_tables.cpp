@@ -259,17 +259,10 @@ void WriteDestinationTable(TableContext& ctx, const TableArgs& args) {
 
 void WriteSessionDuration(TableContext& ctx, std::int64_t session, dt::DateTime start,
                           dt::DateTime end) {
+  // Whole seconds, so that the minutes carry no rounding noise of the day fractions.
   const std::int64_t seconds =
       std::llround((end - start) * static_cast<double>(dt::kSecondsPerDay));
-  // "#,##0.00" of the minutes.
-  const std::int64_t hundredths = (seconds * 100 + (seconds >= 0 ? 30 : -30)) / 60;
-  const std::int64_t whole = hundredths / 100;
-  std::string digits = std::to_string(whole < 0 ? -whole : whole);
-  for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3)
-    digits.insert(static_cast<std::size_t>(pos), ",");
-  const std::int64_t cents = (hundredths < 0 ? -hundredths : hundredths) % 100;
-  const std::string minutes = std::string(hundredths < 0 ? "-" : "") + digits + "." +
-                              (cents < 10 ? "0" : "") + std::to_string(cents);
+  const std::string minutes = ThousandsTwoDecimals(static_cast<double>(seconds) / 60.0);
   ctx.Line("<TR " + ctx.host.RowColorAttr(5) + ">");
   ctx.Line("<TD class=\"Col\" COLSPAN=\"6\"><B>Session " + std::to_string(session) +
            " Duration : " + minutes + " minutes</B></TD>");

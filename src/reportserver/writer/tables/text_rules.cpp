@@ -1,6 +1,7 @@
 #include "reportserver/writer/tables/text_rules.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "base/ascii.h"
@@ -20,6 +21,18 @@ std::string Fixed62(double value) {
 }
 
 std::string Fixed62Trimmed(double value) { return std::string(ascii::Trim(Fixed62(value))); }
+
+std::string ThousandsTwoDecimals(double value) {
+  const double scaled = std::round(std::fabs(value) * 100.0);
+  if (!std::isfinite(scaled) || scaled > 9.0e18) return Fixed62Trimmed(value);
+  const auto hundredths = static_cast<std::int64_t>(scaled);
+  std::string digits = std::to_string(hundredths / 100);
+  for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3)
+    digits.insert(static_cast<std::size_t>(pos), ",");
+  const std::int64_t cents = hundredths % 100;
+  return std::string(value < 0 && hundredths != 0 ? "-" : "") + digits + "." +
+         (cents < 10 ? "0" : "") + std::to_string(cents);
+}
 
 std::string CountryName(TableHost& host, std::string_view text) {
   if (!text.empty() && !ascii::IsDigit(text.front())) {

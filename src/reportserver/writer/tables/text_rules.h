@@ -20,6 +20,8 @@ double Percentage(double base, double value);
 // printf "%6.2f" (blank-padded to six characters), and the same trimmed.
 std::string Fixed62(double value);
 std::string Fixed62Trimmed(double value);
+// "#,##0.00": two decimals rounded half away from zero, "," between the thousands.
+std::string ThousandsTwoDecimals(double value);
 
 // The language text of the country of ".<code>" or of a host name's last part; the "FinUnknown"
 // text for an empty text, one that starts with a digit, or one without a ".".

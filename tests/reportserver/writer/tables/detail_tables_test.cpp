@@ -15,9 +15,17 @@ using testing::TableFixture;
 std::string S(std::string_view s) { return std::string(s); }
 CellValue I(std::int64_t v) { return v; }
 
+// The writer of each report, as the page writer chooses it.
+TableKind KindOf(std::string_view report) {
+  if (report == "AuthAccept") return TableKind::kSitesByUser;
+  if (report == "Spider Activity") return TableKind::kSpiderActivity;
+  if (report == "Error Referers") return TableKind::kErrorReferer;
+  return TableKind::kUserSession;
+}
+
 std::string Write(TableFixture& f, std::string_view report, std::string_view count = "Hits") {
   TableContext ctx = f.Ctx();
-  WriteReportTable(ctx, {.report = S(report), .title = "T", .count_name = S(count)});
+  WriteTable(ctx, {.report = S(report), .title = "T", .count_name = S(count)}, KindOf(report));
   return f.Page();
 }
 

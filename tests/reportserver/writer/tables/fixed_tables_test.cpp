@@ -15,50 +15,22 @@ using testing::TableFixture;
 std::string S(std::string_view s) { return std::string(s); }
 CellValue I(std::int64_t v) { return v; }
 
-std::string Write(TableFixture& f, std::string_view report) {
-  TableContext ctx = f.Ctx();
-  WriteReportTable(
-      ctx, {.report = S(report), .title = "T", .key_heading = "File Name", .count_name = "Hits"});
-  return f.Page();
+// The writer of each report, as the page writer chooses it.
+TableKind KindOf(std::string_view report) {
+  if (report == "FileTypes") return TableKind::kFileType;
+  if (report == "Server Errors") return TableKind::kErrorCode;
+  if (report == "Requests causing Errors") return TableKind::kErrorRequest;
+  if (report == "Detail Daily Errors") return TableKind::kDailyError;
+  if (report == "FilesDetail") return TableKind::kFileDetail;
+  return TableKind::kParameter;
 }
 
-TEST(TableKindTest, ReportsGetTheWriterTheirNameOrColumnsChoose) {
-  struct Case {
-    std::string_view report;
-    bool has_names;
-    std::string_view query_mode;
-    std::string_view writer;
-  };
-  const Case cases[] = {
-      {"FileTypes", false, "Query1", "WriteFileTypeTable"},
-      {"ClientErrors", false, "Query1", "WriteErrorCodeTable"},
-      {"Server Errors", true, "Query1", "WriteErrorCodeTable"},
-      {"Requests causing Errors", false, "Query1", "WriteErrorRequestTable"},
-      {"Detail Daily Errors", false, "Query1", "WriteDailyErrorTable"},
-      {"FilesDetail", false, "Query1", "WriteFileDetailTable"},
-      {"URLParameterQuery", true, "Query1", "WriteParameterTable"},
-      {"AuthAccept", false, "Query1", "WriteSitesByUserTable"},
-      {"AuthUnaccept", false, "Query1", "WriteSitesByUserTable"},
-      {"AuthDetail", false, "Query1", "WriteUserDetailTable"},
-      {"Error Referers", false, "Query1", "WriteErrorRefererTable"},
-      {"Spider Activity", false, "Query1", "WriteSpiderActivityTable"},
-      {"Top Destinations", false, "Query1", "WriteDestinationTable"},
-      {"AuthUserDetail", false, "Query1", "WriteUserSessionTable"},
-      {"AuthUserDetailByIP", false, "Query1", "WriteUserSessionTable"},
-      {"PagesAuth", false, "Query1", "WriteUserSessionTable"},
-      {"PagesIP", false, "Query1", "WriteUserSessionTable"},
-      {"Views per Visit", true, "Query1", "WriteTopListTable"},
-      {"Length of Visit", true, "Query1", "WriteTopListTable"},
-      {"Authenticated Top Users", true, "Query2", "WriteTopListTable"},
-      {"Most Active Users", true, "Query1", "WriteTopListTable"},
-      {"PagesTop", false, "Query1", "WriteTopListTable"},
-      {"Conversion Page by Referer", true, "Query2", "WriteConversionRefererTable"},
-      {"Compare Search Engines", true, "Query2", "WriteGroupedColumnTable"},
-      {"Compare Search Engines", true, "Query1", "WriteColumnTable"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(TableKindName(ChooseTableKind(c.report, c.has_names, c.query_mode)), c.writer)
-        << c.report;
+std::string Write(TableFixture& f, std::string_view report) {
+  TableContext ctx = f.Ctx();
+  WriteTable(ctx,
+             {.report = S(report), .title = "T", .key_heading = "File Name", .count_name = "Hits"},
+             KindOf(report));
+  return f.Page();
 }
 
 TEST(FileTypeTableTest, RowsSharesAndTheTotalRow) {

@@ -57,9 +57,9 @@ std::string PageHead(int row_deduct) {
 }
 
 bool Save(const std::string& folder, std::string_view name, int row_deduct, TableFixture& f,
-          const TableArgs& args) {
+          const TableArgs& args, TableKind kind) {
   TableContext ctx = f.Ctx();
-  WriteReportTable(ctx, args);
+  WriteTable(ctx, args, kind);
   if (f.host.frames_closed < f.host.frames_opened) f.host.WritePostShadow();
   std::ofstream out(folder + "/" + std::string(name), std::ios::binary);
   out << PageHead(row_deduct) << f.Page() << "</BODY></HTML>\n";
@@ -86,7 +86,8 @@ bool WriteGrouped(const std::string& folder) {
   f.totals.hits = 13;
   f.totals.cost = Amount::FromText("3.75");
   return Save(folder, "grouped.htm", 5000, f,
-              {.report = "Compare Sites", .title = "Sites", .count_name = "Hits"});
+              {.report = "Compare Sites", .title = "Sites", .count_name = "Hits"},
+              TableKind::kGroupedColumn);
 }
 
 bool WritePlain(const std::string& folder) {
@@ -102,7 +103,7 @@ bool WritePlain(const std::string& folder) {
   f.totals.hits = 134;
   f.totals.kb = 3950;
   return Save(folder, "plain.htm", 2, f,
-              {.report = "Pages", .title = "Pages", .count_name = "Hits"});
+              {.report = "Pages", .title = "Pages", .count_name = "Hits"}, TableKind::kColumn);
 }
 
 bool WriteTopList(const std::string& folder) {
@@ -116,7 +117,8 @@ bool WriteTopList(const std::string& folder) {
   f.totals = {.hits = 15, .page_views = 12, .clients = 3, .kb = 60};
   f.settings.web_site_url = "http://site.example";
   return Save(folder, "toplist.htm", 2, f,
-              {.report = "PagesTop", .title = "Top Pages", .link = true, .count_name = "Hits"});
+              {.report = "PagesTop", .title = "Top Pages", .link = true, .count_name = "Hits"},
+              TableKind::kTopList);
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+#include "reportserver/writer/tables/page_writer/report_table_writers.h"
+
+#include <memory>
+#include <utility>
+
+#include "reportserver/writer/tables/page_writer/reporter_table_host.h"
+#include "reportserver/writer/tables/row_cursor.h"
+
+namespace orv::report::tables {
+
+namespace {
+
+struct KindPair {
+  writer::TableKind writer_kind;
+  TableKind kind;
+};
+
+constexpr KindPair kKindPairs[] = {
+    {writer::TableKind::kFileTypes, TableKind::kFileType},
+    {writer::TableKind::kErrors, TableKind::kErrorCode},
+    {writer::TableKind::kErrorRequests, TableKind::kErrorRequest},
+    {writer::TableKind::kDailyErrors, TableKind::kDailyError},
+    {writer::TableKind::kFilesDetail, TableKind::kFileDetail},
+    {writer::TableKind::kAuthDetail, TableKind::kUserDetail},
+    {writer::TableKind::kAuthAccept, TableKind::kSitesByUser},
+    {writer::TableKind::kAuthUserDetail, TableKind::kUserSession},
+    {writer::TableKind::kUrlParameters, TableKind::kParameter},
+    {writer::TableKind::kErrorReferers, TableKind::kErrorReferer},
+    {writer::TableKind::kTopDestinations, TableKind::kDestination},
+    {writer::TableKind::kSpiderActivity, TableKind::kSpiderActivity},
+    {writer::TableKind::kPlainList, TableKind::kTopList},
+    {writer::TableKind::kConversionPage, TableKind::kConversionReferer},
+    {writer::TableKind::kGeneral, TableKind::kColumn},
+    {writer::TableKind::kGrouped, TableKind::kGroupedColumn},
+};
+
+TableSettings SettingsOf(writer::TfrmReporter& w) {
+  const writer::WriterRequest& req = w.request();
+  TableSettings s;
+  s.asp_mode = req.asp_mode;
+  s.start_at = req.start_at;
+  s.show_count = req.show_count;
+  s.start_at_group = req.start_at_group;
+  s.record_limit = w.record_limit();
+  // The tables test the drill-down only for being set and for a paid-traffic item ("\"PPC"); the
+  // writer's filter carries its values as bound parameters, so the item stands in for it.
+  if (req.has_drill || !req.drill_filter.empty()) s.drill_filter = "\"" + req.file_index;
+  s.web_site_url = w.site().website_url;
+  s.site_type = w.site().site_type;
+  s.output_to = w.site().output_to;
+  s.no_trend_links = req.no_trend_links || w.flags().all_reports_written;
+  return s;
+}
+
+ReportFields FieldsOf(writer::TfrmReporter& w, const writer::TableArgs& args) {
+  ReportFields f;
+  const ReportLayoutRow* layout = w.Layouts().FindByEmfname(args.key);
+  f.detail_on =
+      layout != nullptr && !layout->detail_on.empty() ? layout->detail_on : w.Detail().detail_field;
+  // Trend and icon links open the drill-down of this report on the row's key.
+  f.link_report_name = args.key;
+  if (w.engine() != nullptr) f.query_mode = std::string(w.engine()->QueryMode());
+  return f;
+}
+
+}  // namespace
+
+std::optional<TableKind> TableKindOf(writer::TableKind kind) {
+  for (const KindPair& p : kKindPairs)
+    if (p.writer_kind == kind) return p.kind;
+  return std::nullopt;
+}
+
+ReportTotals ResultTotals(const ResultRows& rows) {
+  RowCursor cursor(rows);
+  ReportTotals t;
+  for (cursor.First(); !cursor.Eof(); cursor.Next()) {
+    t.hits += cursor.Int("Hits");
+    t.page_views += cursor.Int("PageViews");
+    t.clients += cursor.Int("Clients");
+    t.kb += cursor.Int("NKB");
+    t.converted += cursor.Int("Converted");
+    t.clicks += cursor.Int("Clicks");
+    t.opt_ins += cursor.Int("OptIns");
+    t.trials += cursor.Int("Trials");
+    t.orders += cursor.Int("Orders");
+    t.quantity += cursor.Int("Quantity");
+    t.cost += cursor.Exact("Cost");
+    t.revenue += cursor.Exact("Revenue");
+  }
+  return t;
+}
+
+void WriteWriterTable(writer::TfrmReporter& w, const ResultRows& rows,
+                      const writer::TableArgs& args, TableKind kind, LabelImages& labels) {
+  ReporterTableHost host(w);
+  const TableSettings settings = SettingsOf(w);
+  ReportFields fields = FieldsOf(w, args);
+  // The engine hands over no summary totals yet: the totals are those of the result rows.
+  ReportTotals totals = ResultTotals(rows);
+  const writer::ReportLists& lists = w.lists();
+  const ColumnDefs columns(ColumnDefs::Lines{.heads = lists.col_heads,
+                                             .types = lists.col_types,
+                                             .aligns = lists.col_aligns,
+                                             .widths = lists.col_widths,
+                                             .names = lists.col_names},
+                           lists.tot_columns, lists.sub_total);
+  RowCursor cursor(rows);
+  TableState state;
+  TableContext ctx{host, settings, fields, totals, columns, cursor, state, labels, w.mdm()};
+  WriteTable(ctx,
+             TableArgs{.report = args.key,
+                       .title = args.title,
+                       .link = args.show_as_normal != 0,
+                       .key_heading = args.description,
+                       .count_name = args.value_caption},
+             kind);
+}
+
+void ReportTableWriter::WriteTable(writer::TfrmReporter& w, const writer::TableArgs& args) {
+  WriteWriterTable(w, w.Results().Rows(), args, kind_, *labels_);
+}
+
+void InstallReportTables(writer::TableWriters& tables) {
+  auto labels = std::make_shared<LabelImages>();
+  for (const KindPair& p : kKindPairs)
+    tables.Set(p.writer_kind, std::make_shared<ReportTableWriter>(p.kind, labels));
+}
+
+}  // namespace orv::report::tables

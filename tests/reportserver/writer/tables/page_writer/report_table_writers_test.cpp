@@ -1,0 +1,125 @@
+// The report tables plugged into the page writer: the writer of every report key, the installed
+// writers, and a table written into the writer's page from its report lists and result rows.
+
+#include "reportserver/writer/tables/page_writer/report_table_writers.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/datetime/clock.h"
+#include "reportserver/writer/tables/page_writer/reporter_table_host.h"
+
+namespace orv::report::tables {
+namespace {
+
+TEST(ReportTableKindsTest, EveryReportGetsTheWriterOfItsTable) {
+  struct Case {
+    std::string_view report;
+    bool has_names;
+    bool grouped_query;
+    std::string_view writer;  // empty: a writer other than the report tables'
+  };
+  const Case cases[] = {
+      {"FileTypes", false, false, "WriteFileTypeTable"},
+      {"ClientErrors", false, false, "WriteErrorCodeTable"},
+      {"Server Errors", true, false, "WriteErrorCodeTable"},
+      {"Requests causing Errors", false, false, "WriteErrorRequestTable"},
+      {"Detail Daily Errors", false, false, "WriteDailyErrorTable"},
+      {"FilesDetail", false, false, "WriteFileDetailTable"},
+      {"URLParameterQuery", true, false, "WriteParameterTable"},
+      {"AuthAccept", false, false, "WriteSitesByUserTable"},
+      {"AuthUnaccept", false, false, "WriteSitesByUserTable"},
+      {"AuthDetail", false, false, "WriteUserDetailTable"},
+      {"Error Referers", false, false, "WriteErrorRefererTable"},
+      {"Spider Activity", false, false, "WriteSpiderActivityTable"},
+      {"Top Destinations", false, false, "WriteDestinationTable"},
+      {"AuthUserDetail", false, false, "WriteUserSessionTable"},
+      {"AuthUserDetailByIP", false, false, "WriteUserSessionTable"},
+      {"PagesAuth", false, false, "WriteUserSessionTable"},
+      {"PagesIP", false, false, "WriteUserSessionTable"},
+      {"Views per Visit", true, false, "WriteTopListTable"},
+      {"Length of Visit", true, false, "WriteTopListTable"},
+      {"Authenticated Top Users", true, true, "WriteTopListTable"},
+      {"Most Active Users", true, false, "WriteTopListTable"},
+      {"PagesTop", false, false, "WriteTopListTable"},
+      {"Conversion Page by Referer", true, true, "WriteConversionRefererTable"},
+      {"Compare Search Engines", true, true, "WriteGroupedColumnTable"},
+      {"Compare Search Engines", true, false, "WriteColumnTable"},
+      {"Hour of Day Activity", true, false, ""},
+      {"Group1", true, false, ""},
+  };
+  for (const Case& c : cases) {
+    const std::optional<TableKind> kind =
+        TableKindOf(writer::ChooseTableKind(c.report, c.grouped_query, !c.has_names));
+    EXPECT_EQ(kind ? TableKindName(*kind) : std::string_view(), c.writer) << c.report;
+  }
+}
+
+TEST(ReportTableKindsTest, InstalledWritersServeEveryKindOfTheReportTables) {
+  writer::TableWriters writers;
+  InstallReportTables(writers);
+  for (std::size_t i = 0; i < writer::kTableKinds; ++i) {
+    const auto kind = static_cast<writer::TableKind>(i);
+    auto* table = dynamic_cast<ReportTableWriter*>(&writers.For(kind));
+    EXPECT_EQ(table != nullptr, TableKindOf(kind).has_value()) << i;
+    if (table != nullptr) {
+      EXPECT_EQ(table->kind(), *TableKindOf(kind));
+    }
+  }
+}
+
+class WriterTableTest : public ::testing::Test {
+ protected:
+  std::string Page() const {
+    std::string out;
+    for (const std::string& line : writer_.page().lines()) out += line + "\n";
+    return out;
+  }
+  dt::FixedClock clock_{46012.5};
+  writer::TfrmReporter writer_{clock_};
+  LabelImages labels_;
+};
+
+TEST_F(WriterTableTest, AColumnTableIsWrittenIntoTheWritersPage) {
+  writer::SiteRecord site;
+  site.rep_format = "HTML";
+  writer_.SetSiteRecord(site);
+  writer_.flags().sortable = true;
+  writer_.lists().Reset("Rank;Page;Hits;Bandwidth", "c;c;n;k", false, 2, "Rank;Filename;Hits;NKB",
+                        "", "");
+  ResultRows rows;
+  rows.columns = {"Filename", "Hits", "NKB"};
+  rows.row_ids = {1, 2};
+  rows.rows = {{std::string("/a<b>.htm"), std::int64_t{3}, std::int64_t{2048000}},
+               {std::string("/b.htm"), std::int64_t{1}, std::int64_t{1024}}};
+  WriteWriterTable(
+      writer_, rows,
+      writer::TableArgs{.key = "Pages", .title = "Top <Pages>", .value_caption = "Hits"},
+      TableKind::kColumn, labels_);
+  const std::string page = Page();
+  EXPECT_NE(page.find("Top &lt;Pages&gt;</font></td>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<TABLE ID=\"table0\" class=sortable "), std::string::npos);
+  EXPECT_NE(page.find(">(FinHits)</TD>"), std::string::npos);
+  EXPECT_NE(page.find(">/a&lt;b&gt;.htm</TD>"), std::string::npos);
+  // The bandwidth text: KB / 1000 / 1024 with two decimals and the megabyte word.
+  EXPECT_NE(page.find(">2.00 (FinBandMB)</TD>"), std::string::npos);
+  // The totals are the result's: one total row, no subtotal row.
+  EXPECT_NE(page.find("(FinTotalAllPages)"), std::string::npos);
+  EXPECT_EQ(page.find("(FinSubtotalThisPage)"), std::string::npos);
+  EXPECT_NE(page.find(" >4</TD>"), std::string::npos);
+}
+
+TEST(ResultTotalsTest, SumsExactlyOverTheRows) {
+  ResultRows rows;
+  rows.columns = {"Hits", "Revenue", "NKB"};
+  rows.row_ids = {1, 2, 3};
+  rows.rows = {{std::int64_t{1}, 0.1, std::string("5")},
+               {std::int64_t{2}, 0.2, std::monostate{}},
+               {std::int64_t{3000000000000}, std::string("0.7"), std::int64_t{1}}};
+  const ReportTotals t = ResultTotals(rows);
+  EXPECT_EQ(t.hits, 3000000000003);
+  EXPECT_EQ(t.revenue, Amount::FromWhole(1));
+  EXPECT_EQ(t.kb, 6);
+}
+
+}  // namespace
+}  // namespace orv::report::tables
