@@ -9,6 +9,7 @@
 #include "platform/datetime/names.h"
 #include "reportserver/writer/charts/activity_chart.h"
 #include "reportserver/writer/charts/chart_labels.h"
+#include "reportserver/writer/report_texts.h"
 #include "shared/html/html_out.h"
 
 namespace orv::writer::charts {
@@ -37,11 +38,6 @@ struct Column {
 };
 
 }  // namespace
-
-std::string AverageText(double days, double total) {
-  if (!(days > 0)) return "0";
-  return Whole(total / days);
-}
 
 std::string ActivityTableLabelField(std::string_view key) {
   if (key == "Hour of Day Activity" || key == "Day of Week Activity") return "Descript";

@@ -22,9 +22,6 @@ struct ActivitySums {
   std::int64_t kb = 0;
 };
 
-// total / days rounded to a whole number; "0" when days is not above 0.
-std::string AverageText(double days, double total);
-
 // The label field of the table of an activity report or watch group.
 std::string ActivityTableLabelField(std::string_view key);
 

@@ -21,15 +21,6 @@ bool ParseInt(std::string_view text, int& out) {
 
 }  // namespace
 
-std::string ShortLabel(std::string_view text) {
-  if (text.size() <= 29) return std::string(text);
-  std::string_view rest = text;
-  if (auto slash = rest.rfind('/'); slash != std::string_view::npos) rest = rest.substr(slash + 1);
-  if (auto back = rest.rfind('\\'); back != std::string_view::npos) rest = rest.substr(back + 1);
-  if (rest.empty()) return "/";
-  return LastChars(rest, 23);
-}
-
 std::string CutBarLabel(std::string_view label) {
   if (label.size() <= 22) return std::string(label);
   std::string cut = LastChars(label, 23);
@@ -43,17 +34,6 @@ std::string RefererHost(std::string_view referer) {
   if (start == std::string_view::npos) return std::string(referer);
   std::string_view rest = referer.substr(start + 2);
   return std::string(rest.substr(0, rest.find('/')));
-}
-
-std::string SplitPair(int part, std::string_view text) {
-  const std::size_t semi = text.find(';');
-  if (semi == std::string_view::npos) return std::string(text);
-  return std::string(part == 1 ? text.substr(0, semi) : text.substr(semi + 1));
-}
-
-std::string TwoDigits(int value) {
-  std::string s = std::to_string(value);
-  return s.size() == 1 ? "0" + s : s;
 }
 
 double BandwidthDivisor(double kb) {

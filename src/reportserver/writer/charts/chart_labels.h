@@ -1,27 +1,22 @@
 #pragma once
 // Label and number texts of the report charts: bar labels, the bandwidth unit of an axis, and
-// the period labels of the time-activity reports.
+// the period labels of the time-activity reports (the report texts they share with the page are
+// the page writer's, report_texts.h).
 
 #include <string>
 #include <string_view>
 
 #include "reportserver/writer/charts/chart_inputs.h"
+#include "reportserver/writer/report_texts.h"  // ShortLabel, SplitPair, TwoDigits, AverageText
 
 namespace orv::writer::charts {
 
-// A chart label of a long name: up to 29 characters unchanged; otherwise what follows the last
-// "/" and then the last "\" ("/" when nothing is left), of which at most the last 23 characters.
-std::string ShortLabel(std::string_view text);
 // The last cut of a bar label: a label longer than 22 characters keeps its last 23, and when a
 // blank stands within the first ten characters of those only the text after it (30 at most).
 std::string CutBarLabel(std::string_view label);
 // The host of a referer address: what lies between "//" and the next "/" (the text itself when it
 // holds no "//").
 std::string RefererHost(std::string_view referer);
-// Part 1: the text before its first ";", part 2: after it; the whole text without a ";".
-std::string SplitPair(int part, std::string_view text);
-// Decimal text with a leading "0" when it has one digit.
-std::string TwoDigits(int value);
 
 // 1e9 above 1e9, 1e6 above 1e6, 1000 above 1000, else 1 (KB values).
 double BandwidthDivisor(double kb);

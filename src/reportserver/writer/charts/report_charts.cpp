@@ -79,9 +79,9 @@ Result<chart::ImageSize> ReportCharts::ExportChartImage(const std::filesystem::p
   if (settings_.drill_filter && !settings_.country_referer_stat) chart.width = 400;
   // 3
   chart.background = settings_.word_format ? chart::kWhite : chart::Rgb{247, 247, 247};
-  // 4: the file name in lower case; the folder is the writer's resolved html folder.
-  const std::filesystem::path target = file.parent_path() / ascii::Lower(file.filename().string());
-  Result<chart::ImageSize> size = chart::ExportPng(chart, target);
+  // 4: the file is named exactly as the page links it (the writer's image name, its report key in
+  // lower case); names are compared with case on this system, so no other spelling is made.
+  Result<chart::ImageSize> size = chart::ExportPng(chart, file);
   if (!size.ok()) return size;
   // 2
   last_size_ = *size;
@@ -92,14 +92,13 @@ Result<chart::ImageSize> ReportCharts::ExportChartImage(const std::filesystem::p
 void ReportCharts::Export(ChartImages& out, ImageKind kind, std::string_view report_key,
                           chart::Chart& chart, const std::filesystem::path& folder,
                           bool activity_chart) {
-  const std::filesystem::path file = folder / ascii::Lower(namer_(report_key, kind));
+  const std::filesystem::path file = folder / namer_(report_key, kind);
   Result<chart::ImageSize> size = ExportChartImage(file, chart, report_key, activity_chart);
   if (!size.ok()) {
     out.errors.push_back(size.status().ToString());
     return;
   }
-  out.written.push_back(
-      WrittenImage{kind, file.parent_path() / ascii::Lower(file.filename().string()), *size});
+  out.written.push_back(WrittenImage{kind, file, *size});
 }
 
 bool ReportCharts::ListChart(ChartImages& out, const ChartImageRequest& request,
@@ -144,14 +143,15 @@ bool ReportCharts::ListChart(ChartImages& out, const ChartImageRequest& request,
 }
 
 void ReportCharts::ActivityImages(ChartImages& out, std::string_view key,
-                                  const std::filesystem::path& folder, const RowReader& rows,
-                                  bool summary_page) {
+                                  std::string_view period_kind, const std::filesystem::path& folder,
+                                  const RowReader& rows, bool summary_page) {
   chart::Chart chart = NewChart();
-  FillActivityChart(ActivityInput{settings_, texts_, rows}, key, chart);
+  FillActivityChart(ActivityInput{settings_, texts_, rows}, period_kind, chart);
   if (settings_.overview_mode) chart.height = 100;
   const std::size_t points = chart.series.empty() ? 0 : chart.series.front().points.size();
-  chart.bottom.alternate_labels = summary_page || points > 31 || key == "Detail Daily Activity" ||
-                                  (key == "Detail Weekly Activity" && points > 5);
+  chart.bottom.alternate_labels = summary_page || points > 31 ||
+                                  period_kind == "Detail Daily Activity" ||
+                                  (period_kind == "Detail Weekly Activity" && points > 5);
   chart.view_3d = settings_.view_3d;
   // The unit title of the left axis belongs to the bandwidth series; an image without it shows
   // no title there.
@@ -190,7 +190,7 @@ ChartImages ReportCharts::BuildChartImage(const ChartImageRequest& request, cons
                          key.find("summarystatistics") != std::string::npos;
   // 6: the time-activity reports and the watch groups.
   if (time_kind) {
-    ActivityImages(out, key, request.image_folder, rows, false);
+    ActivityImages(out, key, key, request.image_folder, rows, false);
     return out;
   }
   // 3: the list reports.
@@ -250,10 +250,11 @@ ChartImages ReportCharts::WriteTrendChart(std::string_view report_key,
 }
 
 ChartImages ReportCharts::WriteSummaryCharts(std::string_view report_key,
+                                             std::string_view period_kind,
                                              const std::filesystem::path& image_folder,
                                              const RowReader& rows) {
   ChartImages out;
-  ActivityImages(out, report_key, image_folder, rows, true);
+  ActivityImages(out, report_key, period_kind, image_folder, rows, true);
   return out;
 }
 

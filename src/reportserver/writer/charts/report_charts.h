@@ -78,8 +78,9 @@ class ReportCharts {
   ChartImages WriteTrendChart(std::string_view report_key, std::string_view measure_caption,
                               std::string_view measure, const std::filesystem::path& image_folder,
                               const RowReader& rows);
-  // The four time charts of the summary statistics page (visits, page views, hits, bandwidth).
-  ChartImages WriteSummaryCharts(std::string_view report_key,
+  // The four time charts of the summary statistics page (visits, page views, hits, bandwidth),
+  // from the rows of the activity report `period_kind` ("Hour of Day Activity" for one day).
+  ChartImages WriteSummaryCharts(std::string_view report_key, std::string_view period_kind,
                                  const std::filesystem::path& image_folder, const RowReader& rows);
 
   // Sizes the chart for the page (width, background) and writes it; remembers its size.
@@ -96,8 +97,10 @@ class ReportCharts {
  private:
   void Export(ChartImages& out, ImageKind kind, std::string_view report_key, chart::Chart& chart,
               const std::filesystem::path& folder, bool activity_chart);
-  void ActivityImages(ChartImages& out, std::string_view key, const std::filesystem::path& folder,
-                      const RowReader& rows, bool summary_page);
+  // The images of an activity chart named after `key`, filled as the report `period_kind`.
+  void ActivityImages(ChartImages& out, std::string_view key, std::string_view period_kind,
+                      const std::filesystem::path& folder, const RowReader& rows,
+                      bool summary_page);
   bool ListChart(ChartImages& out, const ChartImageRequest& request, const RowReader& rows);
   chart::Chart NewChart() const;
 

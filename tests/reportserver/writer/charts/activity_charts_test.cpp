@@ -71,10 +71,10 @@ TEST_F(ChartStepTest, HourOfDayReportWritesEveryImageAt620By120) {
       ChartImageRequest{.report_key = "Hour of Day Activity", .image_folder = dir_.path()},
       RowReader(rows));
   ASSERT_TRUE(images.errors.empty()) << images.errors.front();
-  EXPECT_EQ(Files(),
-            (std::vector<std::string>{"hourofdayactivitydetails1.png",
-                                      "hourofdayactivityhitss1.png", "hourofdayactivitypages1.png",
-                                      "hourofdayactivitys1.png", "hourofdayactivitys12.png"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{
+                         "hourofdayactivityS1.png", "hourofdayactivityS12.png",
+                         "hourofdayactivitydetailS1.png", "hourofdayactivityhitsS1.png",
+                         "hourofdayactivitypageS1.png"}));
   // The fill says 120 and the page's export sets 120 again outside overview pages: 120 it is.
   for (const WrittenImage& w : images.written) EXPECT_EQ(w.size, (chart::ImageSize{620, 120}));
   // The visits image shows only the visits series: two bars (hours 3 and 5) of its colour.
@@ -104,11 +104,11 @@ TEST_F(ChartStepTest, SummaryStatisticsWritesItsFourTimeCharts) {
                            std::int64_t{2}, std::int64_t{100}},
                           {std::string("20261202"), std::int64_t{7}, std::int64_t{6},
                            std::int64_t{3}, std::int64_t{120}}});
-  const ChartImages images =
-      charts_.WriteSummaryCharts("summarystatistics", dir_.path(), RowReader(rows));
+  const ChartImages images = charts_.WriteSummaryCharts(
+      "summarystatistics", "Detail Daily Activity", dir_.path(), RowReader(rows));
   EXPECT_EQ(Files(), (std::vector<std::string>{
-                         "summarystatisticsdetails1.png", "summarystatisticshitss1.png",
-                         "summarystatisticspages1.png", "summarystatisticss1.png"}));
+                         "summarystatisticsS1.png", "summarystatisticsdetailS1.png",
+                         "summarystatisticshitsS1.png", "summarystatisticspageS1.png"}));
   for (const WrittenImage& w : images.written) EXPECT_EQ(w.size.height, 120);
 }
 

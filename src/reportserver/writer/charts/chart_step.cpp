@@ -1,0 +1,199 @@
+#include "reportserver/writer/charts/chart_step.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/ascii.h"
+#include "reportserver/writer/charts/activity_chart.h"
+#include "reportserver/writer/charts/activity_table.h"
+#include "reportserver/writer/report_texts.h"
+
+namespace orv::writer::charts {
+
+namespace {
+
+// "#rrggbb" as a colour; `fallback` for another text.
+chart::Rgb ColourOf(std::string_view text, chart::Rgb fallback) {
+  text = ascii::Trim(text);
+  if (text.size() != 7 || text.front() != '#') return fallback;
+  unsigned r = 0, g = 0, b = 0;
+  if (std::sscanf(std::string(text).c_str(), "#%2x%2x%2x", &r, &g, &b) != 3) return fallback;
+  return chart::Rgb{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                    static_cast<std::uint8_t>(b)};
+}
+
+ChartImage ToWriterKind(ImageKind kind) {
+  switch (kind) {
+    case ImageKind::kMain:
+      return ChartImage::kMain;
+    case ImageKind::kPage:
+      return ChartImage::kPage;
+    case ImageKind::kHits:
+      return ChartImage::kHits;
+    case ImageKind::kDetail:
+      return ChartImage::kDetail;
+    case ImageKind::kMap:
+      return ChartImage::kMap;
+    case ImageKind::kClientsBandwidth:
+      return ChartImage::kClientsBandwidth;
+  }
+  return ChartImage::kMain;
+}
+
+}  // namespace
+
+std::string WriterChartTexts::Word(std::string_view key) const { return writer_.Word(key); }
+std::string WriterChartTexts::TranslateCaption(std::string_view caption) const {
+  return writer_.TranslateCaption(caption);
+}
+std::string WriterChartTexts::CountryName(std::string_view code) const {
+  return writer_.Word(ascii::Lower(code));
+}
+std::string WriterChartTexts::CategoryName(std::string_view category) const {
+  return std::string(category);
+}
+std::string WriterChartTexts::StreamingCaption(std::string_view heads) const {
+  return const_cast<TfrmReporter&>(writer_).StreamingCaption(heads);
+}
+std::string WriterChartTexts::WatchName(int n) const { return "Watch " + std::to_string(n); }
+
+std::string BandwidthText(double kb, std::string_view unit_word) {
+  const double mb = kb / 1000 / 1024;
+  char digits[64];
+  std::snprintf(digits, sizeof digits, "%.2f", std::fabs(mb));
+  std::string whole(digits, std::string_view(digits).find('.'));
+  std::string grouped;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(whole[i]);
+  }
+  return (mb < 0 ? "-" : "") + grouped +
+         std::string(std::string_view(digits).substr(whole.size())) + " " + std::string(unit_word);
+}
+
+std::string WriterTableHost::BandwidthText(double kb) {
+  return charts::BandwidthText(kb, writer_.Word("FinBandMB"));
+}
+
+ChartSettings SettingsOf(TfrmReporter& writer, std::string_view key) {
+  ChartSettings s;
+  const WriterRequest& r = writer.request();
+  const SiteRecord& site = writer.site();
+  s.overview_mode = r.overview_mode;
+  s.overview_images = r.overview_images;
+  s.drill_filter = !r.drill_filter.empty();
+  s.country_referer_stat = IsCountryRefererStat(key);
+  // DetailOn: what the engine set for this report, else the report's catalogue row.
+  s.detail_on = writer.Detail().detail_field;
+  if (const report::ReportLayoutRow* row = writer.Layouts().FindByEmfname(key);
+      s.detail_on.empty() && row != nullptr)
+    s.detail_on = row->detail_on;
+  const auto& colours = writer.back_colours();
+  if (colours.size() > 11) s.bar_colour = ColourOf(colours[11], s.bar_colour);
+  s.palette = writer.palette();
+  s.word_format = writer.IsWordFormat();
+  s.interactive = site.site_type == "Interactive";
+  s.english = writer.dm3() == nullptr || writer.dm3()->language().empty() ||
+              writer.dm3()->language() == "English";
+  s.media = writer.is_media();
+  s.show_hits = site.show_hits;
+  s.show_page_views = site.show_page_vw;
+  s.show_clients = site.show_client;
+  s.show_bandwidth = site.show_bandw;
+  s.bandwidth_series = writer.Detail().bandwidth_series;
+  s.incl_images = site.incl_images;
+  s.session_stamp = r.session_stamp;
+  s.image_type = site.image_type;
+  return s;
+}
+
+ReportCharts& WriterChartStep::ChartsFor(TfrmReporter& writer, std::string_view key) {
+  if (!charts_) {
+    texts_ = std::make_unique<WriterChartTexts>(writer);
+    charts_ = std::make_unique<ReportCharts>(
+        ChartSettings{}, *texts_, [&writer](std::string_view report_key, ImageKind kind) {
+          return writer.ImageName(report_key, ToWriterKind(kind));
+        });
+  }
+  charts_->settings() = SettingsOf(writer, key);
+  return *charts_;
+}
+
+ChartOutcome WriterChartStep::Outcome(TfrmReporter& writer, const ChartImages& images) {
+  ChartOutcome out;
+  out.ok = images.ok;
+  for (const WrittenImage& w : images.written) out.written.push_back(ToWriterKind(w.kind));
+  for (const std::string& error : images.errors) writer.Log(error);
+  if (!images.written.empty()) {
+    writer.flags().image_width = charts_->last_size().width;
+    writer.flags().graph_height = charts_->graph_height();
+  }
+  return out;
+}
+
+ChartOutcome WriterChartStep::BuildChartImage(TfrmReporter& writer, const ChartRequest& request) {
+  ReportCharts& charts = ChartsFor(writer, request.report_key);
+  charts.ResetPage();
+  const ChartImageRequest req{
+      .report_key = request.report_key,
+      .y_caption = request.y_caption,
+      .x_caption = request.x_caption,
+      .data_bound = request.chart,
+      .image_folder = request.image_folder,
+      .total_visits = writer.engine() != nullptr
+                          ? static_cast<double>(writer.engine()->Totals().clients)
+                          : 0.0};
+  const report::ResultRows empty;
+  const report::ResultRows& rows = writer.Results().IsOpen() ? writer.Results().Rows() : empty;
+  return Outcome(writer, charts.BuildChartImage(req, RowReader(rows)));
+}
+
+ChartOutcome WriterChartStep::WriteTrendChart(TfrmReporter& writer,
+                                              const report::SectionRequest& section) {
+  std::string key = section.section_name;
+  if (key.ends_with("Detail")) key.resize(key.size() - 6);
+  ReportCharts& charts = ChartsFor(writer, key);
+  auto html = writer.HtmlFolder();
+  if (!html.ok()) {
+    writer.Log(html.status().ToString());
+    return {.ok = false};
+  }
+  const report::ResultRows empty;
+  const report::ResultRows& rows = writer.Results().IsOpen() ? writer.Results().Rows() : empty;
+  return Outcome(writer, charts.WriteTrendChart(key, writer.TranslateCaption(section.left_title),
+                                                section.value_field, *html, RowReader(rows)));
+}
+
+ChartImages WriterChartStep::WriteSummaryCharts(TfrmReporter& writer, std::string_view key,
+                                                std::string_view period_kind) {
+  ReportCharts& charts = ChartsFor(writer, key);
+  charts.ResetPage();
+  auto html = writer.HtmlFolder();
+  if (!html.ok()) {
+    writer.Log(html.status().ToString());
+    return {.ok = false};
+  }
+  const report::ResultRows empty;
+  const report::ResultRows& rows = writer.Results().IsOpen() ? writer.Results().Rows() : empty;
+  ChartImages images = charts.WriteSummaryCharts(key, period_kind, *html, RowReader(rows));
+  Outcome(writer, images);
+  return images;
+}
+
+void ActivityTableWriter::WriteTable(TfrmReporter& writer, const TableArgs& args) {
+  WriterTableHost host(writer);
+  WriterChartTexts texts(writer);
+  const report::ResultRows empty;
+  const report::ResultRows& rows = writer.Results().IsOpen() ? writer.Results().Rows() : empty;
+  ActivitySums sums;
+  WriteActivityTable(host, texts, RowReader(rows), args.key, args.title, sums);
+}
+
+void InstallChartSeams(WriterSeams& seams) {
+  auto step = std::make_shared<WriterChartStep>();
+  seams.charts = step;
+  seams.tables.Set(TableKind::kActivity, std::make_shared<ActivityTableWriter>());
+  seams.tables.Set(TableKind::kSummaryStatistics, std::make_shared<SummaryStatisticsWriter>(step));
+}
+
+}  // namespace orv::writer::charts
