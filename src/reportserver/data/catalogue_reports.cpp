@@ -7,6 +7,8 @@
 
 #include "base/ascii.h"
 #include "reportserver/data/tfrmdatetraffic.h"
+#include "shared/condition_text.h"
+#include "shared/memtable.h"
 #include "shared/tmdm.h"
 
 namespace orv::report {
@@ -53,6 +55,31 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
   return std::stoll(std::string(t));
 }
 
+// The server-attack test on "filename": one LIKE test per footprint of the installation's list,
+// in bracketed groups of 25 so that a long list stays a shallow expression; ".F." for none.
+Result<SqlFragment> AttackCondition(shared::TMDM& tmdm) {
+  ORV_RETURN_IF_ERROR(tmdm.LoadServerAttacksTable());
+  const shared::MemTable& attacks = tmdm.TableServerAttacks();
+  std::vector<std::string> tests;
+  for (std::size_t r = 0; r < attacks.RecordCount(); ++r) {
+    const std::string_view footprint = attacks.Trimmed(r, 0);
+    if (footprint.empty()) continue;
+    if (auto test = shared::LikeTest("filename", footprint, true, false, '"'))
+      tests.push_back(std::move(*test));
+  }
+  if (tests.empty()) return SqlFragment(" .F. ");
+  std::string out = " (";
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    if (i % 25 == 0)
+      out += i == 0 ? "(" : ") or (";
+    else
+      out += " or ";
+    out += "(" + tests[i] + ")";
+  }
+  out += ")) ";
+  return SqlFragment(out);
+}
+
 }  // namespace
 
 Result<SqlFragment> TfrmDateTraffic::NamedPieceValue(std::string_view name,
@@ -60,6 +87,8 @@ Result<SqlFragment> TfrmDateTraffic::NamedPieceValue(std::string_view name,
   const ReportRequestState& rq = reporter_->Request();
   if (name == "funnel") return SqlFragment::Param(rq.funnel_name);
   if (name == "chosen") return SqlFragment::Param(rq.chosen_user);
+  if (name == "lookup") return SqlFragment::Param(reporter_->Detail().value_lookup_text);
+  if (name == "condition") return pending_condition_;
   if (name == "category") {
     const auto number = WholeNumber(rq.chosen_user);
     if (!number)
@@ -76,6 +105,19 @@ Result<SqlFragment> TfrmDateTraffic::NamedPieceValue(std::string_view name,
     auto list = tmdm.FileTypeFilter(name.substr(0, name.find('_')), false, false);
     if (!list.ok()) return list.status();
     return SqlFragment::Param(*list);
+  }
+  if (name == "download_list") {
+    // The page writer's download-type list, or the installation's own.
+    const SqlFragment& given = rq.query_pieces[QueryPieces::kDownloadTypes];
+    if (!given.empty()) return given;
+    auto list = tmdm.FileTypeFilter("file", false, false);
+    if (!list.ok()) return list.status();
+    return SqlFragment::Param(*list);
+  }
+  if (name == "attack") {
+    const SqlFragment& given = rq.query_pieces[QueryPieces::kAttackCondition];
+    if (!given.empty()) return given;
+    return AttackCondition(tmdm);
   }
   if (name == "known_stat") text = tmdm.FileFilterKnownStat();
   if (name == "known_complete") text = tmdm.FileFilterKnownComplete();
@@ -198,8 +240,36 @@ void TfrmDateTraffic::ApplyRowFlags(const ReportDef& row) {
   if (row.clears_drill_down) reporter_->Request().query_pieces[QueryPieces::kDrillDown].Clear();
 }
 
-void TfrmDateTraffic::RunCatalogueRow(const ReportDef& row) {
-  ApplyRowFlags(row);
+void TfrmDateTraffic::RunCatalogueRow(const ReportDef& given) {
+  ApplyRowFlags(given);
+  ReportDef row = given;
+  if (row.pending_query) {
+    // The keys, the group and a condition from the pending list, in this order, then the two
+    // parameter selections; only columns of the row's tables pass.
+    pending_keys_ = NextListItem();
+    pending_group_ = NextListItem();
+    const std::string condition = NextListItem();
+    reporter_->Request().parameter_selection[0] = NextListItem();
+    reporter_->Request().parameter_selection[1] = NextListItem();
+    std::vector<std::string_view> tables;
+    for (std::string_view t : row.tables)
+      if (!t.empty()) tables.push_back(t);
+    auto keys = CheckedColumnList(pending_keys_, tables);
+    auto group = keys.ok() ? CheckedColumnList(pending_group_, tables) : keys;
+    auto cond =
+        group.ok() ? CheckedCondition(condition, tables) : Result<SqlFragment>(group.status());
+    if (!cond.ok()) {
+      AddError(cond.status(), "the report " + std::string(row.name));
+      return;
+    }
+    pending_keys_ = *keys + ",";
+    pending_group_ = *group + " ";
+    pending_condition_ = cond->empty() ? SqlFragment(" ") : SqlFragment(" and ") + *cond;
+    row.keys = pending_keys_;
+    row.group = pending_group_;
+    pending_where_ = std::string(row.where) + "{condition}";
+    row.where = pending_where_;
+  }
   auto from_where = FromWhere(row);
   if (!from_where.ok()) {
     AddError(from_where.status(), "the report " + std::string(row.name));
@@ -346,6 +416,23 @@ void TfrmDateTraffic::HandOver(const ReportDef& row) {
       return;
     case Handover::kPage: {
       const PageTexts& p = row.page;
+      if (!p.summary_from.empty()) {
+        auto from = Expand(p.summary_from, row);
+        if (!from.ok()) {
+          AddError(from.status(), "the summary line of " + std::string(row.name));
+          break;
+        }
+        reporter_->RunSummaryQuery(*from, p.summary_select);
+      }
+      std::optional<SqlFragment> section_query;
+      if (!p.section_query.empty()) {
+        auto q = Expand(p.section_query, row);
+        if (!q.ok()) {
+          AddError(q.status(), "the section of " + std::string(row.name));
+          break;
+        }
+        section_query = std::move(*q);
+      }
       const bool written = reporter_->BuildReportPage(
           {.value_column = std::string(p.value_column),
            .title = std::string(p.title.empty() ? p.key : p.title),
@@ -357,12 +444,12 @@ void TfrmDateTraffic::HandOver(const ReportDef& row) {
       const bool error_pending = !error_text_.empty();
       if (written && !p.section_value_field.empty() && !reporter_->Detail().single_section &&
           !(p.section_needs_no_error && error_pending)) {
-        reporter_->WriteReportSection({.query = std::nullopt,
+        reporter_->WriteReportSection({.query = section_query,
                                        .left_title = std::string(p.section_title),
                                        .value_field = std::string(p.section_value_field),
                                        .section_name = std::string(p.key) + "Detail",
                                        .chart = Chart::kDetail,
-                                       .key_column = "Filename"});
+                                       .key_column = std::string(p.section_key_column)});
       }
       break;
     }

@@ -81,7 +81,13 @@ struct PageTexts {
   std::string_view section_title{};
   std::string_view section_value_field{};
   bool section_needs_no_error = false;  // only when no error is pending
-  bool page_option_on = false;          // the page writer's first page option in place of 0
+  std::string_view section_key_column = "Filename";
+  // The section's own query (a template; empty: the request's second result table).
+  std::string_view section_query{};
+  // The page's summary line: a from-and-where template and its select list (empty: none).
+  std::string_view summary_from{};
+  std::string_view summary_select{};
+  bool page_option_on = false;  // the page writer's first page option in place of 0
 };
 
 struct ReportDef {
@@ -131,6 +137,9 @@ struct ReportDef {
   std::string_view key_column_list{};  // the page writer's key-column list ("affid;id")
   std::string_view extra_heading{};    // the page writer's extra heading text
   bool integer_values = false;         // the second pass compares its values as integers
+  // The keys, group and condition come from the page writer's pending list, checked against
+  // the columns of the row's tables ("URL Parameter Query").
+  bool pending_query = false;
 
   // kComparison: the measure summed per engine ("Hits", "Optins", "Cost", ...), and the engine
   // list's where text (a template) and the test of the page's data.

@@ -196,7 +196,22 @@ class TfrmDateTraffic {
   SqlFragment built_query_{};
   RunnerQueries last_runner_;
   std::map<std::string, double> world_map_;
+  // The checked items of a report whose query comes from the pending list.
+  std::string pending_keys_{};
+  std::string pending_group_{};
+  std::string pending_where_{};
+  SqlFragment pending_condition_{};
 };
+
+// A list of column names ("filename, param1") where every item is a column of one of the tables
+// (written "column" or "table.column"), rewritten with single commas; Refused otherwise.
+Result<std::string> CheckedColumnList(std::string_view list,
+                                      const std::vector<std::string_view>& tables);
+// A condition of the form column operator literal, joined by and/or and negated by not, with
+// parentheses; the columns those of the tables, every literal a bound value. Empty for an empty
+// text; Refused for anything else.
+Result<SqlFragment> CheckedCondition(std::string_view text,
+                                     const std::vector<std::string_view>& tables);
 
 // A value of a request that a catalogue template names ("{funnel}"), bound in its fragment.
 struct NamedPiece {

@@ -134,7 +134,8 @@ class MergedCatalogue : public ::testing::Test {
 
   // Runs one report over a profile, in the variant of the profile's SITETYPE.
   static RunOutcome Run(const std::string& profile, const std::string& name,
-                        const std::function<void(ReportRequestState&)>& prepare = {}) {
+                        const std::function<void(ReportRequestState&)>& prepare = {},
+                        const std::function<void(DetailFlags&)>& prepare_detail = {}) {
     RecordingReporter reporter(root_->root().string(), profile);
     reporter.SetPeriod(kFirstDay, kLastDay);
     auto site_type = tools::ProfileSiteType(root_->root().string(), profile);
@@ -145,6 +146,7 @@ class MergedCatalogue : public ::testing::Test {
     reporter.Paging().page_size = 500;
     reporter.layouts().Add({.emfname = name, .descript = name});
     if (prepare) prepare(reporter.Request());
+    if (prepare_detail) prepare_detail(reporter.Detail());
     TfrmDateTraffic engine(FoxProFactory(root_->root().string()));
     engine.SetReporter(&reporter);
     engine.BuildReportData(name);
@@ -328,7 +330,10 @@ TEST_F(MergedCatalogue, EveryReportOfTheCatalogueRunsWithoutAnError) {
   for (const char* profile : {"Shop", "Live"}) {
     for (const std::string& name : names) {
       SCOPED_TRACE(name + " / " + profile);
-      const RunOutcome got = Run(profile, name);
+      // The reports of one chosen category, user or query get their choice.
+      const RunOutcome got = Run(
+          profile, name, [](ReportRequestState& st) { st.chosen_user = "0"; },
+          [](DetailFlags& d) { d.pending_list = "filename;filename;hits > 0;;"; });
       EXPECT_EQ(got.error, "");
     }
   }
