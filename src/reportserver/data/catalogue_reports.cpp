@@ -90,6 +90,10 @@ Result<SqlFragment> TfrmDateTraffic::NamedPieceValue(std::string_view name,
   if (name == "lookup") return SqlFragment::Param(reporter_->Detail().value_lookup_text);
   if (name == "condition") return pending_condition_;
   if (name == "category") {
+    if (ascii::Trim(rq.chosen_user).empty()) {
+      nothing_chosen_ = true;  // a report of one category without a category: no page
+      return Status::NotFound("no category chosen");
+    }
     const auto number = WholeNumber(rq.chosen_user);
     if (!number)
       return Status::Refused("the category of " + std::string(report) +
@@ -241,11 +245,13 @@ void TfrmDateTraffic::ApplyRowFlags(const ReportDef& row) {
 }
 
 void TfrmDateTraffic::RunCatalogueRow(const ReportDef& given) {
+  nothing_chosen_ = false;
   ApplyRowFlags(given);
   ReportDef row = given;
   if (row.pending_query) {
     // The keys, the group and a condition from the pending list, in this order, then the two
     // parameter selections; only columns of the row's tables pass.
+    if (ascii::Trim(reporter_->Detail().pending_list).empty()) return;  // nothing asked: no page
     pending_keys_ = NextListItem();
     pending_group_ = NextListItem();
     const std::string condition = NextListItem();
@@ -272,7 +278,7 @@ void TfrmDateTraffic::RunCatalogueRow(const ReportDef& given) {
   }
   auto from_where = FromWhere(row);
   if (!from_where.ok()) {
-    AddError(from_where.status(), "the report " + std::string(row.name));
+    if (!nothing_chosen_) AddError(from_where.status(), "the report " + std::string(row.name));
     return;
   }
   from_where_ = *from_where;

@@ -201,6 +201,7 @@ class TfrmDateTraffic {
   std::string pending_group_{};
   std::string pending_where_{};
   SqlFragment pending_condition_{};
+  bool nothing_chosen_ = false;  // a report of one chosen value ran without a choice
 };
 
 // A list of column names ("filename, param1") where every item is a column of one of the tables

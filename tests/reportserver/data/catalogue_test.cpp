@@ -15,10 +15,17 @@ namespace {
 
 TEST(ReportCatalogueTest, EveryTemplateExpandsAndHasNoPlaceholderOfItsOwn) {
   QueryPieces qp;
+  // Every value a template may name (request values and lookup-list conditions).
+  std::vector<NamedPiece> named;
+  for (std::string_view name : {"funnel", "chosen", "category", "lookup", "condition", "image_list",
+                                "audio_list", "video_list", "known_stat", "known_complete",
+                                "download_managers", "and_ads", "download_list", "attack"})
+    named.push_back({name, SqlFragment::Param(std::string("x"))});
   for (const ReportDef& row : ReportCatalogue()) {
     SCOPED_TRACE(std::string(row.name));
-    auto where = ExpandTemplate(row.where, qp);
+    auto where = ExpandTemplate(row.where, qp, named);
     EXPECT_TRUE(where.ok()) << where.status().ToString();
+    EXPECT_TRUE(ExpandTemplate(row.engine_where, qp, named).ok());
     for (std::string_view text : {row.keys, row.aggregates, row.where, row.group, row.group_text,
                                   row.order, row.daily_keys, row.daily_group, row.daily_order})
       EXPECT_EQ(CountPlaceholders(text), 0u) << text;
