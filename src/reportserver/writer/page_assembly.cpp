@@ -246,16 +246,12 @@ void TfrmReporter::WriteReportBody(const report::PageRequest& page, const std::s
   // 23
   if (request_.trend_wanted || request_.show_trend) WriteGraphPanels(key, charts, page);
   // 24
-  const bool no_names = lists_.col_names.empty();
-  const TableKind kind =
-      IsWatchGroup(key)
-          ? TableKind::kActivity
-          : ChooseTableKind(key, engine_ && engine_->QueryMode() == "Query2", no_names);
-  seams_.tables.For(kind).WriteTable(*this, TableArgs{.key = key,
-                                                      .title = title,
-                                                      .show_as_normal = page.page_option,
-                                                      .description = page.heading,
-                                                      .value_caption = page.value_column});
+  seams_.tables.For(ChooseTableKind(key))
+      .WriteTable(*this, TableArgs{.key = key,
+                                   .title = title,
+                                   .show_as_normal = page.page_option,
+                                   .description = page.heading,
+                                   .value_caption = page.value_column});
   // 25
   WritePageEnd(1, drill_shown ? std::string_view(key) : std::string_view());
   if (results_) results_->Close();

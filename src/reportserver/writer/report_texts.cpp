@@ -30,6 +30,18 @@ std::string FloatToPointText(double value) {
   return std::string(buf, end);
 }
 
+std::string GroupedTwoDecimals(double value) {
+  if (!std::isfinite(value)) value = 0;
+  const bool negative = value < 0;
+  const auto cents = static_cast<std::int64_t>(std::llround(std::fabs(value) * 100));
+  std::string whole = std::to_string(cents / 100);
+  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3)
+    whole.insert(static_cast<std::size_t>(at), ",");
+  std::string out = negative && cents != 0 ? "-" : "";
+  out += whole + "." + TwoDigits(static_cast<int>(cents % 100));
+  return out;
+}
+
 std::string TwoDigits(int value) {
   std::string s = std::to_string(value);
   return s.size() == 1 ? "0" + s : s;

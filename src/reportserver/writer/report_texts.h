@@ -14,6 +14,8 @@ namespace orv::writer {
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 // The number as its shortest text, with a point as decimal separator.
 std::string FloatToPointText(double value);
+// The number with two decimals and a "," between each three whole digits ("1,234.50").
+std::string GroupedTwoDecimals(double value);
 // Decimal text with a leading "0" when it has one digit.
 std::string TwoDigits(int value);
 // total / days rounded to a whole number; "0" when days is not above 0.

@@ -137,6 +137,7 @@ std::string CaptionKey(std::string_view caption, bool media) {
 }  // namespace
 
 std::string TfrmReporter::TranslateCaption(std::string_view caption) const {
+  if (ascii::Trim(caption).empty()) return {};
   return Word(CaptionKey(caption, is_media_));
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "platform/paths/paths.h"
+#include "reportserver/data/report_catalogue.h"
 
 namespace orv::writer {
 
@@ -37,6 +38,42 @@ Status Tdm3::ChangeLanguage(std::string_view language) {
   if (!folder.ok()) return folder.status();
   language_ = name;
   return lang_.Load(*folder);
+}
+
+void Tdm3::LoadLayouts(xbase::Table* reports) {
+  layouts_ = report::MemoryReportLayouts{};
+  if (reports != nullptr && reports->First().ok()) {
+    const auto text = [&](std::string_view field) {
+      return reports->HasField(field) ? std::string(ascii::Trim(reports->GetString(field)))
+                                      : std::string();
+    };
+    while (reports->has_record() && !reports->eof()) {
+      if (!reports->deleted() && !text("EMFNAME").empty()) {
+        report::ReportLayoutRow row{.emfname = text("EMFNAME"),
+                                    .descript = text("DESCRIPT"),
+                                    .col_head = text("COLHEAD"),
+                                    .col_align = text("COLALIGN"),
+                                    .col_widths = text("COLWIDTHS"),
+                                    .col_names = text("COLNAMES"),
+                                    .tot_columns = text("TOTCOLUMNS"),
+                                    .sub_total = reports->GetBool("SUBTOTAL") ? 1 : 0,
+                                    .col_types = text("COLTYPES"),
+                                    .show_detrep = reports->GetBool("SHOWDETREP") ? 1 : 0,
+                                    .busegroups = reports->GetBool("BUSEGROUPS"),
+                                    .left_title = text("LEFTTITLE"),
+                                    .bot_title = text("BOTTITLE"),
+                                    .show_as_norm = reports->GetBool("SHOWASNORM") ? 1 : 0,
+                                    .hits_desc = text("HITSDESC")};
+        if (row.descript.empty()) row.descript = row.emfname;
+        if (row.hits_desc.empty()) row.hits_desc = "Hits";
+        layouts_.Add(std::move(row));
+      }
+      if (!reports->Next().ok()) break;
+    }
+  }
+  for (const report::ReportDef& def : report::ReportCatalogue())
+    if (layouts_.FindByEmfname(def.name) == nullptr)
+      layouts_.Add({.emfname = std::string(def.name), .descript = std::string(def.name)});
 }
 
 bool Tdm3::IsReportIncluded(std::string_view report, std::string_view profile_type) {

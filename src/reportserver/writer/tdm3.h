@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "platform/xbase/table.h"
 #include "reportserver/data/report_layouts.h"
 #include "reportserver/writer/language_tables.h"
 
@@ -34,6 +35,9 @@ class Tdm3 {
   // The catalogue rows; every report of the engine's catalogue has one (its name as Emfname and
   // Descript when Datamain holds none).
   report::MemoryReportLayouts& layouts() { return layouts_; }
+  // Takes the catalogue rows of Datamain's Reports table (null or empty: none), then gives every
+  // report of the engine's catalogue without a row one of its own name.
+  void LoadLayouts(xbase::Table* reports);
 
   // True unless the report is one of the e-commerce reports and the profile type is "Traffic".
   static bool IsReportIncluded(std::string_view report, std::string_view profile_type);

@@ -212,6 +212,7 @@ void TfrmReporter::SendSiteMessage() {
 // --- the engine's callbacks ---
 
 void TfrmReporter::ResetReportLists(const report::ColumnLayout& layout) {
+  column_layout_ = layout;
   lists_.Reset(layout.heads, layout.types, layout.subtotal != 0, ParseCount(layout.total_columns),
                layout.names, layout.widths, layout.alignments);
 }
@@ -265,6 +266,10 @@ void TfrmReporter::DeleteResultTables() {
     Status s = server.DropResultTable(table);
     if (!s.ok()) Log("the result table " + table + " was not deleted: " + s.message());
   }
+}
+
+std::string TfrmReporter::BandwidthText(double kb) const {
+  return GroupedTwoDecimals(kb / 1000 / 1024) + " " + Word("FinBandMB");
 }
 
 void TfrmReporter::SendProgress(std::string_view text, int, int) { progress_.emplace_back(text); }

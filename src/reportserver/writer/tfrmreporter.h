@@ -25,6 +25,7 @@
 #include "reportserver/data/result_source.h"
 #include "reportserver/data/tfrmdatetraffic.h"
 #include "reportserver/writer/chart_images.h"
+#include "reportserver/writer/kit_chart_step.h"
 #include "reportserver/writer/page_text.h"
 #include "reportserver/writer/report_lists.h"
 #include "reportserver/writer/report_runs.h"
@@ -41,7 +42,7 @@ namespace orv::writer {
 // The pieces a writer is built from; each defaults to the writer's own plain form.
 struct WriterSeams {
   TableWriters tables{};
-  std::shared_ptr<ChartStep> charts = std::make_shared<NoChartStep>();
+  std::shared_ptr<ChartStep> charts = std::make_shared<KitChartStep>();
   std::shared_ptr<ReportRuns> runs = std::make_shared<RunsNotBuilt>();
   // Opens a query-server connection for the engine; the command server over the base folder
   // when not set.
@@ -192,6 +193,13 @@ class TfrmReporter final : public report::ReporterServices {
   std::vector<std::string>& back_colours() { return back_colours_; }
   std::vector<std::string>& text_colours() { return text_colours_; }
   int record_limit() const { return record_limit_; }
+  // The catalogue's TableCount and TabSubCnt of the report (20000 when 0 or above it).
+  std::int64_t table_limit() const { return table_limit_; }
+  std::int64_t sub_table_limit() const { return sub_table_limit_; }
+  // The column layout the engine gave last (the report lists as ";"-separated texts).
+  const report::ColumnLayout& column_layout() const { return column_layout_; }
+  // KB / 1000 / 1024 with two decimals and the "FinBandMB" word.
+  std::string BandwidthText(double kb) const;
   const std::string& report_name() const { return report_name_; }
   const std::string& report_file() const { return report_file_; }
   // The lines the writer sent to the day log and the progress texts.
@@ -236,6 +244,9 @@ class TfrmReporter final : public report::ReporterServices {
   int palette_ = 0;
   bool is_media_ = false;
   int record_limit_ = 50000;
+  std::int64_t table_limit_ = 20000;
+  std::int64_t sub_table_limit_ = 20000;
+  report::ColumnLayout column_layout_{};
   std::string sort_by_{};
   PeriodTexts period_{};
   std::string trend_text_{};

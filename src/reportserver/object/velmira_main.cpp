@@ -1,0 +1,81 @@
+// velmira: calls one method of the report server object over the installation in ORVANTA_ROOT
+// and prints its answer.
+
+#include <iostream>
+#include <string>
+
+#include "platform/cli/command_line.h"
+#include "platform/cli/nearest_names.h"
+#include "platform/paths/paths.h"
+#include "platform/registry/sqlite_registry.h"
+#include "reportserver/object/method_table.h"
+
+namespace {
+
+constexpr orv::cli::Option kOptions[] = {
+    orv::cli::Flag("list", 'l', "print the method table (name and parameters) and exit"),
+};
+
+constexpr orv::cli::Program kProgram{
+    .name = "velmira",
+    .usage = "velmira METHOD [NAME=VALUE]...\nvelmira --list",
+    .summary =
+        "Calls one method of the report server object over the installation and prints its\n"
+        "answer (a page or a text) on standard output. Arguments are the method's parameters\n"
+        "as NAME=VALUE, names matched without regard to case. The folders, the comment window\n"
+        "and the schedule values belong to the host and are not taken from the command line.\n"
+        "The installation root is ORVANTA_ROOT (default /var/lib/orvanta).\n"
+        "Example: velmira CreateSingleReportASP SiteName=Shop ReportName=\"Top Pages\"\n"
+        "         DateStartStr=01-01-2024 DateEndStr=12-31-2024 SessionID=abc",
+    .options = kOptions,
+    .details =
+        "Exit status: 0 the method answered, 1 it failed (the reason on standard error),\n"
+        "2 a wrong call (an unknown method, a malformed or host-owned argument).",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const orv::cli::Parsed parsed = orv::cli::Parse(kProgram, argc, argv, std::cout, std::cerr);
+  if (parsed.exit_status) return *parsed.exit_status;
+  const orv::cli::Arguments& args = parsed.arguments;
+  if (args.Has("list")) {
+    for (const orv::object::MethodInfo& m : orv::object::MethodTable())
+      std::cout << m.name << "(" << m.params << ")" << (m.built ? "" : "  [not available yet]")
+                << "\n";
+    return 0;
+  }
+  if (args.operands().empty()) return orv::cli::UsageError(kProgram, "name a method", std::cerr);
+  const std::string& method = args.operands().front();
+  if (orv::object::FindMethod(method) == nullptr) {
+    std::vector<std::string> names;
+    for (const orv::object::MethodInfo& m : orv::object::MethodTable()) names.emplace_back(m.name);
+    std::cerr << "velmira: " << orv::cli::NoSuchName("method", method, names) << "\n";
+    return orv::cli::kExitUsage;
+  }
+  orv::object::NamedArgs named;
+  for (auto it = args.operands().begin() + 1; it != args.operands().end(); ++it) {
+    const std::size_t eq = it->find('=');
+    if (eq == std::string::npos || eq == 0)
+      return orv::cli::UsageError(kProgram, "not NAME=VALUE: " + *it, std::cerr);
+    named[it->substr(0, eq)] = it->substr(eq + 1);
+  }
+
+  const std::filesystem::path root = orv::paths::InstallRoot();
+  auto registry = orv::reg::SqliteRegistry::OpenAtRoot(root);
+  orv::object::ViewerConfig config{.install_root = root,
+                                   .registry = registry.ok() ? registry->get() : nullptr};
+  auto object = orv::object::TOrvViewerASP::Create(std::move(config));
+  if (!object.ok()) {
+    std::cerr << "velmira: " << object.status().message() << "\n";
+    return 1;
+  }
+  auto answer = orv::object::CallMethod(**object, method, named);
+  if (!answer.ok()) {
+    std::cerr << "velmira: " << answer.status().message() << "\n";
+    return answer.status().code() == orv::Code::kInvalid ? orv::cli::kExitUsage : 1;
+  }
+  std::cout << *answer;
+  if (!answer->empty() && answer->back() != '\n') std::cout << "\n";
+  return 0;
+}

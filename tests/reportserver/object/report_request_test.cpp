@@ -1,0 +1,164 @@
+// A report request end to end: the bundled sample logs merged by the real brakkon program, then
+// the report server object asked for report pages of the merged profile, as velmira asks it.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "brakkon_harness.h"
+#include "reportserver/data/report_catalogue.h"
+#include "reportserver/object/method_table.h"
+#include "reportserver/object/torv_viewer_asp.h"
+
+namespace orv::object {
+namespace {
+
+using merge::testing::BrakkonRoot;
+namespace fs = std::filesystem;
+
+const fs::path kSamples = fs::path(ORV_SOURCE_DIR) / "data" / "samples";
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::set<std::string> FilesUnder(const fs::path& root) {
+  std::set<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out.insert(e.path().lexically_relative(root).string());
+  return out;
+}
+
+class ReportRequest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new BrakkonRoot("viewer");
+    root_->AddProfile("Demo", {{"LOGINDIR", (kSamples / "ncsa" / "access_log*").string() + "\r\n" +
+                                                (kSamples / "w3c" / "ex*.log").string() + "\r\n" +
+                                                (kSamples / "iis" / "in*.log").string()}});
+    const auto run = root_->Run();
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    // The page-side files and language tables an installation carries.
+    for (const char* folder : {"DataLang", "web"}) {
+      std::error_code ec;
+      const fs::path from = fs::path(ORV_SOURCE_DIR) / "data" / folder;
+      if (fs::exists(from))
+        fs::copy(from, root_->root() / (std::string(folder) == "web" ? "" : folder),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete root_;
+    root_ = nullptr;
+  }
+  void SetUp() override {
+    auto made = TOrvViewerASP::Create({.install_root = root_->root()});
+    ASSERT_TRUE(made.ok()) << made.status().ToString();
+    object_ = std::move(*made);
+  }
+  Result<std::string> Call(NamedArgs args) {
+    return CallMethod(*object_, "CreateSingleReportASP", args);
+  }
+  static NamedArgs Request(std::string report) {
+    return {{"SiteName", "demo"},           {"ReportName", std::move(report)},
+            {"DateStartStr", "03-01-2024"}, {"DateEndStr", "03-31-2024"},
+            {"SessionID", "abc"},           {"Language", "English"}};
+  }
+  fs::path Html() const { return root_->root() / "Sites" / "Demo" / "HTML"; }
+  static BrakkonRoot* root_;
+  std::unique_ptr<TOrvViewerASP> object_;
+};
+BrakkonRoot* ReportRequest::root_ = nullptr;
+
+TEST_F(ReportRequest, TopPagesPageIsReturnedAndSavedWithDirectLinks) {
+  auto page = Call(Request("Top Pages"));
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  EXPECT_NE(page->find("<TITLE>Orvix log analyzer - "), std::string::npos);
+  EXPECT_NE(page->find("var nRowDeduct=2"), std::string::npos);
+  EXPECT_NE(page->find("<TABLE ID=\"table0\" class=sortable"), std::string::npos);
+  EXPECT_NE(page->find("<img  src=\"imageserver.asp?filename=toppagesabc"), std::string::npos)
+      << "the web page links its chart through the image page";
+  const fs::path saved = Html() / "toppages.htm";
+  ASSERT_TRUE(fs::exists(saved));
+  const std::string file = ReadFile(saved);
+  EXPECT_EQ(file.find("imageserver.asp"), std::string::npos);
+  const std::size_t img = file.find("<img  src=\"toppagesabc");
+  ASSERT_NE(img, std::string::npos) << "the saved page links the image file directly";
+  const std::size_t png = file.find(".png\" align=\"center\" >", img);
+  ASSERT_NE(png, std::string::npos);
+  const std::string image = file.substr(img + 11, png + 4 - img - 11);
+  EXPECT_TRUE(fs::exists(Html() / image)) << image;
+  EXPECT_TRUE(fs::exists(Html() / "sortTable.js")) << "the support files are copied beside it";
+}
+
+TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
+  std::set<std::string> seen;
+  for (const report::ReportDef& def : report::ReportCatalogue()) {
+    if (def.family == report::Family::kNoQuery || !seen.insert(std::string(def.name)).second)
+      continue;
+    auto page = Call(Request(std::string(def.name)));
+    ASSERT_TRUE(page.ok()) << def.name << ": " << page.status().ToString();
+    EXPECT_NE(page->find("</body></html>"), std::string::npos) << def.name;
+    EXPECT_EQ(page->find("(Fin"), std::string::npos)
+        << def.name << ": " << page->substr(page->find("(Fin"), 40);
+  }
+}
+
+TEST_F(ReportRequest, PagesInPlaceOfAReport) {
+  NamedArgs expired = Request("Top Pages");
+  expired["DateStartStr"] = "   ";
+  auto page = Call(expired);
+  ASSERT_TRUE(page.ok());
+  EXPECT_NE(page->find("The session has expired"), std::string::npos);
+  NamedArgs none = Request("Top Pages");
+  none["DateStartStr"] = "12-30-1899";
+  none["ProfilType"] = "Hosted eCommerce";
+  page = Call(none);
+  ASSERT_TRUE(page.ok());
+  EXPECT_NE(page->find("Tracking Script"), std::string::npos);
+}
+
+TEST_F(ReportRequest, HostileValuesAreRefusedAndTouchNothing) {
+  const std::set<std::string> before = FilesUnder(root_->root());
+  const std::pair<const char*, const char*> cases[] = {
+      {"SiteName", "../../etc"},
+      {"SiteName", "Nobody"},
+      {"SessionID", "."},
+      {"SessionID", "../x"},
+      {"FileIndex", "1.2.3.4\" or 1=1"},
+      {"BaseFolder", "/tmp"},
+  };
+  for (const auto& [name, value] : cases) {
+    NamedArgs args = Request(name == std::string("FileIndex") ? "Top Visitors" : "Top Pages");
+    args[name] = value;
+    auto page = Call(args);
+    EXPECT_FALSE(page.ok()) << name << "=" << value;
+  }
+  EXPECT_EQ(FilesUnder(root_->root()), before);
+}
+
+TEST_F(ReportRequest, VelmiraPrintsThePage) {
+  const std::string cmd = "ORVANTA_ROOT='" + root_->root().string() +
+                          "' '" ORV_BIN_DIR
+                          "/velmira' CreateSingleReportASP SiteName=Demo 'ReportName=Top Pages' "
+                          "DateStartStr=03-01-2024 DateEndStr=03-31-2024 SessionID=abc";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  EXPECT_EQ(::pclose(pipe), 0);
+  EXPECT_NE(out.find("<TABLE ID=\"table0\" class=sortable"), std::string::npos);
+  const std::string bad = "ORVANTA_ROOT='" + root_->root().string() +
+                          "' '" ORV_BIN_DIR
+                          "/velmira' CreateSingleReportASP BaseFolder=/ 2>/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2) << "a host-owned argument is refused";
+}
+
+}  // namespace
+}  // namespace orv::object
