@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "platform/paths/paths.h"
 #include "platform/registry/services.h"
 #include "reportserver/object/drill_down.h"
+#include "reportserver/object/page_files.h"
 #include "reportserver/object/page_pieces.h"
 #include "reportserver/writer/report_texts.h"
 #include "shared/site_folders.h"
@@ -129,6 +131,12 @@ Status TOrvViewerASP::Start() {
   if (base_.empty() || !std::filesystem::is_directory(base_, ec))
     return Status::Io("the base folder of the report server is not a folder: \"" + base_.string() +
                       "\"");
+  // A folder without system tables is no installation: no retry makes one.
+  if (auto tables = paths::Resolve(base_, "Datamain");
+      !tables.ok() || !std::filesystem::is_directory(*tables, ec))
+    return Status::NotFound("the base folder " + base_.string() +
+                            " holds no installation (no Datamain folder)");
+  ORV_RETURN_IF_ERROR(InstallPageFiles(base_));
   Status last;
   for (int budget = kStartBudget; budget > 0; --budget) {
     if (!dmasp_) dmasp_ = std::make_unique<shared::TDMASP>(*clock_);
@@ -188,6 +196,16 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
   // 5
   if (args.report_name == "URL Parameter Query Phase2")
     return Status::NotYet("the URL parameter query is not available yet");
+  // The drill-down is checked before any file is touched (it is applied in step 11).
+  const std::string report = args.report_name == "URL 2D  Parameter Analysis"
+                                 ? std::string("URL 2D+ Parameter Analysis")
+                                 : args.report_name;
+  std::optional<DrillDown> drill;
+  if (!ascii::Trim(args.file_index).empty() || writer::IsCountryRefererStat(report)) {
+    auto made = MakeDrillDown(report, args.file_index);
+    if (!made.ok()) return made.status();
+    drill = std::move(*made);
+  }
   // 6: the chart images and page markers of this session's earlier pages.
   std::error_code ec;
   if (std::filesystem::is_directory(folders->html, ec))
@@ -234,9 +252,6 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
     dm3_->LoadLayouts(dmasp_->qryReports());
     writer.AttachDataModules(dmasp_.get(), dm3_.get());
     // 10
-    const std::string report = args.report_name == "URL 2D  Parameter Analysis"
-                                   ? std::string("URL 2D+ Parameter Analysis")
-                                   : args.report_name;
     if (!FindProfile(*profile).ok()) return std::string(kRefreshText);
     const std::string profil_type(ascii::Trim(dmasp_->qrySite()->GetString("PROFILTYPE")));
     if (!writer::Tdm3::IsReportIncluded(report, profil_type)) {
@@ -249,10 +264,7 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
     rq.drill_key.clear();
     rq.trend_wanted = true;
     rq.session_stamp = SessionStamp(args.session_id);
-    const std::string f(ascii::Trim(file_index));
-    if (!f.empty() || writer::IsCountryRefererStat(report)) {
-      auto drill = MakeDrillDown(report, args.file_index);
-      if (!drill.ok()) return drill.status();
+    if (drill) {
       rq.has_drill = true;
       rq.drill_filter = drill->filter;
       rq.drill_key = drill->key;

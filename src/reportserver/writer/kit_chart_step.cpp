@@ -40,9 +40,10 @@ KitChartStep::~KitChartStep() = default;
 
 charts::ReportCharts& KitChartStep::Charts(TfrmReporter& writer) {
   writer_ = &writer;
+  texts_.SetWriter(&writer);
   if (!charts_) {
     charts_ = std::make_unique<charts::ReportCharts>(
-        charts::ChartSettings{}, *this, [this](std::string_view key, charts::ImageKind kind) {
+        charts::ChartSettings{}, texts_, [this](std::string_view key, charts::ImageKind kind) {
           return writer_->ImageName(key, ToChartImage(kind));
         });
   }
@@ -107,17 +108,17 @@ ChartOutcome KitChartStep::WriteTrendChart(TfrmReporter& writer,
                  c.WriteTrendChart(key, section.left_title, section.value_field, *html, rows));
 }
 
-std::string KitChartStep::Word(std::string_view key) const { return writer_->Word(key); }
-std::string KitChartStep::TranslateCaption(std::string_view caption) const {
+std::string WriterChartTexts::Word(std::string_view key) const { return writer_->Word(key); }
+std::string WriterChartTexts::TranslateCaption(std::string_view caption) const {
   return writer_->TranslateCaption(caption);
 }
-std::string KitChartStep::CountryName(std::string_view code) const { return std::string(code); }
-std::string KitChartStep::CategoryName(std::string_view category) const {
+std::string WriterChartTexts::CountryName(std::string_view code) const { return std::string(code); }
+std::string WriterChartTexts::CategoryName(std::string_view category) const {
   return std::string(category);
 }
-std::string KitChartStep::StreamingCaption(std::string_view heads) const {
+std::string WriterChartTexts::StreamingCaption(std::string_view heads) const {
   return writer_->StreamingCaption(heads);
 }
-std::string KitChartStep::WatchName(int n) const { return writer_->GetWatchGroup(n); }
+std::string WriterChartTexts::WatchName(int n) const { return writer_->GetWatchGroup(n); }
 
 }  // namespace orv::writer

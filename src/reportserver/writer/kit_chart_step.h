@@ -10,7 +10,23 @@
 
 namespace orv::writer {
 
-class KitChartStep final : public ChartStep, public charts::ChartTexts {
+// The language texts of the charts over a page writer's language tables.
+class WriterChartTexts final : public charts::ChartTexts {
+ public:
+  explicit WriterChartTexts(TfrmReporter* writer = nullptr) : writer_(writer) {}
+  void SetWriter(TfrmReporter* writer) { writer_ = writer; }
+  std::string Word(std::string_view key) const override;
+  std::string TranslateCaption(std::string_view caption) const override;
+  std::string CountryName(std::string_view code) const override;
+  std::string CategoryName(std::string_view category) const override;
+  std::string StreamingCaption(std::string_view heads) const override;
+  std::string WatchName(int n) const override;
+
+ private:
+  TfrmReporter* writer_;
+};
+
+class KitChartStep final : public ChartStep {
  public:
   KitChartStep();
   ~KitChartStep() override;
@@ -23,14 +39,7 @@ class KitChartStep final : public ChartStep, public charts::ChartTexts {
   charts::ReportCharts& Charts(TfrmReporter& writer);
   ChartOutcome Outcome(TfrmReporter& writer, const charts::ChartImages& images);
 
-  // ChartTexts over the writer's language tables.
-  std::string Word(std::string_view key) const override;
-  std::string TranslateCaption(std::string_view caption) const override;
-  std::string CountryName(std::string_view code) const override;
-  std::string CategoryName(std::string_view category) const override;
-  std::string StreamingCaption(std::string_view heads) const override;
-  std::string WatchName(int n) const override;
-
+  WriterChartTexts texts_{};
   TfrmReporter* writer_ = nullptr;
   std::unique_ptr<charts::ReportCharts> charts_;
 };

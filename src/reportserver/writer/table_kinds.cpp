@@ -26,7 +26,9 @@ TableKind ChooseTableKind(std::string_view key) {
 
 TableWriters::TableWriters()
     : plain_(std::make_shared<PlainTableWriter>()),
-      reports_(std::make_shared<ReportTableWriter>()) {}
+      reports_(std::make_shared<ReportTableWriter>()) {
+  Set(TableKind::kActivity, std::make_shared<ActivityTableWriter>());
+}
 TableWriters::~TableWriters() = default;
 TableWriters::TableWriters(TableWriters&&) noexcept = default;
 TableWriters& TableWriters::operator=(TableWriters&&) noexcept = default;

@@ -1,5 +1,7 @@
 #include "reportserver/writer/table_step.h"
 
+#include "reportserver/writer/charts/activity_table.h"
+#include "reportserver/writer/kit_chart_step.h"
 #include "reportserver/writer/tables/table_kind.h"
 #include "reportserver/writer/tfrmreporter.h"
 
@@ -81,6 +83,15 @@ void ReportTableWriter::WriteTable(TfrmReporter& writer, const TableArgs& args) 
                                                   .link = args.show_as_normal != 0,
                                                   .key_heading = args.description,
                                                   .count_name = args.value_caption});
+}
+
+void ActivityTableWriter::WriteTable(TfrmReporter& writer, const TableArgs& args) {
+  static const report::ResultRows kNoRows{};
+  const charts::RowReader rows(writer.Results().IsOpen() ? writer.Results().Rows() : kNoRows);
+  WriterTableHost host(writer);
+  const WriterChartTexts texts(&writer);
+  charts::ActivitySums sums;
+  charts::WriteActivityTable(host, texts, rows, args.key, args.title, sums);
 }
 
 }  // namespace orv::writer

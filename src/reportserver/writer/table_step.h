@@ -35,4 +35,11 @@ class ReportTableWriter final : public TableWriter {
   report::tables::LabelImages labels_{};
 };
 
+// Writes the table of a time-activity report or watch group (writer/charts) and leaves the
+// engine's running sums to the writer.
+class ActivityTableWriter final : public TableWriter {
+ public:
+  void WriteTable(TfrmReporter& writer, const TableArgs& args) override;
+};
+
 }  // namespace orv::writer

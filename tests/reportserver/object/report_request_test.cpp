@@ -27,10 +27,15 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
+// The files of the installation, without the lock files and journals of the table layer.
 std::set<std::string> FilesUnder(const fs::path& root) {
   std::set<std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out.insert(e.path().lexically_relative(root).string());
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string rel = e.path().lexically_relative(root).string();
+    if (e.is_regular_file() && rel.find("/.locks/") == std::string::npos &&
+        !rel.ends_with("-shm") && !rel.ends_with("-wal"))
+      out.insert(rel);
+  }
   return out;
 }
 
@@ -43,14 +48,6 @@ class ReportRequest : public ::testing::Test {
                                                 (kSamples / "iis" / "in*.log").string()}});
     const auto run = root_->Run();
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    // The page-side files and language tables an installation carries.
-    for (const char* folder : {"DataLang", "web"}) {
-      std::error_code ec;
-      const fs::path from = fs::path(ORV_SOURCE_DIR) / "data" / folder;
-      if (fs::exists(from))
-        fs::copy(from, root_->root() / (std::string(folder) == "web" ? "" : folder),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    }
   }
   static void TearDownTestSuite() {
     delete root_;
@@ -99,7 +96,9 @@ TEST_F(ReportRequest, TopPagesPageIsReturnedAndSavedWithDirectLinks) {
 TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
   std::set<std::string> seen;
   for (const report::ReportDef& def : report::ReportCatalogue()) {
-    if (def.family == report::Family::kNoQuery || !seen.insert(std::string(def.name)).second)
+    // GeneralFirst fills the summary texts of the summary page and writes no page of its own.
+    if (def.family == report::Family::kNoQuery || def.name == "GeneralFirst" ||
+        !seen.insert(std::string(def.name)).second)
       continue;
     auto page = Call(Request(std::string(def.name)));
     ASSERT_TRUE(page.ok()) << def.name << ": " << page.status().ToString();
