@@ -12,7 +12,9 @@
 #include "reportserver/object/drill_down.h"
 #include "reportserver/object/page_files.h"
 #include "reportserver/object/page_pieces.h"
+#include "reportserver/writer/charts/chart_step.h"
 #include "reportserver/writer/report_texts.h"
+#include "reportserver/writer/tables/page_writer/report_table_writers.h"
 #include "shared/site_folders.h"
 #include "shared/tmdm.h"
 
@@ -110,6 +112,14 @@ TOrvViewerASP::TOrvViewerASP(ViewerConfig config) : config_(std::move(config)) {
 TOrvViewerASP::~TOrvViewerASP() {
   dm3_.reset();
   dmasp_.reset();
+}
+
+writer::WriterSeams TOrvViewerASP::Seams() const {
+  if (config_.seams) return config_.seams();
+  writer::WriterSeams seams;
+  writer::charts::InstallChartSeams(seams);
+  report::tables::InstallReportTables(seams.tables);
+  return seams;
 }
 
 Result<std::unique_ptr<TOrvViewerASP>> TOrvViewerASP::Create(ViewerConfig config) {

@@ -31,7 +31,8 @@ struct ViewerConfig {
   const reg::Registry* registry = nullptr;  // may be null: no registry values (defaults)
   const dt::Clock* clock = nullptr;         // null: the system clock
   // Makes the pieces of each request's page writer (tests swap the query server or the charts);
-  // null: the writer's own pieces. Called once per writer, so no piece is shared by two requests.
+  // null: the report tables and the chart step. Called once per writer, so no piece is shared by
+  // two requests.
   std::function<writer::WriterSeams()> seams{};
 };
 
@@ -92,9 +93,8 @@ class TOrvViewerASP {
  private:
   explicit TOrvViewerASP(ViewerConfig config);
   Status Start();
-  writer::WriterSeams Seams() const {
-    return config_.seams ? config_.seams() : writer::WriterSeams{};
-  }
+  // The pieces of one request's page writer: the report tables and the chart step.
+  writer::WriterSeams Seams() const;
 
   ViewerConfig config_;
   dt::SystemClock system_clock_{};

@@ -246,12 +246,15 @@ void TfrmReporter::WriteReportBody(const report::PageRequest& page, const std::s
   // 23
   if (request_.trend_wanted || request_.show_trend) WriteGraphPanels(key, charts, page);
   // 24
-  seams_.tables.For(ChooseTableKind(key))
-      .WriteTable(*this, TableArgs{.key = key,
-                                   .title = title,
-                                   .show_as_normal = page.page_option,
-                                   .description = page.heading,
-                                   .value_caption = page.value_column});
+  const TableKind kind = IsWatchGroup(key)
+                             ? TableKind::kActivity
+                             : ChooseTableKind(key, engine_ && engine_->QueryMode() == "Query2",
+                                               lists_.col_names.empty());
+  seams_.tables.For(kind).WriteTable(*this, TableArgs{.key = key,
+                                                      .title = title,
+                                                      .show_as_normal = page.page_option,
+                                                      .description = page.heading,
+                                                      .value_caption = page.value_column});
   // 25
   WritePageEnd(1, drill_shown ? std::string_view(key) : std::string_view());
   if (results_) results_->Close();

@@ -2,7 +2,6 @@
 
 #include "base/ascii.h"
 #include "reportserver/data/result_source.h"
-#include "reportserver/writer/table_step.h"
 #include "reportserver/writer/tfrmreporter.h"
 #include "shared/html/html_out.h"
 
@@ -15,20 +14,46 @@ bool IsActivityReport(std::string_view name) {
   return !name.empty() && kActivity.find(name) != std::string_view::npos;
 }
 
-TableKind ChooseTableKind(std::string_view key) {
-  if (IsActivityReport(key) || key == "Group1" || key == "Group2" || key == "Group3")
-    return TableKind::kActivity;
-  if (ascii::EqualsIgnoreCase(key, "summarystatistics") ||
-      ascii::EqualsIgnoreCase(key, "summary statistics"))
-    return TableKind::kSummaryStatistics;
-  return TableKind::kReport;
+TableKind ChooseTableKind(std::string_view key, bool grouped_query, bool no_column_names) {
+  struct Entry {
+    std::string_view key;
+    TableKind kind;
+  };
+  static constexpr Entry kByKey[] = {
+      {"Group1", TableKind::kActivity},
+      {"Group2", TableKind::kActivity},
+      {"Group3", TableKind::kActivity},
+      {"FileTypes", TableKind::kFileTypes},
+      {"ClientErrors", TableKind::kErrors},
+      {"Server Errors", TableKind::kErrors},
+      {"Requests causing Errors", TableKind::kErrorRequests},
+      {"Detail Daily Errors", TableKind::kDailyErrors},
+      {"FilesDetail", TableKind::kFilesDetail},
+      {"AuthDetail", TableKind::kAuthDetail},
+      {"AuthAccept", TableKind::kAuthAccept},
+      {"AuthUnaccept", TableKind::kAuthAccept},
+      {"AuthUserDetail", TableKind::kAuthUserDetail},
+      {"AuthUserDetailByIP", TableKind::kAuthUserDetail},
+      {"PagesAuth", TableKind::kAuthUserDetail},
+      {"PagesIP", TableKind::kAuthUserDetail},
+      {"URLParameterQuery", TableKind::kUrlParameters},
+      {"Error Referers", TableKind::kErrorReferers},
+      {"Top Destinations", TableKind::kTopDestinations},
+      {"Spider Activity", TableKind::kSpiderActivity},
+      {"Views per Visit", TableKind::kPlainList},
+      {"Length of Visit", TableKind::kPlainList},
+      {"Authenticated Top Users", TableKind::kPlainList},
+      {"Most Active Users", TableKind::kPlainList},
+  };
+  if (IsActivityReport(key)) return TableKind::kActivity;
+  for (const Entry& e : kByKey)
+    if (e.key == key) return e.kind;
+  if (no_column_names) return TableKind::kPlainList;
+  if (key == "Conversion Page by Referer") return TableKind::kConversionPage;
+  return grouped_query ? TableKind::kGrouped : TableKind::kGeneral;
 }
 
-TableWriters::TableWriters()
-    : plain_(std::make_shared<PlainTableWriter>()),
-      reports_(std::make_shared<ReportTableWriter>()) {
-  Set(TableKind::kActivity, std::make_shared<ActivityTableWriter>());
-}
+TableWriters::TableWriters() : plain_(std::make_shared<PlainTableWriter>()) {}
 TableWriters::~TableWriters() = default;
 TableWriters::TableWriters(TableWriters&&) noexcept = default;
 TableWriters& TableWriters::operator=(TableWriters&&) noexcept = default;
@@ -39,8 +64,7 @@ void TableWriters::Set(TableKind kind, std::shared_ptr<TableWriter> writer) {
 
 TableWriter& TableWriters::For(TableKind kind) {
   auto& w = writers_[static_cast<std::size_t>(kind)];
-  if (w) return *w;
-  return kind == TableKind::kReport ? *reports_ : *plain_;
+  return w ? *w : *plain_;
 }
 
 void PlainTableWriter::WriteTable(TfrmReporter& writer, const TableArgs& args) {

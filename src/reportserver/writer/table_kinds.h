@@ -1,8 +1,7 @@
 #pragma once
 // The table of a report page: which kind of table a report gets, and the table writers that
-// write each kind. The reports' own tables come from writer/tables; a kind whose writer is not
-// set (the activity and summary pages, until their writers are set) gets the plain table: the
-// report's result rows under its column heads in a framed sortable table.
+// write each kind. A writer of a kind not set writes the plain table (the report's result rows
+// under its column heads in a framed sortable table).
 
 #include <array>
 #include <cstdint>
@@ -15,17 +14,33 @@ namespace orv::writer {
 class TfrmReporter;
 
 enum class TableKind : std::uint8_t {
-  kActivity,           // the time-activity reports and the watch groups "Group1" to "Group3"
+  kActivity,           // the time-activity reports and the watch groups
   kSummaryStatistics,  // the summary statistics page
-  kReport,             // every other report: the writer of its key (writer/tables)
+  kFileTypes,          // "FileTypes"
+  kErrors,             // "ClientErrors", "Server Errors"
+  kErrorRequests,      // "Requests causing Errors"
+  kDailyErrors,        // "Detail Daily Errors"
+  kFilesDetail,        // "FilesDetail"
+  kAuthDetail,         // "AuthDetail"
+  kAuthAccept,         // "AuthAccept", "AuthUnaccept"
+  kAuthUserDetail,     // "AuthUserDetail", "AuthUserDetailByIP", "PagesAuth", "PagesIP"
+  kUrlParameters,      // "URLParameterQuery"
+  kErrorReferers,      // "Error Referers"
+  kTopDestinations,    // "Top Destinations"
+  kSpiderActivity,     // "Spider Activity"
+  kPlainList,          // the plain list writer
+  kConversionPage,     // "Conversion Page by Referer"
+  kGeneral,            // the general table writer (query kind other than "Query2")
+  kGrouped,            // the grouped table writer ("Query2")
 };
-inline constexpr std::size_t kTableKinds = static_cast<std::size_t>(TableKind::kReport) + 1;
+inline constexpr std::size_t kTableKinds = static_cast<std::size_t>(TableKind::kGrouped) + 1;
 
 // True for the six time-activity reports.
 bool IsActivityReport(std::string_view name);
 
-// The table kind of a report key (the writer of a kReport key is chosen by the report tables).
-TableKind ChooseTableKind(std::string_view key);
+// The table kind of a report key. `grouped_query`: the engine's query kind is "Query2";
+// `no_column_names`: the report's ColNames list is empty.
+TableKind ChooseTableKind(std::string_view key, bool grouped_query, bool no_column_names);
 
 // What a table writer gets besides the writer: the report key, the page title, the catalogue's
 // show-as-normal flag, description and value caption.
@@ -52,13 +67,12 @@ class TableWriters {
   TableWriters(TableWriters&&) noexcept;
   TableWriters& operator=(TableWriters&&) noexcept;
   void Set(TableKind kind, std::shared_ptr<TableWriter> writer);
-  // The writer of the kind; the report tables for kReport, the plain table for a kind not set.
+  // The writer of the kind; the plain table writer when none is set.
   TableWriter& For(TableKind kind);
 
  private:
   std::array<std::shared_ptr<TableWriter>, kTableKinds> writers_{};
   std::shared_ptr<TableWriter> plain_;
-  std::shared_ptr<TableWriter> reports_;
 };
 
 // The plain table: the result rows under the column heads (the result's column names when the

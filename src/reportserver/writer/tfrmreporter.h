@@ -25,7 +25,6 @@
 #include "reportserver/data/result_source.h"
 #include "reportserver/data/tfrmdatetraffic.h"
 #include "reportserver/writer/chart_images.h"
-#include "reportserver/writer/kit_chart_step.h"
 #include "reportserver/writer/page_text.h"
 #include "reportserver/writer/report_lists.h"
 #include "reportserver/writer/report_runs.h"
@@ -42,7 +41,7 @@ namespace orv::writer {
 // The pieces a writer is built from; each defaults to the writer's own plain form.
 struct WriterSeams {
   TableWriters tables{};
-  std::shared_ptr<ChartStep> charts = std::make_shared<KitChartStep>();
+  std::shared_ptr<ChartStep> charts = std::make_shared<NoChartStep>();
   std::shared_ptr<ReportRuns> runs = std::make_shared<RunsNotBuilt>();
   // Opens a query-server connection for the engine; the command server over the base folder
   // when not set.

@@ -96,9 +96,10 @@ TEST_F(ReportRequest, TopPagesPageIsReturnedAndSavedWithDirectLinks) {
 TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
   std::set<std::string> seen;
   for (const report::ReportDef& def : report::ReportCatalogue()) {
-    // GeneralFirst fills the summary texts of the summary page and writes no page of its own.
+    // GeneralFirst fills the summary texts of the summary page and writes no page of its own;
+    // the URL Parameter Query writes one only for a chosen page and parameters.
     if (def.family == report::Family::kNoQuery || def.name == "GeneralFirst" ||
-        !seen.insert(std::string(def.name)).second)
+        def.name == "URL Parameter Query" || !seen.insert(std::string(def.name)).second)
       continue;
     auto page = Call(Request(std::string(def.name)));
     ASSERT_TRUE(page.ok()) << def.name << ": " << page.status().ToString();
