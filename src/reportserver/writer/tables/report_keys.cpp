@@ -98,12 +98,29 @@ std::span<const std::string_view> UrlParameterReports() { return kUrlParameter; 
 std::span<const std::string_view> TitledLinkReports() { return kTitledLink; }
 std::span<const std::string_view> NoDrillDateLinkReports() { return kNoDrillDateLink; }
 
+namespace {
+constexpr PageKeyAlias kPageKeyAliases[] = {
+    {"ViewsPerVisit", key::kViewsPerVisit},
+    {"LengthOfVisit", key::kLengthOfVisit},
+    {"WhoIsOn", key::kWhoIsOn},
+    {"RecentSpiders", "Recent Spiders"},
+    {"MostActiveUsers", key::kMostActiveUsers},
+};
+}  // namespace
+
+std::span<const PageKeyAlias> PageKeyAliases() { return kPageKeyAliases; }
+
+std::string_view TableKeyOf(std::string_view handed_key) {
+  for (const PageKeyAlias& a : kPageKeyAliases)
+    if (a.page_key == handed_key) return a.table_key;
+  return handed_key;
+}
+
 std::span<const std::string_view> AllTableKeys() {
   static const std::vector<std::string_view> all = [] {
     using namespace key;
     std::vector<std::string_view> v = {kNoHitsSearch,
                                        kViewsPerVisit,
-                                       kViewsPerVisitPage,
                                        kLengthOfVisit,
                                        kAuthTopUsers,
                                        kMostActiveUsers,

@@ -41,8 +41,6 @@ namespace key {
 // Top list.
 inline constexpr std::string_view kNoHitsSearch = "NoHitsSearch";
 inline constexpr std::string_view kViewsPerVisit = "Views per Visit";
-// The visits report as the engine hands it over.
-inline constexpr std::string_view kViewsPerVisitPage = "ViewsPerVisit";
 inline constexpr std::string_view kLengthOfVisit = "Length of Visit";
 inline constexpr std::string_view kAuthTopUsers = "Authenticated Top Users";
 inline constexpr std::string_view kMostActiveUsers = "Most Active Users";
@@ -126,5 +124,17 @@ std::span<const std::string_view> NoDrillDateLinkReports();
 
 // Every key above and every name of the top-list groups.
 std::span<const std::string_view> AllTableKeys();
+
+// The key the table code compares for the key a report's page is handed over with: a few
+// reports reach the page under their page key ("ViewsPerVisit", "LengthOfVisit", "WhoIsOn",
+// "RecentSpiders", "MostActiveUsers"), which stands for the report name the tables test; any
+// other key is itself.
+std::string_view TableKeyOf(std::string_view handed_key);
+// The page keys that TableKeyOf maps, with the report names they stand for.
+struct PageKeyAlias {
+  std::string_view page_key;
+  std::string_view table_key;
+};
+std::span<const PageKeyAlias> PageKeyAliases();
 
 }  // namespace orv::report::tables

@@ -3,6 +3,7 @@
 #include "reportserver/writer/tables/column_tables.h"
 #include "reportserver/writer/tables/detail_tables.h"
 #include "reportserver/writer/tables/fixed_tables.h"
+#include "reportserver/writer/tables/report_keys.h"
 #include "reportserver/writer/tables/top_list.h"
 
 namespace orv::report::tables {
@@ -51,7 +52,9 @@ bool LeavesFrameOpen(TableKind kind) { return RowOf(kind).frame_left_open; }
 void WriteTable(TableContext& ctx, const TableArgs& args, TableKind kind) {
   ctx.state = TableState{};
   ctx.state.record_limit = ctx.settings.record_limit;
-  RowOf(kind).write(ctx, args);
+  TableArgs table_args = args;
+  table_args.report = std::string(TableKeyOf(args.report));
+  RowOf(kind).write(ctx, table_args);
 }
 
 }  // namespace orv::report::tables

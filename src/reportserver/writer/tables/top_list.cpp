@@ -24,9 +24,7 @@ constexpr std::string_view kSumEmpty = "<TD class=\"td1\">&nbsp;</TD>";
 constexpr std::string_view kSumRightEmpty = "<TD align=\"right\" class=\"td1\">&nbsp;</TD>";
 constexpr std::string_view kTrendEmpty = "<TD  align=\"left\" class=\"td1\">&nbsp;</TD>";
 
-bool IsViewsPerVisit(std::string_view r) {
-  return r == key::kViewsPerVisit || r == key::kViewsPerVisitPage;
-}
+bool IsViewsPerVisit(std::string_view r) { return r == key::kViewsPerVisit; }
 
 // The report reads its count from Hits (and its share from the total hits).
 bool CountsHits(std::string_view r) {

@@ -23,7 +23,8 @@ function preparePages() {
   mkdirSync(work, { recursive: true });
   execFileSync(writer, [work], { stdio: "inherit" });
   copyFileSync(sortScript, path.join(work, "sortTable.js"));
-  for (const name of ["grouped.htm", "plain.htm", "toplist.htm"]) {
+  for (const name of ["grouped.htm", "plain.htm", "toplist.htm", "authclients.htm",
+                      "visitors.htm"]) {
     const html = readFileSync(path.join(work, name), "latin1");
     for (const m of html.matchAll(/src="?([A-Za-z0-9_.\/-]+\.gif)/gi)) {
       const file = path.join(work, m[1]);
@@ -139,12 +140,42 @@ async function topListPage(browser) {
   await page.close();
 }
 
+// A value handed to a page script arrives as it stood in the statistics table, and runs nothing.
+async function scriptArgumentPages(browser) {
+  const user = "O'Brien\");alert(6);//<b>";
+  const host = "evil'\");alert(7);//</script>";
+  {
+    const { page, problems } = await openPage(browser, path.join(work, "authclients.htm"));
+    await page.evaluate(() => { window.SetValue = (v) => { window.got = [v]; }; });
+    await page.locator("#table0 a[onclick]").first().click();
+    await page.waitForFunction(() => window.got !== undefined, null, { timeout: 5000 });
+    assert.deepEqual(await page.evaluate(() => window.got), [user]);
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
+  {
+    const { page, problems } = await openPage(browser, path.join(work, "visitors.htm"));
+    await page.evaluate(() => {
+      window.showUserInfo = (...args) => { window.got = args; };
+    });
+    await page.addStyleTag({ content: "img { width: 16px; height: 16px; }" });
+    await page.locator("#table0 a[title='Detailed Visitor Information']").first().click();
+    await page.waitForFunction(() => window.got !== undefined, null, { timeout: 5000 });
+    const got = await page.evaluate(() => window.got);
+    assert.equal(got[1], host);  // the resolved name
+    assert.equal(got[3], "7");   // page views
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
+}
+
 preparePages();
 const { browser, close } = await launchChromium();
 try {
   await groupedPage(browser);
   await plainPage(browser);
   await topListPage(browser);
+  await scriptArgumentPages(browser);
   console.log("browser tables test: passed");
 } finally {
   await close();

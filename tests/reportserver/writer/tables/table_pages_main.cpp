@@ -1,6 +1,8 @@
 // Writes saved report pages with report tables for the browser test: "grouped.htm" (a grouped
-// column table of three groups), "plain.htm" (a plain column table to sort) and "toplist.htm"
-// (a top list with hostile values), each with the page head's scripts and sortTable.js linked.
+// column table of three groups), "plain.htm" (a plain column table to sort), "toplist.htm" (a
+// top list with hostile values), "authclients.htm" and "visitors.htm" (hostile values handed to
+// the page scripts SetValue and showUserInfo), each with the page head's scripts and
+// sortTable.js linked.
 //
 // Usage: report_tables_pages <folder>
 
@@ -121,6 +123,35 @@ bool WriteTopList(const std::string& folder) {
               TableKind::kTopList);
 }
 
+// The values the page scripts receive: a user name for SetValue and a visitor's names for
+// showUserInfo, each holding both quotes, a tag and a script end.
+constexpr std::string_view kHostileUser = "O'Brien\");alert(6);//<b>";
+constexpr std::string_view kHostileHost = "evil'\");alert(7);//</script>";
+
+bool WriteAuthClients(const std::string& folder) {
+  TableFixture f;
+  f.rows = MakeRows({"UserName", "Hits", "PageViews", "Clients", "NKB"},
+                    {{S(kHostileUser), I(4), I(3), I(1), I(10)}});
+  f.fields.detail_on = "UserName";
+  f.totals = {.hits = 4, .page_views = 3, .clients = 1, .kb = 10};
+  return Save(folder, "authclients.htm", 2, f,
+              {.report = "AuthTopClients", .title = "Users", .link = true, .count_name = "Hits"},
+              TableKind::kTopList);
+}
+
+bool WriteVisitors(const std::string& folder) {
+  TableFixture f;
+  f.rows =
+      MakeRows({"IP", "Spider", "IPResolved", "CountryCod", "PageViews", "Hits", "Clients", "NKB"},
+               {{S("10.1.2.3"), S("F"), S(kHostileHost), S("de"), I(7), I(9), I(1), I(30)}});
+  f.fields.detail_on = "IPResolved";
+  f.settings.asp_mode = true;
+  f.totals = {.hits = 9, .page_views = 7, .clients = 1, .kb = 30};
+  return Save(folder, "visitors.htm", 2, f,
+              {.report = "ClientsTop", .title = "Visitors", .count_name = "Hits"},
+              TableKind::kTopList);
+}
+
 }  // namespace
 }  // namespace orv::report::tables
 
@@ -131,7 +162,8 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   using namespace orv::report::tables;
-  if (!WriteGrouped(folder) || !WritePlain(folder) || !WriteTopList(folder)) {
+  if (!WriteGrouped(folder) || !WritePlain(folder) || !WriteTopList(folder) ||
+      !WriteAuthClients(folder) || !WriteVisitors(folder)) {
     std::fprintf(stderr, "report_tables_pages: cannot write the pages into %s\n", folder.c_str());
     return 1;
   }

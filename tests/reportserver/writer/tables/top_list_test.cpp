@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "reportserver/writer/tables/table_fixture.h"
+#include "reportserver/writer/tables/table_kind.h"
 #include "shared/tmdm.h"
 
 namespace orv::report::tables {
@@ -25,7 +26,7 @@ void PageRows(TableFixture& f) {
 
 std::string Write(TableFixture& f, const TableArgs& args) {
   TableContext ctx = f.Ctx();
-  WriteTopListTable(ctx, args);
+  WriteTable(ctx, args, TableKind::kTopList);
   return f.Page();
 }
 
@@ -109,7 +110,9 @@ TEST(TopListTest, VisitRowsShowTheirOwnKeys) {
   const Case cases[] = {
       {"Views per Visit", std::string("20"), "<TD class=\"tdb\" align=\"left\">20+</TD>"},
       {"Views per Visit", std::string(""), "<TD class=\"tdb\" align=\"left\">0</TD>"},
-      {"ViewsPerVisit", std::string("7"), "<TD class=\"tdb\" align=\"left\">7</TD>"},
+      // The page keys the catalogue hands these reports over with.
+      {"ViewsPerVisit", std::string("20"), "<TD class=\"tdb\" align=\"left\">20+</TD>"},
+      {"LengthOfVisit", std::string("60"), "<TD class=\"tdb\" align=\"Left\">60+</TD>"},
       {"Length of Visit", std::string("5"), "<TD class=\"tdb\" align=\"Left\">5 - 6</TD>"},
       {"Length of Visit", std::string("60"), "<TD class=\"tdb\" align=\"Left\">60+</TD>"},
       {"Length of Visit", std::string(""), "<TD class=\"tdb\" >0</TD>"},
@@ -206,6 +209,27 @@ TEST(TopListTest, NoHitsSearchListsEnginesThatSentNoVisitor) {
   EXPECT_EQ(page.find(">Yahoo<"), std::string::npos);
   EXPECT_NE(page.find(">Yahoo Japan<"), std::string::npos);
   EXPECT_EQ(f.host.frames_closed, 1);
+}
+
+}  // namespace
+}  // namespace orv::report::tables
+
+namespace orv::report::tables {
+namespace {
+
+TEST(TopListTest, TheOnlineReportsUnderTheirPageKeysKeepTheirLayout) {
+  for (std::string_view report : {"WhoIsOn", "RecentSpiders"}) {
+    TableFixture f;
+    f.rows = MakeRows({"IP", "IPResolved", "TimeSpent", "Hits"},
+                      {{std::string("10.0.0.1"), std::string(""), 12.7, std::int64_t{1}}});
+    f.fields.detail_on = "IP";
+    const std::string page = Write(f, {.report = std::string(report), .title = "On"});
+    EXPECT_NE(page.find("<TD COLSPAN=\"7\" align=\"CENTER\" class=\"td1\">On</TD>"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(page.find("<TD class=\"tdb\" >12</TD>"), std::string::npos) << report << page;
+    EXPECT_EQ(page.find("(FinTotal)"), std::string::npos) << report;
+  }
 }
 
 }  // namespace
