@@ -105,6 +105,8 @@ constexpr PageKeyAlias kPageKeyAliases[] = {
     {"WhoIsOn", key::kWhoIsOn},
     {"RecentSpiders", "Recent Spiders"},
     {"MostActiveUsers", key::kMostActiveUsers},
+    {"AuthTopUsers", key::kAuthTopUsers},
+    {"SitesVisitedByAuth", "Unacceptable Visits by Auth Users"},
 };
 }  // namespace
 

@@ -127,8 +127,8 @@ std::span<const std::string_view> AllTableKeys();
 
 // The key the table code compares for the key a report's page is handed over with: a few
 // reports reach the page under their page key ("ViewsPerVisit", "LengthOfVisit", "WhoIsOn",
-// "RecentSpiders", "MostActiveUsers"), which stands for the report name the tables test; any
-// other key is itself.
+// "AuthTopUsers" ...), which stands for the report name the tables test; any other key is
+// itself.
 std::string_view TableKeyOf(std::string_view handed_key);
 // The page keys that TableKeyOf maps, with the report names they stand for.
 struct PageKeyAlias {

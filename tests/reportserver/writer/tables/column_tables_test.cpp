@@ -332,3 +332,44 @@ TEST(SummaryRowsTest, MatrixLastColumnIsTheRemainderOfTheThirdColumn) {
 
 }  // namespace
 }  // namespace orv::report::tables
+
+namespace orv::report::tables {
+namespace {
+
+TEST(ColumnRowTest, ADrillDownShowsTheRowsDateInItsKeyColumns) {
+  struct Case {
+    std::string_view report;
+    std::string_view type;
+    std::string_view name;
+    bool shows_date;
+  };
+  const Case cases[] = {
+      {"Pages", "c", "Filename", true},
+      {"Pages", "c", "CountryCod", true},
+      {"Pages", "c", "BrShort", true},
+      {"Pages", "c", "RegionCode", true},
+      {"Search Engine and Phrase", "c", "Filename", false},
+      {"Last Visitors Click Path Detail", "c", "Filename", false},
+      {"Pages", "l", "MyIndex", true},
+      {"Top Refering Sites", "l", "Referer", false},
+      {"Referer Page", "l", "Referer", false},
+      {"Pages", "c", "Source", false},
+  };
+  for (const Case& c : cases) {
+    TableFixture f;
+    f.lists = {.heads = "Key", .types = S(c.type), .names = S(c.name)};
+    f.rows =
+        MakeRows({S(c.name), "filename", "ddate"}, {{S("x.example"), S("/x.htm"), S("20240301")}});
+    f.settings.drill_filter = "\"x.example";
+    TableContext ctx = f.Ctx();
+    std::string cls = "tdb";
+    std::int64_t counter = 0;
+    WriteColumnRow(ctx, c.report, cls, false, counter);
+    // The first three letters of the weekday's language text, then month, day and year.
+    const bool date = f.Page().find(">(Fi, (FinMonthMarch) 1 2024<") != std::string::npos;
+    EXPECT_EQ(date, c.shows_date) << c.report << " " << c.name << "\n" << f.Page();
+  }
+}
+
+}  // namespace
+}  // namespace orv::report::tables

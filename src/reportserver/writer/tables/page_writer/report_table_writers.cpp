@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "reportserver/writer/tables/page_writer/reporter_table_host.h"
+#include "reportserver/writer/tables/report_keys.h"
 #include "reportserver/writer/tables/row_cursor.h"
 
 namespace orv::report::tables {
@@ -118,7 +119,15 @@ void WriteWriterTable(writer::TfrmReporter& w, const ResultRows& rows,
 }
 
 void ReportTableWriter::WriteTable(writer::TfrmReporter& w, const writer::TableArgs& args) {
-  WriteWriterTable(w, w.Results().Rows(), args, kind_, *labels_);
+  // A report handed over under its page key gets the table of the report name it stands for.
+  TableKind kind = kind_;
+  if (const std::string_view name = TableKeyOf(args.key); name != args.key) {
+    const bool grouped = w.engine() != nullptr && w.engine()->QueryMode() == "Query2";
+    if (auto chosen =
+            TableKindOf(writer::ChooseTableKind(name, grouped, w.lists().col_names.empty())))
+      kind = *chosen;
+  }
+  WriteWriterTable(w, w.Results().Rows(), args, kind, *labels_);
 }
 
 void InstallReportTables(writer::TableWriters& tables) {
