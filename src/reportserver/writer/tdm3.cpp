@@ -23,6 +23,36 @@ constexpr std::array<std::string_view, 8> kCommerceReports = {
     "Campaign details",
 };
 
+// The result column of the first key of a catalogue query ("FilNames.Domainname Filename," is
+// "Filename"): the column a list names its rows by.
+std::string FirstKeyColumn(std::string_view keys) {
+  std::string_view first = keys.substr(0, keys.find(','));
+  first = ascii::Trim(first);
+  if (const std::size_t blank = first.rfind(' '); blank != std::string_view::npos)
+    first.remove_prefix(blank + 1);
+  if (const std::size_t dot = first.rfind('.'); dot != std::string_view::npos)
+    first.remove_prefix(dot + 1);
+  for (char c : first)
+    if (!ascii::IsAlnum(c) && c != '_') return {};
+  return std::string(first);
+}
+
+std::string OrDefault(std::string_view a, std::string_view b) {
+  return std::string(!a.empty() ? a : b);
+}
+
+// The layout row of a report that Datamain's Reports table does not carry: its name, the titles
+// of its catalogue entry, and its first key column as the column that names its rows.
+report::ReportLayoutRow DefaultLayout(const report::ReportDef& def) {
+  report::ReportLayoutRow row{.emfname = std::string(def.name), .descript = std::string(def.name)};
+  row.detail_on = FirstKeyColumn(def.keys);
+  row.hits_desc = OrDefault(def.page.value_column, "Hits");
+  // The measure the charts plot: the catalogue's own, else the value column.
+  row.left_title = OrDefault(OrDefault(def.page.left_title, def.left_title), row.hits_desc);
+  row.bot_title = OrDefault(def.page.bottom_title, def.bottom_title);
+  return row;
+}
+
 }  // namespace
 
 void Tdm3::SetDataPath(std::string profile, std::filesystem::path data_folder) {
@@ -72,8 +102,7 @@ void Tdm3::LoadLayouts(xbase::Table* reports) {
     }
   }
   for (const report::ReportDef& def : report::ReportCatalogue())
-    if (layouts_.FindByEmfname(def.name) == nullptr)
-      layouts_.Add({.emfname = std::string(def.name), .descript = std::string(def.name)});
+    if (layouts_.FindByEmfname(def.name) == nullptr) layouts_.Add(DefaultLayout(def));
 }
 
 bool Tdm3::IsReportIncluded(std::string_view report, std::string_view profile_type) {

@@ -93,6 +93,45 @@ TEST_F(ReportRequest, TopPagesPageIsReturnedAndSavedWithDirectLinks) {
   EXPECT_TRUE(fs::exists(Html() / "sortTable.js")) << "the support files are copied beside it";
 }
 
+// The output of a program run through the shell, and its exit status.
+std::pair<std::string, int> RunShell(const std::string& cmd) {
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (pipe == nullptr) return {"", -1};
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  const int status = ::pclose(pipe);
+  return {out, WEXITSTATUS(status)};
+}
+
+TEST_F(ReportRequest, TableRowsAgreeWithTheEngineRows) {
+  // orvreport prints the engine's rows (checked against the statistics tables by the engine's
+  // own tests); the page lists the same pages with the same hits, in the same order.
+  const auto [csv, status] =
+      RunShell("ORVANTA_ROOT='" + root_->root().string() +
+               "' '" ORV_BIN_DIR "/orvreport' --from 20240301 --to 20240331 Demo 'Top Pages'");
+  ASSERT_EQ(status, 0) << csv;
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);  // == Top Pages
+  std::getline(lines, line);  // the column names
+  auto page = Call(Request("Top Pages"));
+  ASSERT_TRUE(page.ok());
+  std::size_t at = 0;
+  for (int row = 0; row < 5 && std::getline(lines, line); ++row) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string c; std::getline(in, c, ',');) cells.push_back(c);
+    ASSERT_GE(cells.size(), 4u) << line;
+    const std::string name = "<TD class=\"tdb\" align=\"Left\">" + cells[0] + "</TD>";
+    at = page->find(name, at);
+    ASSERT_NE(at, std::string::npos) << "row " << row << ": " << cells[0];
+    const std::string hits = "<TD class=\"tdb\" >" + cells[3] + "</TD>";
+    EXPECT_LE(page->find(hits, at + name.size()), at + name.size() + 2)
+        << "row " << row << ": the hits of " << cells[0];
+  }
+}
+
 TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
   std::set<std::string> seen;
   for (const report::ReportDef& def : report::ReportCatalogue()) {

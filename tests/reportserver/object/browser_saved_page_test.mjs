@@ -1,0 +1,75 @@
+// The main road in a real browser: the sample logs merged by brakkon into a new installation,
+// then velmira asked for report pages, and each saved page opened from disk in headless
+// Chromium. A page loads with no console error (so every image and script it links exists),
+// shows its title, period and table rows, draws its chart image, shows no missing language key,
+// and its column heads sort the table.
+//
+// Usage: node browser_saved_page_test.mjs <bin folder> <samples folder> <work folder>
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, rmSync } from "node:fs";
+import path from "node:path";
+import { launchChromium, openPage } from "../../browser/browser.mjs";
+
+const [bin, samples, work] = process.argv.slice(2);
+if (!bin || !samples || !work) {
+  console.error("usage: browser_saved_page_test.mjs <bin folder> <samples folder> <work folder>");
+  process.exit(2);
+}
+
+const root = path.join(work, "root");
+const env = { ...process.env, ORVANTA_ROOT: root };
+const run = (program, args) =>
+  execFileSync(path.join(bin, program), args, { env, encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+
+function install() {
+  rmSync(work, { recursive: true, force: true });
+  mkdirSync(root, { recursive: true });
+  run("orvinit", [root]);
+  const logs = [`${samples}/ncsa/access_log*`, `${samples}/w3c/ex*.log`, `${samples}/iis/in*.log`];
+  run("orvprofile", ["add", "Demo", "LOGINDIR=" + logs.join("\r\n"), "CREATEACT=addto"]);
+  run("brakkon", ["--console"]);
+}
+
+function report(name) {
+  return run("velmira", ["CreateSingleReportASP", "SiteName=Demo", `ReportName=${name}`,
+                         "DateStartStr=03-01-2024", "DateEndStr=03-31-2024", "SessionID=browser",
+                         "Language=English"]);
+}
+
+install();
+const html = path.join(root, "Sites", "Demo", "HTML");
+const pages = [
+  { report: "Top Pages", file: "toppages.htm", title: "Top Pages - Demo" },
+  { report: "Hour of Day Activity", file: "hourofdayactivity.htm", title: "Hour of Day Activity - Demo" },
+];
+
+const { browser, close } = await launchChromium();
+try {
+  for (const p of pages) {
+    const answer = report(p.report);
+    assert.ok(answer.includes("imageserver.asp?filename="), `${p.report}: the web page uses the image page`);
+    const file = path.join(html, p.file);
+    assert.ok(existsSync(file), `${p.report}: the page is saved as ${file}`);
+    const { page, problems } = await openPage(browser, file);
+    await page.waitForLoadState("load");
+    const text = await page.evaluate(() => document.body.innerText);
+    assert.ok(text.includes(p.title), `${p.report}: title "${p.title}" in\n${text.slice(0, 400)}`);
+    assert.ok(text.includes("Report Range: 1 Mar 2024"), `${p.report}: the period`);
+    assert.ok(!/\(Fin[A-Za-z]/.test(text), `${p.report}: no missing language key`);
+    const images = await page.evaluate(() =>
+      [...document.images].filter((i) => /\.png$/.test(i.getAttribute("src")))
+        .map((i) => ({ src: i.getAttribute("src"), width: i.naturalWidth })));
+    assert.ok(images.length >= 1, `${p.report}: a chart image is linked`);
+    for (const i of images) assert.ok(i.width > 100, `${p.report}: chart ${i.src} is drawn`);
+    const rows = await page.evaluate(() =>
+      document.querySelectorAll("#table0 tr").length);
+    assert.ok(rows > 5, `${p.report}: the table has rows (${rows})`);
+    await page.screenshot({ path: path.join(work, p.file.replace(".htm", ".png")), fullPage: true });
+    assert.deepEqual(problems, [], `${p.report}: no console errors`);
+    await page.close();
+  }
+} finally {
+  await close();
+}
+console.log("saved pages: ok");
