@@ -112,6 +112,10 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
       state.resume = true;
       break;
     }
+    if (parsed == ParseResult::kEndFileFtpLog) {
+      last_file_.ftp_log = true;
+      break;
+    }
     if (parsed == ParseResult::kEndFileOrvix) {
       driver_.SendProgress("Orvix", progress_code::kText);
       break;

@@ -197,8 +197,10 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
     NoteFailure("the breakdown of " + path + " failed: " + e.what());
   }
   ReportDroppedLines(path, before);
+  ReportFileWithoutLines(path);
 
-  const std::int64_t position = reader_.LinePosition();
+  // An FTP service's log keeps no position: nothing of it was taken, and it is skipped again.
+  const std::int64_t position = last_file_.ftp_log ? 0 : reader_.LinePosition();
   if (position > 0) {
     std::optional<std::string> map_text;
     if (parser_->LogFormat() != kFormatUnknown) map_text = ColumnMapText(parser_->column_map());
@@ -245,6 +247,22 @@ void TfrmBreakdown::ReportDroppedLines(const std::string& path, const FileCounts
   part(last_file_.left_out, "of a kind the log format leaves out");
   text += ')';
   driver_.SendProgress(text, progress_code::kInfoBox);
+}
+
+void TfrmBreakdown::ReportFileWithoutLines(const std::string& path) {
+  const std::string name = fs::path(path).filename().string();
+  std::string text;
+  if (last_file_.ftp_log) {
+    text = name + " is the log of an FTP service, not of web traffic: the file is skipped";
+  } else if (last_file_.lines_read > 0 && last_file_.lines_counted == 0 && !driver_.Stopped()) {
+    text = "No line of " + name + " was counted: " +
+           std::to_string(last_file_.parser_dropped() + last_file_.lines_dropped) + " of " +
+           std::to_string(last_file_.lines_read) + " lines dropped";
+  } else {
+    return;
+  }
+  SetLastError(text);
+  NoteFailure(text);  // the day log, and LastError at the end of the profile
 }
 
 void TfrmBreakdown::PrimeParser(const std::string& path, std::int64_t offset_bytes,

@@ -85,6 +85,7 @@ class TfrmBreakdown final : public BreakdownEngine {
     std::int64_t bad_dates = 0;      // dropped by the parser: no readable date (or refused)
     std::int64_t failed = 0;         // dropped by the parser: parsing failed
     std::int64_t left_out = 0;       // dropped by the parser: a kind of line the format leaves out
+    bool ftp_log = false;            // an FTP service's log: skipped, none of it counted
     std::int64_t parser_dropped() const { return bad_dates + failed + left_out; }
   };
   const FileCounts& last_file() const { return last_file_; }
@@ -99,6 +100,9 @@ class TfrmBreakdown final : public BreakdownEngine {
   std::int64_t ScanLines(const std::string& path);
   // Adds the parser's drops since `before` to last_file_ and reports them when there are any.
   void ReportDroppedLines(const std::string& path, const FileCounts& before);
+  // A file skipped as an FTP service's log, or read to its end without one counted line: said in
+  // the day log and LastError.
+  void ReportFileWithoutLines(const std::string& path);
   bool CountLine(TMyInfo& info);
   bool HasSkipString(std::string_view text) const;
   void NoteFailure(std::string text);

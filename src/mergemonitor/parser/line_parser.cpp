@@ -183,6 +183,76 @@ bool IsCommentLine(std::string_view t) noexcept {
   return true;
 }
 
+// The commands an FTP service writes in the method column of its W3C log ("USER", "PASS", …),
+// also after the session number of older services ("[12]USER"), and the words those services
+// write for a transfer ("created", "sent", …).
+bool IsFtpCommand(std::string_view method) noexcept {
+  if (!method.empty() && method.front() == '[') {
+    const std::size_t close = method.find(']');
+    if (close == std::string_view::npos) return false;
+    method.remove_prefix(close + 1);
+  }
+  if (method.size() < 3 || method.size() > 20) return false;
+  static constexpr std::string_view kCommands[] = {"ControlChannelOpened",
+                                                   "ControlChannelClosed",
+                                                   "DataChannelOpened",
+                                                   "DataChannelClosed",
+                                                   "USER",
+                                                   "PASS",
+                                                   "QUIT",
+                                                   "ACCT",
+                                                   "CWD",
+                                                   "XCWD",
+                                                   "CDUP",
+                                                   "PWD",
+                                                   "XPWD",
+                                                   "LIST",
+                                                   "NLST",
+                                                   "MLSD",
+                                                   "MLST",
+                                                   "RETR",
+                                                   "STOR",
+                                                   "STOU",
+                                                   "APPE",
+                                                   "DELE",
+                                                   "MKD",
+                                                   "XMKD",
+                                                   "RMD",
+                                                   "XRMD",
+                                                   "RNFR",
+                                                   "RNTO",
+                                                   "PORT",
+                                                   "PASV",
+                                                   "EPRT",
+                                                   "EPSV",
+                                                   "TYPE",
+                                                   "SYST",
+                                                   "SIZE",
+                                                   "MDTM",
+                                                   "FEAT",
+                                                   "OPTS",
+                                                   "NOOP",
+                                                   "ABOR",
+                                                   "REST",
+                                                   "AUTH",
+                                                   "PBSZ",
+                                                   "PROT",
+                                                   "SITE",
+                                                   "ALLO",
+                                                   "STAT",
+                                                   "MODE",
+                                                   "STRU",
+                                                   "created",
+                                                   "sent",
+                                                   "deleted",
+                                                   "appended",
+                                                   "closed"};
+  for (std::string_view c : kCommands) {
+    if (method == c) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 FileTypeSet::FileTypeSet(std::string_view dotted_list) {
@@ -269,10 +339,15 @@ ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
         ReadDateHeader(line);
         return ParseResult::kNoLine;
       }
+      // "#Software: Microsoft FTP Service" and the like.
+      if (StartsWith(t, "#Software:") && ContainsNoCase(t, "ftp"))
+        return ParseResult::kEndFileFtpLog;
       if (c0 == '#' || StartsWith(t, "!!") || StartsWith(t, "format")) return ParseResult::kNoLine;
     }
     const FormatTraits& format = TraitsOf(map_.LogFormat);
     if (format.capture_lines && !Contains(t, "accessed url")) return Dropped();
+    if (w3c_fields_ && IsFtpCommand(TrimCtl(map_.Get(line, kColMethod))))
+      return ParseResult::kEndFileFtpLog;
     return ReadDataLine(line, format, info);
   } catch (const std::exception&) {  // a text that could not grow: the line is dropped
     ++failed_line_count_;

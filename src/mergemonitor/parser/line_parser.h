@@ -62,6 +62,7 @@ enum class ParseResult : std::uint8_t {
   kLine,             // the record holds a line for the engine to count
   kEndFileCutShort,  // the prompt answered: end the file, the run is flagged as cut short
   kEndFileOrvix,     // the prompt answered: end the file, "Orvix" goes to the driver's messages
+  kEndFileFtpLog,    // the file is an FTP service's log, not web traffic: none of it is counted
 };
 
 // A set of file types ("gif", "jpg", ...) read once from a dot-separated list (".gif.jpg."),

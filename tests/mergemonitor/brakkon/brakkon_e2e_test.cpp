@@ -249,17 +249,6 @@ namespace {
 
 // Every day log of the installation, one after the other (the folder of the test's log files,
 // "logs", is the day logs' folder as well: folders are matched without case).
-std::string DayLogs(const fs::path& root) {
-  std::string text;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(root / "logs", ec)) {
-    if (!entry.is_regular_file(ec) || entry.path().extension() != ".log") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return text;
-}
-
 // Lines the parser drops are counted per file and reported in the run's output and the day log,
 // in a merge run and in the breakdown test form alike; a clean file reports nothing.
 TEST(BrakkonRun, DroppedLinesAreReportedInTheOutputAndTheDayLog) {

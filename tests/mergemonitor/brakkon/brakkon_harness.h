@@ -225,6 +225,18 @@ class BrakkonRoot {
   fs::path root_;
 };
 
+// The text of every day log of the installation.
+inline std::string DayLogs(const fs::path& root) {
+  std::string text;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root / "logs", ec)) {
+    if (!entry.is_regular_file(ec) || entry.path().extension() != ".log") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return text;
+}
+
 // NCSA combined lines, one second apart from 1 March 2024 plus `first` seconds; a few hundred
 // clients and pages, all status 200, so every line is one hit of the complete log.
 inline void AppendNcsaLines(const fs::path& file, int count, int first = 0) {

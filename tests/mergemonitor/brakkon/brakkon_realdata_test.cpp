@@ -2,9 +2,11 @@
 // per folder, as a user would set them up. The totals were counted in the files by hand (awk):
 //
 //   doc-examples   the ISA Server line (200, 406 bytes, 1 Jan 2001 00:00:16); the Windows Media
-//                  summary is prose around one line without a header and gives nothing.
+//                  summary is prose around one line without a header and gives nothing (said
+//                  in LastError).
 //   iis-samples    the two lines of the native comma log (200; 3,223 and 1,967 bytes sent); the
-//                  W3C file logs no status and the firewall log is no web traffic: not counted.
+//                  W3C file logs no status and the firewall log is no web traffic: not counted
+//                  (said in LastError).
 //   matomo-...     19 requests below 400 (one in each file but 3 in logs_to_tests, 2 in
 //                  iis_custom, 4 in static_ignores and none of the status-less second Incapsula
 //                  line), the 403 of logs_to_tests and the 404 of iis_custom as errors; the
@@ -15,6 +17,7 @@
 //                  than 30 minutes before lines 861 and 1402), of which the second came from
 //                  http://localhost/ by the referrer log; every agent line names Chrome 48.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,8 +54,18 @@ TEST(BrakkonRealData, EveryFolderMergedAsItsLogsHoldIt) {
     SCOPED_TRACE(run == 0 ? "first run" : "second run");
     const RunResult result = r.Run();
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    for (const char* p : {"Docs", "Iis", "Matomo", "Split"})
-      EXPECT_EQ(r.ProfileField(p, "LASTERROR"), "") << p;
+    // A file that yields nothing is said so (the second run reads no line of it again).
+    if (run == 0) {
+      EXPECT_THAT(
+          r.ProfileField("Docs", "LASTERROR"),
+          ::testing::HasSubstr(
+              "No line of wms-ms-wmlog-3.3-summary.txt was counted: 13 of 13 lines dropped"));
+      EXPECT_THAT(r.ProfileField("Iis", "LASTERROR"),
+                  ::testing::HasSubstr("No line of pf040903.log was counted"));
+    } else {
+      for (const char* p : {"Docs", "Iis"}) EXPECT_EQ(r.ProfileField(p, "LASTERROR"), "") << p;
+    }
+    for (const char* p : {"Matomo", "Split"}) EXPECT_EQ(r.ProfileField(p, "LASTERROR"), "") << p;
 
     EXPECT_EQ(r.Hits("Docs"), 1);
     EXPECT_EQ(r.QueryInt("Docs", "SELECT SUM(NKB) FROM Complete"), 406);

@@ -1,0 +1,98 @@
+// brakkon over logs whose counting went wrong on real data: an FTP service's log, a log that
+// begins with a comment line, a file of which no line counts.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "mergemonitor/brakkon/brakkon_harness.h"
+
+namespace orv::merge::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+void Write(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(BrakkonAccuracy, AnFtpServiceLogIsSkippedAndNothingOfItStored) {
+  BrakkonRoot r("ftplog");
+  const fs::path folder = r.LogFolder("site");
+  Write(folder / "u_ex120305.log",
+        "#Software: Microsoft Internet Information Services 7.5\n"
+        "#Version: 1.0\n"
+        "#Date: 2012-03-05 10:00:01\n"
+        "#Fields: date time c-ip cs-username s-ip s-port cs-method cs-uri-stem sc-status "
+        "sc-win32-status sc-substatus x-session x-fullpath\n"
+        "2012-03-05 10:00:01 10.0.0.5 - 10.0.0.1 21 ControlChannelOpened - - 0 0 5f1e -\n"
+        "2012-03-05 10:00:02 10.0.0.5 - 10.0.0.1 21 USER alice 331 0 0 5f1e -\n"
+        "2012-03-05 10:00:03 10.0.0.5 alice 10.0.0.1 21 PASS S3cretPw 230 0 0 5f1e /\n"
+        "2012-03-05 10:00:04 10.0.0.5 alice 10.0.0.1 21 RETR report.pdf 226 0 0 5f1e "
+        "/report.pdf\n"
+        "2012-03-05 10:00:05 10.0.0.5 alice 10.0.0.1 21 QUIT - 221 0 0 5f1e -\n");
+  Write(folder / "msftp.log",
+        "#Software: Microsoft FTP Service\n#Version: 1.0\n#Date: 2003-11-18 10:00:00\n"
+        "#Fields: time c-ip cs-method cs-uri-stem sc-status\n"
+        "10:00:01 10.0.0.6 [1]USER bob 331\n10:00:02 10.0.0.6 [1]PASS Hunter2pw 230\n");
+  r.AddProfile("Ftp", {{"LOGINDIR", (folder / "*.log").string()}});
+
+  for (int run = 0; run < 2; ++run) {  // skipped again, and said again, on the next run
+    SCOPED_TRACE(run);
+    const RunResult result = r.Run();
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_THAT(r.ProfileField("Ftp", "LASTERROR"),
+                HasSubstr("is the log of an FTP service, not of web traffic: the file is skipped"));
+    EXPECT_EQ(r.Hits("Ftp"), 0);
+    EXPECT_EQ(r.QueryInt("Ftp", "SELECT COUNT(*) FROM FilesErr"), 0);
+  }
+  const std::string day_log = DayLogs(r.root());
+  for (const char* name : {"u_ex120305.log", "msftp.log"})
+    EXPECT_THAT(day_log, HasSubstr(std::string(name) + " is the log of an FTP service")) << name;
+  // The passwords are nowhere in the statistics.
+  for (const auto& entry : fs::recursive_directory_iterator(r.root())) {
+    if (!entry.is_regular_file() || entry.path().parent_path() == folder) continue;
+    const std::string text = FileText(entry.path());
+    EXPECT_EQ(text.find("S3cretPw"), std::string::npos) << entry.path();
+    EXPECT_EQ(text.find("Hunter2pw"), std::string::npos) << entry.path();
+  }
+}
+
+TEST(BrakkonAccuracy, ACommentLineFirstAndAFileWithoutCountedLines) {
+  BrakkonRoot r("nolines");
+  const fs::path folder = r.LogFolder("site");
+  Write(folder / "commented.log",
+        "# This is a sample log of the shop\n"
+        "10.0.0.1 - - [01/Mar/2024:10:00:00 +0000] \"GET /a.html HTTP/1.1\" 200 100 \"-\" "
+        "\"Mozilla/5.0\"\n"
+        "10.0.0.2 - - [01/Mar/2024:10:00:01 +0000] \"GET /b.html HTTP/1.1\" 200 200 \"-\" "
+        "\"Mozilla/5.0\"\n");
+  r.AddProfile("Commented", {{"LOGINDIR", (folder / "commented.log").string()}});
+  Write(folder / "bad.log",
+        "10.0.0.1 - - [no date] \"GET /a.html HTTP/1.1\" 200 100 \"-\" \"Mozilla/5.0\"\n"
+        "10.0.0.2 - - [01/Foo/2024:10:00:01 +0000] \"GET /b.html HTTP/1.1\" 200 200 \"-\" "
+        "\"M\"\n");
+  r.AddProfile("Bad", {{"LOGINDIR", (folder / "bad.log").string()}});
+
+  const RunResult result = r.Run();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(r.Hits("Commented"), 2);
+  EXPECT_EQ(r.QueryInt("Commented", "SELECT SUM(NKB) FROM Complete"), 300);
+  EXPECT_EQ(r.ProfileField("Commented", "LASTERROR"), "");
+
+  EXPECT_EQ(r.Hits("Bad"), 0);
+  const std::string said = "No line of bad.log was counted: 2 of 2 lines dropped";
+  EXPECT_THAT(r.ProfileField("Bad", "LASTERROR"), HasSubstr(said));
+  EXPECT_THAT(DayLogs(r.root()), HasSubstr("Bad: " + said));
+}
+
+}  // namespace
+}  // namespace orv::merge::testing
