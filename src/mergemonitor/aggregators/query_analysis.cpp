@@ -4,6 +4,7 @@
 // Query names are matched only at the start of a parameter (after "?" or "&"), so "aq=" never
 // passes for "q=". Absolute referrers may be "http://" or "https://".
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -269,6 +270,11 @@ void TfrmFiles::ParseQueryParameters(FixedText<kParamWidth> (&params)[5],
       first_referrer_part = n < n_parts_ ? n_parts_ - n : 0;
     }
   }
+  // The parts of the request's own query (the landing page's): only their campaign parameters
+  // make a visit paid, never the referrer's (a search engine's own "source=web").
+  std::size_t own_parts = 0;
+  if (const std::string_view own = line.OwnQuery(); !own.empty())
+    own_parts = 1 + static_cast<std::size_t>(std::count(own.begin(), own.end(), '&'));
   // 3. Each part by its name.
   for (std::size_t i = 0; i < n_parts_; ++i) {
     QueryPart& part = parts_[i];
@@ -289,7 +295,8 @@ void TfrmFiles::ParseQueryParameters(FixedText<kParamWidth> (&params)[5],
       }
     }
     if (phrase == kNotSpec && !line.PhraseText.empty()) phrase = line.PhraseText;
-    if (name == "source") {
+    const bool own_part = i < own_parts;
+    if (name == "source" && own_part) {
       std::string source(value);
       if (IsEmptyValue(source) || source.rfind("  ", 0) == 0) source.assign(line.RefDomain.view());
       std::string text = "PPC " + source;
@@ -302,7 +309,7 @@ void TfrmFiles::ParseQueryParameters(FixedText<kParamWidth> (&params)[5],
       }
       if (referer_ != nullptr) referer_->SetPaidSource(line);
       if (search_en_ != nullptr) search_en_->SetPayType(line, "Paid");
-    } else if (name == "ppc overture") {
+    } else if (name == "ppc overture" && own_part) {
       line.TransType.assign("ppc");
       line.CampaignSource.assign("PPC overture");
     } else if (name == "campaign") {
@@ -332,7 +339,7 @@ void TfrmFiles::ParseQueryParameters(FixedText<kParamWidth> (&params)[5],
       line.Cost = ToFixed4(value);
     } else if (name == "revenue") {
       line.Revenue = ToFixed4(value);
-    } else if (name == "gad") {
+    } else if (name == "gad" && own_part) {
       if (line.Referer.find("gad") == std::string::npos) {
         line.TransType.assign("ppc");
         line.CampaignSource.assign("PPC Google adwords");

@@ -10,7 +10,22 @@ namespace orv::agg {
 
 namespace {
 constexpr std::string_view kOnAppend[] = {"COUNTRYCOD", "PAYTYPE"};
+
+// A campaign parameter "source" among the parameters of a query (names without regard to case).
+bool HasSourceParameter(std::string_view query) noexcept {
+  std::size_t pos = 0;
+  while (pos <= query.size()) {
+    std::size_t amp = query.find('&', pos);
+    if (amp == std::string_view::npos) amp = query.size();
+    const std::string_view part = query.substr(pos, amp - pos);
+    if (const std::size_t eq = part.find('=');
+        eq != std::string_view::npos && ascii::EqualsIgnoreCase(part.substr(0, eq), "source"))
+      return true;
+    pos = amp + 1;
+  }
+  return false;
 }
+}  // namespace
 
 std::unique_ptr<Aggregator> TfrmSearchEn::Create(const AggregatorDef& def, const RunContext& ctx) {
   return std::make_unique<TfrmSearchEn>(def, ctx);
@@ -33,8 +48,9 @@ Status TfrmSearchEn::AddLine(TMyInfo& line) {
   Node& n = **node;
   if (inserted) {
     n.extra.country.Set(line.DomainSuffix.view());
-    const bool paid =
-        source.substr(0, 3) == "PPC" || line.QueryParams.find("source=") != std::string::npos;
+    // Paid: a PPC source, or a "source" campaign parameter of the landing page's own query (the
+    // referrer's parameters, such as a search engine's "source=web", never make it paid).
+    const bool paid = source.substr(0, 3) == "PPC" || HasSourceParameter(line.OwnQuery());
     n.extra.pay_type.Set(paid ? "Paid" : "Organic");
   }
   n.hits += line.Hits;

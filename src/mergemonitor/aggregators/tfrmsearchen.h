@@ -1,7 +1,8 @@
 #pragma once
 // TfrmSearchEn: the visits that arrive per day and traffic source (the line's ClientLabel), into
 // table SearchEn. Every source of a day gets an index (SrcEnNdx, written into the line) and a pay
-// type: "Paid" when the source begins with "PPC" or the query holds "source=", else "Organic"
+// type: "Paid" when the source begins with "PPC" or the request's own query has a "source"
+// parameter, else "Organic"
 // (SetPayType changes it). Called for lines that open a visit.
 
 #include <memory>

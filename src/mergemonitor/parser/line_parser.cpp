@@ -864,6 +864,7 @@ void LineParser::ReadQueryParams(const LogLine& line, LineTexts& texts, TMyInfo&
     info.QueryParams += '&';
     info.QueryParams += query_col;
   }
+  info.OwnQueryLength = info.QueryParams.size();
   if (const std::string_view ref_query = After(texts.referer, "?"); !ref_query.empty()) {
     info.QueryParams += '&';
     info.QueryParams += ref_query;

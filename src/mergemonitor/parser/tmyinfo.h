@@ -13,8 +13,10 @@
 //
 // Dates are day-count date-times (orv::dt: days since 30 Dec 1899, fraction = time of day).
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "mergemonitor/parser/fixed_string.h"
 
@@ -49,10 +51,16 @@ class TMyInfo {
   FixedString<8> Cached;       // "Cache", "Reloaded", "Inet" or "Unknown"
   std::string URL;             // path without method, protocol and (unless kept) query
   std::string QueryParams;     // query of the request, the query column and the referrer's query
-  std::string Referer;         // "Unknown" for "-" or empty
-  std::string Host;            // requested host column
-  FixedString<40> AuthUser;    // user column, one blank appended
-  FixedString<100> Agent;      // "Unknown" for "-" or empty
+  // QueryParams up to here is the request's own query (the landing page's); the rest is the
+  // referrer's, whose parameters never make a visit paid.
+  std::size_t OwnQueryLength = 0;
+  std::string_view OwnQuery() const noexcept {
+    return std::string_view(QueryParams).substr(0, std::min(OwnQueryLength, QueryParams.size()));
+  }
+  std::string Referer;       // "Unknown" for "-" or empty
+  std::string Host;          // requested host column
+  FixedString<40> AuthUser;  // user column, one blank appended
+  FixedString<100> Agent;    // "Unknown" for "-" or empty
   // The whole agent when it is longer than Agent holds (empty otherwise): today's agents name
   // their browser after the 100th character, so the recognisers read WholeAgent().
   std::string AgentText;
@@ -125,6 +133,7 @@ inline void TMyInfo::Reset() noexcept {
   Cached.clear();
   URL.clear();
   QueryParams.clear();
+  OwnQueryLength = 0;
   Referer.clear();
   Host.clear();
   AuthUser.clear();

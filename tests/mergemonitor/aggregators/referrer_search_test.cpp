@@ -167,6 +167,30 @@ TEST(SearchStatistics, QueryParametersAgainstTheReferrersPhrase) {
   }
 }
 
+TEST(SearchStatistics, OnlyTheLandingPagesOwnSourceMakesAVisitPaid) {
+  struct Case {
+    const char* name;
+    const char* request;
+    const char* referrer;
+    const char* pay_type;
+  };
+  const Case cases[] = {
+      {"a search engine's own source parameter", "/a.htm",
+       "https://www.google.com/url?sa=t&source=web&rct=j&q=blue+shoes", "Organic"},
+      {"another site's source parameter", "/a.htm", "http://www.example.com/p?source=newsletter",
+       "Organic"},
+      {"a parameter whose name only ends in source", "/a.htm?resource=manual", "-", "Organic"},
+      {"the landing page's source parameter", "/a.htm?source=google",
+       "https://www.google.com/search?q=blue+shoes", "Paid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture f;
+    f.Merge(Ncsa("1.1.1.1", "10:00:00", c.request, 200, c.referrer, kAgent));
+    EXPECT_EQ(f.V("SELECT PAYTYPE FROM SearchEn"), c.pay_type);
+  }
+}
+
 TEST(CampaignValues, FromTheQueryString) {
   EngineFixture f;
   f.Merge(Ncsa("1.1.1.1", "10:00:00", "/landing.htm?campaign=&source=overture", 200, "-", kAgent) +
