@@ -39,7 +39,7 @@ constexpr Rule kRobotRules[] = {
     {"Google-InspectionTool", "Google-InspectionTool", '1', kNone, Version::kMinor, {}},
     {"AdsBot-Google", "AdsBot-Google", '1', kNone, Version::kNoVersion, {}},
     {"Mediapartners-Google", "Mediapartners-Google", '1', kNone, Version::kNoVersion, {}},
-    {"Feedfetcher-Google", "Feedfetcher-Google", '9', kNone, Version::kNoVersion, {}},
+    {"Feedfetcher-Google", "Feedfetcher-Google", '1', kNone, Version::kNoVersion, {}},
     {"Googlebot", "Googlebot", '1', kNone, Version::kMinor, {}},
     {"BingPreview", "BingPreview", '1', kNone, Version::kMinor, {}},
     {"bingbot", "bingbot", '1', kNone, Version::kMinor, {}},
@@ -100,6 +100,15 @@ constexpr Rule kRobotRules[] = {
     {"NetMechanic", "NetMechanic", '1', kNone, Version::kMinor, {}},
     {"InternetSeer", "InternetSeer", '1', kNone, Version::kNoVersion, {}},
     {"infospider", "infospider", '1', kNone, Version::kNoVersion, {}},
+    // --- scanners that name themselves: robots, not browsers -------------------------------
+    {"ZmEu", "ZmEu", '1', kNone, Version::kNoVersion, {}},
+    {"masscan", "masscan", '1', kNone, Version::kMinor, {}},
+    {"zgrab", "zgrab", '1', kNone, Version::kMinor, {}},
+    {"Nmap Scripting Engine", "Nmap", '1', kNone, Version::kNoVersion, {}},
+    {"sqlmap", "sqlmap", '1', kNone, Version::kMinor, {}},
+    {"Nikto", "Nikto", '1', kNone, Version::kMinor, {}},
+    {"CensysInspect", "CensysInspect", '1', kNone, Version::kMinor, {}},
+    {"Morfeus", "Morfeus", '1', kNone, Version::kNoVersion, {}},
     // --- tools: download managers, offline browsers, libraries, feed readers ----------------
     {"curl/", "curl", '6', kNone, Version::kMinor, {}},
     {"Wget/", "Wget", '6', kNone, Version::kMinor, {}},
@@ -118,11 +127,11 @@ constexpr Rule kRobotRules[] = {
     {"libwww-perl", "libwww-perl", '6', kNone, Version::kMinor, {}},
     {"Apache-HttpClient", "Apache-HttpClient", '6', kNone, Version::kMinor, {}},
     {"Java/", "Java", '6', kNone, Version::kMinor, {}},
-    {"W3C_Validator", "W3C_Validator", '9', kNone, Version::kMinor, {}},
-    {"W3C-checklink", "W3C-checklink", '9', kNone, Version::kMinor, {}},
-    {"Feedly", "Feedly", '9', kNone, Version::kMinor, {}},
-    {"NewsGator", "NewsGator", '9', kNone, Version::kMinor, {}},
-    {"HeadlessChrome", "HeadlessChrome", '9', kModern, Version::kMajor, {}},
+    {"W3C_Validator", "W3C_Validator", '1', kNone, Version::kMinor, {}},
+    {"W3C-checklink", "W3C-checklink", '1', kNone, Version::kMinor, {}},
+    {"Feedly", "Feedly", '1', kNone, Version::kMinor, {}},
+    {"NewsGator", "NewsGator", '1', kNone, Version::kMinor, {}},
+    {"HeadlessChrome", "HeadlessChrome", '1', kModern, Version::kMajor, {}},
 };
 
 constexpr Rule kBrowserRules[] = {
@@ -176,8 +185,8 @@ constexpr Rule kBrowserRules[] = {
     {"Netscape ", "Netscape", '3', kClassic, Version::kMinor, {}},
     {"netscape", "Netscape", '3', kClassic, Version::kMinor, {}},
     {"Navigator/", "Netscape", '3', kClassic, Version::kMinor, {}},
-    {"WAP", "WAP", '4', kNone, Version::kNoVersion, {}},
-    {"UP.Browser", "WAP", '4', kNone, Version::kNoVersion, {}},
+    {"WAP", "WAP", '9', kNone, Version::kNoVersion, {}},
+    {"UP.Browser", "WAP", '9', kNone, Version::kNoVersion, {}},
 };
 
 // The version after `at` in `agent`: optional "/", " " or "+", then digits and dots; `parts`
@@ -198,6 +207,12 @@ std::string_view VersionAfter(std::string_view agent, std::size_t at, Version pa
   std::string_view v = agent.substr(start, i - start);
   while (!v.empty() && v.back() == '.') v.remove_suffix(1);
   return v;
+}
+
+bool IsWapAgent(std::string_view agent) {
+  for (std::string_view sign : {"WAP", "UP.Browser", "UP.Link", "Openwave", "Profile/MIDP"})
+    if (agent.find(sign) != std::string_view::npos) return true;
+  return false;
 }
 
 bool IsMobileAgent(std::string_view agent) {
@@ -229,7 +244,12 @@ std::string_view FirstWord(std::string_view agent) {
   return ascii::Trim(agent.substr(0, end));
 }
 
-// The robot's name: the word that holds "bot", "spider" or "crawl", else the agent's first word.
+// The words of robots that no rule names (the one list of them: the client's spider flag uses it
+// through IsSpiderAgent). "bot" counts as a sign only as the end of a word.
+constexpr std::string_view kRobotWords[] = {"spider",  "crawl",   "slurp",        "robot",
+                                            "scooter", "inktomi", "internetseer", "marvin"};
+
+// The robot's name: the word that holds "bot" or a robot word, else the agent's first word.
 std::string_view RobotName(std::string_view agent) {
   std::size_t pos = 0;
   while (pos < agent.size()) {
@@ -237,7 +257,8 @@ std::string_view RobotName(std::string_view agent) {
     std::string_view word =
         agent.substr(pos, end == std::string_view::npos ? agent.npos : end - pos);
     const std::string_view name = word.substr(0, word.find('/'));
-    for (std::string_view sign : {"bot", "spider", "crawl"})
+    if (!name.empty() && ascii::FindIgnoreCase(name, "bot") != std::string_view::npos) return name;
+    for (std::string_view sign : kRobotWords)
       if (ascii::FindIgnoreCase(name, sign) != std::string_view::npos && !name.empty()) return name;
     if (end == std::string_view::npos) break;
     pos = end + 1;
@@ -273,6 +294,9 @@ bool ApplyRules(std::span<const Rule> rules, std::string_view a, BrowserInfo* in
         name = "Mobile Safari";
       if (name != r.short_name || name == "Edge" || name == "Opera") type = '4';
     }
+    // Phones of the WAP age (a WAP browser, or the Java profile of a feature phone) are WAP
+    // devices, whoever made them.
+    if ((type == '3' || type == '4') && IsWapAgent(a)) type = '9';
     Caps caps = r.caps;
     // Internet Explorer 1 and 2 had none of the capabilities.
     if (name == "MSIE" && !version.empty() && (version.size() == 1 || version[1] == '.') &&
@@ -286,7 +310,9 @@ bool ApplyRules(std::span<const Rule> rules, std::string_view a, BrowserInfo* in
 
 // Signs a robot shows even when no rule names it.
 bool LooksLikeRobot(std::string_view agent) {
-  for (std::string_view sign : {"bot/", "bot;", "bot)", "spider", "crawler", "+http", "slurp"})
+  for (std::string_view sign : {"bot/", "bot;", "bot)", "+http"})
+    if (ascii::FindIgnoreCase(agent, sign) != std::string_view::npos) return true;
+  for (std::string_view sign : kRobotWords)
     if (ascii::FindIgnoreCase(agent, sign) != std::string_view::npos) return true;
   return agent.size() >= 3 && ascii::EndsWithIgnoreCase(agent, "bot");
 }
@@ -330,6 +356,12 @@ void RecogniseBrowser(std::string_view agent, BrowserInfo* info) {
   const std::string_view word = FirstWord(a);
   Fill(info, word.empty() ? std::string_view("Unknown") : word,
        VersionAfter(a, word.size(), Version::kMinor), '3', kNone);
+}
+
+bool IsSpiderAgent(std::string_view agent) {
+  BrowserInfo info;
+  RecogniseBrowser(agent, &info);
+  return info.type == '1';
 }
 
 }  // namespace orv::agg

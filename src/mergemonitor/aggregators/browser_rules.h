@@ -3,9 +3,9 @@
 // names of the browser-type list: "Chrome", "MSIE", "Googlebot", ...), five capability flags and
 // a type digit.
 //
-// Type digits: "1" spider or robot, "3" browser (the default), "4" mobile browser, "5" text
-// browser, "6" download manager or HTTP library, "7" offline browser, "9" feed reader,
-// validator or headless browser.
+// Type digits: "1" spider, robot, scanner, feed fetcher, validator or headless browser, "3" browser
+// (the default), "4" mobile browser, "5" text browser, "6" download manager or HTTP library, "7"
+// offline browser, "9" WAP device (a WAP browser or a feature phone's Java profile).
 //
 // The rules are a table tried in order; the first whose token occurs in the agent decides.
 // Robots come first (many announce themselves inside a browser's agent), then the browsers
@@ -34,5 +34,9 @@ struct BrowserInfo {
 
 // Fills *info for `agent` (the texts are assigned, their storage reused).
 void RecogniseBrowser(std::string_view agent, BrowserInfo* info);
+
+// True when RecogniseBrowser gives the agent the spider type "1": a robot or scanner of the table,
+// or an agent with a robot sign.
+bool IsSpiderAgent(std::string_view agent);
 
 }  // namespace orv::agg

@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/agg_text.h"
+#include "mergemonitor/aggregators/spider_test.h"
 #include "mergemonitor/parser/tmyinfo.h"
 
 namespace orv::agg {
@@ -14,7 +15,8 @@ const std::string kFindMaster =
     "SELECT rowid FROM \"IPMain\" WHERE \"IP\" = ?1 COLLATE NOCASE AND \"_DELETED\" = 0 "
     "ORDER BY rowid LIMIT 1";
 const std::string kAppendMaster =
-    "INSERT INTO \"IPMain\" (\"IP\", \"IPRESOLVED\", \"COUNTRYCOD\") VALUES (?1, ?2, ?3)";
+    "INSERT INTO \"IPMain\" (\"IP\", \"IPRESOLVED\", \"COUNTRYCOD\", \"SPIDER\") "
+    "VALUES (?1, ?2, ?3, ?4)";
 
 constexpr int kDirectAppendTries = 3;
 
@@ -36,7 +38,7 @@ Status TfrmErrors::Take(Call call, TMyInfo& line) {
   return Status::Ok();
 }
 
-Status TfrmErrors::EnsureClientMaster(std::string_view client) {
+Status TfrmErrors::EnsureClientMaster(const TMyInfo& line, std::string_view client) {
   KeyBuilder kb;
   kb.Add(client, kClientWidth);
   bool inserted = false;
@@ -66,9 +68,10 @@ Status TfrmErrors::EnsureClientMaster(std::string_view client) {
     resolved.append(client.data(), client.size());
     country = "Unknown";
   }
-  const FlushValue values[] = {FlushValue::Text(CutAt(client, kClientWidth)),
-                               FlushValue::Text(CutAt(resolved, 50)),
-                               FlushValue::Text(CutAt(country, 8))};
+  const FlushValue values[] = {
+      FlushValue::Text(CutAt(client, kClientWidth)), FlushValue::Text(CutAt(resolved, 50)),
+      FlushValue::Text(CutAt(country, 8)),
+      FlushValue::Int(IsSpiderClient(line, client, *ctx_.settings) ? 1 : 0)};
   // A resolved name that begins with a blank keeps it: the value is bound as it is.
   return ExecBound(*ctx_.stats, kAppendMaster, values);
 }
@@ -94,7 +97,7 @@ Status TfrmErrors::EnsureWriter() {
 
 Status TfrmErrors::AddLine(TMyInfo& line) {
   const std::string_view client = CutAt(ascii::Trim(line.IP.view()), kClientWidth);
-  ORV_RETURN_IF_ERROR(EnsureClientMaster(client));
+  ORV_RETURN_IF_ERROR(EnsureClientMaster(line, client));
   ORV_RETURN_IF_ERROR(EnsureWriter());
   const DayText day(line.DDateTime);
   char status_text[16];

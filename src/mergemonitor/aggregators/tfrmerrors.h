@@ -47,7 +47,7 @@ class TfrmErrors final : public Aggregator {
   };
 
   // The client's IPMain record, appended when missing.
-  Status EnsureClientMaster(std::string_view client);
+  Status EnsureClientMaster(const TMyInfo& line, std::string_view client);
   Status EnsureWriter();
 
   const AggregatorDef& def_;

@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/aggregators/client_directory.h"
+#include "mergemonitor/aggregators/spider_test.h"
 #include "mergemonitor/aggregators/tfrmcomplete.h"
 #include "mergemonitor/aggregators/tfrmipclients.h"
 #include "mergemonitor/parser/tmyinfo.h"
@@ -23,17 +24,15 @@ namespace {
 
 std::int64_t GapMs(double a, double b) { return std::llabs(std::llround((a - b) * 86400000.0)); }
 
-constexpr std::string_view kSpiderWords[] = {"spider",       "scooter",    "robot",
-                                             "googlebot",    "inktomi",    "crawl",
-                                             "internetseer", "infospider", "marvin"};
-
 const std::string kFindMaster =
-    "SELECT rowid, \"FIRSTVISIT\", \"PREVVISIT\", \"COUNTRYCOD\", \"REGIONCODE\" FROM \"IPMain\" "
+    "SELECT rowid, \"FIRSTVISIT\", \"PREVVISIT\", \"COUNTRYCOD\", \"REGIONCODE\", \"SPIDER\" "
+    "FROM \"IPMain\" "
     "WHERE \"IP\" = ?1 COLLATE NOCASE AND \"_DELETED\" = 0 ORDER BY rowid LIMIT 1";
 const std::string kAppendMaster =
     "INSERT INTO \"IPMain\" (\"IP\", \"BROWSHORT\", \"IPRESOLVED\", \"RESOLVED\", \"COUNTRYCOD\", "
     "\"REGIONCODE\", \"SPIDER\", \"FIRSTVISIT\", \"PREVVISIT\") "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+const std::string kFlagSpider = "UPDATE \"IPMain\" SET \"SPIDER\" = 1 WHERE rowid = ?1";
 const std::string kUpdateVisits =
     "UPDATE \"IPMain\" SET \"FIRSTVISIT\" = ?1, \"PREVVISIT\" = ?2 WHERE rowid = ?3";
 
@@ -85,26 +84,7 @@ std::string_view TfrmIP::DayKeyOf(int day, std::string_view client, KeyBuilder& 
 }
 
 bool TfrmIP::IsSpider(const TMyInfo& line, std::string_view client) const {
-  const std::string_view brow = ascii::Trim(line.BrowserName.view());
-  if (!brow.empty()) {
-    const std::string& names = ctx_.settings->spider_names;
-    for (std::size_t pos = names.find('['); pos != std::string::npos;
-         pos = names.find('[', pos + 1)) {
-      const std::size_t end = pos + 1 + brow.size();
-      if (end < names.size() && names[end] == ']' &&
-          names.compare(pos + 1, brow.size(), brow.data(), brow.size()) == 0)
-        return true;
-    }
-  }
-  const std::string_view agent = line.WholeAgent();
-  for (std::string_view w : kSpiderWords)
-    if (ascii::FindIgnoreCase(agent, w) != std::string_view::npos) return true;
-  const std::string_view url = line.URL;
-  if (url.find("robots.txt") != std::string_view::npos) return true;
-  if (url.find("pad") != std::string_view::npos && url.find(".xml") != std::string_view::npos)
-    return true;
-  return !ctx_.settings->spider_address.empty() &&
-         ascii::Trim(ctx_.settings->spider_address) == client;
+  return IsSpiderClient(line, client, *ctx_.settings);
 }
 
 std::string TfrmIP::CountryOf(const TMyInfo& line, std::string_view address) {
@@ -182,6 +162,12 @@ Status TfrmIP::ResolveClient(TMyInfo& line, std::string_view client, double time
       return Status::Ok();
     }
     n.ipmain_rowid = row.ints[0];
+    // The record may have been made by another statistic (the errors of a crawler whose first
+    // request failed) or an earlier run: the spider test applies to it all the same.
+    if (row.ints[5] == 0 && IsSpider(line, client)) {
+      const FlushValue id[] = {FlushValue::Int(n.ipmain_rowid)};
+      ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kFlagSpider, id));
+    }
     n.first_visit = row.numbers[1];
     n.prev_visit = row.numbers[2];
     const std::string_view country = ascii::Trim(row.texts[3]);

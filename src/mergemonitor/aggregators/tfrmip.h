@@ -49,9 +49,7 @@ class TfrmIP final : public Aggregator {
   // The visit start kept for the client on the line's day; 0 when there is none.
   double GetDateTime(std::string_view client, const TMyInfo& line) const;
 
-  // True when the line's client counts as a spider: its browser short name is in the spider list
-  // ("[name]"), its agent holds a robot word ("spider", "crawl", "googlebot", ...), it asks for
-  // "robots.txt" or for a path with both "pad" and ".xml", or it is the fixed spider address.
+  // True when the line's client counts as a spider (IsSpiderClient of spider_test.h).
   bool IsSpider(const TMyInfo& line, std::string_view client) const;
 
  private:

@@ -31,6 +31,11 @@ constexpr PlatformRule kRules[] = {
     {{"iphone", ""}, "ipad", "iOS"},
     {{"ipod", ""}, {}, "iOS"},
     {{"; cros ", ""}, ";+cros+", "Chrome OS"},
+    // The rules below name the "+" forms; agents written with blanks mean the same systems.
+    {{"windows nt 5.0", ""}, {}, "Windows 2000"},
+    {{"windows nt 5.2", ""}, {}, "Windows 2003"},
+    {{"windows nt 5.1", ""}, {}, "Windows XP"},
+    {{"windows 98", "win 9x 4."}, {}, "Windows ME"},
     // The rule table of the platform statistics, in its order.
     {{"windows+nt+5.0", ""}, {}, "Windows 2000"},
     {{"windows+nt+5.2", ""}, {}, "Windows 2003"},
@@ -39,9 +44,12 @@ constexpr PlatformRule kRules[] = {
     {{"windows+2000", ""}, {}, "Windows 2000"},
     {{"windows+98", "win+9x+4."}, {}, "Windows ME"},
     {{"windows ce", ""}, {}, "Windows CE"},
-    {{"win", "16"}, {}, "Windows 3.x"},
-    {{"win", "95"}, {}, "Windows 95"},
-    {{"win", "98"}, {}, "Windows 98"},
+    // The number follows "win" itself: "Chrome/16" or "Safari/537.95" is no Windows version.
+    {{"win16", ""}, "windows 3.1", "Windows 3.x"},
+    {{"win95", ""}, "windows 95", "Windows 95"},
+    {{"windows+95", ""}, {}, "Windows 95"},
+    {{"win98", ""}, "windows 98", "Windows 98"},
+    {{"windows+98", ""}, {}, "Windows 98"},
     {{"winnt", ""}, {}, "Windows NT"},
     {{"win", "nt 5"}, {}, "Windows 2000"},
     {{"win", "nt"}, {}, "Windows NT"},
@@ -59,8 +67,15 @@ constexpr PlatformRule kRules[] = {
     {{"palmos", ""}, {}, "PalmOS"},
 };
 
+// A text beginning "win" is found only at the start of a word ("darwin" is no Windows).
 bool Holds(std::string_view lower_agent, std::string_view text) noexcept {
-  return text.empty() || lower_agent.find(text) != std::string_view::npos;
+  if (text.empty()) return true;
+  const bool word_start = text.substr(0, 3) == "win";
+  for (std::size_t at = lower_agent.find(text); at != std::string_view::npos;
+       at = lower_agent.find(text, at + 1)) {
+    if (!word_start || at == 0 || !ascii::IsAlpha(lower_agent[at - 1])) return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "mergemonitor/aggregators/browser_rules.h"
 #include "mergemonitor/aggregators/engine_fixture.h"
+#include "mergemonitor/aggregators/tfrmplatform.h"
 
 namespace orv::merge::testing {
 namespace {
@@ -72,7 +73,7 @@ TEST(BrowserRecogniser, CurrentAndOldBrowsersAndRobots) {
       {"Mozilla/4.0 (compatible; MSIE 4.01; Windows CE; PPC; 240x320)", "MSIE 4.01", "MSIE",
        "11111", '3'},
       {"Nokia6230/2.0 (04.44) Profile/MIDP-2.0 Configuration/CLDC-1.1", "Nokia", "Nokia", "00000",
-       '4'},
+       '9'},  // a WAP device
       // Robots and tools.
       {"Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)", "Googlebot 2.1",
        "Googlebot", "00000", '1'},
@@ -110,6 +111,105 @@ TEST(BrowserRecogniser, CurrentAndOldBrowsersAndRobots) {
     EXPECT_EQ(flags, c.flags);
     EXPECT_EQ(info.type, c.type);
   }
+}
+
+// Agent text to browser family, type, platform and spider flag at once: the recogniser's spider
+// type and the client's spider flag agree. Real agents of ../shared/realdata among them.
+TEST(AgentTable, BrowserTypePlatformAndSpiderAgree) {
+  struct Case {
+    const char* agent;
+    const char* short_name;
+    char type;
+    const char* platform;
+  };
+  const Case cases[] = {
+      // From the real logs.
+      {"Mozilla/4.0+(compatible;+MSIE+7.0;+Windows+NT+5.1;+Trident/4.0;+.NET+CLR+1.1.4322)", "MSIE",
+       '3', "Windows XP"},
+      {"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/535.11 (KHTML, like Gecko) "
+       "Chrome/17.0.963.56 Safari/535.11",
+       "Chrome", '3', "Linux"},
+      {"Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.17 (KHTML, like Gecko) "
+       "Chrome/24.0.1312.57 Safari/537.17",
+       "Chrome", '3', "Windows 7"},
+      {"Mozilla/5.0 (Linux; Android 4.4.4; SM-G900V Build/KTU84P) AppleWebKit/537.36 (KHTML, like "
+       "Gecko) Chrome/39.0.2171.59 Mobile Safari/537.36",
+       "Chrome Mobile", '4', "Android"},
+      {"Mozilla/5.0 (Macintosh; Intel Mac OS X 10_10_1) AppleWebKit/537.36 (KHTML, like Gecko) "
+       "Chrome/41.0.2227.1 Safari/537.36",
+       "Chrome", '3', "Macintosh"},
+      // Windows written with blanks, and numbers that are no Windows version.
+      {"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)", "MSIE", '3', "Windows XP"},
+      {"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.2)", "MSIE", '3', "Windows 2003"},
+      {"Mozilla/4.0 (compatible; MSIE 5.5; Windows 98; Win 9x 4.90)", "MSIE", '3', "Windows ME"},
+      {"Mozilla/5.0 (X11; Linux i686) AppleWebKit/535.7 (KHTML, like Gecko) Chrome/16.0.912.63 "
+       "Safari/535.7",
+       "Chrome", '3', "Linux"},
+      {"MobileSafari/604.1 CFNetwork/978.0.7 Darwin/18.6.0", "Mobile Safari", '4', "Unknown"},
+      {"Podcasts/1650.20 CFNetwork/1333.0.4 Darwin/21.5.95", "Podcasts", '3', "Unknown"},
+      {"Mozilla/5.0 (Intel) Darwin/16.7.0 Safari/603.3.8", "Safari", '3', "Unknown"},
+      // Today's systems.
+      {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+       "Chrome/131.0.0.0 Safari/537.36",
+       "Chrome", '3', "Windows 10/11"},
+      {"Mozilla/5.0 (iPhone; CPU iPhone OS 18_1 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like "
+       "Gecko) Version/18.1 Mobile/15E148 Safari/604.1",
+       "Mobile Safari", '4', "iOS"},
+      {"Mozilla/5.0 (X11; Ubuntu; Linux x86_64; rv:133.0) Gecko/20100101 Firefox/133.0", "Firefox",
+       '3', "Linux"},
+      // WAP devices.
+      {"Nokia6230/2.0 (04.44) Profile/MIDP-2.0 Configuration/CLDC-1.1", "Nokia", '9', "Unknown"},
+      {"SAMSUNG-SGH-E250/1.0 Profile/MIDP-2.0 Configuration/CLDC-1.1 UP.Browser/6.2.3.3.c.1.101 "
+       "(GUI) MMP/2.0",
+       "WAP", '9', "Unknown"},
+      // Crawlers, feed fetchers, validators and scanners are not browsers.
+      {"Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)", "Googlebot", '1',
+       "Unknown"},
+      {"Mozilla/5.0 (compatible; bingbot/2.0; +http://www.bing.com/bingbot.htm)", "bingbot", '1',
+       "Unknown"},
+      {"Mozilla/5.0 AppleWebKit/537.36 (KHTML, like Gecko; compatible; GPTBot/1.2; "
+       "+https://openai.com/gptbot)",
+       "GPTBot", '1', "Unknown"},
+      {"Feedfetcher-Google; (+http://www.google.com/feedfetcher.html)", "Feedfetcher-Google", '1',
+       "Unknown"},
+      {"W3C_Validator/1.3 http://validator.w3.org/services", "W3C_Validator", '1', "Unknown"},
+      {"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+       "HeadlessChrome/120.0.0.0 Safari/537.36",
+       "HeadlessChrome", '1', "Linux"},
+      {"ZmEu", "ZmEu", '1', "Unknown"},
+      {"masscan/1.3 (https://github.com/robertdavidgraham/masscan)", "masscan", '1', "Unknown"},
+      {"Mozilla/5.0 zgrab/0.x", "zgrab", '1', "Unknown"},
+      {"Mozilla/5.00 (Nikto/2.1.6) (Evasions:None) (Test:Port Check)", "Nikto", '1', "Unknown"},
+      {"Mozilla/5.0 (compatible; InternetSeer.com)", "InternetSeer", '1', "Unknown"},
+      {"Mozilla/4.0 (compatible; Marvin v0.3; MedHunt)", "Marvin", '1', "Unknown"},
+  };
+  agg::BrowserInfo info;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.agent);
+    agg::RecogniseBrowser(c.agent, &info);
+    EXPECT_EQ(info.short_name, c.short_name);
+    EXPECT_EQ(info.type, c.type);
+    EXPECT_EQ(agg::TfrmPlatform::IdentifyPlatform(c.agent), c.platform);
+    EXPECT_EQ(agg::IsSpiderAgent(c.agent), c.type == '1');
+  }
+}
+
+// A crawler whose first request of the day failed is a spider all the same, and so is one whose
+// record an earlier statistic made without the sign that its later request shows.
+TEST(SpiderFlag, AppliesHoweverTheClientRecordWasMade) {
+  const std::string crawler =
+      "Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)";
+  const std::string plain = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Chrome/120.0";
+  EngineFixture f;
+  f.Merge(Ncsa("1.1.1.1", "10:00:00", "/robots.txt", 404, "-", crawler) +
+          Ncsa("1.1.1.1", "10:00:05", "/a.htm", 200, "-", crawler) +
+          Ncsa("2.2.2.2", "10:01:00", "/missing.htm", 404, "-", crawler) +
+          Ncsa("3.3.3.3", "10:02:00", "/gone.htm", 404, "-", plain) +
+          Ncsa("3.3.3.3", "10:02:30", "/robots.txt", 200, "-", plain) +
+          Ncsa("4.4.4.4", "10:03:00", "/missing.htm", 404, "-", plain) +
+          Ncsa("4.4.4.4", "10:03:10", "/a.htm", 200, "-", plain));
+  EXPECT_EQ(f.Q("SELECT IP, SPIDER FROM IPMain ORDER BY IP"),
+            (Rows{{"1.1.1.1", "1"}, {"2.2.2.2", "1"}, {"3.3.3.3", "1"}, {"4.4.4.4", "0"}}));
 }
 
 TEST(BrowserStatistics, VisitsPerBrowserAndDayWithFlagsOfTheFirstVisit) {

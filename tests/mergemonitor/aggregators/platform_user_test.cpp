@@ -27,7 +27,7 @@ TEST(PlatformRules, NamesTheSystemOfAnAgent) {
       {"Mozilla/4.0 (compatible; MSIE 4.0; Windows 95)", "Windows 95"},
       {"Mozilla/4.0 (compatible; MSIE 5.0; Windows 98)", "Windows 98"},
       {"Mozilla/4.0 (compatible; MSIE 5.0; WinNT)", "Windows NT"},
-      {"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)", "Windows 2000"},  // blanks: rule 12
+      {"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)", "Windows XP"},  // with blanks too
       {"Mozilla/4.0 (compatible; MSIE 5.0; Windows NT 5.0)", "Windows 2000"},
       {"Mozilla/4.0 (compatible; MSIE 4.0; Windows NT)", "Windows NT"},
       {"Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0", "Linux"},
