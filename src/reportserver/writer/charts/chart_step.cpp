@@ -1,12 +1,12 @@
 #include "reportserver/writer/charts/chart_step.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "base/ascii.h"
 #include "reportserver/writer/charts/activity_chart.h"
 #include "reportserver/writer/charts/activity_table.h"
 #include "reportserver/writer/report_texts.h"
+#include "reportserver/writer/tables/page_writer/reporter_table_host.h"
 
 namespace orv::writer::charts {
 
@@ -56,24 +56,6 @@ std::string WriterChartTexts::StreamingCaption(std::string_view heads) const {
   return const_cast<TfrmReporter&>(writer_).StreamingCaption(heads);
 }
 std::string WriterChartTexts::WatchName(int n) const { return "Watch " + std::to_string(n); }
-
-std::string BandwidthText(double kb, std::string_view unit_word) {
-  const double mb = kb / 1000 / 1024;
-  char digits[64];
-  std::snprintf(digits, sizeof digits, "%.2f", std::fabs(mb));
-  std::string whole(digits, std::string_view(digits).find('.'));
-  std::string grouped;
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) grouped.push_back(',');
-    grouped.push_back(whole[i]);
-  }
-  return (mb < 0 ? "-" : "") + grouped +
-         std::string(std::string_view(digits).substr(whole.size())) + " " + std::string(unit_word);
-}
-
-std::string WriterTableHost::BandwidthText(double kb) {
-  return charts::BandwidthText(kb, writer_.Word("FinBandMB"));
-}
 
 ChartSettings SettingsOf(TfrmReporter& writer, std::string_view key) {
   ChartSettings s;
@@ -181,7 +163,7 @@ ChartImages WriterChartStep::WriteSummaryCharts(TfrmReporter& writer, std::strin
 }
 
 void ActivityTableWriter::WriteTable(TfrmReporter& writer, const TableArgs& args) {
-  WriterTableHost host(writer);
+  report::tables::ReporterTableHost host(writer);
   WriterChartTexts texts(writer);
   const report::ResultRows empty;
   const report::ResultRows& rows = writer.Results().IsOpen() ? writer.Results().Rows() : empty;

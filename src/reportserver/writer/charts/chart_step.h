@@ -1,8 +1,8 @@
 #pragma once
 // The chart step and the time tables plugged into the page writer (TfrmReporter): the writer's
-// state turned into the chart settings, its language texts into the chart texts, and its page
-// operations into the table host, so the fillers, the activity table and the summary statistics
-// page run on a real report page.
+// state turned into the chart settings and its language texts into the chart texts (its page
+// operations reach the tables through the report tables' host), so the fillers, the activity
+// table and the summary statistics page run on a real report page.
 //
 // InstallChartSeams puts them into a writer's seams: the chart step, the activity table (the
 // time-activity reports and the watch groups) and the summary statistics page.
@@ -14,7 +14,6 @@
 #include "reportserver/writer/chart_images.h"
 #include "reportserver/writer/charts/report_charts.h"
 #include "reportserver/writer/table_kinds.h"
-#include "reportserver/writer/tables/table_host.h"
 #include "reportserver/writer/tfrmreporter.h"
 
 namespace orv::writer::charts {
@@ -33,31 +32,6 @@ class WriterChartTexts final : public ChartTexts {
  private:
   const TfrmReporter& writer_;
 };
-
-// The page operations of the writer as the report tables ask for them.
-class WriterTableHost final : public report::tables::TableHost {
- public:
-  explicit WriterTableHost(TfrmReporter& writer) : writer_(writer) {}
-  void WritePageLine(std::string_view markup) override { writer_.WritePageLine(markup); }
-  void WritePreShadow(std::string_view attributes, std::string_view title) override {
-    writer_.WritePreShadow(attributes, title);
-  }
-  void WritePostShadow() override { writer_.WritePostShadow(); }
-  bool IsWordFormat() const override { return writer_.IsWordFormat(); }
-  std::string LangText(std::string_view key) override { return writer_.Word(key); }
-  std::string HeadingText(std::string_view name) override { return writer_.TranslateCaption(name); }
-  std::string GlossaryText(std::string_view name) override { return writer_.GlossaryText(name); }
-  std::string BandwidthText(double kb) override;
-  std::string RowColorAttr(int n) override { return writer_.RowColorAttr(n); }
-  std::string RowColor(int n) override { return writer_.RowColor(n); }
-
- private:
-  TfrmReporter& writer_;
-};
-
-// The bandwidth text of a KB value: value / 1000 / 1024 as "#,##0.00", a blank and the
-// language word "FinBandMB".
-std::string BandwidthText(double kb, std::string_view unit_word);
 
 // The chart settings of the page the writer is writing for report `key`.
 ChartSettings SettingsOf(TfrmReporter& writer, std::string_view key);

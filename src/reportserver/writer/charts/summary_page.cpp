@@ -7,6 +7,7 @@
 #include "reportserver/writer/charts/activity_table.h"
 #include "reportserver/writer/charts/chart_step.h"
 #include "reportserver/writer/report_texts.h"
+#include "reportserver/writer/tables/page_writer/reporter_table_host.h"
 #include "shared/html/html_out.h"
 
 namespace orv::writer::charts {
@@ -172,7 +173,7 @@ void SummaryStatisticsWriter::WriteTable(TfrmReporter& w, const TableArgs& args)
   t.LabelValueRow("UniqueVisitorsPerDay", AverageText(total_days, static_cast<double>(g.unique)));
   t.LabelValueRow("AvgVisitsPerVisitor", engine->GeneralRatio());
   t.RowEnd();
-  WriterTableHost host(w);
+  report::tables::ReporterTableHost host(w);
   t.SectionRow(2, "Bandwidth");
   t.LabelValueRow("Data transferred", host.BandwidthText(static_cast<double>(g.kb)));
   t.LabelValueRow("AvgDataPerDay",
