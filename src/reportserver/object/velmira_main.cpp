@@ -4,6 +4,8 @@
 #include <iostream>
 #include <string>
 
+#include "base/ascii.h"
+#include "objects/image/tmypngobject.h"
 #include "platform/cli/command_line.h"
 #include "platform/cli/nearest_names.h"
 #include "platform/paths/paths.h"
@@ -33,6 +35,30 @@ constexpr orv::cli::Program kProgram{
         "2 a wrong call (an unknown method, a malformed or host-owned argument).",
 };
 
+// The image object's GetPNG: the bytes of the chart (or of the blank image) on standard output.
+int GetPng(const orv::cli::Arguments& args) {
+  std::string filename;
+  for (auto it = args.operands().begin() + 1; it != args.operands().end(); ++it) {
+    const std::size_t eq = it->find('=');
+    if (eq == std::string::npos || !orv::ascii::EqualsIgnoreCase(it->substr(0, eq), "Filename"))
+      return orv::cli::UsageError(kProgram, "GetPNG takes Filename=NAME only: " + *it, std::cerr);
+    filename = it->substr(eq + 1);
+  }
+  auto registry = orv::reg::SqliteRegistry::OpenAtRoot(orv::paths::InstallRoot());
+  if (!registry.ok()) {
+    std::cerr << "velmira: " << registry.status().message() << "\n";
+    return 1;
+  }
+  orv::objects::TMyPNGObject image(**registry);
+  orv::objects::StreamSink out(std::cout);
+  const orv::Status served = image.GetPNG(filename, out);
+  if (!served.ok()) {
+    std::cerr << "velmira: " << served.message() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,10 +69,12 @@ int main(int argc, char** argv) {
     for (const orv::object::MethodInfo& m : orv::object::MethodTable())
       std::cout << m.name << "(" << m.params << ")" << (m.built ? "" : "  [not available yet]")
                 << "\n";
+    std::cout << "GetPNG(Filename)  [the image object: writes the chart's bytes]\n";
     return 0;
   }
   if (args.operands().empty()) return orv::cli::UsageError(kProgram, "name a method", std::cerr);
   const std::string& method = args.operands().front();
+  if (orv::ascii::EqualsIgnoreCase(method, "GetPNG")) return GetPng(args);
   if (orv::object::FindMethod(method) == nullptr) {
     std::vector<std::string> names;
     for (const orv::object::MethodInfo& m : orv::object::MethodTable()) names.emplace_back(m.name);
