@@ -118,16 +118,17 @@ void WriteWriterTable(writer::TfrmReporter& w, const ResultRows& rows,
              kind);
 }
 
+TableKind ReportTableWriter::KindFor(writer::TfrmReporter& w, std::string_view key) const {
+  const std::string_view name = TableKeyOf(key);
+  if (name == key) return kind_;
+  const bool grouped = w.engine() != nullptr && w.engine()->QueryMode() == "Query2";
+  const auto chosen =
+      TableKindOf(writer::ChooseTableKind(name, grouped, w.lists().col_names.empty()));
+  return chosen ? *chosen : kind_;
+}
+
 void ReportTableWriter::WriteTable(writer::TfrmReporter& w, const writer::TableArgs& args) {
-  // A report handed over under its page key gets the table of the report name it stands for.
-  TableKind kind = kind_;
-  if (const std::string_view name = TableKeyOf(args.key); name != args.key) {
-    const bool grouped = w.engine() != nullptr && w.engine()->QueryMode() == "Query2";
-    if (auto chosen =
-            TableKindOf(writer::ChooseTableKind(name, grouped, w.lists().col_names.empty())))
-      kind = *chosen;
-  }
-  WriteWriterTable(w, w.Results().Rows(), args, kind, *labels_);
+  WriteWriterTable(w, w.Results().Rows(), args, KindFor(w, args.key), *labels_);
 }
 
 void InstallReportTables(writer::TableWriters& tables) {

@@ -37,6 +37,9 @@ class ReportTableWriter final : public writer::TableWriter {
       : kind_(kind), labels_(std::move(labels)) {}
   void WriteTable(writer::TfrmReporter& writer, const writer::TableArgs& args) override;
   TableKind kind() const { return kind_; }
+  // The kind written for a report key: this writer's kind, or for a key that stands for a
+  // report name (TableKeyOf) the kind the page writer chooses for that name.
+  TableKind KindFor(writer::TfrmReporter& writer, std::string_view key) const;
 
  private:
   TableKind kind_;
