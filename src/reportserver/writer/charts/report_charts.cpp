@@ -79,9 +79,10 @@ Result<chart::ImageSize> ReportCharts::ExportChartImage(const std::filesystem::p
   if (settings_.drill_filter && !settings_.country_referer_stat) chart.width = 400;
   // 3
   chart.background = settings_.word_format ? chart::kWhite : chart::Rgb{247, 247, 247};
-  // 4: the file is named exactly as the page links it (the writer's image name, its report key in
-  // lower case); names are compared with case on this system, so no other spelling is made.
-  Result<chart::ImageSize> size = chart::ExportPng(chart, file);
+  // 4: the file name in lower case, as the web page links it (the image page's links are written
+  // in lower case); the folder is the writer's resolved html folder and keeps its case.
+  const std::filesystem::path target = file.parent_path() / ascii::Lower(file.filename().string());
+  Result<chart::ImageSize> size = chart::ExportPng(chart, target);
   if (!size.ok()) return size;
   // 2
   last_size_ = *size;
@@ -98,7 +99,8 @@ void ReportCharts::Export(ChartImages& out, ImageKind kind, std::string_view rep
     out.errors.push_back(size.status().ToString());
     return;
   }
-  out.written.push_back(WrittenImage{kind, file, *size});
+  out.written.push_back(
+      WrittenImage{kind, file.parent_path() / ascii::Lower(file.filename().string()), *size});
 }
 
 bool ReportCharts::ListChart(ChartImages& out, const ChartImageRequest& request,

@@ -71,10 +71,10 @@ TEST_F(ChartStepTest, HourOfDayReportWritesEveryImageAt620By120) {
       ChartImageRequest{.report_key = "Hour of Day Activity", .image_folder = dir_.path()},
       RowReader(rows));
   ASSERT_TRUE(images.errors.empty()) << images.errors.front();
-  EXPECT_EQ(Files(), (std::vector<std::string>{
-                         "hourofdayactivityS1.png", "hourofdayactivityS12.png",
-                         "hourofdayactivitydetailS1.png", "hourofdayactivityhitsS1.png",
-                         "hourofdayactivitypageS1.png"}));
+  EXPECT_EQ(Files(),
+            (std::vector<std::string>{"hourofdayactivitydetails1.png",
+                                      "hourofdayactivityhitss1.png", "hourofdayactivitypages1.png",
+                                      "hourofdayactivitys1.png", "hourofdayactivitys12.png"}));
   // The fill says 120 and the page's export sets 120 again outside overview pages: 120 it is.
   for (const WrittenImage& w : images.written) EXPECT_EQ(w.size, (chart::ImageSize{620, 120}));
   // The visits image shows only the visits series: two bars (hours 3 and 5) of its colour.
@@ -107,8 +107,8 @@ TEST_F(ChartStepTest, SummaryStatisticsWritesItsFourTimeCharts) {
   const ChartImages images = charts_.WriteSummaryCharts(
       "summarystatistics", "Detail Daily Activity", dir_.path(), RowReader(rows));
   EXPECT_EQ(Files(), (std::vector<std::string>{
-                         "summarystatisticsS1.png", "summarystatisticsdetailS1.png",
-                         "summarystatisticshitsS1.png", "summarystatisticspageS1.png"}));
+                         "summarystatisticsdetails1.png", "summarystatisticshitss1.png",
+                         "summarystatisticspages1.png", "summarystatisticss1.png"}));
   for (const WrittenImage& w : images.written) EXPECT_EQ(w.size.height, 120);
 }
 

@@ -21,6 +21,7 @@ execFileSync(pagesTest, [], { stdio: "inherit", env: { ...process.env, ORV_CHART
 
 const expected = {
   "toppages.htm": { charts: 1, width: 620 },           // the top list
+  "topvisitorcountries.htm": { charts: 1, width: 620 },
   "hourofdayactivity.htm": { charts: 3, width: 620 },  // visits, page views, bandwidth
   "summarystatistics.htm": { charts: 3, width: 620 },
 };

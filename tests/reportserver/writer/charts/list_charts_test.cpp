@@ -51,7 +51,7 @@ TEST_F(ChartStepTest, TopListDrawsOneColouredBarPerRowAt620By220) {
   const ChartImages images = charts_.BuildChartImage(TopPagesRequest(dir_.path()), RowReader(rows));
   ASSERT_TRUE(images.ok);
   ASSERT_TRUE(images.errors.empty()) << images.errors.front();
-  EXPECT_EQ(Files(), std::vector<std::string>{"toppagesS1.png"});
+  EXPECT_EQ(Files(), std::vector<std::string>{"toppagess1.png"});
   const PngImage img = Image(images, ImageKind::kMain);
   EXPECT_EQ(img.width(), 620);
   EXPECT_EQ(img.height(), 220);
@@ -166,8 +166,8 @@ TEST_F(ChartStepTest, TopVisitorCountriesAlsoWritesTheMapColouringTheCountries) 
                                                 .y_caption = "Visits",
                                                 .image_folder = dir_.path()},
                               RowReader(rows));
-  EXPECT_EQ(Files(), (std::vector<std::string>{"topvisitorcountriesS1.png",
-                                               "topvisitorcountriesmapS1.png"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"topvisitorcountriesmaps1.png",
+                                               "topvisitorcountriess1.png"}));
   const PngImage map = Image(images, ImageKind::kMap);
   EXPECT_EQ(map.height(), 220);  // the height of the bar chart
   // Australia lies in the lower right of an equirectangular map; a pixel there is coloured,
@@ -195,7 +195,7 @@ TEST_F(ChartStepTest, AFolderThatCannotBeWrittenIsReportedNotHidden) {
       TopPagesRequest(dir_.path() / "no" / "such" / "folder"), RowReader(rows));
   EXPECT_TRUE(images.written.empty());
   ASSERT_EQ(images.errors.size(), 1u);
-  EXPECT_NE(images.errors.front().find("toppagesS1.png"), std::string::npos)
+  EXPECT_NE(images.errors.front().find("toppagess1.png"), std::string::npos)
       << images.errors.front();
 }
 

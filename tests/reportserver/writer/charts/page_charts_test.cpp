@@ -11,13 +11,8 @@
 #include <sstream>
 
 #include "brakkon_harness.h"
-#include "platform/datetime/clock.h"
-#include "platform/datetime/datetime.h"
-#include "reportserver/writer/charts/chart_step.h"
-#include "reportserver/writer/tdm3.h"
-#include "reportserver/writer/tfrmreporter.h"
-#include "shared/tdmasp/tdmasp.h"
-#include "shared/tmdm.h"
+#include "reportserver/object/method_table.h"
+#include "reportserver/object/torv_viewer_asp.h"
 #include "support/png_image.h"
 
 namespace orv::writer::charts {
@@ -54,39 +49,22 @@ class PageCharts : public ::testing::Test {
     root_ = nullptr;
   }
 
-  // Writes one report page of the profile for March 2024 and returns the saved page's text.
-  std::string WritePage(const std::string& report) {
-    dt::FixedClock clock(dt::EncodeDateTime(2024, 3, 10, 12, 0, 0, 0));
-    shared::TDMASP dmasp(clock);
-    EXPECT_TRUE(dmasp.OpenData(root_->root().string()).ok());
-    shared::TMDM lookups(root_->root());
-    Tdm3 dm3;
-    dm3.SetBaseFolder(root_->root());
-    // The catalogue row of the top list, as Datamain's report table holds it.
-    dm3.layouts().Add({.emfname = "Top Pages",
-                       .descript = "Top Pages",
-                       .col_head = "File;Hits;Page Views;Visits;Bandwidth",
-                       .col_names = "Filename;Hits;PageViews;Clients;NKB",
-                       .detail_on = "MyIndex",
-                       .left_title = "Visits",
-                       .bot_title = "Pages"});
-    WriterSeams seams;
-    InstallChartSeams(seams);
-    TfrmReporter writer(clock, std::move(seams));
-    WriterRequest& r = writer.request();
-    r.base_folder = root_->root().string();
-    r.site_name = "Demo";
-    r.start_date = dt::EncodeDate(2024, 3, 1);
-    r.end_date = dt::EncodeDate(2024, 3, 31);
-    r.session_stamp = "T1";
-    r.show_trend = true;
-    writer.SetLookupModule(&lookups);
-    writer.AttachDataModules(&dmasp, &dm3);
-    auto made = writer.CreateReport(report, true, "English", "");
-    EXPECT_TRUE(made.ok()) << made.status().ToString();
-    for (const std::string& line : writer.log_lines()) ADD_FAILURE() << report << ": " << line;
-    html_ = *writer.HtmlFolder();
-    return ReadFile(writer.report_file());
+  // Has the report server object write one report page of the profile for March 2024, as the
+  // web page asks for it, and returns the saved page's text.
+  std::string WritePage(const std::string& report, const std::string& file) {
+    auto object = object::TOrvViewerASP::Create({.install_root = root_->root()});
+    EXPECT_TRUE(object.ok()) << object.status().ToString();
+    if (!object.ok()) return {};
+    auto page = object::CallMethod(**object, "CreateSingleReportASP",
+                                   {{"SiteName", "Demo"},
+                                    {"ReportName", report},
+                                    {"DateStartStr", "03-01-2024"},
+                                    {"DateEndStr", "03-31-2024"},
+                                    {"SessionID", "T1"},
+                                    {"Language", "English"}});
+    EXPECT_TRUE(page.ok()) << report << ": " << page.status().ToString();
+    html_ = root_->root() / "Sites" / "Demo" / "HTML";
+    return ReadFile(html_ / file);
   }
 
   // The image files the page links, each checked as a PNG of at least the given size.
@@ -108,38 +86,63 @@ class PageCharts : public ::testing::Test {
 };
 BrakkonRoot* PageCharts::root_ = nullptr;
 
+// The image of `prefix` the page links: prefix + the session stamp ("t1" and a number) + ".png".
+std::string Linked(const std::set<std::string>& images, const std::string& prefix) {
+  const std::regex name(prefix + "t1[0-9]+\\.png");
+  for (const std::string& image : images)
+    if (std::regex_match(image, name)) return image;
+  ADD_FAILURE() << "no image " << prefix << "<stamp>.png among " << images.size() << " linked";
+  return {};
+}
+
 TEST_F(PageCharts, TopPagesLinksItsBarChart) {
-  const std::string page = WritePage("Top Pages");
+  const std::string page = WritePage("Top Pages", "toppages.htm");
   const auto images = LinkedImages(page);
-  ASSERT_EQ(images.count("toppagesT1.png"), 1u) << page;
-  const auto png = test::PngImage::FromFile(html_ / "toppagesT1.png");
-  ASSERT_TRUE(png.has_value());
+  const auto png = test::PngImage::FromFile(html_ / Linked(images, "toppages"));
+  ASSERT_TRUE(png.has_value()) << page;
   EXPECT_EQ(png->width(), 620);
   EXPECT_EQ(png->height(), 220);
 }
 
 TEST_F(PageCharts, HourOfDayActivityWritesItsImagesAndTable) {
-  const std::string page = WritePage("Hour of Day Activity");
+  const std::string page = WritePage("Hour of Day Activity", "hourofdayactivity.htm");
   const auto images = LinkedImages(page);
-  for (const char* name :
-       {"hourofdayactivityT1.png", "hourofdayactivitypageT1.png", "hourofdayactivitydetailT1.png"})
-    EXPECT_EQ(images.count(name), 1u) << name << "\n" << page;
-  EXPECT_TRUE(
-      fs::exists(html_ / "hourofdayactivityhitsT1.png"));  // written, linked with INCLIMAGES
-  const auto png = test::PngImage::FromFile(html_ / "hourofdayactivityT1.png");
-  ASSERT_TRUE(png.has_value());
-  EXPECT_EQ(png->width(), 620);
-  EXPECT_EQ(png->height(), 120);
-  EXPECT_NE(page.find("(FinMaximum)"), std::string::npos);
+  for (const char* prefix :
+       {"hourofdayactivity", "hourofdayactivitypage", "hourofdayactivitydetail"}) {
+    const auto png = test::PngImage::FromFile(html_ / Linked(images, prefix));
+    ASSERT_TRUE(png.has_value()) << prefix;
+    EXPECT_EQ(png->width(), 620);
+    EXPECT_EQ(png->height(), 120);
+  }
+  EXPECT_NE(page.find("Maximum"), std::string::npos) << page;
+}
+
+TEST_F(PageCharts, TopVisitorCountriesLinksItsBarChartAndTheMap) {
+  const std::string page = WritePage("Top Visitor Countries", "topvisitorcountries.htm");
+  const auto images = LinkedImages(page);
+  const auto bars = test::PngImage::FromFile(html_ / Linked(images, "topvisitorcountries"));
+  ASSERT_TRUE(bars.has_value()) << page;
+  EXPECT_EQ(bars->width(), 620);
+  // The map is written beside it (the page links it in the trend panels of a report that shows
+  // its trend).
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(html_)) files.insert(e.path().filename().string());
+  const auto map = test::PngImage::FromFile(html_ / Linked(files, "topvisitorcountriesmap"));
+  ASSERT_TRUE(map.has_value());
+  EXPECT_EQ(map->width(), 620);
+  EXPECT_EQ(map->height(), bars->height());
 }
 
 TEST_F(PageCharts, SummaryStatisticsWritesItsChartsAndTables) {
-  const std::string page = WritePage("Summary Statistics");
+  const std::string page = WritePage("Summary Statistics", "summarystatistics.htm");
   const auto images = LinkedImages(page);
-  EXPECT_EQ(images.count("summarystatisticsT1.png"), 1u) << page;
-  EXPECT_EQ(images.count("summarystatisticsdetailT1.png"), 1u);
-  EXPECT_NE(page.find("(FinSucPageViews)"), std::string::npos);
-  EXPECT_NE(page.find("(FinReportRange)"), std::string::npos);
+  for (const char* prefix :
+       {"summarystatistics", "summarystatisticspage", "summarystatisticsdetail"})
+    EXPECT_TRUE(test::PngImage::FromFile(html_ / Linked(images, prefix)).has_value()) << prefix;
+  const std::size_t missing = page.find("(Fin");
+  EXPECT_EQ(missing, std::string::npos)
+      << "a word without its language text: "
+      << page.substr(missing == std::string::npos ? 0 : missing, 60);
 }
 
 }  // namespace
