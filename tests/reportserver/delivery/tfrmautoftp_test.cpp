@@ -43,7 +43,7 @@ class UploadTest : public ::testing::Test {
     fs::create_directories(remote_);
     test::WriteFile(html_ / "default.htm", "<FRAMESET></FRAMESET>\n");
     test::WriteFile(html_ / "toc.htm", "<HTML>toc</HTML>\n");
-    test::WriteFile(html_ / "stoppages.png", std::string("\x89PNG\r\n\x1a\n\0\0binary", 18));
+    test::WriteFile(html_ / "stoppages.png", std::string("\x89PNG\r\n\x1a\n\0\0binary", 16));
     test::WriteFile(html_ / "Shop.doc", std::string(70000, 'd'));  // several progress steps
     fs::create_directories(html_ / "sub");                         // folders are not uploaded
     orv::testing::FtpServerOptions o;
