@@ -42,6 +42,8 @@ TableSettings SettingsOf(writer::TfrmReporter& w) {
   s.start_at = req.start_at;
   s.show_count = req.show_count;
   s.start_at_group = req.start_at_group;
+  s.table_limit = w.table_limit();
+  s.sub_table_limit = w.sub_table_limit();
   s.record_limit = w.record_limit();
   // The tables test the drill-down only for being set and for a paid-traffic item ("\"PPC"); the
   // writer's filter carries its values as bound parameters, so the item stands in for it.
@@ -62,6 +64,22 @@ ReportFields FieldsOf(writer::TfrmReporter& w, const writer::TableArgs& args) {
   f.link_report_name = args.key;
   if (w.engine() != nullptr) f.query_mode = std::string(w.engine()->QueryMode());
   return f;
+}
+
+// The report totals: the engine's totals query where it gave them (hits, page views, clients,
+// KB, cost, revenue), the result rows' exact sums for the rest and when the engine gave none.
+ReportTotals TotalsOf(writer::TfrmReporter& w, const ResultRows& rows) {
+  ReportTotals totals = ResultTotals(rows);
+  if (w.engine() == nullptr) return totals;
+  const EngineTotals& e = w.engine()->Totals();
+  if (e.hits == 0 && e.page_views == 0 && e.clients == 0 && e.nkb == 0) return totals;
+  totals.hits = e.hits;
+  totals.page_views = e.page_views;
+  totals.clients = e.clients;
+  totals.kb = e.nkb;
+  totals.cost = Amount::FromDouble(e.cost);
+  totals.revenue = Amount::FromDouble(e.revenue);
+  return totals;
 }
 
 }  // namespace
@@ -97,8 +115,7 @@ void WriteWriterTable(writer::TfrmReporter& w, const ResultRows& rows,
   ReporterTableHost host(w);
   const TableSettings settings = SettingsOf(w);
   ReportFields fields = FieldsOf(w, args);
-  // The engine hands over no summary totals yet: the totals are those of the result rows.
-  ReportTotals totals = ResultTotals(rows);
+  ReportTotals totals = TotalsOf(w, rows);
   const writer::ReportLists& lists = w.lists();
   const ColumnDefs columns(ColumnDefs::Lines{.heads = lists.col_heads,
                                              .types = lists.col_types,

@@ -20,9 +20,9 @@ namespace orv::report::tables {
 // kinds, which the report tables do not write.
 std::optional<TableKind> TableKindOf(writer::TableKind kind);
 
-// The totals of the report result that the tables compare their page sums with, summed exactly
-// over `rows` (hits, page views, clients, KB and the conversion counts as whole numbers, cost and
-// revenue as money).
+// The totals of the report result summed exactly over `rows` (hits, page views, clients, KB and
+// the conversion counts as whole numbers, cost and revenue as money). The tables compare their
+// page sums with the engine's totals where its totals query gave them, else with these.
 ReportTotals ResultTotals(const ResultRows& rows);
 
 // Writes the table of `kind` for the writer's current report from `rows`. `labels` keeps the
