@@ -73,6 +73,28 @@ class SummaryTables {
 
 bool HasRows(TfrmReporter& w) { return w.Results().IsOpen() && !w.Results().Rows().rows.empty(); }
 
+// Runs an activity report of the engine; its rows are then the writer's open result.
+void RunActivity(TfrmReporter& w, report::TfrmDateTraffic& engine, std::string_view name) {
+  w.Results().Close();
+  engine.BuildActivityReport(name);
+  // The engine leaves the rows in the writer's result table; the page reads them from there
+  // (a run that wrote no table leaves the result closed: no data).
+  if (!w.Results().IsOpen()) (void)w.Results().Open(w.GetResultTable());
+}
+
+// The Descript of the row with the most hits of an activity report ("0" when it has none), as
+// the engine's summary names the busiest hour and day.
+std::string Busiest(TfrmReporter& w, report::TfrmDateTraffic& engine, std::string_view name) {
+  RunActivity(w, engine, name);
+  if (!HasRows(w)) return "0";
+  const RowReader rows(w.Results().Rows());
+  std::size_t best = 0;
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    if (rows.Number(r, "Hits") > rows.Number(best, "Hits")) best = r;
+  const std::string text = rows.Text(best, "Descript");
+  return text.empty() ? "0" : text;
+}
+
 }  // namespace
 
 void SummaryStatisticsWriter::WriteTable(TfrmReporter& w, const TableArgs& args) {
@@ -85,12 +107,7 @@ void SummaryStatisticsWriter::WriteTable(TfrmReporter& w, const TableArgs& args)
   std::string period_kind =
       w.site().rep_on_gen.empty() ? "Detail Daily Activity" : w.site().rep_on_gen;
   if (one_day) period_kind = "Hour of Day Activity";
-  if (engine != nullptr) {
-    engine->BuildActivityReport(period_kind);
-    // The engine leaves the rows in the writer's result table; the page reads them from there
-    // (a run that wrote no table leaves the result closed: no data).
-    if (!w.Results().IsOpen()) (void)w.Results().Open(w.GetResultTable());
-  }
+  if (engine != nullptr) RunActivity(w, *engine, period_kind);
   // 2
   if (engine == nullptr || !HasRows(w)) {
     w.WritePageLine(w.IsWordFormat() ? "<TABLE border=\"0\" align=\"CENTER\"  cellspacing=\"1\" "
@@ -132,7 +149,10 @@ void SummaryStatisticsWriter::WriteTable(TfrmReporter& w, const TableArgs& args)
            dt::FormatDateTime(" yyyy", d) + " (" + w.Word("FinDay" + DayName(d)) + ")";
   };
   const double total_days = static_cast<double>(w.period_texts().period_days);
-  // 7
+  // 7 (the busiest hour and day of the week from their activity reports: the engine's general
+  // summary does not return them)
+  const std::string busiest_hour = Busiest(w, *engine, "Hour of Day Activity");
+  const std::string busiest_day = Busiest(w, *engine, "Day of Week Activity");
   w.Results().Close();
   engine->BuildActivityReport("GeneralFirst");
   const GeneralFigures g = ReadGeneral(engine->GeneralText());
@@ -164,12 +184,12 @@ void SummaryStatisticsWriter::WriteTable(TfrmReporter& w, const TableArgs& args)
   t.LabelValueRow("SucUserSessions", std::to_string(g.clients));
   t.LabelValueRow("AvgUserPerDay", AverageText(total_days, static_cast<double>(g.clients)));
   t.RowEnd();
-  // The engine's general summary counts unique visitors; it does not split them into those who
-  // came once and those who came again, nor name the busiest hour and day: those show "0".
+  // The engine's general summary counts unique visitors but does not split them into those who
+  // came once and those who came again: those two say so rather than show a number.
   t.SectionRow(5, "Visitors");
   t.LabelValueRow("UniqueUsers", std::to_string(g.unique));
-  t.LabelValueRow("VisitOnce", "0");
-  t.LabelValueRow("VisitMore", "0");
+  t.LabelValueRow("VisitOnce", "n/a");
+  t.LabelValueRow("VisitMore", "n/a");
   t.LabelValueRow("UniqueVisitorsPerDay", AverageText(total_days, static_cast<double>(g.unique)));
   t.LabelValueRow("AvgVisitsPerVisitor", engine->GeneralRatio());
   t.RowEnd();
@@ -180,8 +200,10 @@ void SummaryStatisticsWriter::WriteTable(TfrmReporter& w, const TableArgs& args)
                   host.BandwidthText(total_days > 0 ? static_cast<double>(g.kb) / total_days : 0));
   t.RowEnd();
   t.SectionRow(2, "Most Active Periods");
-  t.LabelValueRow("Most Active Hour", "0");
-  t.LabelValueRow("Most Active dow", "0");
+  t.LabelValueRow("Most Active Hour",
+                  busiest_hour == "0" ? busiest_hour : w.TranslateCaption(busiest_hour));
+  t.LabelValueRow("Most Active dow",
+                  busiest_day == "0" ? busiest_day : w.Word("FinDay" + busiest_day));
   t.RowEnd();
   // 10
   w.WritePageEnd(1, kPageKey);

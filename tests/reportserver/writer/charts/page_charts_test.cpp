@@ -139,6 +139,10 @@ TEST_F(PageCharts, SummaryStatisticsWritesItsChartsAndTables) {
   for (const char* prefix :
        {"summarystatistics", "summarystatisticspage", "summarystatisticsdetail"})
     EXPECT_TRUE(test::PngImage::FromFile(html_ / Linked(images, prefix)).has_value()) << prefix;
+  // The busiest hour of the sample logs (the most hits: 10 PM).
+  EXPECT_NE(page.find("Most active hour</TD>\r\n<TD class=\"tdb\" align=left width=120>10 PM</TD>"),
+            std::string::npos)
+      << page;
   const std::size_t missing = page.find("(Fin");
   EXPECT_EQ(missing, std::string::npos)
       << "a word without its language text: "
