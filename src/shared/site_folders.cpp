@@ -17,7 +17,16 @@ std::string SiteRelative(std::string_view profile, std::string_view sub = "") {
 }  // namespace
 
 Status CheckProfileName(std::string_view profile) {
-  return paths::CheckComponentName(profile, "profile name");
+  ORV_RETURN_IF_ERROR(paths::CheckComponentName(profile, "profile name"));
+  auto refuse = [&](const std::string& why) {
+    return Status::Refused("The profile name \"" + std::string(profile) +
+                           "\" cannot be used: " + why + ".");
+  };
+  if (profile.size() > kProfileNameWidth)
+    return refuse("it is longer than " + std::to_string(kProfileNameWidth) + " characters");
+  if (const std::size_t at = profile.find_first_of("\"<>|*?:"); at != std::string_view::npos)
+    return refuse("it holds the character " + std::string(1, profile[at]));
+  return Status::Ok();
 }
 
 Result<SiteFolders> ResolveSiteFolders(const std::filesystem::path& base,

@@ -6,6 +6,7 @@
 // leave it is refused.
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -29,8 +30,14 @@ struct SiteFolders {
   std::filesystem::path statistics;   // <data>/statistics.db
 };
 
-// Refused (Code::kRefused) with a message for people when the profile name is empty, holds "/" or
-// "\", "..", a control character, or begins with ".".
+// The longest profile name: the width of the profile table's DESCRIPT field.
+inline constexpr std::size_t kProfileNameWidth = 40;
+
+// The one check of a profile name, made by every program before it writes anything under that
+// name. Refused (Code::kRefused) with a message for people when the name is empty, longer than
+// kProfileNameWidth, holds "/" or "\", "..", a control character or one of " < > | * ? : (which
+// no folder of a Windows-made backup, no page link and no report command could carry), or
+// begins with ".".
 Status CheckProfileName(std::string_view profile);
 
 // The paths of `profile` under `base`, resolved without case. Refused for a bad profile name or a

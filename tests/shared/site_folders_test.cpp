@@ -107,7 +107,11 @@ TEST(SiteFoldersTest, RenamedFoldersAreUsedAndNoSecondTreeIsMade) {
 
 TEST(SiteFoldersTest, RefusesNamesThatCouldLeaveTheBase) {
   TempRoot root;
-  for (const char* bad : {"", "a/b", "a\\b", "..", "a..b", ".hidden", "tab\there"}) {
+  const std::string too_long(kProfileNameWidth + 1, 'a');
+  for (const std::string& bad :
+       {std::string(""), std::string("a/b"), std::string("a\\b"), std::string(".."),
+        std::string("a..b"), std::string(".hidden"), std::string("tab\there"), too_long,
+        std::string("Sh\"op"), std::string("a<b"), std::string("c:d")}) {
     SCOPED_TRACE(bad);
     const Status s = CreateSiteFolders(root.path(), bad, true).status();
     EXPECT_EQ(s.code(), Code::kRefused);

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <utility>
 
@@ -75,9 +76,12 @@ Status CommandServer::SetDefault(std::string_view folder) {
     folder_ = *resolved;
     return Status::Ok();
   }
+  std::error_code ec;
+  if (!options_.create_databases && !std::filesystem::is_regular_file(path, ec))
+    return Status::NotFound("the folder " + *resolved + " holds no database");
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  const int create = options_.create_databases ? SQLITE_OPEN_CREATE : 0;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | create, nullptr) != SQLITE_OK) {
     Status s = Status::Io("cannot open the database " + path + ": " +
                           (db ? sqlite3_errmsg(db) : "out of memory"));
     if (db) sqlite3_close_v2(db);

@@ -48,6 +48,8 @@ struct ServerOptions {
   std::string base_folder;
   // How long a statement waits for a database that another connection is writing.
   int busy_timeout_ms = 10000;
+  // When false, "set default to" takes only a folder that holds a database already: none is made.
+  bool create_databases = true;
 };
 
 // The general totals that MyGetGeneral prepares, as texts.

@@ -10,6 +10,7 @@
 
 #include "platform/cli/command_line.h"
 #include "platform/foxpro/command_server.h"
+#include "platform/paths/paths.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ constexpr orv::cli::Program kProgram{
     .summary =
         "Runs one FoxPro-style command or query in the database of FOLDER (a profile's\n"
         "Data folder, or Datamain) and prints the rows of a query, one line each, values\n"
-        "separated by a tab. Values go into the command only as parameters (?NAME).",
+        "separated by a tab. Values go into the command only as parameters (?NAME).\n"
+        "FOLDER and \"set default to\" name folders of the installation (ORVANTA_ROOT,\n"
+        "default /var/lib/orvanta) that hold a database; none is made.",
     .options = kOptions,
     .details =
         "Exit status: 0 the command ran, 1 it failed (the error on standard error), 2 a\n"
@@ -78,7 +81,10 @@ int main(int argc, char** argv) {
     return orv::cli::UsageError(kProgram, "give a folder and one command", std::cerr);
   const std::string& folder = args.operands()[0];
   const std::string& command = args.operands()[1];
-  orv::foxpro::CommandServer server;
+  // FOLDER and every "set default to" stay inside the installation and open a database that is
+  // there: orvfox never makes one.
+  orv::foxpro::CommandServer server(orv::foxpro::ServerOptions{
+      .base_folder = orv::paths::InstallRoot().string(), .create_databases = false});
   if (orv::Status s = server.SetDefault(folder); !s.ok()) {
     std::fprintf(stderr, "orvfox: %s\n", s.message().c_str());
     return 1;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +53,7 @@ class OrvfoxTest : public ::testing::Test {
       close(out_pipe[0]);
       close(err_pipe[0]);
       std::vector<char*> argv;
+      setenv("ORVANTA_ROOT", dir_.c_str(), 1);  // the temporary folder is the installation
       static std::string prog = std::string(ORV_BIN_DIR) + "/orvfox";
       argv.push_back(prog.data());
       for (auto& a : args) argv.push_back(a.data());
@@ -120,6 +122,34 @@ TEST_F(OrvfoxTest, ErrorsGoToStandardErrorWithExitCodeOne) {
   EXPECT_NE(r.err.find("Try 'orvfox --help'"), std::string::npos) << r.err;
   r = Call({"--int", "n=x", (dir_ / "Data").string(), "SELECT 1 FROM Referer"});
   EXPECT_EQ(r.exit_code, 2);
+}
+
+// Neither FOLDER nor "set default to" leaves the installation, and orvfox never makes a
+// database: not outside the installation, not in a folder of it that holds none.
+TEST_F(OrvfoxTest, FoldersStayInTheInstallationAndNoDatabaseIsMade) {
+  const orv::test::TempFolder outside("orvfox_outside");
+  fs::create_directories(dir_ / "Logs");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{(dir_ / "Data").string(), "set default to \"" + outside.path().string() + "\""},
+       "outside the base folder"},
+      {{outside.path().string(), "SELECT 1 FROM Referer"}, "outside the base folder"},
+      {{(dir_ / "Data").string(), "set default to \"../..\""}, "outside the base folder"},
+      {{(dir_ / "Logs").string(), "SELECT 1 FROM Referer"}, "holds no database"},
+      {{(dir_ / "Data").string(), "set default to \"" + (dir_ / "Logs").string() + "\""},
+       "holds no database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const CallResult r = Call(c.args);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+  EXPECT_TRUE(fs::is_empty(dir_ / "Logs"));
 }
 
 }  // namespace

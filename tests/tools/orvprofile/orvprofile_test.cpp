@@ -151,4 +151,25 @@ TEST_F(OrvprofileTest, ListHasAHeader) {
   EXPECT_EQ(run.out, "PROFILE\tLOGINDIR\tLAST ERROR\nShop\t" + logs_.string() + "/*\t\n");
 }
 
+// A name the profile table, a folder or a report could not carry is refused before anything is
+// written: no row cut to the field's width, no folder.
+TEST_F(OrvprofileTest, ABadNameIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    std::string name;
+    std::string why;
+  };
+  const Case cases[] = {{std::string(300, 'a'), "longer than 40 characters"},
+                        {"Sh\"op", "holds the character \""},
+                        {"../etc", "folder separator"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const orv::test::ProgramRun run = Run({"add", c.name, "LOGINDIR=" + logs_.string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Run({"list"}).out, "PROFILE\tLOGINDIR\tLAST ERROR\n") << "no row left behind";
+  EXPECT_FALSE(fs::exists(root_ / "Sites")) << "no folder made";
+  ASSERT_EQ(Run({"add", std::string(40, 'b')}).exit_code, 0) << "forty characters fit";
+}
+
 }  // namespace
