@@ -28,8 +28,13 @@ constexpr orv::cli::Program kProgram{
         "exits.",
     .options = kOptions,
     .details =
-        "Exit status: 0 the run ended, 1 the installation could not be opened or the run\n"
-        "failed, 2 a wrong call, 3 another instance is running.",
+        "Each profile's merge is reported: files and lines read, lines counted, dropped by\n"
+        "the profile's rules and not recognised (--console prints it, the day log under\n"
+        "Logs/ keeps it). A profile stops at Control\\MaxLinesPerProfile lines (registry.db)\n"
+        "and the next run goes on from there.\n"
+        "Exit status: 0 every profile was merged, 1 a profile failed (its error on standard\n"
+        "error), the installation could not be opened or the run failed, 2 a wrong call,\n"
+        "3 another instance is running, 4 a profile stopped at the line cap with lines left.",
 };
 
 }  // namespace

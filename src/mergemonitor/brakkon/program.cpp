@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/client_directory.h"
+#include "mergemonitor/brakkon/progress_lines.h"
 #include "mergemonitor/brakkon/signal_pump.h"
 #include "mergemonitor/core/registry_settings.h"
 #include "mergemonitor/data/address_names.h"
@@ -172,7 +173,10 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
     if (options.breakdown) {
       TfrmBrkdownServer form(ctx, tables, parts);
       form.profile = options.breakdown_profile;
-      form.on_line = [](std::string_view line) {
+      ProgressLines progress;
+      form.on_line = [&progress](std::string_view message) {
+        const std::string line = progress.Line(message);
+        if (line.empty()) return;
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
@@ -196,6 +200,11 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
       }
       if (!state.terminating && panes.timer_enabled) main_window.Timer1Timer(merge);
       WriteEndValues(settings, clock);
+      for (const std::string& failure : state.failures) Complain(failure);
+      if (!state.failures.empty())
+        exit_status = kExitFailed;
+      else if (!state.capped_profiles.empty())
+        exit_status = kExitLinesLeft;
     }
     main_window.FormDestroy();
   } catch (const std::exception& e) {

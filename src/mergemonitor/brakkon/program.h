@@ -15,8 +15,13 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitRunning = 3;
+// Every profile merged without an error, and one or more stopped at Control\MaxLinesPerProfile
+// with lines left, which the next run merges.
+inline constexpr int kExitLinesLeft = 4;
 
-// Runs the program; returns its exit status. Never throws.
+// Runs the program; returns its exit status: kExitFailed also when a profile failed (each
+// failure is written to standard error, "brakkon: <profile>: <error>", as well as to the day log
+// and the profile's LastError). Never throws.
 int RunProgram(const ProgramOptions& options);
 
 }  // namespace orv::merge

@@ -7,6 +7,8 @@
 // they have processed pending messages, so no flag needs to be atomic.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace orv::merge {
 
@@ -34,6 +36,22 @@ struct RunState {
   // The unknown-date prompt was answered "ignore all further errors": it is not shown again
   // for the rest of the run, in any profile.
   bool unknown_date_prompt_off = false;
+
+  // What the current profile's merge did, file by file, for the run's report of it.
+  struct ProfileTally {
+    std::int64_t files = 0;           // log files read (a file with nothing new is not read)
+    std::int64_t lines_read = 0;      // lines handed out by the reader
+    std::int64_t counted = 0;         // lines that reached the aggregators
+    std::int64_t dropped = 0;         // parsed lines a rule dropped (no date, filters, status)
+    std::int64_t not_recognised = 0;  // lines the parser could not use
+  };
+  ProfileTally tally{};
+  // The current profile stopped at max_lines_per_profile with lines left.
+  bool line_cap_reached = false;
+  // Profiles of this run that stopped at the line cap, and "<profile>: <error>" of every profile
+  // that failed: the program's exit status and standard error come from these.
+  std::vector<std::string> capped_profiles{};
+  std::vector<std::string> failures{};
 };
 
 inline constexpr int kRunTypeMergeRun = 23;

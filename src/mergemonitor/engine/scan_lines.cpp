@@ -67,6 +67,7 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
         // The rest of the profile waits for the next run, which starts after this profile.
         driver_.SetStopped();
         state.resume = true;
+        state.line_cap_reached = true;
         break;
       }
       ctx_.pump.ProcessMessages();

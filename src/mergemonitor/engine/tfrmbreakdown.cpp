@@ -198,6 +198,12 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   }
   ReportDroppedLines(path, before);
   ReportFileWithoutLines(path);
+  RunState::ProfileTally& tally = ctx_.state.tally;
+  ++tally.files;
+  tally.lines_read += last_file_.lines_read;
+  tally.counted += last_file_.lines_counted;
+  tally.dropped += last_file_.lines_dropped;
+  tally.not_recognised += last_file_.parser_dropped();
 
   // An FTP service's log keeps no position: nothing of it was taken, and it is skipped again.
   const std::int64_t position = last_file_.ftp_log ? 0 : reader_.LinePosition();

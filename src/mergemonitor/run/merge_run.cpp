@@ -155,7 +155,10 @@ void TfrmMergeIt::MergeAllProfiles() {
       SetProfileError(folders.message());
     } else if (const Status edit = sites.Edit(); edit.ok()) {
       profile_error_.clear();
+      ctx_.state.tally = {};
+      ctx_.state.line_cap_reached = false;
       MergeProfile(descript, sites.GetNumber("LastUpdate"));
+      ReportProfileRun(descript);
       SetProfileError(profile_error_);
       if (sites.Editing()) {
         const Status posted = sites.Post();
@@ -163,6 +166,8 @@ void TfrmMergeIt::MergeAllProfiles() {
       }
     } else {
       Log("  Error: the profile row of " + descript + " could not be edited: " + edit.message());
+      ctx_.state.failures.push_back(descript +
+                                    ": the profile row could not be edited: " + edit.message());
     }
 
     sites.Next();
@@ -189,6 +194,29 @@ void TfrmMergeIt::MergeAllProfiles() {
 
   ctx_.settings.WriteSetting(kControl, "MergeClientStopped", "True");
   ctx_.state.terminating = true;
+}
+
+void TfrmMergeIt::ReportProfileRun(const std::string& profile) {
+  const RunState::ProfileTally& t = ctx_.state.tally;
+  std::string text = "  " + profile + ": ";
+  if (t.files == 0) {
+    text += "no new lines to read";
+  } else {
+    text += std::to_string(t.files) + (t.files == 1 ? " file, " : " files, ") +
+            std::to_string(t.lines_read) + " lines read, " + std::to_string(t.counted) +
+            " counted, " + std::to_string(t.dropped) + " dropped by the profile's rules, " +
+            std::to_string(t.not_recognised) + " not recognised";
+  }
+  Log(text);
+  ctx_.notices.Inform(std::string(ascii::Trim(text)));
+  if (!ctx_.state.line_cap_reached) return;
+  ctx_.state.capped_profiles.push_back(profile);
+  const std::string cap = "  " + profile + ": stopped at " +
+                          std::to_string(ctx_.state.max_lines_per_profile) +
+                          " lines with lines left (the cap is Control\\MaxLinesPerProfile in "
+                          "registry.db); the next run goes on from there";
+  Log(cap);
+  ctx_.notices.Inform(std::string(ascii::Trim(cap)));
 }
 
 void TfrmMergeIt::MergeProfile(const std::string& profile, double last_update) {

@@ -44,6 +44,8 @@ void TfrmMergeIt::RequestStop() {
 }
 
 void TfrmMergeIt::SetProfileError(std::string_view text) {
+  if (!text.empty())
+    ctx_.state.failures.push_back(main_.panes().panel_site + ": " + std::string(text));
   ProfileTable& sites = ctx_.sites;
   if (!sites.IsOpen() || sites.Eof()) return;
   const bool was_editing = sites.Editing();

@@ -49,6 +49,9 @@ class TfrmMergeIt final : public ProgressSink {
 
  private:
   void MergeProfile(const std::string& profile, double last_update);
+  // The run log and the day log say what the profile's merge did (RunState::tally) and whether
+  // it stopped at the line cap with lines left (RunState::capped_profiles keeps it).
+  void ReportProfileRun(const std::string& profile);
   void RunBackupStep();
   std::string ResolveFolder(std::string folder) const;
   void Log(std::string line);

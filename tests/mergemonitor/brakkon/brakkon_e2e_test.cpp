@@ -24,13 +24,20 @@ TEST(BrakkonRun, SuspendedMissingAndNormalProfiles) {
   r.AddProfile("Bravo", {{"LOGINDIR", (r.root() / "nowhere" / "*.log").string()}});
   r.AddProfile("Charlie", {{"LOGINDIR", Mask(charlie, "*.log")}, {"SUSPEND", "T"}});
 
+  // Bravo's missing folder fails that profile: the run goes on, says so on standard error and
+  // ends with status 1.
   const RunResult run = r.Run();
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 1) << run.err;
   EXPECT_TRUE(run.HasLine("Checking Sites")) << run.out;
   EXPECT_TRUE(run.HasLine(" Stage 2: Updating Site Alpha")) << run.out;
+  EXPECT_TRUE(
+      run.HasLine("  Alpha: 1 file, 120 lines read, 120 counted, 0 dropped by the "
+                  "profile's rules, 0 not recognised"))
+      << run.out;
   const std::string missing = (r.root() / "nowhere").string() + "/";
   EXPECT_TRUE(run.HasLine("  Folder (" + missing + ") could not be opened for profile Bravo"))
       << run.out;
+  EXPECT_EQ(run.err, "brakkon: Bravo: Folder (" + missing + ") could not be opened\n");
   EXPECT_TRUE(run.HasLine("Warning: Charlie is suspended")) << run.out;
 
   EXPECT_EQ(r.Hits("Alpha"), 120);
@@ -48,6 +55,14 @@ TEST(BrakkonRun, SuspendedMissingAndNormalProfiles) {
   EXPECT_EQ(r.Read("Status", "LinesScannedSoFar"), "");
   EXPECT_NE(r.Read("Status", "Started").find(" at "), std::string::npos);
   EXPECT_NE(r.Read("Status", "Ended"), "");
+
+  // With Bravo's folder made (and empty) every profile is merged: status 0, nothing on standard
+  // error, and a profile with nothing new says so.
+  r.SetProfileField("Bravo", "LOGINDIR", Mask(r.LogFolder("bravo"), "*.log"));
+  const RunResult again = r.Run();
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_TRUE(again.HasLine("  Bravo: no new lines to read")) << again.out;
 }
 
 TEST(BrakkonRun, ResumesWithTheProfileAfterLastSite) {
@@ -124,13 +139,22 @@ TEST(BrakkonRun, MaxLinesPerProfileCutsTheRunShortAndTheNextRunGoesOn) {
   AppendNcsaLines(folder / "access.log", 25000);
   r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "*.log")}});
   r.SetControl("MaxLinesPerProfile", "5000");  // raised to 10000
-  ASSERT_EQ(r.Run().exit_code, 0);
+  // A run cut short says so, names the setting, and ends with status 4.
+  const RunResult capped = r.Run();
+  ASSERT_EQ(capped.exit_code, 4) << capped.out << capped.err;
+  EXPECT_TRUE(
+      capped.HasLine("  Site: stopped at 10000 lines with lines left (the cap is "
+                     "Control\\MaxLinesPerProfile in registry.db); the next run goes on "
+                     "from there"))
+      << capped.out;
   EXPECT_EQ(r.Read("Control", "MaxLinesPerProfile"), "10000");
   EXPECT_EQ(r.Read("Control", "LastSite"), "Site");
   const std::int64_t first = r.Hits("Site");
   EXPECT_GE(first, 10000);
   EXPECT_LT(first, 25000);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(r.Run().exit_code, 0);
+  int status = 4;
+  for (int i = 0; i < 3 && status == 4; ++i) status = r.Run().exit_code;
+  EXPECT_EQ(status, 0) << "the run that merges the rest ends with 0";
   EXPECT_EQ(r.Hits("Site"), 25000);
   EXPECT_EQ(r.Read("Control", "LastSite"), "");
 }
@@ -142,16 +166,18 @@ TEST(BrakkonBreakdown, TestFormPrintsTheProgressMessages) {
   r.AddProfile("NoFolders", {{"LOGINDIR", Mask(folder, "*.log")}});
   const RunResult missing = r.Run({"--breakdown", "NoFolders"});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_TRUE(missing.HasLine("1190\tNoFolders\tError: Site does not exist:NoFolders"))
-      << missing.out;
+  EXPECT_TRUE(missing.HasLine("NoFolders: Error: Site does not exist:NoFolders")) << missing.out;
 
   r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "*.log")}, {"CREATEACT", "overwrite"}}, true);
   const RunResult run = r.Run({"--breakdown", "Site"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_TRUE(run.HasLine("1\tSite\tAnalyzing..")) << run.out;
-  EXPECT_TRUE(run.HasLine("1174\tSite\tPreparing Tables...\t0\t0")) << run.out;
-  EXPECT_TRUE(run.HasLine("1196\tSite\t1000")) << run.out;
-  EXPECT_TRUE(run.HasLine("1197\tSite\tReady")) << run.out;
+  // The progress in words: profile, file in hand, lines so far; no message numbers.
+  EXPECT_TRUE(run.HasLine("Site: Analyzing..")) << run.out;
+  EXPECT_TRUE(run.HasLine("Site: Preparing Tables...")) << run.out;
+  EXPECT_TRUE(run.HasLine("Site: " + (folder / "access.log").string() + ": 1000 lines so far"))
+      << run.out;
+  EXPECT_TRUE(run.HasLine("Site: ready")) << run.out;
+  EXPECT_EQ(run.out.find("\t"), std::string::npos) << run.out;
   EXPECT_EQ(r.Hits("Site"), 1200);
   // A rebuild: run again and the sums are made anew, not doubled.
   ASSERT_EQ(r.Run({"--breakdown", "Site"}).exit_code, 0);
@@ -278,7 +304,7 @@ TEST(BrakkonRun, DroppedLinesAreReportedInTheOutputAndTheDayLog) {
   ASSERT_EQ(form.exit_code, 0) << form.err;
   const std::string form_report =
       "Form: access.log: 2 of 12 lines dropped (2 without a readable date)";
-  EXPECT_TRUE(form.HasLine("1199\tForm\t" + form_report)) << form.out;
+  EXPECT_TRUE(form.HasLine(form_report)) << form.out;
   EXPECT_NE(DayLogs(r.root()).find(": " + form_report + "\n"), std::string::npos);
 }
 

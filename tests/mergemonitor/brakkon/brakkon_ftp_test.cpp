@@ -89,9 +89,11 @@ TEST(BrakkonFtpFailure, AServerThatIsNotThereReachesLastError) {
                 {"LOGINDIR", "/ex*.log"}},
                true);
   const RunResult run = r.Run();
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 1) << "a failed profile fails the run: " << run.err;
   EXPECT_NE(r.ProfileField("Down", "LASTERROR").find("FTP download failed"), std::string::npos)
       << r.ProfileField("Down", "LASTERROR");
+  EXPECT_EQ(run.err.rfind("brakkon: Down: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("FTP download failed"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -106,6 +106,18 @@ class BrakkonRoot {
     return (*site)->GetString(field);
   }
 
+  void SetProfileField(const std::string& profile, const std::string& field,
+                       const std::string& value) {
+    auto db = shared::OpenDatamain(root_);
+    ASSERT_TRUE(db.ok());
+    auto site = xbase::Table::Open(**db, "sSite");
+    ASSERT_TRUE(site.ok());
+    ASSERT_TRUE((*site)->Locate("DESCRIPT", profile).value_or(false));
+    ASSERT_TRUE((*site)->Edit().ok());
+    ASSERT_TRUE((*site)->SetString(field, value).ok());
+    ASSERT_TRUE((*site)->Post().ok());
+  }
+
   // Stores a profile's log-source password the way the profile tools do: scrambled with the
   // default log-source key.
   void SetLogSourcePassword(const std::string& profile, const std::string& password) {
