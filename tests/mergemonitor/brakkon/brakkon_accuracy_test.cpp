@@ -14,6 +14,7 @@ namespace orv::merge::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 void Write(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
@@ -47,8 +48,10 @@ TEST(BrakkonAccuracy, AnFtpServiceLogIsSkippedAndNothingOfItStored) {
 
   for (int run = 0; run < 2; ++run) {  // skipped again, and said again, on the next run
     SCOPED_TRACE(run);
+    // The profile's error fails the run (status 1) and goes to standard error too.
     const RunResult result = r.Run();
-    ASSERT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("brakkon: Ftp: "));
     EXPECT_THAT(r.ProfileField("Ftp", "LASTERROR"),
                 HasSubstr("is the log of an FTP service, not of web traffic: the file is skipped"));
     EXPECT_EQ(r.Hits("Ftp"), 0);
@@ -83,7 +86,7 @@ TEST(BrakkonAccuracy, ACommentLineFirstAndAFileWithoutCountedLines) {
   r.AddProfile("Bad", {{"LOGINDIR", (folder / "bad.log").string()}});
 
   const RunResult result = r.Run();
-  ASSERT_EQ(result.exit_code, 0) << result.err;
+  ASSERT_EQ(result.exit_code, 1) << "Bad fails the run: " << result.err;
   EXPECT_EQ(r.Hits("Commented"), 2);
   EXPECT_EQ(r.QueryInt("Commented", "SELECT SUM(NKB) FROM Complete"), 300);
   EXPECT_EQ(r.ProfileField("Commented", "LASTERROR"), "");
@@ -92,6 +95,9 @@ TEST(BrakkonAccuracy, ACommentLineFirstAndAFileWithoutCountedLines) {
   const std::string said = "No line of bad.log was counted: 2 of 2 lines dropped";
   EXPECT_THAT(r.ProfileField("Bad", "LASTERROR"), HasSubstr(said));
   EXPECT_THAT(DayLogs(r.root()), HasSubstr("Bad: " + said));
+  EXPECT_THAT(result.err, HasSubstr("brakkon: Bad: "));
+  EXPECT_THAT(result.err, HasSubstr(said));
+  EXPECT_THAT(result.err, Not(HasSubstr("Commented")));
 }
 
 }  // namespace
