@@ -167,7 +167,8 @@ Result<std::string> TOrvViewerASP::FindProfile(std::string_view site_name) {
   if (wanted.empty() || site == nullptr || !site->First().ok())
     return Status::NotFound("no profile named \"" + std::string(wanted) + "\"");
   while (site->has_record() && !site->eof()) {
-    const std::string_view name = ascii::Trim(site->GetString("DESCRIPT"));
+    const std::string stored = site->GetString("DESCRIPT");
+    const std::string_view name = ascii::Trim(stored);
     if (!site->deleted() && ascii::EqualsIgnoreCase(name, wanted)) return std::string(name);
     if (!site->Next().ok()) break;
   }
