@@ -21,6 +21,18 @@ namespace orv::merge {
 
 namespace {
 
+// True when `file` is, after its links, a file of the folder that names it: a link that leads
+// out of the log folder (to /etc/shadow, say) gives no format sample.
+bool LiesInItsOwnFolder(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path path(file);
+  const std::filesystem::path real = std::filesystem::canonical(path, ec);
+  if (ec) return false;
+  const std::filesystem::path folder =
+      std::filesystem::canonical(path.has_parent_path() ? path.parent_path() : ".", ec);
+  return !ec && real.parent_path() == folder;
+}
+
 constexpr std::size_t kLineEndProbeBytes = 4096;
 constexpr std::size_t kSeparatorProbeBytes = 64 * 1024;
 constexpr std::size_t kMinBlockBytes = 16;
@@ -323,25 +335,31 @@ NextLineResult LogReader::NextLine() {
   return NextLineResult::kLine;
 }
 
+Status LogReader::WriteFormatSample(const std::filesystem::path& target) {
+  std::error_code ec;
+  const auto there = std::filesystem::symlink_status(target, ec);
+  if (there.type() == std::filesystem::file_type::symlink)
+    return Status::Io("Could not write " + target.string() + ": a link is in its place");
+  if (std::filesystem::exists(there)) return Status::Ok();
+  char head[kAccessDataBytes];
+  const ssize_t got = ReadAt(fd_, head, sizeof head, 0);
+  if (got < 0) return Status::Io("Could not write " + target.string(), errno);
+  // Made new, never through a link, readable by the installation's group at most.
+  const int out =
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+  if (out < 0) return Status::Io("Could not write " + target.string(), errno);
+  const bool written = ::write(out, head, static_cast<std::size_t>(got)) == got;
+  if (::close(out) != 0 || !written) return Status::Io("Could not write " + target.string());
+  return Status::Ok();
+}
+
 Status LogReader::CloseLog(const std::filesystem::path& data_folder) {
   if (fd_ < 0) return Status::Ok();
   Status result;
   const std::string base = ascii::Lower(std::filesystem::path(file_name_).filename().string());
-  if (base == "access" || base == "access-log" || base == "access_log") {
-    const std::filesystem::path target = data_folder / "AccessData.txt";
-    std::error_code ec;
-    if (!std::filesystem::exists(target, ec)) {
-      char head[kAccessDataBytes];
-      const ssize_t got = ReadAt(fd_, head, sizeof head, 0);
-      std::FILE* out = got >= 0 ? std::fopen(target.c_str(), "wb") : nullptr;
-      if (out == nullptr) {
-        result = Status::Io("Could not write " + target.string(), errno);
-      } else {
-        const std::size_t n = static_cast<std::size_t>(got);
-        const bool ok = std::fwrite(head, 1, n, out) == n;
-        if (std::fclose(out) != 0 || !ok) result = Status::Io("Could not write " + target.string());
-      }
-    }
+  if ((base == "access" || base == "access-log" || base == "access_log") &&
+      LiesInItsOwnFolder(file_name_)) {
+    result = WriteFormatSample(data_folder / "AccessData.txt");
   }
   ::close(fd_);
   fd_ = -1;

@@ -84,11 +84,14 @@ class LogReader {
   bool is_open() const noexcept { return fd_ >= 0; }
 
   // Closes the file. When its name (without folder, lower case) is "access", "access-log" or
-  // "access_log", the first 256 bytes of the file are written to data_folder/AccessData.txt
-  // unless that file exists. A failed write is returned (the file is closed in every case).
+  // "access_log" and, after its links, it is a file of its own folder, the first 256 bytes of
+  // the file are written to data_folder/AccessData.txt unless that file exists: made new
+  // (never through a link), mode 0640. A failed write, or a link at AccessData.txt, is returned
+  // (the file is closed in every case).
   Status CloseLog(const std::filesystem::path& data_folder);
 
  private:
+  Status WriteFormatSample(const std::filesystem::path& target);
   bool Refill();  // false at end of file or on a read error (read_error_ set)
   void ChooseSeparator();
   void CheckLastLine();
