@@ -301,7 +301,9 @@ NextLineResult LogReader::NextLine() {
 
   std::string_view raw(buf + line_begin, line_end - line_begin);
   if (!raw.empty() && raw.front() == '\0') {
-    if (raw.back() == '\0') return NextLineResult::kEnd;  // the NUL tail
+    // The NUL tail (space a server set aside at the end of the file) has no line end; a run of
+    // NUL bytes ended by a line feed is a line in mid-file, skipped like any other unusable one.
+    if (raw.back() == '\0' && hit == nullptr) return NextLineResult::kEnd;
     line_position_bytes_ = after_line;
     return NextLineResult::kSkipped;
   }

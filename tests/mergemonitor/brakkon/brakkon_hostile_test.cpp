@@ -60,5 +60,27 @@ TEST(BrakkonHostile, LinksNeitherLeakAFileNorAreWrittenThrough) {
   EXPECT_EQ(Text(sample), Text(fine_logs / "access_log").substr(0, 256));
 }
 
+// A run of NUL bytes ended by a line feed in mid-file is passed over: the lines after it are
+// counted, and the next run finds nothing new (the resume point is past it, at the file's end).
+TEST(BrakkonHostile, ANulRunInMidFileDoesNotStallTheFile) {
+  BrakkonRoot r("nulrun");
+  const fs::path logs = r.LogFolder("site");
+  const fs::path log = logs / "access.log";
+  AppendNcsaLines(log, 10);
+  {
+    std::ofstream out(log, std::ios::app | std::ios::binary);
+    out << std::string(100, '\0') << '\n';
+  }
+  AppendNcsaLines(log, 10, 10);
+  r.AddProfile("Site", {{"LOGINDIR", (logs / "*.log").string()}});
+  const RunResult run = r.Run();
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(r.Hits("Site"), 20);
+  EXPECT_EQ(r.BytesRead("Site", log), static_cast<std::int64_t>(fs::file_size(log)));
+  AppendNcsaLines(log, 5, 20);
+  ASSERT_EQ(r.Run().exit_code, 0);
+  EXPECT_EQ(r.Hits("Site"), 25);
+}
+
 }  // namespace
 }  // namespace orv::merge::testing
