@@ -1,5 +1,6 @@
 #include "reportserver/writer/charts/chart_step.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/ascii.h"
@@ -50,12 +51,23 @@ std::string WriterChartTexts::CountryName(std::string_view code) const {
   return writer_.Word(ascii::Lower(code));
 }
 std::string WriterChartTexts::CategoryName(std::string_view category) const {
+  // The category list of the lookup module names a category by its number.
+  shared::TMDM* lists = const_cast<TfrmReporter&>(writer_).mdm();
+  const std::string_view number = ascii::Trim(category);
+  if (lists != nullptr && !number.empty() &&
+      std::all_of(number.begin(), number.end(), ascii::IsDigit) && number.size() < 12) {
+    auto info = lists->GetCategory(std::stoll(std::string(number)));
+    if (info.ok() && !info->name.empty()) return info->name;
+  }
   return std::string(category);
 }
 std::string WriterChartTexts::StreamingCaption(std::string_view heads) const {
   return const_cast<TfrmReporter&>(writer_).StreamingCaption(heads);
 }
-std::string WriterChartTexts::WatchName(int n) const { return "Watch " + std::to_string(n); }
+std::string WriterChartTexts::WatchName(int n) const {
+  std::string name = writer_.GetWatchGroup(n);
+  return name.empty() ? "Watch " + std::to_string(n) : name;
+}
 
 ChartSettings SettingsOf(TfrmReporter& writer, std::string_view key) {
   ChartSettings s;
