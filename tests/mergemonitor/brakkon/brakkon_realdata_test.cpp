@@ -53,8 +53,9 @@ TEST(BrakkonRealData, EveryFolderMergedAsItsLogsHoldIt) {
   for (int run = 0; run < 2; ++run) {  // the second run finds nothing new to count
     SCOPED_TRACE(run == 0 ? "first run" : "second run");
     const RunResult result = r.Run();
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    // A file that yields nothing is said so (the second run reads no line of it again).
+    // A file that yields nothing is said so, and the run ends with the status of a failed
+    // profile; the second run reads no line of it again and ends clean.
+    ASSERT_EQ(result.exit_code, run == 0 ? 1 : 0) << result.err;
     if (run == 0) {
       EXPECT_THAT(
           r.ProfileField("Docs", "LASTERROR"),
