@@ -6,8 +6,8 @@
 // subtotal and total rows; the page sets nRowDeduct, 2 when it does not). A click sorts by that
 // column, a second click on the same column reverses the order. Numbers sort as numbers ("$",
 // "%", thousands separators and bandwidth units understood; "-" and "Shared" count as 0), any
-// other column as text without case. Rows that do not share one table body (the groups of a
-// grouped table) are never moved.
+// other column as text without case; the rows take the colours of the places they move to.
+// Rows that do not share one table body (the groups of a grouped table) are never moved.
 (function () {
   "use strict";
 
@@ -28,6 +28,11 @@
     if (unit === "%") return value;
     if (!Object.prototype.hasOwnProperty.call(UNITS, unit)) return null;
     return value * UNITS[unit];
+  }
+
+  function setOrRemove(row, name, value) {
+    if (value === null) row.removeAttribute(name);
+    else row.setAttribute(name, value);
   }
 
   function rowDeduct() {
@@ -63,8 +68,17 @@
       else if (descending) c = -c;
       return c;
     });
+    // The rows keep the colours of their places, so the stripes stay as they were.
+    var looks = rows.map(function (row) {
+      return [row.getAttribute("bgColor"), row.getAttribute("onmouseout")];
+    });
     var anchor = rows[rows.length - 1].nextSibling;
-    order.forEach(function (k) { parent.insertBefore(rows[k], anchor); });
+    order.forEach(function (k, place) {
+      var row = rows[k];
+      parent.insertBefore(row, anchor);
+      setOrRemove(row, "bgColor", looks[place][0]);
+      setOrRemove(row, "onmouseout", looks[place][1]);
+    });
     table.setAttribute("data-sort-column", String(column));
     table.setAttribute("data-sort-order", descending ? "desc" : "asc");
     return true;

@@ -110,8 +110,12 @@ async function plainPage(browser) {
   // All rows on one page: only the total row, so the table resets the deduction to 1.
   assert.equal(await page.evaluate(() => window.nRowDeduct), 1);
   const total = "(FinTotalAllPages)";
+  const stripes = () => page.evaluate(() =>
+    Array.from(document.getElementById("table0").rows).map((r) => r.getAttribute("bgColor")));
+  const before = await stripes();
   await headCell(page, "(FinHits)").click();
   assert.deepEqual(await columnTexts(page, 1), ["/c.htm", "/d.htm", "/b.htm", "/a.htm", total]);
+  assert.deepEqual(await stripes(), before);  // the stripes stay in place
   await headCell(page, "(FinHits)").click();
   assert.deepEqual(await columnTexts(page, 1), ["/a.htm", "/b.htm", "/d.htm", "/c.htm", total]);
   // Bandwidth texts sort by their numbers, not as text.
