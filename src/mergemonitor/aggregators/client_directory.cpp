@@ -89,9 +89,10 @@ Result<std::vector<CountryRange>> RangeClientDirectory::LoadCountries(xbase::Dat
   if (!datamain.Find("IPCountry").ok()) return out;
   ORV_RETURN_IF_ERROR(datamain.EnsureTable("IPCountry"));
   ORV_RETURN_IF_ERROR(ForEachRow(
-      datamain, "SELECT \"IPSTART\", \"COUNTRYCOD\" FROM \"IPCountry\" WHERE \"_DELETED\" = 0",
+      datamain,
+      "SELECT \"IPSTART\", \"COUNTRYCOD\", \"IPEND\" FROM \"IPCountry\" WHERE \"_DELETED\" = 0",
       [&](sqlite3_stmt* st) {
-        out.push_back({ColumnNumber(st, 0), ColumnText(st, 1)});
+        out.push_back({ColumnNumber(st, 0), ColumnText(st, 1), ColumnNumber(st, 2)});
       }));
   return out;
 }
@@ -115,6 +116,8 @@ std::string RangeClientDirectory::CountryOfNumber(std::int64_t n, Status* status
                              [](std::int64_t v, const CountryRange& r) { return v < r.start; });
   if (it == countries_.begin()) return {};
   --it;
+  // An address between two ranges is in neither (a range list leaves the unallocated out).
+  if (it->end != 0 && it->end < n) return {};
   return ascii::Lower(it->country_code);
 }
 

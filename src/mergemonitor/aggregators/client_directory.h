@@ -35,6 +35,7 @@ struct MasterRange {
 struct CountryRange {
   std::int64_t start = 0;
   std::string country_code;
+  std::int64_t end = 0;  // the last number of the range; 0: open up to the next range
 };
 
 class RangeClientDirectory final : public ClientDirectory {
@@ -53,8 +54,9 @@ class RangeClientDirectory final : public ClientDirectory {
                                                                     const shared::TMDM& lookups);
 
   // Reads IPMaster (INTIPSTART, INTIPEND, IPRESOLVED, COUNTRYCOD) and IPCountry (IPSTART,
-  // COUNTRYCOD) of the Datamain database; deleted records are left out. A table that the
-  // database's catalogue lacks gives no ranges; Io when reading fails.
+  // COUNTRYCOD, IPEND) of the Datamain database (range numbers: shared::AddressRangeNumber);
+  // deleted records are left out. A table that the database's catalogue lacks gives no ranges; Io
+  // when reading fails.
   static Result<std::vector<MasterRange>> LoadMasters(xbase::Database& datamain);
   static Result<std::vector<CountryRange>> LoadCountries(xbase::Database& datamain);
 

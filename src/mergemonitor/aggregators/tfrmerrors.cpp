@@ -6,6 +6,7 @@
 #include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/spider_test.h"
 #include "mergemonitor/parser/tmyinfo.h"
+#include "shared/ip_countries.h"
 
 namespace orv::agg {
 
@@ -51,7 +52,8 @@ Status TfrmErrors::EnsureClientMaster(const TMyInfo& line, std::string_view clie
   if (*found) return Status::Ok();
   std::string resolved;
   std::string country;
-  if (!client.empty() && !ascii::IsDigit(client.front())) {
+  if (!client.empty() && !ascii::IsDigit(client.front()) &&
+      client.find(':') == std::string_view::npos) {
     resolved.assign(client);
     const std::size_t dot = client.rfind('.');
     if (client == "Unknown") {
@@ -66,7 +68,11 @@ Status TfrmErrors::EnsureClientMaster(const TMyInfo& line, std::string_view clie
     resolved.reserve(client.size() + 1);
     resolved.push_back(' ');
     resolved.append(client.data(), client.size());
-    country = "Unknown";
+    // The country of the address ranges, as the addresses of good lines get it.
+    Status ignored;
+    if (ctx_.clients != nullptr)
+      country = ctx_.clients->CountryOfNumber(shared::AddressRangeNumber(client), &ignored);
+    if (country.empty()) country = "Unknown";
   }
   const FlushValue values[] = {
       FlushValue::Text(CutAt(client, kClientWidth)), FlushValue::Text(CutAt(resolved, 50)),

@@ -17,6 +17,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/xbase/database.h"
 #include "shared/funcs.h"
+#include "shared/ip_countries.h"
 
 namespace orv::agg {
 
@@ -91,11 +92,13 @@ std::string TfrmIP::CountryOf(const TMyInfo& line, std::string_view address) {
   if (!line.DomainSuffix.empty()) return std::string(line.DomainSuffix.view());
   if (address.empty() || ctx_.clients == nullptr) return {};
   Status ignored;
-  return ctx_.clients->CountryOfNumber(shared::IpToNumber(address), &ignored);
+  return ctx_.clients->CountryOfNumber(shared::AddressRangeNumber(address), &ignored);
 }
 
 Status TfrmIP::AppendMaster(TMyInfo& line, std::string_view client, Node& n) {
-  const bool host_name = !client.empty() && !ascii::IsDigit(client.front());
+  // An IPv6 address ("fe80::1") is no host name, whatever its first character.
+  const bool host_name = !client.empty() && !ascii::IsDigit(client.front()) &&
+                         client.find(':') == std::string_view::npos;
   // A log that gave a host name in place of the address has resolved it itself.
   std::string resolved = host_name ? std::string(client) : std::string();
   bool is_resolved = host_name;

@@ -3,16 +3,25 @@
 #include <array>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/cli/command_line.h"
 #include "platform/paths/paths.h"
+#include "shared/datamain.h"
 #include "shared/installation.h"
+#include "shared/ip_countries.h"
 
 namespace {
 
 // The program's own options, one row each (--help and --version come with the convention).
-constexpr std::array<orv::cli::Option, 0> kOptions{};
+constexpr std::array<orv::cli::Option, 1> kOptions{
+    orv::cli::Valued("ip-countries", 0, "csv",
+                     "load an address-to-country range list (first,last,country a line; give "
+                     "the IPv4 and the IPv6 file each with this option) in place of the old "
+                     "ranges"),
+};
 
 constexpr orv::cli::Program kProgram{
     .name = "orvinit",
@@ -60,5 +69,28 @@ int main(int argc, char** argv) {
     return 1;
   }
   PrintReport(root, *report);
+
+  const std::vector<std::string> lists = args.Values("ip-countries");
+  if (lists.empty()) return 0;
+  std::vector<orv::shared::CountryRangeRow> ranges;
+  for (const std::string& list : lists) {
+    auto read = orv::shared::ReadCountryRanges(list);
+    if (!read.ok()) {
+      std::fprintf(stderr, "orvinit: %s\n", read.status().message().c_str());
+      return 1;
+    }
+    std::printf("Country ranges: %zu read from %s\n", read->size(), list.c_str());
+    ranges.insert(ranges.end(), std::make_move_iterator(read->begin()),
+                  std::make_move_iterator(read->end()));
+  }
+  auto datamain = orv::shared::OpenDatamain(root);
+  auto written = datamain.ok() ? orv::shared::ReplaceCountryRanges(**datamain, ranges)
+                               : orv::Result<std::size_t>(datamain.status());
+  if (!written.ok()) {
+    std::fprintf(stderr, "orvinit: the country ranges cannot be loaded: %s\n",
+                 written.status().message().c_str());
+    return 1;
+  }
+  std::printf("Country ranges: %zu loaded into IPCountry (the old ranges replaced)\n", *written);
   return 0;
 }

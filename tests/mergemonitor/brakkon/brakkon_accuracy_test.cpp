@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -98,6 +100,61 @@ TEST(BrakkonAccuracy, ACommentLineFirstAndAFileWithoutCountedLines) {
   EXPECT_THAT(result.err, HasSubstr("brakkon: Bad: "));
   EXPECT_THAT(result.err, HasSubstr(said));
   EXPECT_THAT(result.err, Not(HasSubstr("Commented")));
+}
+
+// A range list loaded by orvinit gives clients of known ranges their country, IPv4 and IPv6, in
+// the client records the country reports read; a client outside every range stays "Unknown".
+TEST(BrakkonAccuracy, ClientsOfKnownRangesGetTheirCountry) {
+  BrakkonRoot r("countries");
+  const fs::path list = r.root() / "ranges.csv";
+  Write(list,
+        "8.8.8.0,8.8.8.255,US\n81.2.69.0,81.2.69.255,GB\n193.0.0.0,193.0.7.255,NL\n"
+        "2001:67c:2e8::,2001:67c:2e8:ffff:ffff:ffff:ffff:ffff,NL\n"
+        "2a00:1450::,2a00:1450:ffff:ffff:ffff:ffff:ffff:ffff,IE\n");
+  const std::string orvinit = std::string(ORV_BIN_DIR) + "/orvinit";
+  ASSERT_EQ(std::system((orvinit + " --ip-countries " + list.string() + " " + r.root().string() +
+                         " > " + (r.root() / "orvinit.txt").string())
+                            .c_str()),
+            0);
+  EXPECT_THAT(FileText(r.root() / "orvinit.txt"),
+              HasSubstr("Country ranges: 5 loaded into IPCountry"));
+
+  const fs::path folder = r.LogFolder("site");
+  std::string log;
+  int second = 0;
+  for (const char* client : {"8.8.8.8", "81.2.69.160", "193.0.6.139", "2001:67c:2e8:22::c100:68b",
+                             "2a00:1450:4001::1", "10.1.2.3", "9.9.9.9"}) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%s - - [01/Mar/2024:10:00:%02d +0000] \"GET /a.html HTTP/1.1\" 200 100 \"-\" "
+                  "\"Mozilla/5.0\"\n",
+                  client, second++);
+    log += line;
+  }
+  log +=
+      "193.0.0.1 - - [01/Mar/2024:10:01:00 +0000] \"GET /gone.html HTTP/1.1\" 404 10 \"-\" "
+      "\"Mozilla/5.0\"\n";
+  Write(folder / "access.log", log);
+  r.AddProfile("Shop", {{"LOGINDIR", (folder / "access.log").string()}});
+  const RunResult result = r.Run();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(r.Hits("Shop"), 7);
+
+  struct Case {
+    const char* client;
+    const char* country;
+  };
+  const Case cases[] = {
+      {"8.8.8.8", "us"},           {"81.2.69.160", "gb"},
+      {"193.0.6.139", "nl"},       {"2001:67c:2e8:22::c100:68b", "nl"},
+      {"2a00:1450:4001::1", "ie"}, {"10.1.2.3", "Unknown"},
+      {"9.9.9.9", "Unknown"},      {"193.0.0.1", "nl"},  // its first request failed
+  };
+  for (const Case& c : cases) {
+    const std::string sql = "SELECT COUNT(*) FROM IPMain WHERE IP = '" + std::string(c.client) +
+                            "' AND LOWER(COUNTRYCOD) = LOWER('" + c.country + "')";
+    EXPECT_EQ(r.QueryInt("Shop", sql.c_str()), 1) << c.client;
+  }
 }
 
 }  // namespace
