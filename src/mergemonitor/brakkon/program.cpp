@@ -207,6 +207,11 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
         exit_status = kExitLinesLeft;
     }
     main_window.FormDestroy();
+    if (!settings.write_failure().empty()) {
+      Complain(settings.write_failure());
+      notices.Inform("Error: " + settings.write_failure());
+      if (exit_status == kExitOk || exit_status == kExitLinesLeft) exit_status = kExitFailed;
+    }
   } catch (const std::exception& e) {
     Complain(std::string("the run failed: ") + e.what());
     notices.Inform(std::string("Error: the run failed: ") + e.what());

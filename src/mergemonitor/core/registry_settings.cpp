@@ -11,7 +11,14 @@ std::string RegistrySettings::ReadSetting(std::string_view section, std::string_
 
 void RegistrySettings::WriteSetting(std::string_view section, std::string_view name,
                                     std::string_view value) {
-  reg::WriteStatusValue(registry_, section, name, value);
+  if (!write_failure_.empty()) return;
+  const Status written = registry_.Write(reg::SectionKey(section), name, value);
+  if (written.ok()) return;
+  std::string why = written.message();
+  while (!why.empty() && why.back() == '.') why.pop_back();
+  write_failure_ = "the registry could not be written (" + std::string(section) + "\\" +
+                   std::string(name) + "): " + why +
+                   "; the status values of this run are out of date";
 }
 
 }  // namespace orv::merge

@@ -14,14 +14,20 @@ class RegistrySettings final : public SettingsChannel {
   // fallback key), else the fallback.
   std::string ReadSetting(std::string_view section, std::string_view name,
                           std::string_view fallback) override;
-  // Writes under "SOFTWARE\Orvanta\Version 3.0.0.0\" + section; a failed write is dropped.
+  // Writes under "SOFTWARE\Orvanta\Version 3.0.0.0\" + section. A write that fails (the
+  // registry held by another process past its busy timeout) is dropped, and so is every write
+  // after it without waiting again: a held registry costs one timeout, never the whole hold.
   void WriteSetting(std::string_view section, std::string_view name,
                     std::string_view value) override;
+
+  // The first failed write ("" when every write went through), for the program to report once.
+  const std::string& write_failure() const { return write_failure_; }
 
   reg::Registry& registry() { return registry_; }
 
  private:
   reg::Registry& registry_;
+  std::string write_failure_;
 };
 
 }  // namespace orv::merge

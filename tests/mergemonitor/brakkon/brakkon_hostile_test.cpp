@@ -1,8 +1,13 @@
 // brakkon under hostile input: links planted in a log folder and in a profile's Data folder.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <thread>
 
 #include "mergemonitor/brakkon/brakkon_harness.h"
 
@@ -80,6 +85,44 @@ TEST(BrakkonHostile, ANulRunInMidFileDoesNotStallTheFile) {
   AppendNcsaLines(log, 5, 20);
   ASSERT_EQ(r.Run().exit_code, 0);
   EXPECT_EQ(r.Hits("Site"), 25);
+}
+
+// While another process holds registry.db in a write transaction for longer than the run, the
+// run waits for the registry once (its busy timeout), merges, reports the failed write on
+// standard error and ends with status 1; it never waits for as long as the lock is held.
+TEST(BrakkonHostile, AHeldRegistryIsReportedOnceAndNeverWaitedForWithoutBound) {
+  BrakkonRoot r("heldregistry");
+  const fs::path logs = r.LogFolder("site");
+  AppendNcsaLines(logs / "access.log", 30);
+  r.AddProfile("Site", {{"LOGINDIR", (logs / "*.log").string()}});
+
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((r.root() / "registry.db").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const pid_t pid = r.Start({"--console"});
+  // The lock is held until brakkon ends, or until this deadline (a hang) has passed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int status = 0;
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  ASSERT_TRUE(ended) << "brakkon waited for the held registry without bound";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = Text(r.root() / "err.txt");
+  EXPECT_NE(err.find("brakkon: the registry could not be written"), std::string::npos) << err;
+  EXPECT_EQ(err.find("could not be written", err.find("could not be written") + 1),
+            std::string::npos)
+      << "reported once: " << err;
+  EXPECT_EQ(r.Hits("Site"), 30) << "the merge itself went on";
 }
 
 }  // namespace
