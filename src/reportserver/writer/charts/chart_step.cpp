@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/ascii.h"
+#include "reportserver/data/result_source.h"
 #include "reportserver/writer/charts/activity_chart.h"
 #include "reportserver/writer/charts/activity_table.h"
 #include "reportserver/writer/report_texts.h"
@@ -139,7 +140,30 @@ ChartOutcome WriterChartStep::BuildChartImage(TfrmReporter& writer, const ChartR
                           : 0.0};
   const report::ResultRows empty;
   const report::ResultRows& rows = writer.Results().IsOpen() ? writer.Results().Rows() : empty;
-  return Outcome(writer, charts.BuildChartImage(req, RowReader(rows)));
+  ChartImages images = charts.BuildChartImage(req, RowReader(rows));
+  DrawTrendAhead(writer, charts, request, images);
+  return Outcome(writer, images);
+}
+
+// The page links the trend image in its panels, which it writes before the engine hands over
+// the trend section; the daily rows are in the second result table already, so the trend chart
+// is drawn now and the panel finds it (the section draws it again from the same rows).
+void WriterChartStep::DrawTrendAhead(TfrmReporter& writer, ReportCharts& charts,
+                                     const ChartRequest& request, ChartImages& images) {
+  const WriterRequest& r = writer.request();
+  if (!r.show_trend || !r.trend_wanted || !images.Has(ImageKind::kMain) ||
+      IsActivityReport(request.report_key) || IsWatchGroupKey(request.report_key) ||
+      charts.trend_labels().labels.empty())
+    return;
+  auto folders = writer.Folders();
+  if (!folders.ok()) return;
+  report::SqliteResultSource daily(folders->statistics.string());
+  if (!daily.Open(writer.GetResultTable2()).ok()) return;  // a report without daily rows
+  const ChartImages trend =
+      charts.WriteTrendChart(request.report_key, writer.TranslateCaption(request.y_caption),
+                             request.y_caption, request.image_folder, RowReader(daily.Rows()));
+  images.written.insert(images.written.end(), trend.written.begin(), trend.written.end());
+  images.errors.insert(images.errors.end(), trend.errors.begin(), trend.errors.end());
 }
 
 ChartOutcome WriterChartStep::WriteTrendChart(TfrmReporter& writer,

@@ -49,6 +49,8 @@ class WriterChartStep final : public ChartStep {
 
  private:
   ReportCharts& ChartsFor(TfrmReporter& writer, std::string_view key);
+  void DrawTrendAhead(TfrmReporter& writer, ReportCharts& charts, const ChartRequest& request,
+                      ChartImages& images);
   ChartOutcome Outcome(TfrmReporter& writer, const ChartImages& images);
 
   std::unique_ptr<WriterChartTexts> texts_;

@@ -20,7 +20,7 @@ mkdirSync(work, { recursive: true });
 execFileSync(pagesTest, [], { stdio: "inherit", env: { ...process.env, ORV_CHART_LOOK: work } });
 
 const expected = {
-  "toppages.htm": { charts: 1, width: 620 },           // the top list
+  "toppages.htm": { charts: 2, width: 620 },  // the top list and its trend (the trend test writes it last)
   "topvisitorcountries.htm": { charts: 1, width: 620 },
   "hourofdayactivity.htm": { charts: 3, width: 620 },  // visits, page views, bandwidth
   "summarystatistics.htm": { charts: 3, width: 620 },

@@ -11,8 +11,15 @@
 #include <sstream>
 
 #include "brakkon_harness.h"
+#include "platform/datetime/clock.h"
+#include "platform/datetime/datetime.h"
 #include "reportserver/object/method_table.h"
 #include "reportserver/object/torv_viewer_asp.h"
+#include "reportserver/writer/charts/chart_step.h"
+#include "reportserver/writer/tdm3.h"
+#include "reportserver/writer/tfrmreporter.h"
+#include "shared/tdmasp/tdmasp.h"
+#include "shared/tmdm.h"
 #include "support/png_image.h"
 
 namespace orv::writer::charts {
@@ -102,6 +109,42 @@ TEST_F(PageCharts, TopPagesLinksItsBarChart) {
   ASSERT_TRUE(png.has_value()) << page;
   EXPECT_EQ(png->width(), 620);
   EXPECT_EQ(png->height(), 220);
+}
+
+// A report that shows its trend (the catalogue's ShowDetrep, which the page writer's request
+// carries) links the trend chart of its first ten rows in the trend panel.
+TEST_F(PageCharts, ATopListThatShowsItsTrendLinksTheTrendChart) {
+  dt::FixedClock clock(dt::EncodeDateTime(2024, 3, 10, 12, 0, 0, 0));
+  shared::TMDM lookups(root_->root());
+  (void)lookups.LoadLookupTables();
+  shared::TDMASP dmasp(clock);
+  ASSERT_TRUE(dmasp.OpenData(root_->root().string()).ok());
+  Tdm3 dm3;
+  dm3.SetBaseFolder(root_->root());
+  dm3.SetDataPath("Demo", root_->root() / "Sites" / "Demo" / "Data");
+  dm3.LoadLayouts(dmasp.qryReports());
+  WriterSeams seams;
+  InstallChartSeams(seams);
+  TfrmReporter writer(clock, std::move(seams));
+  WriterRequest& r = writer.request();
+  r.base_folder = root_->root().string();
+  r.site_name = "Demo";
+  r.start_date = dt::EncodeDate(2024, 3, 1);
+  r.end_date = dt::EncodeDate(2024, 3, 31);
+  r.session_stamp = "t2";
+  r.show_trend = true;
+  writer.SetLookupModule(&lookups);
+  writer.AttachDataModules(&dmasp, &dm3);
+  ASSERT_TRUE(writer.CreateReport("Top Pages", true, "English", "").ok());
+  html_ = root_->root() / "Sites" / "Demo" / "HTML";
+  const std::string page = ReadFile(writer.report_file());
+  const auto images = LinkedImages(page);
+  EXPECT_EQ(images.count("toppagest2.png"), 1u) << page;
+  ASSERT_EQ(images.count("toppagesdetailt2.png"), 1u) << page;
+  const auto trend = test::PngImage::FromFile(html_ / "toppagesdetailt2.png");
+  ASSERT_TRUE(trend.has_value());
+  EXPECT_EQ(trend->width(), 620);
+  EXPECT_EQ(trend->height(), 240);
 }
 
 TEST_F(PageCharts, HourOfDayActivityWritesItsImagesAndTable) {
