@@ -299,6 +299,7 @@ void LineParser::BeginFile(std::string_view path) {
   log_format_header_seen_ = false;
   columns_named_ = false;
   w3c_fields_ = false;
+  ftp_checks_left_ = 0;
   lines_seen_ = 0;
   cached_key_ = -1;
   companion_referer_ = {};
@@ -346,8 +347,11 @@ ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
     }
     const FormatTraits& format = TraitsOf(map_.LogFormat);
     if (format.capture_lines && !Contains(t, "accessed url")) return Dropped();
-    if (w3c_fields_ && IsFtpCommand(TrimCtl(map_.Get(line, kColMethod))))
-      return ParseResult::kEndFileFtpLog;
+    // An FTP service writes its commands on every line: the first lines after a header tell.
+    if (ftp_checks_left_ > 0) {
+      --ftp_checks_left_;
+      if (IsFtpCommand(TrimCtl(map_.Get(line, kColMethod)))) return ParseResult::kEndFileFtpLog;
+    }
     return ReadDataLine(line, format, info);
   } catch (const std::exception&) {  // a text that could not grow: the line is dropped
     ++failed_line_count_;

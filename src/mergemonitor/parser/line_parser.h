@@ -211,6 +211,7 @@ class LineParser {
   // LogLine::quotes_open_fields_only), also after a resume, whose headers were read by another
   // reader.
   bool w3c_fields_ = false;
+  int ftp_checks_left_ = 0;  // data lines after a "#Fields:" header still tested for FTP commands
 
   // Referrer and agent of the current line from split companion logs.
   std::string_view companion_referer_;

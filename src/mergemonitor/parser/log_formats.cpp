@@ -386,6 +386,8 @@ void LineParser::ReadFieldsHeader(LogLine& split_line) {
     w3c_fields_ = true;
     split_line.quotes_open_fields_only = true;
   }
+  constexpr int kFtpCheckedLines = 8;
+  ftp_checks_left_ = kFtpCheckedLines;
   ColumnMap& m = map_;
   // The header names are separated by blanks even in a tab-separated file.
   LogLine blank_split;

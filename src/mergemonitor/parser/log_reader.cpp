@@ -99,15 +99,21 @@ void ReplaceEmptyQuotes(char* t, std::size_t len) noexcept {
 // W3C lines: "" becomes "- " only where it is a whole field (an empty value); inside a field,
 // as in an agent's `system("")`, the quotes stay, so no blank is put into the field.
 void ReplaceEmptyQuoteFields(char* t, std::size_t len, char separator) noexcept {
-  for (std::size_t i = 0; i + 1 < len; ++i) {
-    if (t[i] != '"' || t[i + 1] != '"') continue;
-    const bool starts = i == 0 || t[i - 1] == separator;
-    const bool ends = i + 2 == len || t[i + 2] == separator;
-    if (starts && ends) {
-      t[i] = '-';
-      t[i + 1] = ' ';
+  char* const end = t + len;
+  for (char* q = t; q + 1 < end;) {
+    q = static_cast<char*>(std::memchr(q, '"', static_cast<std::size_t>(end - q - 1)));
+    if (q == nullptr) return;
+    if (q[1] != '"') {
+      ++q;
+      continue;
     }
-    ++i;
+    const bool starts = q == t || q[-1] == separator;
+    const bool ends = q + 2 == end || q[2] == separator;
+    if (starts && ends) {
+      q[0] = '-';
+      q[1] = ' ';
+    }
+    q += 2;
   }
 }
 
