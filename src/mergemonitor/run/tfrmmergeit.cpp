@@ -146,9 +146,10 @@ bool TfrmMergeIt::NoNewData(const std::string& profile, std::string folder) {
   }
   resume_.Close();
   if (const Status opened = resume_.Open(data_folder); !opened.ok()) {
+    // A statistics database that cannot be read is no sign of "nothing new": the profile is
+    // merged, and its merge meets the same error and reports it (LastError, the exit status).
     Log("  Error: " + opened.message());
-    ctx_.settings.WriteSetting(kControl, "LastSite", "");
-    return true;
+    return false;
   }
 
   std::vector<std::string> files;

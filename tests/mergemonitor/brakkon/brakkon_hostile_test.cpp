@@ -125,5 +125,41 @@ TEST(BrakkonHostile, AHeldRegistryIsReportedOnceAndNeverWaitedForWithoutBound) {
   EXPECT_EQ(r.Hits("Site"), 30) << "the merge itself went on";
 }
 
+// A damaged statistics database fails its profile in every mode, not only with --console: the
+// run says so on standard error, LastError keeps it and the status is 1. Once the file is
+// mended, the next run merges and clears LastError.
+TEST(BrakkonHostile, ADamagedStatisticsDatabaseFailsItsProfileUntilItIsMended) {
+  BrakkonRoot r("damaged");
+  const fs::path logs = r.LogFolder("site");
+  const fs::path log = logs / "access.log";
+  AppendNcsaLines(log, 30);
+  r.AddProfile("Site", {{"LOGINDIR", (logs / "*.log").string()}});
+  ASSERT_EQ(r.Run({}).exit_code, 0);
+  const fs::path db = r.root() / "Sites" / "Site" / "Data" / "statistics.db";
+  const fs::path kept = r.root() / "statistics.kept";
+  fs::copy_file(db, kept);
+  {
+    std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(100);
+    const std::string junk(4000, 'x');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  AppendNcsaLines(log, 20, 30);
+
+  const RunResult damaged = r.Run({});
+  EXPECT_EQ(damaged.exit_code, 1) << damaged.err;
+  EXPECT_NE(damaged.err.find("brakkon: Site: "), std::string::npos) << damaged.err;
+  EXPECT_NE(damaged.err.find("malformed"), std::string::npos) << damaged.err;
+  EXPECT_NE(r.ProfileField("Site", "LASTERROR").find("malformed"), std::string::npos)
+      << r.ProfileField("Site", "LASTERROR");
+
+  fs::remove(db);
+  fs::copy_file(kept, db);
+  const RunResult mended = r.Run({});
+  EXPECT_EQ(mended.exit_code, 0) << mended.err;
+  EXPECT_EQ(r.ProfileField("Site", "LASTERROR"), "");
+  EXPECT_EQ(r.Hits("Site"), 50) << "the lines of the failed run are merged now, once";
+}
+
 }  // namespace
 }  // namespace orv::merge::testing
