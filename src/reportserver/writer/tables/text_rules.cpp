@@ -37,7 +37,9 @@ std::string ThousandsTwoDecimals(double value) {
 std::string CountryName(TableHost& host, std::string_view text) {
   if (!text.empty() && !ascii::IsDigit(text.front())) {
     const std::size_t dot = text.rfind('.');
-    if (dot != std::string_view::npos) return host.LangText(text.substr(dot + 1));
+    // A row without a country code (".") is of an unknown country, not of the empty key.
+    if (dot != std::string_view::npos && dot + 1 < text.size())
+      return host.LangText(text.substr(dot + 1));
   }
   return host.LangText("FinUnknown");
 }

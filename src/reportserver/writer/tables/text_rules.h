@@ -24,7 +24,8 @@ std::string Fixed62Trimmed(double value);
 std::string ThousandsTwoDecimals(double value);
 
 // The language text of the country of ".<code>" or of a host name's last part; the "FinUnknown"
-// text for an empty text, one that starts with a digit, or one without a ".".
+// text for an empty text, one that starts with a digit, one without a "." or with nothing after
+// its last ".".
 std::string CountryName(TableHost& host, std::string_view text);
 // "<first three letters of FinDay+weekday>, <FinMonth+month> d yyyy" of a date; empty for 0.
 std::string DateText(TableHost& host, dt::DateTime date);

@@ -134,6 +134,8 @@ TEST(TextRulesTest, DecodesCountsAndNamesAsTheTablesNeed) {
   EXPECT_EQ(CountryName(host, "10.0.0.1"), "(FinUnknown)");
   EXPECT_EQ(CountryName(host, ""), "(FinUnknown)");
   EXPECT_EQ(CountryName(host, "localhost"), "(FinUnknown)");
+  // A row without a country code: unknown, never the text of an empty key.
+  EXPECT_EQ(CountryName(host, "."), "(FinUnknown)");
 
   EXPECT_TRUE(IsPaidTraffic("http://googleadservices.com/x", ""));
   EXPECT_TRUE(IsPaidTraffic("PPC campaign", ""));
