@@ -233,8 +233,7 @@ bool IsHostOwned(std::string_view param) {
   return false;
 }
 
-Result<std::string> CallMethod(TOrvViewerASP& object, std::string_view name,
-                               const NamedArgs& args) {
+Status CheckArguments(std::string_view name, const NamedArgs& args) {
   const MethodInfo* m = FindMethod(name);
   if (m == nullptr) return Status::NotFound("the report server has no method " + std::string(name));
   for (const auto& [param, value] : args) {
@@ -242,6 +241,13 @@ Result<std::string> CallMethod(TOrvViewerASP& object, std::string_view name,
     if (!HasParam(*m, param))
       return Status::Invalid(std::string(m->name) + " has no parameter " + param);
   }
+  return Status::Ok();
+}
+
+Result<std::string> CallMethod(TOrvViewerASP& object, std::string_view name,
+                               const NamedArgs& args) {
+  ORV_RETURN_IF_ERROR(CheckArguments(name, args));
+  const MethodInfo* m = FindMethod(name);
   if (!m->built) return Status::NotYet(std::string(m->name) + " is not available yet");
   if (m->name == "CreateSingleReportASP") return SingleReport(object, args);
   if (m->name == "CreateAllReports") return AllReports(object, args);

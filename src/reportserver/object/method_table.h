@@ -37,8 +37,12 @@ const MethodInfo* FindMethod(std::string_view name);
 // True for the parameters that only the host sets.
 bool IsHostOwned(std::string_view param);
 
-// Calls one method. NotFound for a name that is no method; Invalid for an argument the method
-// has no parameter of, or a host-owned one; NotYet for a method not built.
+// NotFound for a name that is no method; Invalid for an argument the method has no parameter
+// of, or a host-owned one.
+Status CheckArguments(std::string_view name, const NamedArgs& args);
+
+// Calls one method (CheckArguments first). NotFound for a name that is no method; Invalid for an
+// argument the method has no parameter of, or a host-owned one; NotYet for a method not built.
 Result<std::string> CallMethod(TOrvViewerASP& object, std::string_view name, const NamedArgs& args);
 
 }  // namespace orv::object

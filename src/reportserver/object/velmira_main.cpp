@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
     named[it->substr(0, eq)] = it->substr(eq + 1);
   }
 
+  if (const orv::Status s = orv::object::CheckArguments(method, named); !s.ok())
+    return orv::cli::UsageError(kProgram, s.message(), std::cerr);
   const std::filesystem::path root = orv::paths::InstallRoot();
   auto registry = orv::reg::SqliteRegistry::OpenAtRoot(root);
   orv::object::ViewerConfig config{.install_root = root,
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
   auto answer = orv::object::CallMethod(**object, method, named);
   if (!answer.ok()) {
     std::cerr << "velmira: " << answer.status().message() << "\n";
-    return answer.status().code() == orv::Code::kInvalid ? orv::cli::kExitUsage : 1;
+    return 1;
   }
   std::cout << *answer;
   if (!answer->empty() && answer->back() != '\n') std::cout << "\n";

@@ -155,6 +155,11 @@ Result<std::string> TfrmReporter::CreateReport(std::string_view report_name, boo
   if (delete_first) std::filesystem::remove(file, ec);
   RunReport(name, language, theme);
   report_file_.clear();
+  // A report that failed before its page was begun has no page to show or save: the caller is
+  // told, the engine's message went to the day log.
+  if (page_.empty() && !engine_->ErrorText().empty())
+    return Status::Invalid("the report " + name + " of " + request_.site_name +
+                           " could not be written (the reason is in the day log)");
   std::string out;
   if (request_.asp_mode) {
     out = page_.Joined();

@@ -3,11 +3,13 @@
 // Chromium. A page loads with no console error (so every image and script it links exists),
 // shows its title, period and table rows, draws its chart image, shows no missing language key,
 // and its column heads sort the table.
+// A profile whose name and log lines carry markup and script shows them as text, and no
+// dialog opens.
 //
 // Usage: node browser_saved_page_test.mjs <bin folder> <samples folder> <work folder>
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { launchChromium, openPage } from "../../browser/browser.mjs";
 
@@ -28,28 +30,43 @@ function install() {
   run("orvinit", [root]);
   const logs = [`${samples}/ncsa/access_log*`, `${samples}/w3c/ex*.log`, `${samples}/iis/in*.log`];
   run("orvprofile", ["add", "Demo", "LOGINDIR=" + logs.join("\r\n"), "CREATEACT=addto"]);
+  // A profile whose name and log carry markup and script: every value must stay text.
+  const hostile = path.join(work, "hostile");
+  mkdirSync(hostile, { recursive: true });
+  const lines = [];
+  for (let i = 1; i <= 3; i++) {
+    lines.push(`10.0.0.${i} - - [05/Mar/2024:10:0${i}:00 +0000] "GET /<script>alert(1)</script>.html HTTP/1.1" 200 512 ` +
+               `"http://x.example/'onmouseover='alert(2)" "<img src=x onerror=alert(3)>"`);
+    lines.push(`10.0.0.${i} - - [05/Mar/2024:10:0${i}:30 +0000] "GET /index.html?q=<u>x</u> HTTP/1.1" 200 1024 ` +
+               `"http://x.example/" "Mozilla/5.0"`);
+  }
+  writeFileSync(path.join(hostile, "access_log"), lines.join("\n") + "\n");
+  run("orvprofile", ["add", HOSTILE, "LOGINDIR=" + path.join(hostile, "access_log"), "CREATEACT=addto"]);
   run("brakkon", ["--console"]);
 }
 
-function report(name) {
-  return run("velmira", ["CreateSingleReportASP", "SiteName=Demo", `ReportName=${name}`,
+const HOSTILE = "Shop & 'Q' <i>";
+
+function report(name, profile = "Demo") {
+  return run("velmira", ["CreateSingleReportASP", `SiteName=${profile}`, `ReportName=${name}`,
                          "DateStartStr=03-01-2024", "DateEndStr=03-31-2024", "SessionID=browser",
                          "Language=English"]);
 }
 
 install();
-const html = path.join(root, "Sites", "Demo", "HTML");
 const pages = [
   { report: "Top Pages", file: "toppages.htm", title: "Top Pages - Demo" },
   { report: "Hour of Day Activity", file: "hourofdayactivity.htm", title: "Hour of Day Activity - Demo" },
+  { report: "Top Pages", file: "toppages.htm", title: `Top Pages - ${HOSTILE}`, profile: HOSTILE, rows: 4 },
+  { report: "Top Visitors", file: "topvisitors.htm", title: `Top Visitors - ${HOSTILE}`, profile: HOSTILE, rows: 4 },
 ];
 
 const { browser, close } = await launchChromium();
 try {
   for (const p of pages) {
-    const answer = report(p.report);
+    const answer = report(p.report, p.profile);
     assert.ok(answer.includes("imageserver.asp?filename="), `${p.report}: the web page uses the image page`);
-    const file = path.join(html, p.file);
+    const file = path.join(root, "Sites", p.profile ?? "Demo", "HTML", p.file);
     assert.ok(existsSync(file), `${p.report}: the page is saved as ${file}`);
     const { page, problems } = await openPage(browser, file);
     await page.waitForLoadState("load");
@@ -64,8 +81,11 @@ try {
     for (const i of images) assert.ok(i.width > 100, `${p.report}: chart ${i.src} is drawn`);
     const rows = await page.evaluate(() =>
       document.querySelectorAll("#table0 tr").length);
-    assert.ok(rows > 5, `${p.report}: the table has rows (${rows})`);
-    await page.screenshot({ path: path.join(work, p.file.replace(".htm", ".png")), fullPage: true });
+    assert.ok(rows >= (p.rows ?? 6), `${p.report}: the table has rows (${rows})`);
+    const shot = (p.profile ? "hostile-" : "") + p.file.replace(".htm", ".png");
+    await page.screenshot({ path: path.join(work, shot), fullPage: true });
+    const injected = await page.evaluate(() => document.querySelectorAll("i, u, img[src=x]").length);
+    assert.equal(injected, 0, `${p.report}: no markup of a value became an element`);
     assert.deepEqual(problems, [], `${p.report}: no console errors`);
     await page.close();
   }

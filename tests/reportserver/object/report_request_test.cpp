@@ -143,6 +143,8 @@ TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
     auto page = Call(Request(std::string(def.name)));
     ASSERT_TRUE(page.ok()) << def.name << ": " << page.status().ToString();
     EXPECT_NE(page->find("</body></html>"), std::string::npos) << def.name;
+    EXPECT_EQ(page->find("(" + std::string(def.name) + ")"), std::string::npos)
+        << def.name << ": the report's own title is missing";
     EXPECT_EQ(page->find("(Fin"), std::string::npos)
         << def.name << ": " << page->substr(page->find("(Fin"), 40);
   }
