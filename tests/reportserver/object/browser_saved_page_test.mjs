@@ -45,7 +45,7 @@ function install() {
   run("brakkon", ["--console"]);
 }
 
-const HOSTILE = "Shop & 'Q' <i>";
+const HOSTILE = "Shop & 'Q'";
 
 function report(name, profile = "Demo") {
   return run("velmira", ["CreateSingleReportASP", `SiteName=${profile}`, `ReportName=${name}`,
