@@ -10,6 +10,7 @@
 #include "reportserver/writer/report_texts.h"
 #include "reportserver/writer/tfrmreporter.h"
 #include "shared/html/html_out.h"
+#include "shared/statistics/statistics_catalogue.h"
 
 namespace orv::writer {
 
@@ -283,8 +284,25 @@ void TfrmReporter::EndReportData(std::string_view text) {
 }
 
 std::string TfrmReporter::GetWatchGroup(int watch_number) const {
-  // The watch table of the profile is not read by the page writer yet: no group name.
-  (void)watch_number;
+  // The profile's watches in record order: watch n is the n-th record of sWatch, as the merge
+  // monitor counts them into WATCH1 to WATCH9.
+  if (watch_number < 1) return {};
+  auto folders = Folders();
+  std::error_code ec;
+  if (!folders.ok() || !std::filesystem::is_regular_file(folders->statistics, ec)) return {};
+  xbase::DatabaseOptions options;
+  options.read_only = true;
+  auto db = xbase::Database::Open(folders->data, std::string(shared::kStatisticsFile),
+                                  shared::StatisticsCatalogue(), options);
+  if (!db.ok()) return {};
+  auto watch = xbase::Table::Open(**db, "sWatch");
+  if (!watch.ok() || !(*watch)->First().ok()) return {};
+  int n = 0;
+  while ((*watch)->has_record() && !(*watch)->eof()) {
+    if (!(*watch)->deleted() && ++n == watch_number)
+      return std::string(ascii::Trim((*watch)->GetString("WATCHNAME")));
+    if (!(*watch)->Next().ok()) break;
+  }
   return {};
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "reportserver/writer/tfrmreporter.h"
+#include "shared/statistics/statistics_catalogue.h"
+#include "support/temp_folder.h"
 
 namespace orv::writer {
 namespace {
@@ -90,6 +92,40 @@ TEST(ThemePalette, ThemeNameSelectsItsPalette) {
   EXPECT_EQ(ThemePaletteNumber(" victorian "), 2);
   EXPECT_EQ(ThemePaletteNumber("Tropics.thm"), 0);
   EXPECT_EQ(ThemePaletteNumber(""), 0);
+}
+
+}  // namespace
+}  // namespace orv::writer
+
+namespace orv::writer {
+namespace {
+
+TEST(WatchNames, WatchNIsTheNthWatchOfTheProfile) {
+  const test::TempFolder tmp("orv_writer");
+  const std::filesystem::path data = tmp.path() / "Sites" / "Shop" / "Data";
+  std::filesystem::create_directories(data);
+  {
+    auto db = xbase::Database::Open(data, std::string(shared::kStatisticsFile),
+                                    shared::StatisticsCatalogue());
+    ASSERT_TRUE(db.ok()) << db.status().ToString();
+    auto watch = xbase::Table::Open(**db, "sWatch");
+    ASSERT_TRUE(watch.ok());
+    for (const char* name : {"Checkout", "Gone", "Search"}) {
+      ASSERT_TRUE((*watch)->Append().ok());
+      ASSERT_TRUE((*watch)->SetString("WATCHNAME", name).ok());
+      ASSERT_TRUE((*watch)->Post().ok());
+    }
+    ASSERT_TRUE((*watch)->Locate("WATCHNAME", "Gone", {}).ok());
+    ASSERT_TRUE((*watch)->Delete().ok());
+  }
+  const dt::FixedClock clock(46012.5);
+  TfrmReporter writer(clock);
+  writer.request().base_folder = tmp.path().string();
+  writer.request().site_name = "Shop";
+  EXPECT_EQ(writer.GetWatchGroup(1), "Checkout");
+  EXPECT_EQ(writer.GetWatchGroup(2), "Search") << "a deleted watch is no watch";
+  EXPECT_EQ(writer.GetWatchGroup(3), "");
+  EXPECT_EQ(writer.GetWatchGroup(0), "");
 }
 
 }  // namespace
