@@ -185,6 +185,15 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
   } else if (rebuild_) {
     PrepareTables();
     if (!stopped_) DownLdClick();
+  } else {
+    // Neither added to nor rebuilt: a setting, not an absence of log lines, kept the merge out.
+    ReportProfileError("CREATEACT is \"" + (create_act.empty() ? "overwrite" : create_act) +
+                       "\", so a merge run adds nothing to this profile: set CREATEACT=addto "
+                       "(orvprofile set " +
+                       profile_ +
+                       " CREATEACT=addto) or rebuild it (brakkon "
+                       "--breakdown " +
+                       profile_ + ")");
   }
 }
 

@@ -65,6 +65,23 @@ TEST(BrakkonRun, SuspendedMissingAndNormalProfiles) {
   EXPECT_TRUE(again.HasLine("  Bravo: no new lines to read")) << again.out;
 }
 
+// A profile a merge run leaves alone because of its CREATEACT says so, and fails the run.
+TEST(BrakkonRun, AProfileThatASettingKeepsOutSaysSo) {
+  BrakkonRoot r("createact");
+  const fs::path logs = r.LogFolder("site");
+  AppendNcsaLines(logs / "access.log", 10);
+  r.AddProfile("ByHand", {{"LOGINDIR", Mask(logs, "*.log")}, {"CREATEACT", "overwrite"}});
+  const RunResult run = r.Run();
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  const std::string said =
+      "CREATEACT is \"overwrite\", so a merge run adds nothing to this profile: set "
+      "CREATEACT=addto (orvprofile set ByHand CREATEACT=addto) or rebuild it (brakkon "
+      "--breakdown ByHand)";
+  EXPECT_EQ(run.err, "brakkon: ByHand: " + said + "\n");
+  EXPECT_NE(r.ProfileField("ByHand", "LASTERROR").find(said), std::string::npos);
+  EXPECT_EQ(r.Hits("ByHand"), 0);
+}
+
 TEST(BrakkonRun, ResumesWithTheProfileAfterLastSite) {
   BrakkonRoot r("resume");
   for (const char* name : {"A", "B", "C"}) {
