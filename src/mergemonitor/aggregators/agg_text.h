@@ -1,5 +1,5 @@
 #pragma once
-// Small text helpers the aggregators share: the day key of a date-time, blank padding, cutting.
+// Small text helpers the aggregators share: the day key of a date-time, a right-aligned number.
 // None of them allocates except the ones that return std::string.
 
 #include <charconv>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/datetime/datetime.h"
 
 namespace orv::agg {
@@ -28,17 +29,9 @@ class DayText {
   std::size_t len_ = 0;
 };
 
-// `s` cut at `n` characters.
-inline std::string_view CutAt(std::string_view s, std::size_t n) noexcept {
-  return s.size() > n ? s.substr(0, n) : s;
-}
-
-// `s` padded with blanks on the right to `n` characters (a longer text is kept whole).
-inline std::string PadRightBlanks(std::string_view s, std::size_t n) {
-  std::string out(s);
-  if (out.size() < n) out.append(n - out.size(), ' ');
-  return out;
-}
+// The cutting and padding of base/text.h, as the aggregators name them.
+using text::CutAt;
+using text::PadRightBlanks;
 
 // A number right-aligned in `width` characters ("%10d").
 inline std::string RightAligned(std::int64_t value, int width) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "base/text.h"
 #include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/aggregators/client_directory.h"
 #include "mergemonitor/aggregators/spider_test.h"
@@ -36,10 +37,6 @@ const std::string kAppendMaster =
 const std::string kFlagSpider = "UPDATE \"IPMain\" SET \"SPIDER\" = 1 WHERE rowid = ?1";
 const std::string kUpdateVisits =
     "UPDATE \"IPMain\" SET \"FIRSTVISIT\" = ?1, \"PREVVISIT\" = ?2 WHERE rowid = ?3";
-
-std::string_view Cut(std::string_view s, std::size_t n) {
-  return s.size() > n ? s.substr(0, n) : s;
-}
 
 }  // namespace
 
@@ -127,12 +124,12 @@ Status TfrmIP::AppendMaster(TMyInfo& line, std::string_view client, Node& n) {
       ctx_.clients != nullptr ? ctx_.clients->RegionOf(country) : std::string("Unknown");
   const double time = line.DDateTime;
   const FlushValue values[] = {
-      FlushValue::Text(Cut(client, kClientWidth)),
-      FlushValue::Text(Cut(line.BrowserName.view(), 40)),
-      FlushValue::Text(Cut(resolved, 50)),
+      FlushValue::Text(text::CutAt(client, kClientWidth)),
+      FlushValue::Text(text::CutAt(line.BrowserName.view(), 40)),
+      FlushValue::Text(text::CutAt(resolved, 50)),
       FlushValue::Int(is_resolved ? 1 : 0),
-      FlushValue::Text(Cut(country, 8)),
-      FlushValue::Text(Cut(region, 13)),
+      FlushValue::Text(text::CutAt(country, 8)),
+      FlushValue::Text(text::CutAt(region, 13)),
       FlushValue::Int(IsSpider(line, client) ? 1 : 0),
       FlushValue::Real(time),
       FlushValue::Real(time),
@@ -205,7 +202,7 @@ void TfrmIP::TrackVisit(TMyInfo& line, std::string_view client, double time) {
 
 Status TfrmIP::AddLine(TMyInfo& line) {
   if (!line.IsImage && line.StatusCode < 400) line.ExitPage = 1;
-  const std::string_view client = Cut(ascii::Trim(line.IP.view()), kClientWidth);
+  const std::string_view client = text::CutAt(ascii::Trim(line.IP.view()), kClientWidth);
   const double time = line.DDateTime;
   bool new_visit = false;
   Node* cn = nullptr;
@@ -260,7 +257,7 @@ Status TfrmIP::EnsureStatements() {
 Status TfrmIP::AddLineInteractive(TMyInfo& line) {
   const bool page = !line.IsImage && line.StatusCode < 400;
   if (page) line.ExitPage = 1;
-  const std::string_view client = Cut(ascii::Trim(line.IP.view()), kClientWidth);
+  const std::string_view client = text::CutAt(ascii::Trim(line.IP.view()), kClientWidth);
   const double time = line.DDateTime;
   bool unused_visit = false;
   Node* cn = nullptr;
@@ -330,7 +327,7 @@ void TfrmIP::SetLastFileIndex(const TMyInfo& line) {
     return;
   }
   KeyBuilder kb;
-  const std::string_view client = Cut(ascii::Trim(line.IP.view()), kClientWidth);
+  const std::string_view client = text::CutAt(ascii::Trim(line.IP.view()), kClientWidth);
   if (Node* n = nodes_.Find(DayKey(line.DDateTime, client, kb)))
     n->last_file.Set(line.MyIndex.view());
 }
@@ -340,7 +337,7 @@ double TfrmIP::GetDateTime(std::string_view client, const TMyInfo& line) const {
   char day[16];
   const int dn = std::snprintf(day, sizeof day, "%d", static_cast<int>(line.DDateOnly));
   kb.Add(std::string_view(day, static_cast<std::size_t>(dn)), 5)
-      .Add(Cut(ascii::Trim(client), kClientWidth), kClientWidth);
+      .Add(text::CutAt(ascii::Trim(client), kClientWidth), kClientWidth);
   const Node* n = nodes_.Find(kb.view());
   return n ? n->visit_start : 0;
 }

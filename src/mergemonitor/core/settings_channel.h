@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/registry/services.h"
+
 namespace orv::merge {
 
-inline constexpr std::string_view kControl = "Control";
-inline constexpr std::string_view kStatus = "Status";
+// The section names are the registry's own.
+using reg::kControl;
+using reg::kStatus;
 
 class SettingsChannel {
  public:

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "base/text.h"
 #include "mergemonitor/parser/line_parser.h"
-#include "mergemonitor/parser/text_util.h"
 
 namespace orv::merge {
 
@@ -73,7 +73,7 @@ void LineParser::RewriteCaptureLine(LogLine& line) {
     if (amp == std::string_view::npos) amp = query.size();
     const std::string_view item = query.substr(pos, amp - pos);
     pos = amp + 1;
-    if (text::TrimCtl(item).empty()) {
+    if (ascii::TrimControls(item).empty()) {
       if (amp >= query.size()) break;
       continue;
     }

@@ -9,19 +9,17 @@
 #include <limits>
 
 #include "base/ascii.h"
+#include "base/text.h"
 #include "mergemonitor/parser/log_format.h"
-#include "mergemonitor/parser/text_util.h"
 #include "platform/datetime/datetime.h"
 
 namespace orv::merge {
 
 namespace {
 
-using text::TrimCtl;
-
 // A whole text as a non-negative decimal number; -1 when it is not one.
 int SmallNumber(std::string_view s) noexcept {
-  s = TrimCtl(s);
+  s = ascii::TrimControls(s);
   if (s.empty() || s.size() > 9) return -1;
   int value = 0;
   for (char c : s) {
@@ -34,7 +32,7 @@ int SmallNumber(std::string_view s) noexcept {
 }  // namespace
 
 std::int64_t NumberField(std::string_view text) noexcept {
-  std::string_view s = TrimCtl(text);
+  std::string_view s = ascii::TrimControls(text);
   if (s.empty() || s == "-") return 0;
   const std::size_t blank = s.find(' ');
   if (blank != std::string_view::npos) s = s.substr(0, blank);
@@ -82,7 +80,7 @@ std::string ReplaceWord(std::string_view text, std::string_view word,
 
 std::vector<std::string> SplitWords(std::string_view name) {
   std::vector<std::string> words;
-  const std::string_view s = TrimCtl(name);
+  const std::string_view s = ascii::TrimControls(name);
   std::size_t i = 0;
   while (i < s.size() && words.size() < 20) {
     while (i < s.size() && s[i] == ' ') ++i;

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "base/ascii.h"
+#include "base/text.h"
 #include "mergemonitor/parser/field_splitter.h"
-#include "mergemonitor/parser/text_util.h"
 #include "platform/datetime/datetime.h"
 #include "platform/datetime/names.h"
 
@@ -21,7 +21,6 @@ using text::Contains;
 using text::ContainsNoCase;
 using text::CutBefore;
 using text::StartsWith;
-using text::TrimCtl;
 
 // Two-digit years below the pivot are 20xx, the others 19xx.
 constexpr std::string_view kYearPivot = "70";
@@ -255,36 +254,12 @@ bool IsFtpCommand(std::string_view method) noexcept {
 
 }  // namespace
 
-FileTypeSet::FileTypeSet(std::string_view dotted_list) {
-  std::size_t pos = 0;
-  while (pos < dotted_list.size()) {
-    std::size_t dot = dotted_list.find('.', pos);
-    if (dot == std::string_view::npos) dot = dotted_list.size();
-    const std::string_view t = TrimCtl(dotted_list.substr(pos, dot - pos));
-    if (!t.empty()) {
-      types_.push_back(ascii::Lower(t));
-      first_[static_cast<unsigned char>(types_.back().front())] = true;
-    }
-    pos = dot + 1;
-  }
-}
-
-bool FileTypeSet::Contains(std::string_view type) const noexcept {
-  if (type.size() < 2 || type.front() != '.') return false;
-  const std::string_view bare = type.substr(1);
-  if (!first_[static_cast<unsigned char>(ascii::ToLower(bare.front()))]) return false;
-  for (const std::string& t : types_) {
-    if (t.size() == bare.size() && ascii::EqualsIgnoreCase(t, bare)) return true;
-  }
-  return false;
-}
-
 LineParser::LineParser(ParserSettings settings, TfrmCookie* cookies, UnknownDatePrompt* prompt)
     : settings_(std::move(settings)), cookies_(cookies), prompt_(prompt) {
-  image_types_ = FileTypeSet(kImageTypes);
-  download_types_ = FileTypeSet(settings_.download_extensions);
-  known_types_ = FileTypeSet(settings_.known_extensions.empty() ? kDefaultKnownTypes
-                                                                : settings_.known_extensions);
+  image_types_ = DottedList::OfTypes(kImageTypes);
+  download_types_ = DottedList::OfTypes(settings_.download_extensions);
+  known_types_ = DottedList::OfTypes(
+      settings_.known_extensions.empty() ? kDefaultKnownTypes : settings_.known_extensions);
   BeginFile({});
 }
 
@@ -307,7 +282,7 @@ void LineParser::BeginFile(std::string_view path) {
 }
 
 void LineParser::ResumeFile(std::string_view q_values) {
-  if (TrimCtl(q_values).empty()) return;
+  if (ascii::TrimControls(q_values).empty()) return;
   SetColumnMap(map_, q_values);
   const FormatTraits& format = TraitsOf(map_.LogFormat);
   if (format.has_date_order) map_.SetOrder(format.year_part, format.month_part, format.day_part);
@@ -333,7 +308,7 @@ ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
         return ParseResult::kNoLine;
       }
       if (StartsWith(t, "#Fields:")) {
-        if (TrimCtl(t).size() > 8) ReadFieldsHeader(line);
+        if (ascii::TrimControls(t).size() > 8) ReadFieldsHeader(line);
         return ParseResult::kNoLine;
       }
       if (StartsWith(t, "#Date:")) {
@@ -350,7 +325,8 @@ ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
     // An FTP service writes its commands on every line: the first lines after a header tell.
     if (ftp_checks_left_ > 0) {
       --ftp_checks_left_;
-      if (IsFtpCommand(TrimCtl(map_.Get(line, kColMethod)))) return ParseResult::kEndFileFtpLog;
+      if (IsFtpCommand(ascii::TrimControls(map_.Get(line, kColMethod))))
+        return ParseResult::kEndFileFtpLog;
     }
     return ReadDataLine(line, format, info);
   } catch (const std::exception&) {  // a text that could not grow: the line is dropped
@@ -556,7 +532,7 @@ bool LineParser::ReadStatus(const LogLine& line, const FormatTraits& format, Lin
   texts.date = m.Present(kColDate) ? m.Get(line, kColDate) : std::string_view(header_date_);
   info.ClientLabel = "Unknown";
   info.KeysIndex = kKeysIndexStart;
-  info.Host.assign(TrimCtl(m.Get(line, kColHost)));
+  info.Host.assign(ascii::TrimControls(m.Get(line, kColHost)));
   const std::string_view status_field = m.Get(line, kColStatus);
   std::int64_t status = 0;
   if (format.status_after_slash) {
@@ -605,8 +581,8 @@ void LineParser::ReadDateAndTimeTexts(const LogLine& line, const FormatTraits& f
       date_text = date_text.substr(0, blank);
     }
   }
-  date_text = TrimCtl(date_text);
-  time_text = TrimCtl(time_text);
+  date_text = ascii::TrimControls(date_text);
+  time_text = ascii::TrimControls(time_text);
   if (StartsWith(date_text, "[")) {
     const std::size_t colon = date_text.find(':');
     if (colon != std::string_view::npos) {
@@ -634,7 +610,7 @@ void LineParser::ReadDateAndTimeTexts(const LogLine& line, const FormatTraits& f
 
 void LineParser::ReadAddresses(const LogLine& line, const FormatTraits& format, TMyInfo& info) {
   const ColumnMap& m = map_;
-  const std::string_view client = TrimCtl(m.Get(line, kColClient));
+  const std::string_view client = ascii::TrimControls(m.Get(line, kColClient));
   if (StartsWith(client, "-")) {
     info.IP = "Unknown";
   } else {
@@ -645,22 +621,22 @@ void LineParser::ReadAddresses(const LogLine& line, const FormatTraits& format, 
       if (dot != std::string_view::npos) AssignLower(info.DomainSuffix, client.substr(dot + 1));
     }
   }
-  const std::string_view server = TrimCtl(m.Get(line, kColServerIP));
+  const std::string_view server = ascii::TrimControls(m.Get(line, kColServerIP));
   if (StartsWith(server, "-")) {
     info.ServerIP = "Unknown";
   } else {
     AssignLower(info.ServerIP, server);
     info.ServerIP.push_back(' ');
   }
-  AssignLower(info.ServerPort, TrimCtl(m.Get(line, kColServerPort)));
+  AssignLower(info.ServerPort, ascii::TrimControls(m.Get(line, kColServerPort)));
   if (format.user_spans_shift && m.ColumnShift > 0 && m.Present(kColUser)) {
     info.AuthUser.clear();
     for (int i = 0; i <= m.ColumnShift; ++i) {
       if (i > 0) info.AuthUser.push_back(' ');
-      info.AuthUser.append(TrimCtl(line.Field(m[kColUser] + i)));
+      info.AuthUser.append(ascii::TrimControls(line.Field(m[kColUser] + i)));
     }
   } else {
-    info.AuthUser = TrimCtl(m.Get(line, kColUser));
+    info.AuthUser = ascii::TrimControls(m.Get(line, kColUser));
   }
   info.AuthUser.push_back(' ');
 }
@@ -717,7 +693,7 @@ bool LineParser::ReadUrl(const LogLine& line, LineTexts& texts, TMyInfo& info) {
       }
     }
   }
-  url = TrimCtl(url);
+  url = ascii::TrimControls(url);
   bool blanked = false;
   if (HasLongRunOrBlanked(url, blanked)) return false;
   info.URL.assign(url);
@@ -731,9 +707,9 @@ bool LineParser::ReadUrl(const LogLine& line, LineTexts& texts, TMyInfo& info) {
 
 void LineParser::ReadAgentAndReferer(const LogLine& line, LineTexts& texts, TMyInfo& info) {
   // From the companion logs of a split log where the line has none.
-  std::string_view agent_text = TrimCtl(texts.agent);
+  std::string_view agent_text = ascii::TrimControls(texts.agent);
   if (!companion_agent_.empty() && (agent_text.empty() || agent_text == "-"))
-    agent_text = TrimCtl(companion_agent_);
+    agent_text = ascii::TrimControls(companion_agent_);
   AssignWithoutQuotes(info.Agent, agent_text);
   if (agent_text.size() > info.Agent.capacity()) {
     info.AgentText.assign(agent_text);
@@ -743,9 +719,9 @@ void LineParser::ReadAgentAndReferer(const LogLine& line, LineTexts& texts, TMyI
     if (info.AgentText.size() <= info.Agent.size()) info.AgentText.clear();
   }
   std::string_view& referer = texts.referer;
-  referer = TrimCtl(map_.Get(line, kColReferer));
+  referer = ascii::TrimControls(map_.Get(line, kColReferer));
   if (!companion_referer_.empty() && (referer.empty() || referer == "-"))
-    referer = TrimCtl(companion_referer_);
+    referer = ascii::TrimControls(companion_referer_);
   const std::string_view cookie = texts.cookie;
   if (settings_.uses_cookies && Contains(cookie, "OrvDetails") && Contains(cookie, "ref=")) {
     referer = CutBefore(After(cookie, "ref="), "&");
@@ -778,7 +754,7 @@ void LineParser::ReadTimeParts(const FormatTraits& format, std::string_view time
 double LineParser::BuildDateTime(const LogLine& line, const FormatTraits& format, TMyInfo& info) {
   double value = 0;
   if (format.unix_seconds) {
-    const std::string_view d = TrimCtl(map_.Get(line, kColDate));
+    const std::string_view d = ascii::TrimControls(map_.Get(line, kColDate));
     if (format.code == kFormatProxyCache) {
       double seconds = 0;
       const auto r = std::from_chars(d.data(), d.data() + d.size(), seconds);
@@ -833,7 +809,7 @@ void LineParser::ApplySessionAddress(double value, TMyInfo& info) {
   if (info.SessionID.view() != last_session_) {
     last_session_.assign(info.SessionID.view());
     last_session_address_.assign(
-        cookies_->TrackCookieVisit(info.SessionID, TrimCtl(info.IP), value));
+        cookies_->TrackCookieVisit(info.SessionID, ascii::TrimControls(info.IP), value));
   }
   info.IP = last_session_address_;
   info.IP.push_back(' ');
@@ -903,15 +879,15 @@ void LineParser::ReadFileType(const FormatTraits& format, TMyInfo& info) {
   if (format.known_types_only) {
     if (!path.empty() && path.back() != '/') {
       type = ExtensionOf(path);
-      if (!known_types_.Contains(type)) type = ".htm";
+      if (!known_types_.HasType(type)) type = ".htm";
     }
   } else {
     type = ExtensionOf(path);
   }
   if (type.empty()) type = format.default_type;
   AssignLower(info.FileType, type);
-  info.IsImage = image_types_.Contains(info.FileType);
-  info.IsDownload = download_types_.Contains(info.FileType);
+  info.IsImage = image_types_.HasType(info.FileType);
+  info.IsDownload = download_types_.HasType(info.FileType);
 }
 
 void LineParser::FinishRecord(const LogLine& line, const FormatTraits& format, TMyInfo& info) {

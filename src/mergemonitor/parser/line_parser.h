@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "mergemonitor/parser/column_map.h"
+#include "mergemonitor/parser/dotted_list.h"
 #include "mergemonitor/parser/engine_helpers.h"
 #include "mergemonitor/parser/log_format.h"
 #include "mergemonitor/parser/log_line.h"
@@ -63,21 +64,6 @@ enum class ParseResult : std::uint8_t {
   kEndFileCutShort,  // the prompt answered: end the file, the run is flagged as cut short
   kEndFileOrvix,     // the prompt answered: end the file, "Orvix" goes to the driver's messages
   kEndFileFtpLog,    // the file is an FTP service's log, not web traffic: none of it is counted
-};
-
-// A set of file types ("gif", "jpg", ...) read once from a dot-separated list (".gif.jpg."),
-// tested without regard to case. Short lists of short texts: a loop beats a hash here.
-class FileTypeSet {
- public:
-  FileTypeSet() = default;
-  explicit FileTypeSet(std::string_view dotted_list);
-  // type with its dot (".GIF"); false for an empty type or "." alone.
-  bool Contains(std::string_view type) const noexcept;
-  bool empty() const noexcept { return types_.empty(); }
-
- private:
-  std::vector<std::string> types_;  // lower case, without the dot
-  std::array<bool, 256> first_{};   // the first characters of types_ (lower case)
 };
 
 class LineParser {
@@ -190,9 +176,9 @@ class LineParser {
   ParserSettings settings_;
   TfrmCookie* cookies_;
   UnknownDatePrompt* prompt_;
-  FileTypeSet image_types_;
-  FileTypeSet download_types_;
-  FileTypeSet known_types_;
+  DottedList image_types_;
+  DottedList download_types_;
+  DottedList known_types_;
   ColumnMap map_;
   bool prompt_suppressed_ = false;
   std::int64_t bad_date_count_ = 0;

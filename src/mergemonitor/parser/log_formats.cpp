@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "base/text.h"
 #include "mergemonitor/parser/column_map.h"
 #include "mergemonitor/parser/field_splitter.h"
 #include "mergemonitor/parser/line_parser.h"
-#include "mergemonitor/parser/text_util.h"
 
 namespace orv::merge {
 
@@ -18,7 +18,6 @@ namespace {
 using text::Contains;
 using text::ContainsNoCase;
 using text::StartsWith;
-using text::TrimCtl;
 
 // W3C extended and comma logs (and the IIS native log before its own columns).
 constexpr MainColumns kExtendedColumns = {
@@ -175,7 +174,7 @@ void LineParser::DetectFormat(LogLine& line) {
     m.SetMain(kExtendedColumns);
     m.SetOrder(2, 1, 0);
     const bool acceleration = Contains(t, "Acceleration Server");
-    const std::string_view f3 = TrimCtl(line.Field(3));
+    const std::string_view f3 = ascii::TrimControls(line.Field(3));
     if (!w3svc && !acceleration && !f3.empty() &&
         (f3[0] == 'y' || f3[0] == 'Y' || f3[0] == 'n' || f3[0] == 'N')) {
       m.LogFormat = kFormatProxyNative;
@@ -230,8 +229,8 @@ void LineParser::DetectFormat(LogLine& line) {
       m[kColUser] = 7;
     }
     ApplyProfileDateOrder();
-  } else if (TrimCtl(settings_.log_fil_flds).size() == 24) {
-    const std::string_view flds = TrimCtl(settings_.log_fil_flds);
+  } else if (ascii::TrimControls(settings_.log_fil_flds).size() == 24) {
+    const std::string_view flds = ascii::TrimControls(settings_.log_fil_flds);
     for (std::size_t i = 0; i < kMainColumns.size(); ++i) {
       const std::string_view pair = flds.substr(i * 2, 2);
       const bool digits = ascii::IsDigit(pair[0]) && ascii::IsDigit(pair[1]);
@@ -331,7 +330,7 @@ void LineParser::AdjustNcsaColumns(LogLine& line) {
 
   // The server address stays the first field whatever the shift.
   if (Contains(line.Field(0), "www")) m[kColServerIP] = -shift;
-  if (TrimCtl(m.Get(line, kColReferer)).size() == 3 && line.field_count == 16 + shift) {
+  if (ascii::TrimControls(m.Get(line, kColReferer)).size() == 3 && line.field_count == 16 + shift) {
     m.LogFormat = kFormatCommonCache;
     m[kColReferer] = kColAbsent;
     m[kColCacheStatus] = 7;
@@ -408,7 +407,7 @@ void LineParser::ReadFieldsHeader(LogLine& split_line) {
     std::string_view name = line.Field(i);
     const std::size_t cs = name.find("cs-");
     if (cs != std::string_view::npos) name.remove_prefix(cs);
-    name = TrimCtl(name.substr(0, 8));
+    name = ascii::TrimControls(name.substr(0, 8));
     if (const HeaderName* n = FindName(kW3cNames, name)) m[n->col] = i - 1;
   }
 }

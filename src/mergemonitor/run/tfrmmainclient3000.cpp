@@ -7,6 +7,7 @@
 #include "mergemonitor/run/scan_interval.h"
 #include "mergemonitor/run/tfrmmergeit.h"
 #include "platform/datetime/format.h"
+#include "platform/registry/services.h"
 
 namespace orv::merge {
 
@@ -24,8 +25,8 @@ void TfrmMainClient3000::WriteKeyValue(std::string_view key, std::string_view na
                                        std::string_view value) {
   // Every key the merge monitor writes lies under its own base key; another key is not ours to
   // write, and the write is dropped like any failed registry write.
-  if (!ascii::StartsWithIgnoreCase(key, kRegistryBaseKey)) return;
-  ctx_.settings.WriteSetting(key.substr(kRegistryBaseKey.size()), name, value);
+  if (!ascii::StartsWithIgnoreCase(key, reg::kOrvantaKey)) return;
+  ctx_.settings.WriteSetting(key.substr(reg::kOrvantaKey.size()), name, value);
 }
 
 Status TfrmMainClient3000::LoadProfileList() {

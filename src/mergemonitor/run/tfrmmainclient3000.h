@@ -15,8 +15,6 @@ namespace orv::merge {
 
 class TfrmMergeIt;
 
-inline constexpr std::string_view kRegistryBaseKey = "SOFTWARE\\Orvanta\\Version 3.0.0.0\\";
-
 class TfrmMainClient3000 {
  public:
   TfrmMainClient3000(MergeContext& ctx, MainWindowPanes& panes) : ctx_(ctx), panes_(panes) {}

@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "base/ascii.h"
+#include "base/text.h"
+#include "shared/funcs.h"
+#include "shared/html/html_out.h"
 #include "shared/site_folders.h"
 
 namespace orv::report {
@@ -11,43 +14,6 @@ namespace orv::report {
 namespace {
 
 constexpr std::string_view kBr = "<BR>";
-
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
-
-std::string Trimmed(std::string_view s) { return std::string(ascii::Trim(s)); }
-
-std::string RemoveSpaces(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out.push_back(c);
-  return out;
-}
-
-bool Contains(std::string_view haystack, std::string_view needle) {
-  return haystack.find(needle) != std::string_view::npos;
-}
 
 }  // namespace
 
@@ -167,7 +133,7 @@ void TfrmDateTraffic::AddError(const Status& status, std::string_view context) {
   std::string line = "Error: ";
   line += context;
   line += ": ";
-  line += HtmlEscape(status.message());
+  line += html::EscapeText(status.message());
   AddError(line);
 }
 
@@ -213,14 +179,14 @@ void TfrmDateTraffic::LoadReportLayout(std::string_view name) {
     return;
   }
   const ReportLayoutRow& row = *layout_row_;
-  reporter_->ResetReportLists({.heads = reporter_->StreamingCaption(Trimmed(row.col_head)),
-                               .types = Trimmed(row.col_types),
+  reporter_->ResetReportLists({.heads = reporter_->StreamingCaption(text::Trimmed(row.col_head)),
+                               .types = text::Trimmed(row.col_types),
                                .subtotal = row.sub_total,
-                               .total_columns = Trimmed(row.tot_columns),
-                               .names = Trimmed(row.col_names),
-                               .widths = Trimmed(row.col_widths),
-                               .alignments = Trimmed(row.col_align)});
-  reporter_->Detail().detail_field = Trimmed(row.detail_on);
+                               .total_columns = text::Trimmed(row.tot_columns),
+                               .names = text::Trimmed(row.col_names),
+                               .widths = text::Trimmed(row.col_widths),
+                               .alignments = text::Trimmed(row.col_align)});
+  reporter_->Detail().detail_field = text::Trimmed(row.detail_on);
   reporter_->Detail().show_detail = row.show_detrep != 0;
   reporter_->Detail().use_groups = row.busegroups;
 }
@@ -239,9 +205,9 @@ void TfrmDateTraffic::SetReportColumns(std::string_view name, std::string_view h
                       .widths = std::string(widths),
                       .alignments = std::string(alignments)};
   if (layout_row_ != nullptr) {
-    layout.total_columns = Trimmed(layout_row_->tot_columns);
+    layout.total_columns = text::Trimmed(layout_row_->tot_columns);
     layout.subtotal = layout_row_->sub_total;
-    reporter_->Detail().detail_field = Trimmed(layout_row_->detail_on);
+    reporter_->Detail().detail_field = text::Trimmed(layout_row_->detail_on);
   }
   reporter_->ResetReportLists(layout);
   reporter_->Detail().show_detail = false;
@@ -251,23 +217,23 @@ void TfrmDateTraffic::SetReportColumns(std::string_view name, std::string_view h
 bool TfrmDateTraffic::WriteCatalogueReport() {
   ran_ = true;
   if (layout_row_ == nullptr) {
-    AddError("Error: the report catalogue has no layout row for " + HtmlEscape(layout_name_));
+    AddError("Error: the report catalogue has no layout row for " + html::EscapeText(layout_name_));
     return false;
   }
   const ReportLayoutRow& row = *layout_row_;
-  const bool written = reporter_->BuildReportPage({.value_column = Trimmed(row.hits_desc),
-                                                   .title = Trimmed(row.emfname),
+  const bool written = reporter_->BuildReportPage({.value_column = text::Trimmed(row.hits_desc),
+                                                   .title = text::Trimmed(row.emfname),
                                                    .page_option = row.show_as_norm,
-                                                   .bottom_title = Trimmed(row.bot_title),
-                                                   .left_title = Trimmed(row.left_title),
+                                                   .bottom_title = text::Trimmed(row.bot_title),
+                                                   .left_title = text::Trimmed(row.left_title),
                                                    .chart = Chart::kNone,
-                                                   .chart_name = Trimmed(row.emfname),
-                                                   .heading = Trimmed(row.descript)});
+                                                   .chart_name = text::Trimmed(row.emfname),
+                                                   .heading = text::Trimmed(row.descript)});
   if (written && !reporter_->Detail().single_section) {
     reporter_->WriteReportSection({.query = std::nullopt,
-                                   .left_title = Trimmed(row.left_title),
-                                   .value_field = Trimmed(row.left_title),
-                                   .section_name = RemoveSpaces(row.emfname) + "Detail",
+                                   .left_title = text::Trimmed(row.left_title),
+                                   .value_field = text::Trimmed(row.left_title),
+                                   .section_name = shared::RemoveSpaces(row.emfname) + "Detail",
                                    .chart = Chart::kDetail,
                                    .key_column = "Filename"});
   }
@@ -319,7 +285,7 @@ void TfrmDateTraffic::BuildReportData(std::string_view name, std::string_view /*
   reporter_->Request().query_pieces[QueryPieces::kReportTarget] = SqlFragment(std::string(name));
   if (const std::size_t at = name.find("target"); at != std::string_view::npos)
     reporter_->Request().query_pieces[QueryPieces::kReportTarget] =
-        SqlFragment(Trimmed(name.substr(at)));
+        SqlFragment(text::Trimmed(name.substr(at)));
   // 7
   profile_type_ = reporter_->Request().site_type;
   reporter_->Request().query_pieces[QueryPieces::kScratch].Clear();
@@ -369,13 +335,13 @@ bool TfrmDateTraffic::RunNoQueryReport(std::string_view name) {
         {.value_column = "Hits", .title = std::string(name), .page_option = page_option_off_});
     return true;
   }
-  if (Contains(name, " Overview")) {
+  if (text::Contains(name, " Overview")) {
     const ReportLayoutRow* content = reporter_->Layouts().FindByDescript(name);
     reporter_->BuildReportPage(
         {.value_column = "Hits",
          .title = std::string(name),
          .page_option = page_option_off_,
-         .heading = content ? Trimmed(content->descript) : std::string(name)});
+         .heading = content ? text::Trimmed(content->descript) : std::string(name)});
     return true;
   }
   return false;
@@ -484,7 +450,7 @@ SqlFragment TfrmDateTraffic::SecondPassCondition(std::string_view column,
     SqlFragment test;
     if (value_kind_ == "integer") {
       // Integers are parsed as integers; a value that is none is left out.
-      const std::string text = Trimmed(CellText(cell));
+      const std::string text = text::Trimmed(CellText(cell));
       if (text.empty() ||
           !IsAllDigits(text.front() == '-' ? std::string_view(text).substr(1) : text) ||
           text == "-")
@@ -560,11 +526,11 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
       else
         AddError(text.status(), "the value lookup");
     } else {
-      reporter_->Detail().display_text = Trimmed(reporter_->Detail().value_lookup_text);
+      reporter_->Detail().display_text = text::Trimmed(reporter_->Detail().value_lookup_text);
     }
     if (!reporter_->Request().query_pieces[QueryPieces::kDrillDown].empty() &&
         reporter_->Detail().display_text.empty())
-      reporter_->Detail().display_text = Trimmed(reporter_->Detail().value_lookup_text);
+      reporter_->Detail().display_text = text::Trimmed(reporter_->Detail().value_lookup_text);
   }
 
   // 5-6. Paging and the main query.
@@ -747,7 +713,7 @@ bool TfrmDateTraffic::BuildEngineComparison(std::string_view name, std::string_v
     // The engine name is the second column of the list ("MyHits,SearchEng").
     std::string_view v(line);
     if (const std::size_t tab = v.find('\t'); tab != std::string_view::npos) v = v.substr(tab + 1);
-    const std::string e = Trimmed(v);
+    const std::string e = text::Trimmed(v);
     if (!e.empty()) engines.push_back(e);
     if (engines.size() == 7) break;
   }
@@ -810,7 +776,7 @@ double TfrmDateTraffic::CountryClients(std::string_view code) {
   if (code_col < 0 || clients_col < 0) return 0;
   const std::string want = ascii::Lower(code);
   for (const auto& row : rows.rows)
-    if (Trimmed(CellText(row[static_cast<std::size_t>(code_col)])) == want)
+    if (text::Trimmed(CellText(row[static_cast<std::size_t>(code_col)])) == want)
       return CellNumber(row[static_cast<std::size_t>(clients_col)]);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/ascii.h"
+#include "base/text.h"
 #include "platform/datetime/datetime.h"
 #include "shared/datamain.h"
 #include "shared/datamain_catalogue.h"
@@ -15,8 +16,6 @@
 namespace orv::shared {
 
 namespace {
-
-std::string Trimmed(std::string_view s) { return std::string(ascii::Trim(s)); }
 
 std::string ProgramFolder() {
   std::error_code ec;
@@ -137,7 +136,7 @@ Result<xbase::Table*> TDMASP::TableCopy() {
 Result<bool> TDMASP::LocateProfile(std::string_view profile) {
   if (!site_) return Status::Invalid("the profile table is not open");
   if (site_->has_record() &&
-      ascii::EqualsIgnoreCase(Trimmed(site_->GetString("DESCRIPT")), ascii::Trim(profile)))
+      ascii::EqualsIgnoreCase(text::Trimmed(site_->GetString("DESCRIPT")), ascii::Trim(profile)))
     return true;
   return site_->Seek(ascii::Upper(profile));
 }
@@ -165,7 +164,7 @@ Result<std::string> TDMASP::SetSiteLanguage(std::string_view profile, std::strin
 }
 
 std::string TDMASP::GetSiteLanguage(std::string_view profile) {
-  std::string v = Trimmed(GetSiteText(profile, "LANGUAGE"));
+  std::string v = text::Trimmed(GetSiteText(profile, "LANGUAGE"));
   return v.empty() ? "English" : v;
 }
 
@@ -177,7 +176,7 @@ std::string TDMASP::GetSiteTheme(std::string_view profile) { return GetSiteText(
 
 std::string TDMASP::GetSiteLiveImageUrl(std::string_view profile) {
   if (!site_ && db_) OpenSite().IgnoreOnPurpose();  // an unopened table reads as no URL
-  return Trimmed(GetSiteText(profile, "LIVEIMGURL"));
+  return text::Trimmed(GetSiteText(profile, "LIVEIMGURL"));
 }
 
 void TDMASP::ReleaseSiteLock(std::string_view profile) {
@@ -223,11 +222,11 @@ std::string TDMASP::GetLoginGroups(std::string_view login, std::string_view pass
   const std::string_view want_login = ascii::Trim(login);
   const std::string_view want_password = ascii::Trim(password);
   for (; profiles_->has_record() && !profiles_->eof();) {
-    if (ascii::EqualsIgnoreCase(Trimmed(profiles_->GetString("LOGIN")), want_login) &&
-        ascii::EqualsIgnoreCase(Trimmed(ReadSecretField(*profiles_, "PASSWORD", key_)),
+    if (ascii::EqualsIgnoreCase(text::Trimmed(profiles_->GetString("LOGIN")), want_login) &&
+        ascii::EqualsIgnoreCase(text::Trimmed(ReadSecretField(*profiles_, "PASSWORD", key_)),
                                 want_password)) {
       if (!out.empty()) out += ";";
-      out += Trimmed(profiles_->GetString("GROUPNAME"));
+      out += text::Trimmed(profiles_->GetString("GROUPNAME"));
     }
     if (!profiles_->Next().ok() || profiles_->eof()) break;
   }
@@ -241,7 +240,7 @@ ProfileLogin TDMASP::GetProfileLogin(std::string_view group) {
   if (!found.ok() || !*found) return out;
   out.login_dir = profiles_->GetString("LOGINDIR");
   out.num_allowed = profiles_->GetString("NUMALLOWED");
-  out.password = Trimmed(ReadSecretField(*profiles_, "PASSWORD", key_));
+  out.password = text::Trimmed(ReadSecretField(*profiles_, "PASSWORD", key_));
   out.login = profiles_->GetString("LOGIN");
   out.group_desc = profiles_->GetString("GROUPDESC");
   out.server_grp = profiles_->GetString("SERVERGRP");
@@ -255,7 +254,7 @@ int TDMASP::GetLastMultiGroupNumber() {
   bool any = false;
   if (!profiles_ || !profiles_->First().ok()) return 1;
   while (profiles_->has_record()) {
-    const std::string name = Trimmed(profiles_->GetString("GROUPNAME"));
+    const std::string name = text::Trimmed(profiles_->GetString("GROUPNAME"));
     if (ascii::StartsWithIgnoreCase(name, "VLMULTI")) {
       any = true;
       const std::string_view digits = std::string_view(name).substr(7, 5);
@@ -275,7 +274,7 @@ void TDMASP::ListGroupsIn(std::vector<std::string>& out, std::string_view group_
   const bool all = group_list == ";";
   const std::string list_upper = ascii::Upper(group_list);
   while (profiles_->has_record()) {
-    const std::string name = Trimmed(profiles_->GetString("GROUPNAME"));
+    const std::string name = text::Trimmed(profiles_->GetString("GROUPNAME"));
     if (all || list_upper.find(ascii::Upper(name) + ";") != std::string::npos)
       out.push_back(profiles_->GetString("GROUPDESC") + "|" + name);
     if (!profiles_->Next().ok() || profiles_->eof()) break;
@@ -327,8 +326,8 @@ Result<std::string> TDMASP::ChangeLoginPassword(std::string_view login,
   std::string descs;
   if (!profiles_->First().ok()) return Status::Io("the profile group table cannot be read");
   while (profiles_->has_record()) {
-    if (ascii::EqualsIgnoreCase(Trimmed(profiles_->GetString("LOGIN")), ascii::Trim(login)) &&
-        ascii::EqualsIgnoreCase(Trimmed(ReadSecretField(*profiles_, "PASSWORD", key_)),
+    if (ascii::EqualsIgnoreCase(text::Trimmed(profiles_->GetString("LOGIN")), ascii::Trim(login)) &&
+        ascii::EqualsIgnoreCase(text::Trimmed(ReadSecretField(*profiles_, "PASSWORD", key_)),
                                 ascii::Trim(old_password))) {
       ORV_RETURN_IF_ERROR(profiles_->Edit());
       Status st = WriteSecretField(*profiles_, "PASSWORD", new_password, key_);
@@ -339,7 +338,7 @@ Result<std::string> TDMASP::ChangeLoginPassword(std::string_view login,
       }
       ++changed;
       if (!descs.empty()) descs += ",";
-      descs += Trimmed(profiles_->GetString("GROUPDESC"));
+      descs += text::Trimmed(profiles_->GetString("GROUPDESC"));
     }
     if (!profiles_->Next().ok() || profiles_->eof()) break;
   }

@@ -40,5 +40,34 @@ TEST(DottedList, TypeFollowedByADotWithoutCase) {
   EXPECT_FALSE(DottedList().Contains(".htm"));
 }
 
+// A list of file types read entry by entry answers for whole dotted types only, as the parser
+// tests image, download and known types.
+TEST(DottedList, OfTypesHoldsWholeDottedTypes) {
+  const std::string long_type = "." + std::string(70, 'x');
+  struct Case {
+    std::string list;
+    std::string type;
+    bool in;
+  } cases[] = {
+      {".gif.jpg.png.", ".GIF", true},
+      {".gif.jpg.png.", ".jp", false},
+      {".gif.jpg.png.", "gif", false},  // a type has its dot
+      {".gif.jpg.png.", ".", false},
+      {".gif.jpg.png.", "", false},
+      {".gif.jpg.png.", ".gif.jpg", false},  // one type, not two
+      {"gif.JPG", ".jpg", true},             // the list's outer dots are optional
+      {". exe .\r\n.zip..", ".exe", true},   // entries trimmed, empty ones dropped
+      {". exe .\r\n.zip..", ".zip", true},
+      {"..", ".", false},
+      {"", ".gif", false},
+      {".pdf" + long_type + ".", long_type, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.type + "' in '" + c.list + "'");
+    EXPECT_EQ(DottedList::OfTypes(c.list).HasType(c.type), c.in);
+  }
+  EXPECT_TRUE(DottedList::OfTypes(" . .").empty());
+}
+
 }  // namespace
 }  // namespace orv::merge
