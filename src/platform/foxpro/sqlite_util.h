@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers over libsqlite3 for the command server: a prepared statement that finalises
-// itself, binding and reading Values, running plain SQL.
+// The command server's SQL on the platform's statement seam (platform/sqlite/statement.h): its
+// Values bound and read back, plain SQL run. Errors that are not locks, damage or I/O are Invalid:
+// the command server's SQL comes from its caller.
 
 #include <sqlite3.h>
 
@@ -11,41 +12,11 @@
 #include "base/status.h"
 #include "platform/foxpro/value.h"
 #include "platform/sqlite/glue.h"
+#include "platform/sqlite/statement.h"
 
 namespace orv::foxpro {
 
 using sqlite::QuoteName;
-
-class Statement {
- public:
-  Statement() = default;
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
-  Statement& operator=(Statement&& other) noexcept;
-  ~Statement();
-
-  // Prepares `sql` on `db`. Fails (kInvalid) with SQLite's message.
-  static Result<Statement> Prepare(sqlite3* db, std::string_view sql);
-
-  // Binds values to ?1, ?2, ... in order. Fails (kInvalid) with SQLite's message.
-  Status BindAll(const std::vector<Value>& values);
-  Status Bind(int index, const Value& value);
-
-  // Steps once: true when a row is ready, false when done. Fails (kInvalid/kBusy/kIo).
-  Result<bool> Step();
-  // Runs to the end, discarding rows.
-  Status Run();
-
-  int ColumnCount() const { return sqlite3_column_count(stmt_); }
-  std::string ColumnName(int i) const;
-  Value Column(int i) const;
-  sqlite3_stmt* get() const { return stmt_; }
-
- private:
-  explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
-  sqlite3_stmt* stmt_ = nullptr;
-};
 
 // Runs SQL without values (one or more statements). Fails with SQLite's message.
 Status ExecSql(sqlite3* db, std::string_view sql);
@@ -53,6 +24,10 @@ Status ExecSql(sqlite3* db, std::string_view sql);
 Result<ResultSet> QuerySql(sqlite3* db, std::string_view sql, const std::vector<Value>& values);
 // Runs one statement with values, discarding rows.
 Status RunSql(sqlite3* db, std::string_view sql, const std::vector<Value>& values);
+
+// Binds the value to ?index (logicals as 1 and 0); reads column i back (blobs as text).
+Status BindValue(sqlite::Statement& st, int index, const Value& value);
+Value ColumnValue(const sqlite::Statement& st, int i);
 
 // Status from the connection's last error, with `what` in front when not empty.
 Status SqliteError(sqlite3* db, std::string_view what = {});

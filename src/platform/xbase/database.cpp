@@ -178,6 +178,12 @@ Result<sqlite3_stmt*> Database::Prepare(const std::string& sql) {
   return st;
 }
 
+Result<sqlite::Statement> Database::Query(const std::string& sql) {
+  auto st = Prepare(sql);
+  if (!st.ok()) return st.status();
+  return sqlite::Statement::Borrow(*st, file_.native());
+}
+
 Result<const TableDef*> Database::Find(std::string_view table) const {
   const TableDef* def = catalogue_->Find(table);
   if (def == nullptr) return Status::NotFound("table " + std::string(table) + " is not known");

@@ -17,6 +17,7 @@
 
 #include "base/status.h"
 #include "platform/sqlite/glue.h"
+#include "platform/sqlite/statement.h"
 #include "platform/xbase/catalogue.h"
 
 struct sqlite3;
@@ -70,7 +71,8 @@ class Database {
   Status Rollback();
   int transaction_depth() const noexcept { return depth_; }
 
-  // The SQLite connection, for the command server and tests that read the file directly.
+  // The SQLite connection, for platform/ (the command server) and for tests that read the file
+  // directly; the rest of the system reaches the file through Query and the tables.
   sqlite3* handle() const noexcept { return db_; }
 
   // Runs SQL text that holds no values (the layer's own DDL and pragmas). Io with SQLite's message.
@@ -78,6 +80,9 @@ class Database {
   // A prepared statement for `sql`, kept for reuse; reset and unbound on return. The pointer
   // stays valid while the Database lives. Io with SQLite's message when it does not compile.
   Result<sqlite3_stmt*> Prepare(const std::string& sql);
+  // The same statement on the platform's seam: reset and unbound when the returned Statement
+  // goes, its errors naming the file. Io with SQLite's message when it does not compile.
+  Result<sqlite::Statement> Query(const std::string& sql);
 
  private:
   Database() = default;
