@@ -1,7 +1,5 @@
 #include "shared/datamain.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,17 +13,13 @@ namespace {
 // One integer from a query on the profile table; `found` false when the query gave no row or NULL.
 Result<std::int64_t> QueryInt(xbase::Database& db, const std::string& sql, std::int64_t bound,
                               bool& found) {
-  auto st = db.Prepare(sql);
+  auto st = db.Query(sql);
   if (!st.ok()) return st.status();
-  sqlite3_stmt* s = *st;
-  if (sql.find("?1") != std::string::npos) sqlite3_bind_int64(s, 1, bound);
-  const int rc = sqlite3_step(s);
-  found = rc == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL;
-  const std::int64_t v = found ? sqlite3_column_int64(s, 0) : 0;
-  const std::string err = sqlite3_errmsg(db.handle());
-  sqlite3_reset(s);
-  sqlite3_clear_bindings(s);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Status::Io("reading the profile table: " + err);
+  if (sql.find("?1") != std::string::npos) ORV_RETURN_IF_ERROR(st->BindInt(1, bound));
+  const Result<bool> row = st->Step();
+  if (!row.ok()) return Status::Io("reading the profile table: " + row.status().message());
+  found = *row && !st->IsNull(0);
+  const std::int64_t v = found ? st->Int(0) : 0;
   return v;
 }
 

@@ -1,11 +1,9 @@
 #include "mergemonitor/aggregators/client_directory.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "platform/sqlite/glue.h"
+#include "platform/sqlite/statement.h"
 #include "platform/xbase/database.h"
 #include "shared/tmdm.h"
 
@@ -13,26 +11,21 @@ namespace orv::agg {
 
 namespace {
 
-using sqlite::ColumnNumber;
-
-std::string ColumnText(sqlite3_stmt* st, int col) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-  if (p == nullptr) return {};
-  return std::string(
-      ascii::Trim(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col)))));
+std::string ColumnText(const sqlite::Statement& st, int col) {
+  return std::string(ascii::Trim(st.Text(col)));
 }
 
 // Runs `sql` over every row; `row` reads one.
 template <typename F>
 Status ForEachRow(xbase::Database& db, const std::string& sql, F row) {
-  auto st_or = db.Prepare(sql);
-  if (!st_or.ok()) return st_or.status();
-  sqlite3_stmt* st = *st_or;
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
-  sqlite3_reset(st);
-  if (rc != SQLITE_DONE)
-    return Status::Io(std::string("reading address ranges: ") + sqlite3_errmsg(db.handle()));
+  auto st = db.Query(sql);
+  if (!st.ok()) return st.status();
+  while (true) {
+    const Result<bool> more = st->Step();
+    if (!more.ok()) return Status::Io("reading address ranges: " + more.status().message());
+    if (!*more) break;
+    row(*st);
+  }
   return Status::Ok();
 }
 
@@ -77,9 +70,8 @@ Result<std::vector<MasterRange>> RangeClientDirectory::LoadMasters(xbase::Databa
       datamain,
       "SELECT \"INTIPSTART\", \"INTIPEND\", \"IPRESOLVED\", \"COUNTRYCOD\" FROM \"IPMaster\" "
       "WHERE \"_DELETED\" = 0",
-      [&](sqlite3_stmt* st) {
-        out.push_back(
-            {ColumnNumber(st, 0), ColumnNumber(st, 1), ColumnText(st, 2), ColumnText(st, 3)});
+      [&](const sqlite::Statement& st) {
+        out.push_back({st.Number(0), st.Number(1), ColumnText(st, 2), ColumnText(st, 3)});
       }));
   return out;
 }
@@ -91,8 +83,8 @@ Result<std::vector<CountryRange>> RangeClientDirectory::LoadCountries(xbase::Dat
   ORV_RETURN_IF_ERROR(ForEachRow(
       datamain,
       "SELECT \"IPSTART\", \"COUNTRYCOD\", \"IPEND\" FROM \"IPCountry\" WHERE \"_DELETED\" = 0",
-      [&](sqlite3_stmt* st) {
-        out.push_back({ColumnNumber(st, 0), ColumnText(st, 1), ColumnNumber(st, 2)});
+      [&](const sqlite::Statement& st) {
+        out.push_back({st.Number(0), ColumnText(st, 1), st.Number(2)});
       }));
   return out;
 }

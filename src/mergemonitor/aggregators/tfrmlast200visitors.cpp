@@ -1,7 +1,5 @@
 #include "mergemonitor/aggregators/tfrmlast200visitors.h"
 
-#include <sqlite3.h>
-
 #include <charconv>
 #include <cstdio>
 
@@ -29,12 +27,6 @@ const std::string kAppendVisit =
     "\"KEYSINDEX\", \"PAGEVIEWS\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 const std::string kAppendPage =
     "INSERT INTO \"VisLastPg\" (\"VISITINDEX\", \"MYINDEX\", \"DDATETIME\") VALUES (?1, ?2, ?3)";
-
-std::string_view Column(sqlite3_stmt* st, int i) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
-           : std::string_view();
-}
 
 // The slot number of a stored VisitIndex; -1 when it is not one.
 int SlotOf(std::string_view text) {
@@ -67,25 +59,24 @@ Status TfrmLast200Visitors::Load() {
   ORV_RETURN_IF_ERROR(ctx_.stats->EnsureTable("VisLast200"));
   ORV_RETURN_IF_ERROR(ctx_.stats->EnsureTable("VisLastPg"));
   {
-    auto st = ctx_.stats->Prepare(kReadVisits);
+    auto st = ctx_.stats->Query(kReadVisits);
     if (!st.ok()) return st.status();
-    int rc;
-    while ((rc = sqlite3_step(*st)) == SQLITE_ROW && entries_.size() < kSlots) {
+    while (entries_.size() < kSlots) {
+      const Result<bool> row = st->Step();
+      if (!row.ok()) return Status::Io("reading VisLast200: " + row.status().message());
+      if (!*row) break;
       Entry e{};
       char slot[8];
       std::snprintf(slot, sizeof slot, "%03d", static_cast<int>(entries_.size()));
       e.slot.Set(slot);
-      e.client.Set(Column(*st, 1));
-      e.start = sqlite3_column_double(*st, 2);
-      e.end = sqlite3_column_double(*st, 3);
-      e.ref_index.Set(Column(*st, 4));
-      e.keys_index.Set(Column(*st, 5));
-      e.page_views = static_cast<std::int32_t>(sqlite3_column_int64(*st, 6));
+      e.client.Set(st->Text(1));
+      e.start = st->Real(2);
+      e.end = st->Real(3);
+      e.ref_index.Set(st->Text(4));
+      e.keys_index.Set(st->Text(5));
+      e.page_views = static_cast<std::int32_t>(st->Int(6));
       entries_.push_back(e);
     }
-    sqlite3_reset(*st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-      return Status::Io(std::string("reading VisLast200: ") + sqlite3_errmsg(ctx_.stats->handle()));
   }
   if (entries_.size() < kSlots) {
     next_slot_ = static_cast<int>(entries_.size());
@@ -97,20 +88,19 @@ Status TfrmLast200Visitors::Load() {
     next_slot_ = static_cast<int>((newest + 1) % kSlots);
   }
   {
-    auto st = ctx_.stats->Prepare(kReadPages);
+    auto st = ctx_.stats->Query(kReadPages);
     if (!st.ok()) return st.status();
-    int rc;
-    while ((rc = sqlite3_step(*st)) == SQLITE_ROW) {
-      const int slot = SlotOf(Column(*st, 0));
+    while (true) {
+      const Result<bool> row = st->Step();
+      if (!row.ok()) return Status::Io("reading VisLastPg: " + row.status().message());
+      if (!*row) break;
+      const int slot = SlotOf(st->Text(0));
       if (slot < 0) continue;
       Page p{};
-      p.file_index.Set(Column(*st, 1));
-      p.when = sqlite3_column_double(*st, 2);
+      p.file_index.Set(st->Text(1));
+      p.when = st->Real(2);
       pages_[static_cast<std::size_t>(slot)].push_back(p);
     }
-    sqlite3_reset(*st);
-    if (rc != SQLITE_DONE)
-      return Status::Io(std::string("reading VisLastPg: ") + sqlite3_errmsg(ctx_.stats->handle()));
   }
   loaded_ = true;
   return Status::Ok();

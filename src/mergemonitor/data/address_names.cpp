@@ -1,11 +1,9 @@
 #include "mergemonitor/data/address_names.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "platform/sqlite/glue.h"
+#include "platform/sqlite/statement.h"
 #include "platform/xbase/database.h"
 #include "shared/funcs.h"
 
@@ -15,19 +13,9 @@ namespace {
 
 constexpr std::size_t kNameBytes = 50;
 
-using sqlite::ColumnNumber;
-using sqlite::Transient;
-
-std::string ColumnBytes(sqlite3_stmt* st, int col) {
-  const void* p = sqlite3_column_blob(st, col);
-  const int n = sqlite3_column_bytes(st, col);
-  return p != nullptr && n > 0
-             ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n))
-             : std::string();
-}
-
-Status SqlError(xbase::Database& db, std::string_view what) {
-  return Status::Io(std::string(what) + ": " + sqlite3_errmsg(db.handle()));
+// `what` and SQLite's reason of a failed step.
+Status SqlError(std::string_view what, const Status& failed) {
+  return Status::Io(std::string(what) + ": " + failed.message());
 }
 
 }  // namespace
@@ -58,16 +46,16 @@ Result<std::vector<NameRange>> AddressNames::LoadRanges(xbase::Database& datamai
   std::vector<NameRange> out;
   if (!datamain.Find("IPMasternew").ok()) return out;
   ORV_RETURN_IF_ERROR(datamain.EnsureTable("IPMasternew"));
-  auto st_or = datamain.Prepare(
+  auto st = datamain.Query(
       "SELECT \"INTIPSTART\", \"INTIPEND\", \"IPENCRYPT\" FROM \"IPMasternew\" WHERE \"_DELETED\" "
       "= 0");
-  if (!st_or.ok()) return st_or.status();
-  sqlite3_stmt* st = *st_or;
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-    out.push_back({ColumnNumber(st, 0), ColumnNumber(st, 1), ColumnBytes(st, 2)});
-  sqlite3_reset(st);
-  if (rc != SQLITE_DONE) return SqlError(datamain, "reading IPMasternew");
+  if (!st.ok()) return st.status();
+  while (true) {
+    const Result<bool> row = st->Step();
+    if (!row.ok()) return SqlError("reading IPMasternew", row.status());
+    if (!*row) break;
+    out.push_back({st->Number(0), st->Number(1), std::string(st->Blob(2))});
+  }
   return out;
 }
 
@@ -102,23 +90,20 @@ Result<int> AddressNames::ResolveAddresses(xbase::Database& stats) {
   };
   std::vector<Client> clients;
   {
-    auto st_or = stats.Prepare(
+    auto st = stats.Query(
         "SELECT rowid, \"IP\" FROM \"IPMain\" WHERE \"_DELETED\" = 0 AND \"RESOLVED\" = 0 AND "
         "(trim(\"IPRESOLVED\") = '' OR \"IPRESOLVED\" = \"IP\") ORDER BY rowid");
-    if (!st_or.ok()) return st_or.status();
-    sqlite3_stmt* st = *st_or;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-      clients.push_back({sqlite3_column_int64(st, 0), p ? std::string(p) : std::string()});
+    if (!st.ok()) return st.status();
+    while (true) {
+      const Result<bool> row = st->Step();
+      if (!row.ok()) return SqlError("reading IPMain", row.status());
+      if (!*row) break;
+      clients.push_back({st->Int(0), std::string(st->Text(1))});
     }
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE) return SqlError(stats, "reading IPMain");
   }
-  auto upd_or =
-      stats.Prepare("UPDATE \"IPMain\" SET \"IPRESOLVED\" = ?1, \"RESOLVED\" = 1 WHERE rowid = ?2");
-  if (!upd_or.ok()) return upd_or.status();
-  sqlite3_stmt* upd = *upd_or;
+  auto upd =
+      stats.Query("UPDATE \"IPMain\" SET \"IPRESOLVED\" = ?1, \"RESOLVED\" = 1 WHERE rowid = ?2");
+  if (!upd.ok()) return upd.status();
   ORV_RETURN_IF_ERROR(stats.Begin());
   int written = 0;
   for (const Client& c : clients) {
@@ -127,13 +112,12 @@ Result<int> AddressNames::ResolveAddresses(xbase::Database& stats) {
     if (ip.empty()) continue;
     std::string name = LookupAddressName(ip);
     if (name.size() > 50) name.resize(50);
-    sqlite3_bind_text64(upd, 1, name.data(), name.size(), Transient(), SQLITE_UTF8);
-    sqlite3_bind_int64(upd, 2, c.rowid);
-    const int rc = sqlite3_step(upd);
-    sqlite3_reset(upd);
-    sqlite3_clear_bindings(upd);
-    if (rc != SQLITE_DONE) {
-      Status s = SqlError(stats, "writing IPMain");
+    Status s = upd->BindText(1, name);
+    if (s.ok()) s = upd->BindInt(2, c.rowid);
+    if (s.ok()) s = upd->Run();
+    upd->Reset();
+    if (!s.ok()) {
+      s = SqlError("writing IPMain", s);
       stats.Rollback().IgnoreOnPurpose();  // s says why
       return s;
     }

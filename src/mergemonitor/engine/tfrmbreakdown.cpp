@@ -1,7 +1,5 @@
 #include "mergemonitor/engine/tfrmbreakdown.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -380,16 +378,15 @@ void TfrmBreakdown::UpdateProfileDates() {
   {
     // The first and last live record on the DDATETIME tag: two short index walks, where a
     // MIN/MAX under the deleted-flag condition would read the whole complete log.
-    auto stmt = db->Prepare(
+    auto stmt = db->Query(
         "SELECT (SELECT DDATETIME FROM Complete WHERE DDATETIME IS NOT NULL AND _DELETED = 0 "
         "ORDER BY DDATETIME LIMIT 1), (SELECT DDATETIME FROM Complete WHERE DDATETIME IS NOT NULL "
         "AND _DELETED = 0 ORDER BY DDATETIME DESC LIMIT 1)");
     if (!stmt.ok()) return;
-    if (sqlite3_step(*stmt) == SQLITE_ROW) {
-      first = sqlite3_column_double(*stmt, 0);
-      last = sqlite3_column_double(*stmt, 1);
+    if (stmt->Step().value_or(false)) {
+      first = stmt->Real(0);
+      last = stmt->Real(1);
     }
-    sqlite3_reset(*stmt);
   }
   const bool was_editing = sites.Editing();
   if (!was_editing && !sites.Edit().ok()) return;
