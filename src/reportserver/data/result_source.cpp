@@ -1,6 +1,5 @@
 #include "reportserver/data/result_source.h"
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +7,7 @@
 #include <random>
 
 #include "base/ascii.h"
+#include "platform/sqlite/connection.h"
 #include "platform/sqlite/glue.h"
 
 namespace orv::report {
@@ -15,29 +15,15 @@ namespace orv::report {
 namespace {
 
 using sqlite::QuoteName;
-using sqlite::Transient;
 
-class Statement {
- public:
-  Statement(sqlite3* db, const std::string& sql) {
-    rc_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  bool ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
-  sqlite3_stmt* get() const { return stmt_; }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_OK;
-};
+// A failed statement of a result table, with SQLite's message (an Io failure, whatever SQLite's
+// code).
+Status ResultError(const Status& failed) { return Status::Io(failed.message()); }
 
 }  // namespace
 
 struct SqliteResultSource::Db {
-  sqlite3* handle = nullptr;
-  ~Db() { sqlite3_close(handle); }
+  sqlite::Connection connection;
 };
 
 int ResultRows::ColumnIndex(std::string_view name) const {
@@ -76,24 +62,21 @@ SqliteResultSource::~SqliteResultSource() = default;
 
 Status SqliteResultSource::EnsureDb() {
   if (db_) return Status::Ok();
+  auto opened = sqlite::Connection::OpenExisting(database_file_, "the statistics database", 5000);
+  if (!opened.ok()) return opened.status();
   auto db = std::make_unique<Db>();
-  const int rc =
-      sqlite3_open_v2(database_file_.c_str(), &db->handle, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc != SQLITE_OK)
-    return Status::Io("cannot open the statistics database " + database_file_ + ": " +
-                      (db->handle ? sqlite3_errmsg(db->handle) : "out of memory"));
-  sqlite3_busy_timeout(db->handle, 5000);
+  db->connection = std::move(*opened);
   db_ = std::move(db);
   return Status::Ok();
 }
 
 Result<bool> SqliteResultSource::TableExists(std::string_view table) {
   ORV_RETURN_IF_ERROR(EnsureDb());
-  Statement st(db_->handle,
-               "SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
-  if (!st.ok()) return Status::Io(sqlite3_errmsg(db_->handle));
-  sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), Transient());
-  return sqlite3_step(st.get()) == SQLITE_ROW;
+  auto st = db_->connection.Prepare(
+      "SELECT 1 FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
+  if (!st.ok()) return ResultError(st.status());
+  if (const Status bound = st->BindText(1, table); !bound.ok()) return ResultError(bound);
+  return st->Step().value_or(false);
 }
 
 Status SqliteResultSource::Open(std::string_view table) {
@@ -101,37 +84,37 @@ Status SqliteResultSource::Open(std::string_view table) {
   auto exists = TableExists(table);
   if (!exists.ok()) return exists.status();
   if (!*exists) return Status::NotFound("result table " + std::string(table) + " does not exist");
-  Statement st(db_->handle, "SELECT rowid, * FROM " + QuoteName(table) + " ORDER BY rowid");
-  if (!st.ok()) return Status::Io(sqlite3_errmsg(db_->handle));
+  auto st = db_->connection.Prepare("SELECT rowid, * FROM " + QuoteName(table) + " ORDER BY rowid");
+  if (!st.ok()) return ResultError(st.status());
   ResultRows rows;
   rows.table = std::string(table);
-  const int n = sqlite3_column_count(st.get());
-  for (int i = 1; i < n; ++i) rows.columns.emplace_back(sqlite3_column_name(st.get(), i));
-  int rc;
-  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-    rows.row_ids.push_back(sqlite3_column_int64(st.get(), 0));
+  const int n = st->ColumnCount();
+  for (int i = 1; i < n; ++i) rows.columns.emplace_back(st->ColumnName(i));
+  while (true) {
+    const Result<bool> more = st->Step();
+    if (!more.ok()) return ResultError(more.status());
+    if (!*more) break;
+    rows.row_ids.push_back(st->Int(0));
     std::vector<CellValue> row;
     row.reserve(static_cast<std::size_t>(n - 1));
     for (int i = 1; i < n; ++i) {
-      switch (sqlite3_column_type(st.get(), i)) {
-        case SQLITE_INTEGER:
-          row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st.get(), i)));
+      const sqlite::Value v = st->Column(i);
+      switch (v.type) {
+        case sqlite::Value::Type::kInt:
+          row.emplace_back(v.i);
           break;
-        case SQLITE_FLOAT:
-          row.emplace_back(sqlite3_column_double(st.get(), i));
+        case sqlite::Value::Type::kReal:
+          row.emplace_back(v.d);
           break;
-        case SQLITE_NULL:
+        case sqlite::Value::Type::kNull:
           row.emplace_back(std::monostate{});
           break;
-        default: {
-          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
-          row.emplace_back(std::string(text ? text : ""));
-        }
+        default:
+          row.emplace_back(std::string(st->Text(i)));
       }
     }
     rows.rows.push_back(std::move(row));
   }
-  if (rc != SQLITE_DONE) return Status::Io(sqlite3_errmsg(db_->handle));
   rows_ = std::move(rows);
   open_ = true;
   return Status::Ok();
@@ -141,13 +124,14 @@ Status SqliteResultSource::SetNumber(std::size_t row, std::string_view column, d
   if (!open_ || row >= rows_.rows.size()) return Status::Invalid("no such result row");
   const int col = rows_.ColumnIndex(column);
   if (col < 0) return Status::NotFound("result column " + std::string(column) + " does not exist");
-  Statement st(db_->handle, "UPDATE " + QuoteName(rows_.table) + " SET " +
-                                QuoteName(rows_.columns[static_cast<std::size_t>(col)]) +
-                                " = ?1 WHERE rowid = ?2");
-  if (!st.ok()) return Status::Io(sqlite3_errmsg(db_->handle));
-  sqlite3_bind_double(st.get(), 1, value);
-  sqlite3_bind_int64(st.get(), 2, rows_.row_ids[row]);
-  if (sqlite3_step(st.get()) != SQLITE_DONE) return Status::Io(sqlite3_errmsg(db_->handle));
+  auto st = db_->connection.Prepare("UPDATE " + QuoteName(rows_.table) + " SET " +
+                                    QuoteName(rows_.columns[static_cast<std::size_t>(col)]) +
+                                    " = ?1 WHERE rowid = ?2");
+  if (!st.ok()) return ResultError(st.status());
+  Status s = st->BindReal(1, value);
+  if (s.ok()) s = st->BindInt(2, rows_.row_ids[row]);
+  if (s.ok()) s = st->Run();
+  if (!s.ok()) return ResultError(s);
   rows_.rows[row][static_cast<std::size_t>(col)] = value;
   return Status::Ok();
 }
