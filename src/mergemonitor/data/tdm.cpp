@@ -124,7 +124,7 @@ void TDM::CloseAll() {
   }
   for (std::size_t i = tables_.size(); i-- > 0;) {
     tables_[i].second->Flush().IgnoreOnPurpose();  // the module is let go
-    tables_[i].second->Close().IgnoreOnPurpose();
+    tables_[i].second->Close().IgnoreOnPurpose();  // as the flush above
   }
   tables_.clear();
   db_.reset();

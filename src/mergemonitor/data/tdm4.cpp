@@ -148,7 +148,7 @@ void TDM4::CloseAll() {
   for (std::size_t i = tables_.size(); i-- > 0;) {
     if (!tables_[i]) continue;
     tables_[i]->Flush().IgnoreOnPurpose();  // the set is let go; errors are dropped as the set does
-    tables_[i]->Close().IgnoreOnPurpose();
+    tables_[i]->Close().IgnoreOnPurpose();  // as the flush above
     tables_[i].reset();
   }
   tables_.clear();

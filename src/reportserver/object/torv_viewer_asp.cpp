@@ -323,7 +323,7 @@ Result<std::string> TOrvViewerASP::CreateAllReports(std::string_view site_name, 
   auto profile = FindProfile(site_name);
   if (!profile.ok()) return profile.status();
   shared::TMDM mdm(base_);
-  mdm.LoadLookupTables().IgnoreOnPurpose();
+  mdm.LoadLookupTables().IgnoreOnPurpose();  // without the lists the reports run unnamed
   shared::TDMASP dmasp(*clock_);
   ORV_RETURN_IF_ERROR(dmasp.OpenData(base_.string()));
   writer::Tdm3 dm3;
@@ -354,7 +354,8 @@ Result<std::string> TOrvViewerASP::CreateAllReports(std::string_view site_name, 
   } else {
     std::string output_to;
     if (xbase::Table* site = dmasp.qrySite(); site != nullptr && site->First().ok())
-      for (; site->has_record() && !site->eof(); site->Next().IgnoreOnPurpose())
+      for (; site->has_record() && !site->eof();
+           site->Next().IgnoreOnPurpose())  // a failed move ends at eof()
         if (!site->deleted() &&
             ascii::EqualsIgnoreCase(ascii::Trim(site->GetString("DESCRIPT")), *profile)) {
           output_to = std::string(ascii::Trim(site->GetString("OUTPUTTO")));

@@ -50,7 +50,7 @@ void CopyInto(const fs::path& source, const fs::path& target, std::string_view n
   if (!Exists(source)) return;
   auto to = paths::Resolve(target, name);
   if (!to.ok()) return;
-  shared::CopyOneFile(source, *to, !overwrite).IgnoreOnPurpose();
+  shared::CopyOneFile(source, *to, !overwrite).IgnoreOnPurpose();  // the page goes without it
 }
 
 }  // namespace

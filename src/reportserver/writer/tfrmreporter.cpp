@@ -291,7 +291,8 @@ std::uint32_t TfrmReporter::GetChartColour(int index) { return ListColour(RowCol
 void TfrmReporter::Log(std::string_view line) {
   log_lines_.emplace_back(line);
   if (!request_.base_folder.empty())
-    shared::WriteDailyLog(request_.base_folder, line, clock_).IgnoreOnPurpose();
+    shared::WriteDailyLog(request_.base_folder, line, clock_)
+        .IgnoreOnPurpose();  // the line stays in log_lines_ whatever the day log gives
 }
 
 }  // namespace orv::writer
