@@ -8,7 +8,7 @@
 # of its complete log and of its error statistics).
 #
 # Usage: bench/compare.sh [build-dir]     (default: build; run scripts/build first)
-# brakkon's time leaves out its fixed one-second wait before its one tick.
+# brakkon's time is its whole process (its first tick runs at once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(cd "${1:-build}" && pwd)"
@@ -56,7 +56,7 @@ for format in combined w3c; do
   read -r secs kb < "$out/brakkon.time"
   db="$root/Sites/Bench/Data/statistics.db"
   requests=$(sqlite3 "$db" "SELECT (SELECT COALESCE(SUM(HITS),0) FROM Complete) + (SELECT COALESCE(SUM(HITS),0) FROM FilesErr);")
-  row brakkon "$format" "$(awk -v s="$secs" 'BEGIN { printf "%.2f", s - 1.0 }')" "$kb" "$requests"
+  row brakkon "$format" "$secs" "$kb" "$requests"
 
   # analog: every report on, no name look-ups.
   if [ "$format" = combined ]; then analog_format="LOGFORMAT COMBINED"; else analog_format=""; fi

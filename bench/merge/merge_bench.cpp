@@ -1,7 +1,7 @@
 // The whole merge: brakkon run as its own process over a profile holding one generated log
 // (NCSA combined or IIS W3C, ORV_BENCH_LINES lines, default 1,000,000), on a fresh installation
-// root each time. Reports lines per second and MB per second of the merge (the program's fixed
-// one-second wait before its tick is left out), the peak memory of the process, and a check value
+// root each time. Reports lines per second and MB per second of the whole process (its first tick
+// runs at once), the peak memory of the process, and a check value
 // (the hits and the page views of the complete log, which a faster run must not change).
 //
 // The logs go to ORV_BENCH_DIR (default: the temporary folder) and are reused when present.
@@ -146,8 +146,7 @@ void BM_MergeRun(benchmark::State& state, orv::bench::LogFormatKind kind, const 
       state.SkipWithError(("brakkon failed: " + exe).c_str());
       return;
     }
-    // Less the fixed wait of one second before the program's one tick.
-    seconds = std::chrono::duration<double>(end - start).count() - 1.0;
+    seconds = std::chrono::duration<double>(end - start).count();
     peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     const fs::path stats = root / "Sites" / "Bench" / "Data" / "statistics.db";
     hits = QueryInt(stats, "SELECT SUM(HITS) FROM Complete WHERE _DELETED = 0");

@@ -1,6 +1,5 @@
 #include "mergemonitor/brakkon/program.h"
 
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -188,16 +187,10 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
       }
       WriteEndValues(settings, clock);
     } else {
-      // Timer1: the one tick, one second after start; a stop request during the wait ends the
-      // program without a run.
-      const auto due =
-          std::chrono::steady_clock::now() + std::chrono::milliseconds(panes.timer_interval_ms);
-      while (!state.terminating && panes.timer_enabled) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            due - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pump.WaitAndProcess(static_cast<int>(left.count()));
-      }
+      // Timer1: its first tick runs at once (the form's interval is the wait between ticks, which
+      // the merging service keeps); a stop request already delivered ends the program without a
+      // run.
+      pump.ProcessMessages();
       if (!state.terminating && panes.timer_enabled) main_window.Timer1Timer(merge);
       WriteEndValues(settings, clock);
       for (const std::string& failure : state.failures) Complain(failure);
