@@ -14,7 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kPrograms[] = {"brakkon", "orvinit", "orvprofile", "orvreport", "orvfox"};
+const char* const kPrograms[] = {"brakkon",    "stroven",   "velmira", "orvinit",
+                                 "orvprofile", "orvreport", "orvfox"};
 
 class ProgramConventionsTest : public ::testing::Test {
  protected:

@@ -47,7 +47,7 @@ orv::test::ProgramRun InstallTest::install_;
 TEST_F(InstallTest, ProgramsAndManPagesOfEachProgram) {
   ASSERT_EQ(install_.exit_code, 0) << install_.out << install_.err;
   for (const std::string program :
-       {"brakkon", "stroven", "orvinit", "orvprofile", "orvreport", "orvfox"}) {
+       {"brakkon", "stroven", "velmira", "orvinit", "orvprofile", "orvreport", "orvfox"}) {
     SCOPED_TRACE(program);
     const fs::path exe = Prefix() / "bin" / program;
     ASSERT_TRUE(fs::is_regular_file(exe));
