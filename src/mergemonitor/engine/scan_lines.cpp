@@ -159,7 +159,10 @@ bool TfrmBreakdown::CountLine(TMyInfo& info) {
         info.Referer, info.AuthUser.view()};
     if (!filters_.PassesFilters(values)) return false;
   }
-  if (info.DDateTime == 0) return false;
+  if (info.DDateTime == 0) {
+    ++last_file_.no_status;
+    return false;
+  }
   if (!aggregators_) return false;
 
   // The traffic source and search phrase of the breakdown belong to one line: the phrase starts
@@ -183,6 +186,8 @@ bool TfrmBreakdown::CountLine(TMyInfo& info) {
     if (!added.ok()) NoteFailure("a line could not be added: " + added.message());
     return true;
   }
+  // No status the statistics count ("-", 0, above 1000) or a date before the statistics begin.
+  ++last_file_.no_status;
   return false;
 }
 

@@ -233,10 +233,13 @@ void TfrmBreakdown::ReportDroppedLines(const std::string& path, const FileCounts
   last_file_.bad_dates = parser_->BadDateCount() - before.bad_dates;
   last_file_.failed = parser_->FailedLineCount() - before.failed;
   last_file_.left_out = parser_->DroppedLineCount() - before.left_out;
-  if (last_file_.parser_dropped() <= 0) return;
+  // Every line a rule drops, the parser's and the statistics' (not those the profile's filters
+  // leave out on purpose).
+  const std::int64_t dropped = last_file_.parser_dropped() + last_file_.no_status;
+  if (dropped <= 0) return;
   std::string text = driver_.ProfileName() + ": " + fs::path(path).filename().string() + ": " +
-                     std::to_string(last_file_.parser_dropped()) + " of " +
-                     std::to_string(last_file_.lines_read) + " lines dropped (";
+                     std::to_string(dropped) + " of " + std::to_string(last_file_.lines_read) +
+                     " lines dropped (";
   const char* separator = "";
   const auto part = [&](std::int64_t count, std::string_view why) {
     if (count <= 0) return;
@@ -249,6 +252,7 @@ void TfrmBreakdown::ReportDroppedLines(const std::string& path, const FileCounts
   part(last_file_.bad_dates, "without a readable date");
   part(last_file_.failed, "that could not be parsed");
   part(last_file_.left_out, "of a kind the log format leaves out");
+  part(last_file_.no_status, "without a status or date that the statistics count");
   text += ')';
   driver_.SendProgress(text, progress_code::kInfoBox);
 }

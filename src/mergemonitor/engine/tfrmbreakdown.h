@@ -86,6 +86,7 @@ class TfrmBreakdown final : public BreakdownEngine {
     std::int64_t failed = 0;         // dropped by the parser: parsing failed
     std::int64_t left_out = 0;       // dropped by the parser: a kind of line the format leaves out
     bool ftp_log = false;            // an FTP service's log: skipped, none of it counted
+    std::int64_t no_status = 0;      // of lines_dropped: no status or date the statistics count
     std::int64_t parser_dropped() const { return bad_dates + failed + left_out; }
   };
   const FileCounts& last_file() const { return last_file_; }

@@ -102,6 +102,28 @@ TEST(BrakkonAccuracy, ACommentLineFirstAndAFileWithoutCountedLines) {
   EXPECT_THAT(result.err, Not(HasSubstr("Commented")));
 }
 
+// A line that the statistics cannot count (its status is "-") is counted among the file's dropped
+// lines and reported with them, not lost without a word.
+TEST(BrakkonAccuracy, ALineWithoutAStatusIsReportedAsDropped) {
+  BrakkonRoot r("nostatus");
+  const fs::path folder = r.LogFolder("site");
+  Write(folder / "ex240301.log",
+        "#Software: Microsoft Internet Information Services 7.5\n"
+        "#Fields: date time c-ip cs-method cs-uri-stem sc-status sc-bytes cs(User-Agent)\n"
+        "2024-03-01 10:00:00 10.0.0.1 GET /a.htm 200 100 Mozilla/5.0\n"
+        "2024-03-01 10:00:01 10.0.0.2 GET /b.htm - 100 Mozilla/5.0\n"
+        "2024-03-01 10:00:02 10.0.0.3 GET /c.htm 200 100 Mozilla/5.0\n");
+  r.AddProfile("Shop", {{"LOGINDIR", (folder / "*.log").string()}});
+  const RunResult result = r.Run();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(r.Hits("Shop"), 2);
+  const std::string said =
+      "Shop: ex240301.log: 1 of 5 lines dropped (1 without a status or date that the statistics "
+      "count)";
+  EXPECT_TRUE(result.HasLine("  " + said)) << result.out;
+  EXPECT_THAT(DayLogs(r.root()), HasSubstr(said));
+}
+
 // A range list loaded by orvinit gives clients of known ranges their country, IPv4 and IPv6, in
 // the client records the country reports read; a client outside every range stays "Unknown".
 TEST(BrakkonAccuracy, ClientsOfKnownRangesGetTheirCountry) {
