@@ -8,6 +8,9 @@ namespace orv::delivery {
 
 namespace {
 
+// Written once, after the walk, when every other page is there.
+constexpr std::string_view kAllReports = "All Reports";
+
 constexpr std::array<std::string_view, 11> kParameterReports = {
     "URL Parameter Query",
     "URL Parameter Analysis",
@@ -60,8 +63,9 @@ Result<AllReportsResult> WriteAllReports(const std::vector<MenuEntry>& catalogue
   AllReportsResult result;
   std::int64_t count = 0;
   for (const MenuEntry& entry : catalogue) {
-    if (IsReportForProfile(entry, profile_type, site_type) &&
-        !IsParameterReport(ascii::Trim(entry.descript)))
+    const std::string_view name = ascii::Trim(entry.descript);
+    if (IsReportForProfile(entry, profile_type, site_type) && !IsParameterReport(name) &&
+        name != kAllReports)
       ++count;
   }
   channel.SendReportCount(count);
@@ -80,7 +84,7 @@ Result<AllReportsResult> WriteAllReports(const std::vector<MenuEntry>& catalogue
         entry.heading.find("Overview") != std::string::npos ||
         (!interactive && (name == "Server File Attacks" || name == "Pages by Auth User" ||
                           name == "Pages by IP User")) ||
-        IsParameterReport(name))
+        IsParameterReport(name) || name == kAllReports)
       continue;
     channel.SendProgress("Creating " + name, n, count);
     channel.SendReportNumber(n + 1);

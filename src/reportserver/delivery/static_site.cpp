@@ -5,7 +5,7 @@
 
 #include "base/ascii.h"
 #include "reportserver/delivery/delivery_settings.h"
-#include "shared/file_helpers.h"
+#include "reportserver/writer/page_resources.h"
 #include "shared/html/html_out.h"
 
 namespace orv::delivery {
@@ -153,8 +153,7 @@ Status WriteTocPage(const SitePages& site) {
   f.Line("</style>");
   f.Line("</HEAD>");
 
-  (void)CopySiteLogo(site);
-  (void)CopyPageResources(site, site.html_folder);
+  (void)CopySiteFiles(site);
 
   f.Line(
       "<BODY  leftMargin=\"3\" topMargin=\"3\" marginwidth=\"0\" marginheight=\"0\" "
@@ -227,95 +226,10 @@ std::vector<std::string> AllReportsBody(const SitePages& site) {
   return lines;
 }
 
-const std::vector<std::string_view>& SupportFileNames(bool web_mode) {
-  static const std::vector<std::string_view> kFirst = {
-      "pright.gif",  "pbottom.gif",  "pbottomright.gif", "slogo.gif", "userinfo.gif", "eye.gif",
-      "history.gif", "transact.gif", "orvhelp.gif",      "tips.gif",  "sortTable.js", "pix.htm"};
-  static const std::vector<std::string_view> kImages = {
-      "orvixlogo.gif",     "slogo.htm",         "dollar.gif",      "nodollar.gif",
-      "empty.gif",         "line.gif",          "base.gif",        "folder.gif",
-      "folderopen.gif",    "page.gif",          "joinbottom.gif",  "join.gif",
-      "plusbottom.gif",    "plus.gif",          "minusbottom.gif", "minus.gif",
-      "lefttop.gif",       "middletop.gif",     "righttop.gif",    "lefttopg.gif",
-      "middletopg.gif",    "righttopg.gif",     "leftbottom.gif",  "middlebottom.gif",
-      "rightbottom.gif",   "arrdown.gif",       "arrright.gif",    "graph1x1.gif",
-      "graph1x1black.gif", "graph1x1green.gif", "graph1x1red.gif", "siteentered.gif",
-      "siteexit.gif",      "user.gif",          "spider.gif",      "zoomin.gif"};
-  static const std::vector<std::string_view> kEngineLogos = {
-      "logo-google.gif",    "logo-overture.gif",      "logo-about.gif",     "logo-alltheweb.gif",
-      "logo-altavista.gif", "logo-aol.gif",           "logo-netscape.gif",  "logo-askjeeves.gif",
-      "logo-directhit.gif", "logo-excite.gif",        "logo-fastatw.gif",   "logo-gigaBlast.gif",
-      "logo-hotBot.gif",    "logo-inktomi.gif",       "logo-looksmart.gif", "logo-lycos.gif",
-      "logo-msn.gif",       "logo-openDirectory.gif", "logo-teoma.gif",     "logo-tiscali.gif",
-      "logo-yahoo.gif",     "logo-blank.gif",         "logo-kanoodle.gif",  "logo-tucows.gif",
-      "logo-mamma.gif",     "logo-eoroseek.gif",      "logo-dogpile.gif"};
-  static const std::vector<std::string_view> kWeb = [] {
-    std::vector<std::string_view> all = kFirst;
-    all.insert(all.end(), kImages.begin(), kImages.end());
-    return all;
-  }();
-  static const std::vector<std::string_view> kStatic = [] {
-    std::vector<std::string_view> all = kWeb;
-    all.insert(all.end(), kEngineLogos.begin(), kEngineLogos.end());
-    return all;
-  }();
-  return web_mode ? kWeb : kStatic;
-}
-
-void CopyImageFile(const fs::path& base, const fs::path& target, std::string_view file) {
-  fs::path source = base / file;
-  if (!Exists(source)) source = base / "images" / "50x20" / file;
-  if (!Exists(source)) source = base / "images" / file;
-  if (!Exists(source) || Exists(target / file)) return;
-  (void)shared::CopyOneFile(source, target / file, /*fail_if_exists=*/true);
-}
-
-void CopyStyleFile(const fs::path& base, const fs::path& target, std::string_view file) {
-  if (!Exists(base / file)) return;
-  (void)shared::CopyOneFile(base / file, target / file, /*fail_if_exists=*/false);
-}
-
-std::string CopyPageResources(const SitePages& site, const fs::path& target) {
-  const std::vector<std::string_view>& files = SupportFileNames(site.web_mode);
-  // The first twelve, then the main style sheet (overwriting), then the rest.
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    CopyImageFile(site.base_folder, target, files[i]);
-    if (i == 11) CopyStyleFile(site.base_folder, target, "mainstyle.css");
-  }
-  // The theme's style sheet: the theme up to ".thm", plus ".css", lower-cased; a theme name
-  // that is no bare name is not looked up.
-  std::string theme(ascii::Trim(site.theme));
-  const std::size_t thm = ascii::Lower(theme).find(".thm");
-  if (thm != std::string::npos) theme.resize(thm);
-  const std::string css = ascii::Lower(theme) + ".css";
-  if (!theme.empty() && theme.find_first_of("/\\:") == std::string::npos &&
-      theme.find("..") == std::string::npos) {
-    const fs::path source = site.base_folder / "Themes" / css;
-    if (Exists(source) && !Exists(target / css))
-      (void)shared::CopyOneFile(source, target / css, /*fail_if_exists=*/true);
-  }
-  if (!Exists(target / "mainstyle.css")) CopyStyleFile(site.base_folder, target, "mainstyle.css");
-  return site.texts != nullptr ? site.texts->RowColorAttr(0) : "";
-}
-
-std::string CopySiteLogo(const SitePages& site) {
-  std::string logo = CheckedLogoName(site.logo_name);
-  if (logo.empty()) logo = site.default_logo;
-  fs::path source;
-  for (const fs::path& candidate : {site.base_folder / logo, site.base_folder / "images" / logo,
-                                    site.base_folder / "images" / "50x20" / logo}) {
-    if (Exists(candidate)) {
-      source = candidate;
-      break;
-    }
-  }
-  if (source.empty()) {
-    logo = "slogo.gif";
-    source = site.base_folder / logo;
-    if (!Exists(source)) return {};
-  }
-  if (!Exists(site.html_folder / logo))
-    (void)shared::CopyOneFile(source, site.html_folder / logo, /*fail_if_exists=*/true);
+std::string CopySiteFiles(const SitePages& site) {
+  const std::string logo =
+      writer::CopySiteLogo(site.base_folder, site.html_folder, CheckedLogoName(site.logo_name));
+  writer::CopyPageResources(site.base_folder, site.html_folder, site.theme, site.web_mode);
   return logo;
 }
 

@@ -4,8 +4,8 @@
 // folder, so that the HTML folder opens from disk or from any web server with no broken link.
 //
 // Every text from the catalogue or a language table reaches these pages escaped. Support files
-// are named by this program only; the logo is a bare image file name (see delivery_settings.h)
-// looked up in the base folder and its image folders, never any other file of the server.
+// are named by this program only; the logo is a bare image file name (see delivery_settings.h),
+// never any other file of the server (a site is mailed and uploaded whole).
 
 #include <filesystem>
 #include <string>
@@ -26,8 +26,7 @@ struct SitePages {
   std::string profile_type;  // "Traffic", "eCommerce Only", ...
   std::string theme;         // the profile's Theme ("base.thm" or "base")
   std::string logo_name;     // the profile's LogoName
-  std::string default_logo = "slogo.gif";
-  bool web_mode = false;  // AspMode: no search-engine logos
+  bool web_mode = false;     // AspMode: no search-engine logos
   std::vector<MenuEntry> catalogue;
   const SiteTexts* texts = nullptr;
 };
@@ -43,16 +42,8 @@ Status WriteTocPage(const SitePages& site);
 // The lines of the All Reports page's body (the list of the written pages by heading).
 std::vector<std::string> AllReportsBody(const SitePages& site);
 
-// Copies the support files into `target`; the BODY attribute of the page (row colour 0).
-std::string CopyPageResources(const SitePages& site, const fs::path& target);
-// <base>/<file>, else <base>/images/50x20/<file>, copied to target/<file> unless it is there.
-void CopyImageFile(const fs::path& base, const fs::path& target, std::string_view file);
-// <base>/<file> copied to target/<file>, overwriting.
-void CopyStyleFile(const fs::path& base, const fs::path& target, std::string_view file);
-// The logo copied into the HTML folder (not overwriting); its file name, "" when there is none.
-std::string CopySiteLogo(const SitePages& site);
-
-// The support files in copy order (images, scripts, style sheets; the search-engine logos last).
-const std::vector<std::string_view>& SupportFileNames(bool web_mode);
+// The logo and the support files copied into the HTML folder (the page writer's copy, with the
+// logo name checked first); the logo's file name, "" when there is none.
+std::string CopySiteFiles(const SitePages& site);
 
 }  // namespace orv::delivery

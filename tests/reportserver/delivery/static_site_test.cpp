@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,37 +132,23 @@ TEST_F(StaticSiteTest, AllReportsBodyListsTheWrittenPages) {
   EXPECT_EQ(body.back(), "");
 }
 
-TEST_F(StaticSiteTest, SupportFilesAreCopiedOnceAndTheLogoOnlyFromTheImageFolders) {
-  const std::vector<std::string_view>& files = SupportFileNames(/*web_mode=*/false);
-  EXPECT_EQ(std::count(files.begin(), files.end(), "logo-overture.gif"), 1);
-  EXPECT_EQ(std::count(files.begin(), files.end(), "logo-google.gif"), 1);
-  EXPECT_EQ(
-      std::count(SupportFileNames(true).begin(), SupportFileNames(true).end(), "logo-google.gif"),
-      0);
-
+TEST_F(StaticSiteTest, TheMenuPageBringsTheSupportFilesAndOnlyAnImageAsLogo) {
   const fs::path base = site_.base_folder;
   test::WriteFile(base / "plus.gif", "plus");
-  test::WriteFile(base / "images" / "50x20" / "minus.gif", "minus");
-  test::WriteFile(base / "mainstyle.css", "new style");
-  test::WriteFile(base / "Themes" / "ocean.css", "ocean");
-  test::WriteFile(base / "images" / "shoplogo.png", "logo");
-  test::WriteFile(site_.html_folder / "mainstyle.css", "old style");
-  test::WriteFile(site_.html_folder / "plus.gif", "kept");
-  site_.theme = "Ocean.thm";
+  test::WriteFile(base / "mainstyle.css", "style");
+  test::WriteFile(base / "shoplogo.png", "logo");
   site_.logo_name = "C:\\Logos\\shoplogo.png";
-  const std::string toc = Toc();
-  EXPECT_EQ(test::ReadFile(site_.html_folder / "plus.gif"), "kept") << "not overwritten";
-  EXPECT_EQ(test::ReadFile(site_.html_folder / "minus.gif"), "minus");
-  EXPECT_EQ(test::ReadFile(site_.html_folder / "mainstyle.css"), "new style") << "overwritten";
-  EXPECT_EQ(test::ReadFile(site_.html_folder / "ocean.css"), "ocean");
-  EXPECT_EQ(CopySiteLogo(site_), "shoplogo.png");
+  Toc();
+  EXPECT_EQ(test::ReadFile(site_.html_folder / "plus.gif"), "plus");
+  EXPECT_EQ(test::ReadFile(site_.html_folder / "mainstyle.css"), "style");
   EXPECT_EQ(test::ReadFile(site_.html_folder / "shoplogo.png"), "logo");
 
-  // A logo that names another file of the server is not copied.
-  test::WriteFile(dir_.path() / "secret.txt", "secret");
-  site_.logo_name = (dir_.path() / "secret.txt").string();
-  EXPECT_EQ(CopySiteLogo(site_), "");
-  EXPECT_FALSE(fs::exists(site_.html_folder / "secret.txt"));
+  // A logo name that is not an image file of the base folder brings nothing: a site is mailed
+  // and uploaded whole, so no other file of the server may slip into it.
+  test::WriteFile(base / "registry.db", "secrets");
+  site_.logo_name = "registry.db";
+  EXPECT_EQ(CopySiteFiles(site_), "");
+  EXPECT_FALSE(fs::exists(site_.html_folder / "registry.db"));
 }
 
 }  // namespace

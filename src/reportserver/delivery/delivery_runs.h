@@ -1,0 +1,47 @@
+#pragma once
+// DeliveryRuns: the report runs of a page writer (its ReportRuns seam) — the all-reports run with
+// its status messages, the static site's index pages and All Reports body, the checked logo, and
+// the delivery of the finished run. What is not built here (overview pages and their gallery, the
+// no-data page) keeps the writer's own forms.
+
+#include <string>
+#include <vector>
+
+#include "platform/registry/registry.h"
+#include "reportserver/delivery/report_delivery.h"
+#include "reportserver/delivery/site_catalogue.h"
+#include "reportserver/delivery/status_channel.h"
+#include "reportserver/writer/report_runs.h"
+
+namespace orv::delivery {
+
+struct RunOptions {
+  StatusReceiver* receiver = nullptr;       // the caller's status receiver; null: none
+  const reg::Registry* settings = nullptr;  // ExportRoots, DeliveryKey
+  std::vector<MenuEntry> catalogue;         // the report menu (DefaultReportMenu when empty)
+  // Test hooks of the delivery.
+  std::function<bool()> internet_connected;
+  std::string office_program;
+  net::FtpOptions ftp_client_options;
+};
+
+class DeliveryRuns final : public writer::RunsNotBuilt {
+ public:
+  DeliveryRuns(std::string site_name, RunOptions options);
+
+  Status WriteAllReports(writer::TfrmReporter& writer) override;
+  Status DeliverReport(writer::TfrmReporter& writer, std::int64_t schedule_number) override;
+  void WriteAllReportsBody(writer::TfrmReporter& writer) override;
+  std::string CopySiteLogo(writer::TfrmReporter& writer) override;
+
+  StatusChannel& channel() { return channel_; }
+  // The outcome of the last delivery (the start page of a screen output).
+  const DeliveryOutcome& outcome() const { return outcome_; }
+
+ private:
+  RunOptions options_;
+  StatusChannel channel_;
+  DeliveryOutcome outcome_;
+};
+
+}  // namespace orv::delivery
