@@ -105,6 +105,17 @@ class WriterPages final : public ReportPageMaker {
 
 }  // namespace
 
+Result<instance::InstanceLock> LockReportRun(const fs::path& site_folder,
+                                             std::string_view site_name) {
+  const std::string path = (site_folder / "run.lock").string();
+  Result<instance::InstanceLock> lock = instance::InstanceLock::Acquire(path);
+  if (lock.ok() || lock.status().code() != Code::kBusy) return lock;
+  const pid_t holder = instance::InstanceLock::HolderOf(path);
+  return Status::Busy("another report run of " + std::string(site_name) + " is going on" +
+                      (holder > 0 ? " (process " + std::to_string(holder) + ")" : "") +
+                      "; this one is refused, try again when it has ended");
+}
+
 DeliveryRuns::DeliveryRuns(std::string site_name, RunOptions options)
     : options_(std::move(options)), channel_(std::move(site_name), options_.receiver) {
   if (options_.catalogue.empty()) options_.catalogue = DefaultReportMenu();
@@ -113,6 +124,13 @@ DeliveryRuns::DeliveryRuns(std::string site_name, RunOptions options)
 Status DeliveryRuns::WriteAllReports(writer::TfrmReporter& writer) {
   auto html = writer.HtmlFolder();
   if (!html.ok()) return html.status();
+  if (!run_lock_.held()) {
+    auto site_folder = writer.SiteFolder();
+    if (!site_folder.ok()) return site_folder.status();
+    Result<instance::InstanceLock> lock = LockReportRun(*site_folder, writer.request().site_name);
+    if (!lock.ok()) return lock.status();
+    run_lock_ = std::move(*lock);
+  }
   std::error_code ec;
   fs::create_directories(*html, ec);
   shared::DeleteFolderFiles(*html);

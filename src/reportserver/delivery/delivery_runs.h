@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/instance/instance_lock.h"
 #include "platform/registry/registry.h"
 #include "reportserver/delivery/report_delivery.h"
 #include "reportserver/delivery/site_catalogue.h"
@@ -25,6 +26,12 @@ struct RunOptions {
   net::FtpOptions ftp_client_options;
 };
 
+// One report run of a profile at a time: the run holds <site folder>/run.lock from its first
+// page to the end of its delivery; a second run of the same profile is refused (Busy), never
+// left to overwrite the pages or the archive of the first.
+Result<instance::InstanceLock> LockReportRun(const std::filesystem::path& site_folder,
+                                             std::string_view site_name);
+
 class DeliveryRuns final : public writer::RunsNotBuilt {
  public:
   DeliveryRuns(std::string site_name, RunOptions options);
@@ -42,6 +49,7 @@ class DeliveryRuns final : public writer::RunsNotBuilt {
   RunOptions options_;
   StatusChannel channel_;
   DeliveryOutcome outcome_;
+  instance::InstanceLock run_lock_;
 };
 
 }  // namespace orv::delivery

@@ -201,6 +201,8 @@ DeliveryOutcome ReportDelivery::Screen() {
     return {Status::NotFound("the start page " + start.string() + " was not written"), "",
             last_text_};
   }
+  // No screen on a server: the caller is told where the start page is.
+  Progress("Start page " + start.string());
   if (ctx_.channel != nullptr) ctx_.channel->SendScreenDone();
   return {Status::Ok(), start.string(), ""};
 }

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "platform/paths/paths.h"
 #include "platform/registry/services.h"
+#include "reportserver/delivery/delivery_runs.h"
 #include "reportserver/object/drill_down.h"
 #include "reportserver/object/page_files.h"
 #include "reportserver/object/page_pieces.h"
@@ -332,7 +333,13 @@ Result<std::string> TOrvViewerASP::CreateAllReports(std::string_view site_name, 
   if (!folders.ok()) return folders.status();
   dm3.SetDataPath(*profile, folders->data);
   dm3.LoadLayouts(dmasp.qryReports());
-  writer::TfrmReporter writer(*clock_, Seams());
+  // The run's pages, progress, static site and delivery are the report runs of the delivery.
+  writer::WriterSeams seams = Seams();
+  delivery::RunOptions run_options;
+  run_options.receiver = config_.status_receiver;
+  run_options.settings = config_.registry;
+  seams.runs = std::make_shared<delivery::DeliveryRuns>(*profile, std::move(run_options));
+  writer::TfrmReporter writer(*clock_, std::move(seams));
   writer::WriterRequest& rq = writer.request();
   rq.base_folder = base_.string();
   writer.SetLookupModule(&mdm);

@@ -18,6 +18,7 @@
 #include "base/status.h"
 #include "platform/datetime/clock.h"
 #include "platform/registry/registry.h"
+#include "reportserver/delivery/status_channel.h"
 #include "reportserver/writer/tdm3.h"
 #include "reportserver/writer/tfrmreporter.h"
 #include "shared/tdmasp/tdmasp.h"
@@ -34,6 +35,8 @@ struct ViewerConfig {
   // null: the report tables and the chart step. Called once per writer, so no piece is shared by
   // two requests.
   std::function<writer::WriterSeams()> seams{};
+  // Receives the status messages of report runs (CreateAllReports); null: none are sent.
+  delivery::StatusReceiver* status_receiver = nullptr;
 };
 
 // The arguments of CreateSingleReportASP that a caller gives. The folders, the comment window

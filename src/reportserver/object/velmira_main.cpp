@@ -10,9 +10,21 @@
 #include "platform/cli/nearest_names.h"
 #include "platform/paths/paths.h"
 #include "platform/registry/sqlite_registry.h"
+#include "reportserver/delivery/status_channel.h"
 #include "reportserver/object/method_table.h"
 
 namespace {
+
+// The status messages of a report run as lines a user can follow, on standard error (standard
+// output keeps the method's answer).
+class ProgressLines final : public orv::delivery::StatusReceiver {
+ public:
+  int OnStatus(std::string_view message) override {
+    const std::string line = orv::delivery::DescribeStatus(message);
+    if (!line.empty()) std::cerr << line << std::endl;
+    return 0;
+  }
+};
 
 constexpr orv::cli::Option kOptions[] = {
     orv::cli::Flag("list", 'l', "print the method table (name and parameters) and exit"),
@@ -93,8 +105,10 @@ int main(int argc, char** argv) {
     return orv::cli::UsageError(kProgram, s.message(), std::cerr);
   const std::filesystem::path root = orv::paths::InstallRoot();
   auto registry = orv::reg::SqliteRegistry::OpenAtRoot(root);
+  ProgressLines progress;
   orv::object::ViewerConfig config{.install_root = root,
-                                   .registry = registry.ok() ? registry->get() : nullptr};
+                                   .registry = registry.ok() ? registry->get() : nullptr,
+                                   .status_receiver = &progress};
   auto object = orv::object::TOrvViewerASP::Create(std::move(config));
   if (!object.ok()) {
     std::cerr << "velmira: " << object.status().message() << "\n";

@@ -1,22 +1,17 @@
 // site_run_pages <work folder>: writes the static report site of a profile merged from the
 // bundled sample logs, for the site's browser test. Makes an installation in <work>/root with
-// the built orvinit, orvprofile and brakkon (as a user does), copies the page-side files of
-// data/pages into its base folder, then runs every report of the profile through the page writer
-// with the report runs of the delivery (output kind "Show Report on Screen"). Prints one line per
-// status message and, last, "start page: <path>"; exit status 0 when the run and its delivery
-// succeeded.
+// the built orvinit, orvprofile and brakkon (as a user does), then has the report server object
+// run every report of the profile (CreateAllReports, output kind "Show Report on Screen"). Prints
+// one line per status message and, last, "start page: <path>"; exit status 0 when the run and its
+// delivery succeeded.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "platform/datetime/clock.h"
 #include "platform/datetime/datetime.h"
-#include "reportserver/delivery/delivery_runs.h"
-#include "reportserver/writer/tdm3.h"
-#include "reportserver/writer/tfrmreporter.h"
-#include "shared/site_folders.h"
-#include "shared/tdmasp/tdmasp.h"
-#include "shared/tmdm.h"
+#include "platform/registry/sqlite_registry.h"
+#include "reportserver/delivery/status_channel.h"
+#include "reportserver/object/torv_viewer_asp.h"
 #include "support/program_run.h"
 
 namespace {
@@ -30,8 +25,17 @@ class PrintingReceiver final : public orv::delivery::StatusReceiver {
     std::printf("%.*s\n", static_cast<int>(message.size()), message.data());
     const std::string line = DescribeStatus(message);
     if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+    constexpr std::string_view kStart = "1174;Demo;Start page ";
+    if (message.rfind(kStart, 0) == 0) {
+      start_page_ = std::string(message.substr(kStart.size()));
+      start_page_.resize(start_page_.rfind(";0;0"));
+    }
     return 0;
   }
+  const std::string& start_page() const { return start_page_; }
+
+ private:
+  std::string start_page_;
 };
 
 bool Step(const std::string& program, const std::vector<std::string>& args, const fs::path& root) {
@@ -66,49 +70,26 @@ int main(int argc, char** argv) {
             root))
     return 1;
   if (!Step("brakkon", {"--console"}, root)) return 1;
-  fs::copy(fs::path(ORV_SOURCE_DIR) / "data" / "pages", root,
-           fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
 
-  orv::dt::SystemClock clock;
-  orv::shared::TMDM mdm(root);
-  mdm.LoadLookupTables().IgnoreOnPurpose();
-  orv::shared::TDMASP dmasp(clock);
-  if (orv::Status s = dmasp.OpenData(root.string()); !s.ok()) {
-    std::fprintf(stderr, "%s\n", s.ToString().c_str());
-    return 1;
-  }
-  auto folders = orv::shared::ResolveSiteFolders(root, "Demo");
-  if (!folders.ok()) return 1;
-  orv::writer::Tdm3 dm3;
-  dm3.SetBaseFolder(root);
-  dm3.SetDataPath("Demo", folders->data);
-
+  // The run as the report server object makes it (CreateAllReports), with this receiver.
   PrintingReceiver receiver;
-  orv::delivery::RunOptions options;
-  options.receiver = &receiver;
-  auto runs = std::make_shared<orv::delivery::DeliveryRuns>("Demo", options);
-  orv::writer::WriterSeams seams;
-  seams.runs = runs;
-  orv::writer::TfrmReporter writer(clock, std::move(seams));
-  orv::writer::WriterRequest& rq = writer.request();
-  rq.base_folder = root.string();
-  writer.SetLookupModule(&mdm);
-  rq.trend_wanted = true;
-  rq.no_trend_links = true;
-  rq.must_have_header = 1;
-  rq.start_at = 1;
-  rq.show_count = 30;
-  rq.site_name = "Demo";
-  rq.start_date = orv::dt::EncodeDate(2000, 1, 1);
-  rq.end_date = orv::dt::EncodeDate(2030, 12, 31);
-  writer.AttachDataModules(&dmasp, &dm3);
-  orv::Status run = writer.WriteAllReports();
-  if (run.ok()) run = writer.DeliverReport(0);
-  writer.CloseData();
-  if (!run.ok()) {
-    std::fprintf(stderr, "the report run failed: %s\n", run.ToString().c_str());
+  auto registry = orv::reg::SqliteRegistry::OpenAtRoot(root);
+  if (!registry.ok()) return 1;
+  orv::object::ViewerConfig config{
+      .install_root = root, .registry = registry->get(), .status_receiver = &receiver};
+  auto object = orv::object::TOrvViewerASP::Create(std::move(config));
+  if (!object.ok()) {
+    std::fprintf(stderr, "%s\n", object.status().ToString().c_str());
     return 1;
   }
-  std::printf("start page: %s\n", runs->outcome().start_page.c_str());
+  auto run = (*object)->CreateAllReports("Demo", orv::dt::EncodeDate(2000, 1, 1),
+                                         orv::dt::EncodeDate(2030, 12, 31), false, 0);
+  if (!run.ok()) {
+    std::fprintf(stderr, "the report run failed: %s\n", run.status().ToString().c_str());
+    return 1;
+  }
+  const std::string start_page = receiver.start_page();
+  if (start_page.empty()) return 1;
+  std::printf("start page: %s\n", start_page.c_str());
   return 0;
 }

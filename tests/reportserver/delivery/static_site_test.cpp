@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "reportserver/delivery/delivery_runs.h"
 #include "support/file_text.h"
 #include "support/temp_folder.h"
 
@@ -149,6 +150,18 @@ TEST_F(StaticSiteTest, TheMenuPageBringsTheSupportFilesAndOnlyAnImageAsLogo) {
   site_.logo_name = "registry.db";
   EXPECT_EQ(CopySiteFiles(site_), "");
   EXPECT_FALSE(fs::exists(site_.html_folder / "registry.db"));
+}
+
+TEST_F(StaticSiteTest, ASecondRunOfTheSameProfileIsRefused) {
+  const fs::path site_folder = site_.html_folder.parent_path();
+  Result<instance::InstanceLock> first = LockReportRun(site_folder, "Shop");
+  ASSERT_TRUE(first.ok()) << first.status().ToString();
+  Result<instance::InstanceLock> second = LockReportRun(site_folder, "Shop");
+  ASSERT_EQ(second.status().code(), Code::kBusy);
+  EXPECT_NE(second.status().message().find("another report run of Shop is going on"),
+            std::string::npos);
+  first->Release();
+  EXPECT_TRUE(LockReportRun(site_folder, "Shop").ok()) << "free again after the first ends";
 }
 
 }  // namespace
