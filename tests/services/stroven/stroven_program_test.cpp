@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "platform/registry/services.h"
 #include "platform/registry/sqlite_registry.h"
 #include "support/file_text.h"
+#include "support/program_run.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -176,6 +178,50 @@ TEST_F(StrovenProgramTest, RefusesASecondCopyAndAMissingMergeProgram) {
 
   fs::remove(script_);
   EXPECT_EQ(ExitStatus(Spawn()), 1);
+}
+
+// The hits the merge left in a profile's statistics, -1 when there are none to read.
+long long MergedHits(const fs::path& statistics) {
+  sqlite3* db = nullptr;
+  long long hits = -1;
+  if (sqlite3_open_v2(statistics.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT SUM(HITS) FROM Complete WHERE _DELETED = 0", -1, &q,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW && sqlite3_column_type(q, 0) != SQLITE_NULL)
+      hits = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  return hits;
+}
+
+TEST_F(StrovenProgramTest, KeepsAProfileMergedWithTheRealMergeMonitor) {
+  // A profile over the bundled NCSA sample, made as a user makes it.
+  const fs::path samples = fs::path(ORV_SOURCE_DIR) / "data" / "samples";
+  const std::vector<std::string> env = {"ORVANTA_ROOT=" + root_.string()};
+  ASSERT_EQ(test::RunBuiltProgram("orvinit", {root_.string()}, env, root_).exit_code, 0);
+  const test::ProgramRun added = test::RunBuiltProgram(
+      "orvprofile",
+      {"add", "Demo", "LOGINDIR=" + (samples / "ncsa" / "access_log*").string(), "CREATEACT=addto"},
+      env, root_);
+  ASSERT_EQ(added.exit_code, 0) << added.out << added.err;
+  script_ = fs::path(ORV_BIN_DIR) / "brakkon";
+  Start();
+  const fs::path statistics = root_ / "Sites" / "Demo" / "Data" / "statistics.db";
+  ASSERT_TRUE(WaitFor([&] { return MergedHits(statistics) > 0; }, 60s))
+      << "stroven started no merge that counted the sample";
+  // The first run has ended when the countdown shows; a second run finds nothing new.
+  ASSERT_TRUE(WaitFor([&] { return Control("TimeBeforeNextScan") == "1"; }, 60s));
+  const long long hits = MergedHits(statistics);
+  reg::WriteProductSetting(*registry_, reg::kControl, "TimeBeforeNextScan", "mark");
+  ASSERT_TRUE(WaitFor([&] { return Control("TimeBeforeNextScan") == "1"; }, 60s));
+  EXPECT_EQ(MergedHits(statistics), hits);
+  ::kill(pid_, SIGTERM);
+  EXPECT_EQ(ExitStatus(pid_), 0);
+  pid_ = -1;
+  EXPECT_EQ(Control("MergeServerRunning"), "False");
 }
 
 }  // namespace
