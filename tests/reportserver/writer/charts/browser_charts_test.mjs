@@ -25,7 +25,9 @@ const expected = {
   "hourofdayactivity.htm": { charts: 3, width: 620 },  // visits, page views, bandwidth
   "summarystatistics.htm": { charts: 3, width: 620 },
 };
-const pages = readdirSync(work).filter((f) => f.endsWith(".htm"));
+// The logo and picture frames of the frame page are support files copied beside every page.
+const support = new Set(["slogo.htm", "pix.htm"]);
+const pages = readdirSync(work).filter((f) => f.endsWith(".htm") && !support.has(f));
 assert.deepEqual(pages.sort(), Object.keys(expected).sort());
 
 const { browser, close } = await launchChromium();
