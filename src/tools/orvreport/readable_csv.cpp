@@ -62,9 +62,11 @@ struct ColumnRule {
 
 const std::vector<ColumnRule>& Rules() {
   static const std::vector<ColumnRule> kRules = {
-      {"NKB", "BYTES", Trimmed},    {"DDATE", "", DayText},     {"DDATETIME", "", StampText},
-      {"STARTDATE", "", StampText}, {"ENDDATE", "", StampText}, {"DYEARMONTH", "", YearMonthText},
-      {"DWEEKNO", "", WeekText},
+      {"NKB", "BYTES", Trimmed},    {"DDATE", "", DayText},
+      {"DDATETIME", "", StampText}, {"STARTDATE", "", StampText},
+      {"ENDDATE", "", StampText},   {"DYEARMONTH", "", YearMonthText},
+      {"DWEEKNO", "", WeekText},    {"MYDATETIME", "", StampText},
+      {"LASTSEEN", "", StampText},
   };
   return kRules;
 }

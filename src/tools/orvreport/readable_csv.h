@@ -15,7 +15,8 @@ namespace orv::tools {
 //                                  row (with no rows: when the column <name> is there)
 //   NKB                            named BYTES
 //   DDATE                          a day key (day number or yyyymmdd) as yyyy-mm-dd
-//   DDATETIME, STARTDATE, ENDDATE  a time stamp as yyyy-mm-dd hh:mm:ss
+//   DDATETIME, STARTDATE, ENDDATE,
+//   MYDATETIME, LASTSEEN           a time stamp as yyyy-mm-dd hh:mm:ss
 //   DYEARMONTH                     yyyy-mm;  DWEEKNO (yyyyww) as yyyy-Www
 //   any other                      text trimmed, numbers in their shortest form
 std::string ReadableCsv(const report::ResultRows& rows);

@@ -29,6 +29,13 @@ TEST(ReadableCsv, ValuesAsAUserReadsThem) {
             "2024-03-02,/c.html,3,2,,,\n");
 }
 
+TEST(ReadableCsv, TheTimeStampsOfClickPathsAndVisitorsAreDates) {
+  const ResultRows rows =
+      Rows({"IP", "MYDATETIME", "LASTSEEN"}, {{std::string("10.0.0.1"), 45352.75, 45352.5}});
+  EXPECT_EQ(ReadableCsv(rows),
+            "IP,MYDATETIME,LASTSEEN\n10.0.0.1,2024-03-01 18:00:00,2024-03-01 12:00:00\n");
+}
+
 TEST(ReadableCsv, ATheColumnIsLeftOutOnlyWhereItRepeatsAnother) {
   // THEFILENAME repeats FILENAME; THECLIENTS counts something CLIENTS does not.
   const ResultRows rows =
