@@ -6,7 +6,8 @@
 namespace orv::report {
 
 bool IsReportTable(std::string_view name) {
-  if (ascii::EqualsIgnoreCase(name, "Hours") || ascii::EqualsIgnoreCase(name, "WeekDay"))
+  if (ascii::EqualsIgnoreCase(name, "Hours") || ascii::EqualsIgnoreCase(name, "WeekDay") ||
+      ascii::EqualsIgnoreCase(name, "Errors"))
     return true;
   return shared::StatisticsCatalogue().Find(name) != nullptr;
 }

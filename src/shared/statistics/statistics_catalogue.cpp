@@ -230,6 +230,11 @@ std::vector<TableDef> Tables() {
                              Money("AFFPERC"),
                              IntegerField("QUANTITY")},
                  std::vector{Tag("DDATE", "DDATE")});
+  // Campaign sums by day and type (read by the campaign reports; no merge step writes it).
+  t.emplace_back("ecomm",
+                 std::vector{Day(), CharField("CAMPAIGN", 25), CharField("TRANSTYPE", 10),
+                             Money("COST"), Money("REVENUE"), Count("HITS")},
+                 std::vector{Tag("DDATE", "DDATE")});
   {  // conversion pages (edited by the report server)
     std::vector<FieldDef> f = {CharField("PAGENAME", 100), CharField("PAGEDESC", 50),
                                Index("MYCONINDEX"),        CharField("COSTAMOUNT", 15),
