@@ -186,6 +186,7 @@ SqlFragment TfrmDateTraffic::MainQuery(const ReportDef& row, const SqlFragment& 
     keys = row.drill_keys;
     group = row.drill_group;
   }
+  if (drill && row.drill == DrillForm::kByDay && !row.drill_keys.empty()) keys = row.drill_keys;
   std::string group_part;
   if (!row.group_text.empty())
     group_part = std::string(row.group_text);
@@ -290,6 +291,10 @@ void TfrmDateTraffic::RunCatalogueRow(const ReportDef& given) {
 
   if (row.family == Family::kComparison) {
     RunComparison(row);
+    return;
+  }
+  if (row.no_run) {
+    HandOver(row);
     return;
   }
 
@@ -430,6 +435,15 @@ void TfrmDateTraffic::HandOver(const ReportDef& row) {
         }
         reporter_->RunSummaryQuery(*from, p.summary_select);
       }
+      SqlFragment page_query;
+      if (!p.page_query.empty()) {
+        auto q = Expand(p.page_query, row);
+        if (!q.ok()) {
+          AddError(q.status(), "the page query of " + std::string(row.name));
+          break;
+        }
+        page_query = std::move(*q);
+      }
       std::optional<SqlFragment> section_query;
       if (!p.section_query.empty()) {
         auto q = Expand(p.section_query, row);
@@ -442,6 +456,7 @@ void TfrmDateTraffic::HandOver(const ReportDef& row) {
       const bool written = reporter_->BuildReportPage(
           {.value_column = std::string(p.value_column),
            .title = std::string(p.title.empty() ? p.key : p.title),
+           .query = page_query,
            .page_option = p.page_option_on ? page_option_on_ : page_option_off_,
            .bottom_title = std::string(p.bottom_title),
            .left_title = std::string(p.left_title),

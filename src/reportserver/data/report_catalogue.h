@@ -84,6 +84,8 @@ struct PageTexts {
   std::string_view section_key_column = "Filename";
   // The section's own query (a template; empty: the request's second result table).
   std::string_view section_query{};
+  // The query handed with the page (a template; the page writer builds such a page from it).
+  std::string_view page_query{};
   // The page's summary line: a from-and-where template and its select list (empty: none).
   std::string_view summary_from{};
   std::string_view summary_select{};
@@ -111,7 +113,8 @@ struct ReportDef {
   Into into = Into::kCursor;
 
   DrillForm drill = DrillForm::kNone;
-  std::string_view drill_keys{};     // kRowsByDay: the keys in front of the plain columns
+  std::string_view drill_keys{};     // kRowsByDay: the keys in front of the plain columns;
+                                     // kOtherKeys, kByDay: the keys of a drill-down
   std::string_view drill_columns{};  // kRowsByDay, kDropGroup: the plain columns
   std::string_view drill_group{};    // kOtherKeys: the group; kByDay: a group text in place of
                                      // the row's (without its HAVING)
@@ -140,6 +143,8 @@ struct ReportDef {
   // The keys, group and condition come from the page writer's pending list, checked against
   // the columns of the row's tables ("URL Parameter Query").
   bool pending_query = false;
+  // The page is written without a run of the runner (its query goes with the page).
+  bool no_run = false;
 
   // kComparison: the measure summed per engine ("Hits", "Optins", "Cost", ...), and the engine
   // list's where text (a template) and the test of the page's data.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "csv_columns.h"
 #include "profile_fixture.h"
 #include "reportserver/data/foxpro_query_server.h"
 #include "reportserver/data/record_purge.h"
@@ -23,39 +24,6 @@ std::string ReadFixture(const std::string& name) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// The values of one column of a CSV text (first line the heads), column found without case.
-std::vector<std::string> Column(const std::string& csv, std::string_view name) {
-  std::vector<std::string> out;
-  std::istringstream in(csv);
-  std::string line;
-  int idx = -1;
-  bool head = true;
-  while (std::getline(in, line)) {
-    std::vector<std::string> cells;
-    std::string cell;
-    bool quoted = false;
-    for (char c : line) {
-      if (c == '"')
-        quoted = !quoted;
-      else if (c == ',' && !quoted) {
-        cells.push_back(cell);
-        cell.clear();
-      } else
-        cell.push_back(c);
-    }
-    cells.push_back(cell);
-    if (head) {
-      for (std::size_t i = 0; i < cells.size(); ++i)
-        if (ascii::EqualsIgnoreCase(cells[i], name)) idx = static_cast<int>(i);
-      head = false;
-      continue;
-    }
-    if (idx >= 0 && static_cast<std::size_t>(idx) < cells.size())
-      out.push_back(cells[static_cast<std::size_t>(idx)]);
-  }
-  return out;
 }
 
 class ReportsTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -337,6 +338,67 @@ TEST_F(MergedCatalogue, EveryReportOfTheCatalogueRunsWithoutAnError) {
       EXPECT_EQ(got.error, "");
     }
   }
+}
+
+// The client lists, counted by hand from the log: 10.0.0.1 made three visits (one on the 4th,
+// two on the 5th, 90 minutes apart) with eight requests; 10.0.0.2, 10.0.0.3 and 10.0.0.4 one
+// each; the spider 66.249.66.1 two.
+TEST_F(MergedCatalogue, ClientListsCountTheVisitsOfTheLog) {
+  const RunOutcome top = Run("Shop", "Top Visitors");
+  ASSERT_EQ(top.error, "");
+  ASSERT_FALSE(top.rows.rows.empty());
+  EXPECT_EQ(top.rows.Column("IP").front(), "10.0.0.1");
+  EXPECT_EQ(top.rows.Column("TheClients").front(), "3");
+  EXPECT_EQ(top.rows.Column("Hits").front(), "8");
+  EXPECT_EQ(top.rows.Sum("TheClients"), 6) << "the spider is no visitor";
+  const auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(sorted(Run("Shop", "New Visitors").rows.Column("IP")),
+            (std::vector<std::string>{"10.0.0.2", "10.0.0.3", "10.0.0.4"}));
+  EXPECT_EQ(Run("Shop", "Returning Visitors").rows.Column("IP"),
+            (std::vector<std::string>{"10.0.0.1"}));
+  EXPECT_EQ(Run("Shop", "Top Spiders").rows.Column("IP"),
+            (std::vector<std::string>{"66.249.66.1"}));
+  // A drill-down of one client lists its days.
+  const RunOutcome days = Run("Shop", "Top Visitors", [](ReportRequestState& st) {
+    ASSERT_TRUE(st.query_pieces.SetDrillDown("ip.IP", "10.0.0.1").ok());
+  });
+  ASSERT_EQ(days.error, "");
+  EXPECT_EQ(days.rows.Column("TheClients"), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(MergedCatalogue, InteractiveClientReportsAgreeWithTheSummaryVariant) {
+  for (const char* report : {"Most Active Users", "Top Visitors by Bandwidth"}) {
+    SCOPED_TRACE(report);
+    const RunOutcome shop = Run("Shop", report);
+    const RunOutcome live = Run("Live", report);
+    ASSERT_EQ(shop.error, "");
+    ASSERT_EQ(live.error, "");
+    std::map<std::string, std::pair<std::string, std::string>> s, l;
+    const auto fill = [](const Rows& rows, std::string_view ip_column, auto& out) {
+      const auto ips = rows.Column(ip_column), hits = rows.Column("Hits"),
+                 visits = rows.Column("Clients");
+      for (std::size_t i = 0; i < ips.size(); ++i) out[ips[i]] = {hits[i], visits[i]};
+    };
+    fill(shop.rows, "IP", s);
+    fill(live.rows, "IP", l);
+    EXPECT_FALSE(s.empty());
+    EXPECT_EQ(l, s);
+  }
+  // The visit tables are filled alike, so the visit reports agree as well.
+  for (const char* report : {"Views per Visit", "Length of Visit", "Top Search Engines"}) {
+    SCOPED_TRACE(report);
+    const RunOutcome shop = Run("Shop", report);
+    const RunOutcome live = Run("Live", report);
+    ASSERT_EQ(live.error, "");
+    EXPECT_EQ(live.rows.rows, shop.rows.rows);
+    EXPECT_FALSE(shop.rows.rows.empty());
+  }
+  const RunOutcome views = Run("Live", "Views per Visit");
+  EXPECT_EQ(views.request.title, "Views Per Visit");
+  EXPECT_EQ(views.rows.Sum("Clients"), 8);
 }
 
 }  // namespace
