@@ -136,9 +136,12 @@ TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
   std::set<std::string> seen;
   for (const report::ReportDef& def : report::ReportCatalogue()) {
     // GeneralFirst fills the summary texts of the summary page and writes no page of its own;
-    // the URL Parameter Query writes one only for a chosen page and parameters.
+    // the URL Parameter Query writes one only for a chosen page and parameters; on a summary
+    // profile "Error Referers" runs its client queries without a page and "Spider Activity"
+    // (Interactive profiles only) writes nothing.
     if (def.family == report::Family::kNoQuery || def.name == "GeneralFirst" ||
-        def.name == "URL Parameter Query" || !seen.insert(std::string(def.name)).second)
+        def.name == "URL Parameter Query" || def.name == "Error Referers" ||
+        def.name == "Spider Activity" || !seen.insert(std::string(def.name)).second)
       continue;
     auto page = Call(Request(std::string(def.name)));
     ASSERT_TRUE(page.ok()) << def.name << ": " << page.status().ToString();
