@@ -107,6 +107,12 @@ constexpr PageKeyAlias kPageKeyAliases[] = {
     {"MostActiveUsers", key::kMostActiveUsers},
     {"AuthTopUsers", key::kAuthTopUsers},
     {"SitesVisitedByAuth", "Unacceptable Visits by Auth Users"},
+    {"ErrorReferers", key::kErrorReferers},
+    {"ServerErrors", key::kServerErrors},
+    {"DetailDailyErrors", key::kDetailDailyErrors},
+    {"SpiderActivity", key::kSpiderActivity},
+    {"TopDestinations", key::kTopDestinations},
+    {"FilesTop", key::kTopDestinations},
 };
 }  // namespace
 
