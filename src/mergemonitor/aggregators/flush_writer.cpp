@@ -1,23 +1,21 @@
 #include "mergemonitor/aggregators/flush_writer.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "platform/sqlite/glue.h"
+#include "platform/sqlite/statement.h"
 #include "platform/xbase/database.h"
 
 namespace orv::agg {
 
 namespace {
 
-using sqlite::Transient;
-
-Status SqlError(xbase::Database& db, std::string_view what) {
-  return Status::Io(std::string(what) + ": " + sqlite3_errmsg(db.handle()));
+// `what` and SQLite's reason of the statement's last failure.
+Status SqlError(const sqlite::Statement& st, std::string_view what) {
+  return Status::Io(std::string(what) + ": " + st.ErrorMessage());
 }
 
 // The stored form of a text: cut at the width (0 = no cut; never inside a UTF-8 sequence, as the
@@ -38,22 +36,6 @@ Result<int> FieldWidth(const xbase::TableDef& def, std::string_view field) {
   const xbase::FieldDef& f = def.fields()[static_cast<std::size_t>(idx)];
   return (f.kind == xbase::FieldKind::kChar || f.kind == xbase::FieldKind::kBytes) ? f.width : 0;
 }
-
-// Resets a statement when the scope ends and drops its bindings, which may point at texts that
-// are about to go away.
-class StmtReset {
- public:
-  explicit StmtReset(sqlite3_stmt* st) : st_(st) {}
-  ~StmtReset() {
-    sqlite3_reset(st_);
-    sqlite3_clear_bindings(st_);
-  }
-  StmtReset(const StmtReset&) = delete;
-  StmtReset& operator=(const StmtReset&) = delete;
-
- private:
-  sqlite3_stmt* st_;
-};
 
 }  // namespace
 
@@ -123,9 +105,9 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
   const std::string update_sql = "UPDATE " + t + " SET " + set +
                                  " WHERE rowid = (SELECT rowid FROM " + t + " WHERE " + where +
                                  " ORDER BY rowid LIMIT 1)";
-  auto upd = db.Prepare(update_sql);
+  auto upd = db.Cached(update_sql);
   if (!upd.ok()) return upd.status();
-  w.update_ = *upd;
+  w.update_ = std::move(*upd);
 
   std::string cols, vals;
   param = 0;
@@ -142,9 +124,9 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
   for (std::string_view n : spec.sums) add_col(n);
   for (std::string_view n : spec.on_append) add_col(n);
   for (std::string_view n : spec.always) add_col(n);
-  auto ins = db.Prepare("INSERT INTO " + t + " (" + cols + ") VALUES (" + vals + ")");
+  auto ins = db.Cached("INSERT INTO " + t + " (" + cols + ") VALUES (" + vals + ")");
   if (!ins.ok()) return ins.status();
-  w.insert_ = *ins;
+  w.insert_ = std::move(*ins);
   w.n_cols_ = static_cast<std::size_t>(param);
   for (const auto* widths : {&w.key_widths_, &w.sum_widths_, &w.append_widths_, &w.always_widths_})
     w.col_widths_.insert(w.col_widths_.end(), widths->begin(), widths->end());
@@ -161,13 +143,10 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
       }
       many += ")";
     }
-    sqlite3_stmt* batch = nullptr;
-    if (sqlite3_prepare_v3(db.handle(), many.c_str(), static_cast<int>(many.size()),
-                           SQLITE_PREPARE_PERSISTENT, &batch, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(batch);
-      return SqlError(db, "preparing the append to " + def.name());
-    }
-    w.batch_insert_.reset(batch);
+    auto batch = db.PrepareOwn(many);
+    if (!batch.ok())
+      return Status::Io("preparing the append to " + def.name() + ": " + batch.status().message());
+    w.batch_insert_ = std::move(*batch);
     w.held_.resize(kBatchRows * w.n_cols_);
     w.batch_ = true;
     w.queued_.reserve(kBatchRows * w.n_cols_);
@@ -176,50 +155,47 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
   // The largest stored first key part, when the tag compares it as it is (not without case).
   if (!tag->parts.empty() && !tag->parts.front().no_case) {
     const xbase::FieldDef& f = def.fields()[static_cast<std::size_t>(tag->parts.front().field_idx)];
-    auto mx = db.Prepare("SELECT max(" + xbase::QuoteName(f.name) + "), count(*) FROM " + t);
+    auto mx = db.Query("SELECT max(" + xbase::QuoteName(f.name) + "), count(*) FROM " + t);
     if (!mx.ok()) return mx.status();
-    StmtReset reset(*mx);
-    if (sqlite3_step(*mx) != SQLITE_ROW) return SqlError(db, "reading the keys of " + def.name());
+    if (!mx->Step().value_or(false)) return SqlError(*mx, "reading the keys of " + def.name());
     const bool numeric =
         f.kind == xbase::FieldKind::kNumeric || f.kind == xbase::FieldKind::kInteger;
-    const int type = sqlite3_column_type(*mx, 0);
-    if (sqlite3_column_int64(*mx, 1) == 0) {
+    const sqlite::Value::Type type = mx->Column(0).type;
+    if (mx->Int(1) == 0) {
       // An empty table: every key is new. (Deleted records count here: they are kept too.)
       w.max_known_ = true;
       w.max_is_number_ = numeric;
       w.max_number_ = -1e300;
       w.table_empty_ = true;
-    } else if (numeric && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+    } else if (numeric &&
+               (type == sqlite::Value::Type::kReal || type == sqlite::Value::Type::kInt)) {
       w.max_known_ = true;
       w.max_is_number_ = true;
-      w.max_number_ = sqlite3_column_double(*mx, 0);
-    } else if (!numeric && type == SQLITE_TEXT) {
+      w.max_number_ = mx->Real(0);
+    } else if (!numeric && type == sqlite::Value::Type::kText) {
       w.max_known_ = true;
       w.max_is_number_ = false;
-      w.max_text_.assign(reinterpret_cast<const char*>(sqlite3_column_text(*mx, 0)),
-                         static_cast<std::size_t>(sqlite3_column_bytes(*mx, 0)));
+      w.max_text_.assign(mx->Text(0));
     }
   }
   return w;
 }
 
-Status FlushWriter::Bind(sqlite3_stmt* st, int idx, const FlushValue& v, int width) const {
-  int rc = SQLITE_OK;
+Status FlushWriter::Bind(sqlite::Statement& st, int idx, const FlushValue& v, int width) const {
+  bool bound = false;
   switch (v.kind) {
     case FlushValue::Kind::kInt:
-      rc = sqlite3_bind_int64(st, idx, v.i);
+      bound = st.PutInt(idx, v.i);
       break;
     case FlushValue::Kind::kReal:
-      rc = sqlite3_bind_double(st, idx, v.d);
+      bound = st.PutReal(idx, v.d);
       break;
-    case FlushValue::Kind::kText: {
+    case FlushValue::Kind::kText:
       // The text outlives the step that reads it (the caller's values), so SQLite need not copy.
-      const std::string_view s = StoredText(v.s, width);
-      rc = sqlite3_bind_text64(st, idx, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+      bound = st.PutStaticText(idx, StoredText(v.s, width));
       break;
-    }
   }
-  if (rc != SQLITE_OK) return SqlError(*db_, "binding a value of " + table_);
+  if (!bound) return SqlError(st, "binding a value of " + table_);
   return Status::Ok();
 }
 
@@ -251,7 +227,7 @@ Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const Flus
   // A seek must see every record appended before it.
   if (!queued_.empty()) ORV_RETURN_IF_ERROR(FlushQueue(true));
   {
-    StmtReset reset(update_);
+    const auto reset = update_.ResetAtEnd();
     int param = 0;
     for (std::size_t i = 0; i < sums.size(); ++i)
       ORV_RETURN_IF_ERROR(Bind(update_, ++param, SumValue(sums[i], sum_kinds_[i]), 0));
@@ -259,8 +235,8 @@ Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const Flus
       ORV_RETURN_IF_ERROR(Bind(update_, ++param, always[i], always_widths_[i]));
     for (std::size_t i = 0; i < keys.size(); ++i)
       ORV_RETURN_IF_ERROR(Bind(update_, ++param, keys[i], key_widths_[i]));
-    if (sqlite3_step(update_) != SQLITE_DONE) return SqlError(*db_, "updating " + table_);
-    if (sqlite3_changes(db_->handle()) > 0) {
+    if (!update_.StepDone()) return SqlError(update_, "updating " + table_);
+    if (update_.Changes() > 0) {
       if (appended) *appended = false;
       return Status::Ok();
     }
@@ -369,11 +345,11 @@ bool SameValue(const FlushValue& held, const FlushValue& v, std::string_view tex
 }
 }  // namespace
 
-Status FlushWriter::BindRow(sqlite3_stmt* st, int first_param, const FlushValue* row,
+Status FlushWriter::BindRow(sqlite::Statement& st, int first_param, const FlushValue* row,
                             FlushValue* held, bool held_bound) const {
   // The per-record loop of an append: one SQLite call a changed value, a Status only on failure.
-  int rc = SQLITE_OK;
-  for (std::size_t c = 0; c < n_cols_ && rc == SQLITE_OK; ++c) {
+  bool bound = true;
+  for (std::size_t c = 0; c < n_cols_ && bound; ++c) {
     const FlushValue& v = row[c];
     const int idx = first_param + static_cast<int>(c);
     const std::string_view text =
@@ -385,26 +361,22 @@ Status FlushWriter::BindRow(sqlite3_stmt* st, int first_param, const FlushValue*
     }
     switch (v.kind) {
       case FlushValue::Kind::kInt:
-        rc = sqlite3_bind_int64(st, idx, v.i);
+        bound = st.PutInt(idx, v.i);
         break;
       case FlushValue::Kind::kReal:
-        rc = sqlite3_bind_double(st, idx, v.d);
+        bound = st.PutReal(idx, v.d);
         break;
       case FlushValue::Kind::kText:
-        rc = sqlite3_bind_text(st, idx, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        bound = st.PutStaticText(idx, text);
         break;
     }
   }
-  if (rc != SQLITE_OK) return SqlError(*db_, "binding a value of " + table_);
+  if (!bound) return SqlError(st, "binding a value of " + table_);
   return Status::Ok();
 }
 
-void FlushWriter::StmtFinalizer::operator()(sqlite3_stmt* st) const noexcept {
-  sqlite3_finalize(st);
-}
-
 void FlushWriter::DropBatchBindings() {
-  if (batch_insert_) sqlite3_clear_bindings(batch_insert_.get());
+  if (batch_insert_.valid()) batch_insert_.ClearBindings();
   held_valid_ = false;
 }
 
@@ -413,7 +385,7 @@ void FlushWriter::DropBatchBindings() {
 Status FlushWriter::FlushQueue(bool all) {
   std::size_t done = 0;
   const std::size_t batch_values = kBatchRows * n_cols_;
-  sqlite3_stmt* batch = batch_insert_.get();
+  sqlite::Statement& batch = batch_insert_;
   while (queued_.size() - done >= batch_values) {
     // Records in a row of a log share many values (the day, empty indexes, the status): a
     // parameter keeps its value from one batch to the next, and only what changed is bound.
@@ -427,20 +399,20 @@ Status FlushWriter::FlushQueue(bool all) {
       }
     }
     held_valid_ = true;
-    if (sqlite3_step(batch) != SQLITE_DONE) {
-      Status failed = SqlError(*db_, "appending to " + table_);
-      sqlite3_reset(batch);
+    if (!batch.StepDone()) {
+      Status failed = SqlError(batch, "appending to " + table_);
+      batch.Rewind();
       DropBatchBindings();
       return failed;
     }
-    sqlite3_reset(batch);
+    batch.Rewind();
     done += batch_values;
   }
   if (all) {
     while (done < queued_.size()) {
-      StmtReset reset(insert_);
+      const auto reset = insert_.ResetAtEnd();
       ORV_RETURN_IF_ERROR(BindRow(insert_, 1, queued_.data() + done));
-      if (sqlite3_step(insert_) != SQLITE_DONE) return SqlError(*db_, "appending to " + table_);
+      if (!insert_.StepDone()) return SqlError(insert_, "appending to " + table_);
       done += n_cols_;
     }
   }
@@ -467,7 +439,7 @@ Status FlushWriter::Append(std::span<const FlushValue> keys, std::span<const Flu
 Status FlushWriter::RunInsert(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
                               std::span<const FlushValue> on_append,
                               std::span<const FlushValue> always) {
-  StmtReset reset(insert_);
+  const auto reset = insert_.ResetAtEnd();
   int param = 0;
   for (std::size_t i = 0; i < keys.size(); ++i)
     ORV_RETURN_IF_ERROR(Bind(insert_, ++param, keys[i], key_widths_[i]));
@@ -477,7 +449,7 @@ Status FlushWriter::RunInsert(std::span<const FlushValue> keys, std::span<const 
     ORV_RETURN_IF_ERROR(Bind(insert_, ++param, on_append[i], append_widths_[i]));
   for (std::size_t i = 0; i < always.size(); ++i)
     ORV_RETURN_IF_ERROR(Bind(insert_, ++param, always[i], always_widths_[i]));
-  if (sqlite3_step(insert_) != SQLITE_DONE) return SqlError(*db_, "appending to " + table_);
+  if (!insert_.StepDone()) return SqlError(insert_, "appending to " + table_);
   return Status::Ok();
 }
 
@@ -490,13 +462,12 @@ Result<std::int64_t> LargestStoredIndex(xbase::Database& db, std::string_view ta
     return Status::NotFound("field " + std::string(field) + " is not in table " + def.name());
   ORV_RETURN_IF_ERROR(db.EnsureTable(def.name()));
   const std::string c = xbase::QuoteName(ascii::Upper(field));
-  auto st = db.Prepare("SELECT max(CAST(trim(" + c + ") AS INTEGER)) FROM " +
-                       xbase::QuoteName(def.name()));
+  auto st =
+      db.Query("SELECT max(CAST(trim(" + c + ") AS INTEGER)) FROM " + xbase::QuoteName(def.name()));
   if (!st.ok()) return st.status();
-  StmtReset reset(*st);
-  const int rc = sqlite3_step(*st);
-  if (rc != SQLITE_ROW) return SqlError(db, "reading the largest index of " + def.name());
-  return static_cast<std::int64_t>(sqlite3_column_int64(*st, 0));
+  if (!st->Step().value_or(false))
+    return SqlError(*st, "reading the largest index of " + def.name());
+  return st->Int(0);
 }
 
 }  // namespace orv::agg
@@ -506,24 +477,22 @@ namespace orv::agg {
 namespace {
 
 // Binds `values` to the statement's parameters 1..n, in order.
-Status BindValues(xbase::Database& db, sqlite3_stmt* st, std::span<const FlushValue> values) {
+Status BindValues(sqlite::Statement& st, std::span<const FlushValue> values) {
   int idx = 0;
   for (const FlushValue& v : values) {
-    int rc = SQLITE_OK;
+    bool bound = false;
     switch (v.kind) {
       case FlushValue::Kind::kInt:
-        rc = sqlite3_bind_int64(st, ++idx, v.i);
+        bound = st.PutInt(++idx, v.i);
         break;
       case FlushValue::Kind::kReal:
-        rc = sqlite3_bind_double(st, ++idx, v.d);
+        bound = st.PutReal(++idx, v.d);
         break;
-      case FlushValue::Kind::kText: {
-        const std::string_view s = StoredText(v.s, 0);
-        rc = sqlite3_bind_text64(st, ++idx, s.data(), s.size(), Transient(), SQLITE_UTF8);
+      case FlushValue::Kind::kText:
+        bound = st.PutText(++idx, StoredText(v.s, 0));
         break;
-      }
     }
-    if (rc != SQLITE_OK) return SqlError(db, "binding a value");
+    if (!bound) return SqlError(st, "binding a value");
   }
   return Status::Ok();
 }
@@ -531,29 +500,29 @@ Status BindValues(xbase::Database& db, sqlite3_stmt* st, std::span<const FlushVa
 }  // namespace
 
 Status ExecBound(xbase::Database& db, const std::string& sql, std::span<const FlushValue> values,
-                 int* changes, std::int64_t* first_int) {
-  auto st_or = db.Prepare(sql);
-  if (!st_or.ok()) return st_or.status();
-  sqlite3_stmt* st = *st_or;
-  StmtReset reset(st);
-  ORV_RETURN_IF_ERROR(BindValues(db, st, values));
+                 int* changes, std::int64_t* first_int, std::int64_t* last_rowid) {
+  auto st = db.Query(sql);
+  if (!st.ok()) return st.status();
+  ORV_RETURN_IF_ERROR(BindValues(*st, values));
   if (first_int) *first_int = 0;
-  int rc = sqlite3_step(st);
-  if (rc == SQLITE_ROW) {
-    if (first_int) *first_int = sqlite3_column_int64(st, 0);
-    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+  Result<bool> row = st->Step();
+  if (row.ok() && *row) {
+    if (first_int) *first_int = st->Int(0);
+    while (row.ok() && *row) row = st->Step();
   }
-  if (rc != SQLITE_DONE) return SqlError(db, "running a statement");
-  if (changes) *changes = sqlite3_changes(db.handle());
+  if (!row.ok()) return SqlError(*st, "running a statement");
+  if (changes) *changes = st->Changes();
+  if (last_rowid) *last_rowid = st->LastInsertRowid();
   return Status::Ok();
 }
 
 Status AppendBound(xbase::Database& db, const std::string& sql, std::span<const FlushValue> values,
                    std::int64_t* rowid) {
   int changes = 0;
-  ORV_RETURN_IF_ERROR(ExecBound(db, sql, values, &changes));
+  std::int64_t last = 0;
+  ORV_RETURN_IF_ERROR(ExecBound(db, sql, values, &changes, nullptr, &last));
   if (changes != 1) return Status::Io("appending a record: " + std::to_string(changes) + " added");
-  *rowid = sqlite3_last_insert_rowid(db.handle());
+  *rowid = last;
   return Status::Ok();
 }
 
@@ -563,24 +532,20 @@ namespace orv::agg {
 
 Result<bool> QueryFirstRow(xbase::Database& db, const std::string& sql,
                            std::span<const FlushValue> values, QueryRow* row) {
-  auto st_or = db.Prepare(sql);
-  if (!st_or.ok()) return st_or.status();
-  sqlite3_stmt* st = *st_or;
-  StmtReset reset(st);
-  ORV_RETURN_IF_ERROR(BindValues(db, st, values));
-  const int rc = sqlite3_step(st);
-  if (rc == SQLITE_DONE) return false;
-  if (rc != SQLITE_ROW) return SqlError(db, "reading a record");
-  const int n = sqlite3_column_count(st);
+  auto st = db.Query(sql);
+  if (!st.ok()) return st.status();
+  ORV_RETURN_IF_ERROR(BindValues(*st, values));
+  const Result<bool> found = st->Step();
+  if (!found.ok()) return SqlError(*st, "reading a record");
+  if (!*found) return false;
+  const int n = st->ColumnCount();
   row->texts.resize(static_cast<std::size_t>(n));
   row->numbers.resize(static_cast<std::size_t>(n));
   row->ints.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    row->texts[static_cast<std::size_t>(i)] =
-        p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i))) : std::string();
-    row->numbers[static_cast<std::size_t>(i)] = sqlite3_column_double(st, i);
-    row->ints[static_cast<std::size_t>(i)] = sqlite3_column_int64(st, i);
+    row->texts[static_cast<std::size_t>(i)] = std::string(st->Text(i));
+    row->numbers[static_cast<std::size_t>(i)] = st->Real(i);
+    row->ints[static_cast<std::size_t>(i)] = st->Int(i);
   }
   return true;
 }

@@ -24,8 +24,7 @@
 #include <vector>
 
 #include "base/status.h"
-
-struct sqlite3_stmt;
+#include "platform/sqlite/statement.h"
 
 namespace orv::xbase {
 class Database;
@@ -89,7 +88,7 @@ class FlushWriter {
 
  private:
   FlushWriter() = default;
-  Status Bind(sqlite3_stmt* st, int idx, const FlushValue& v, int width) const;
+  Status Bind(sqlite::Statement& st, int idx, const FlushValue& v, int width) const;
   Status RunInsert(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
                    std::span<const FlushValue> on_append, std::span<const FlushValue> always);
   bool AboveStoredKeys(std::span<const FlushValue> keys);
@@ -101,14 +100,14 @@ class FlushWriter {
   // Binds one record's values from parameter `first_param` on. With `held` (one slot per
   // parameter) each bound value is noted there; with `held_bound` too (the slots say what the
   // parameters hold), a value equal to the one its parameter holds is not bound again.
-  Status BindRow(sqlite3_stmt* st, int first_param, const FlushValue* row,
+  Status BindRow(sqlite::Statement& st, int first_param, const FlushValue* row,
                  FlushValue* held = nullptr, bool held_bound = false) const;
   void DropBatchBindings();
 
   xbase::Database* db_ = nullptr;
   std::string table_;
-  sqlite3_stmt* update_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
+  sqlite::Statement update_;  // the database's cached statements, reset after each use
+  sqlite::Statement insert_;
   std::vector<int> key_widths_, sum_widths_, append_widths_, always_widths_;  // C/B width, else 0
   std::vector<SumKind> sum_kinds_;
   // The largest first key part stored or appended so far (max_known_: it could be read).
@@ -127,10 +126,7 @@ class FlushWriter {
   // kBatchRows records a statement. The writer's own statement (not the database's shared one),
   // so the values its parameters hold are known: `held_` (valid while held_valid_; the texts are
   // the caller's, alive until Finish).
-  struct StmtFinalizer {
-    void operator()(sqlite3_stmt* st) const noexcept;
-  };
-  std::unique_ptr<sqlite3_stmt, StmtFinalizer> batch_insert_;
+  sqlite::Statement batch_insert_;
   std::vector<FlushValue> held_;
   bool held_valid_ = false;
   std::size_t n_cols_ = 0;
@@ -150,9 +146,11 @@ namespace orv::agg {
 
 // Runs one statement of the aggregators' own SQL (names from the catalogue only, values bound in
 // order). *changes (optional) gets the number of rows changed; *rowid (optional) the first
-// column of the first row of a query, or 0 when there is none.
+// column of the first row of a query, or 0 when there is none; *last_rowid (optional) the row id
+// of the connection's last insert.
 Status ExecBound(xbase::Database& db, const std::string& sql, std::span<const FlushValue> values,
-                 int* changes = nullptr, std::int64_t* first_int = nullptr);
+                 int* changes = nullptr, std::int64_t* first_int = nullptr,
+                 std::int64_t* last_rowid = nullptr);
 
 // Runs one INSERT of a single record (names from the catalogue only, values bound in order) and
 // gives the new record's number in *rowid: the cheap form of "INSERT ... RETURNING rowid", which

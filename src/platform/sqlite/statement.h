@@ -148,14 +148,14 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
   Statement(Statement&& other) noexcept
       : st_(std::exchange(other.st_, nullptr)),
-        owned_(other.owned_),
+        mode_(other.mode_),
         otherwise_(other.otherwise_),
         what_(other.what_) {}
   Statement& operator=(Statement&& other) noexcept {
     if (this != &other) {
       Release();
       st_ = std::exchange(other.st_, nullptr);
-      owned_ = other.owned_;
+      mode_ = other.mode_;
       otherwise_ = other.otherwise_;
       what_ = other.what_;
     }
@@ -174,12 +174,17 @@ class Statement {
       sqlite3_finalize(st);
       return Error(db, rc, what, otherwise);
     }
-    return Statement(st, true, otherwise, what);
+    return Statement(st, Mode::kOwned, otherwise, what);
   }
   // A cached statement used in place: reset and unbound when this Statement goes. `what` as for
   // Prepare.
   static Statement Borrow(sqlite3_stmt* cached, std::string_view what) noexcept {
-    return Statement(cached, false, Code::kIo, what);
+    return Statement(cached, Mode::kBorrowed, Code::kIo, what);
+  }
+  // A cached statement held across many uses (a writer's own): nothing happens when this
+  // Statement goes; each use resets it (ResetAtEnd). The cache must outlive it.
+  static Statement View(sqlite3_stmt* cached, std::string_view what) noexcept {
+    return Statement(cached, Mode::kView, Code::kIo, what);
   }
 
   bool valid() const noexcept { return st_ != nullptr; }
@@ -216,6 +221,28 @@ class Statement {
       if (rc != SQLITE_ROW) return Error(sqlite3_db_handle(st_), rc, what_, otherwise_);
     }
   }
+  // Resets and unbinds the statement when the returned guard's scope ends.
+  [[nodiscard]] ResetGuard ResetAtEnd() const noexcept { return ResetGuard(st_); }
+
+  // The save loops' binds and steps: true on success, the reason then in ErrorMessage(), so a
+  // loop makes a Status only on failure. Static text must stay unchanged until the statement is
+  // reset or bound again.
+  bool PutInt(int idx, std::int64_t v) noexcept {
+    return sqlite3_bind_int64(st_, idx, v) == SQLITE_OK;
+  }
+  bool PutReal(int idx, double v) noexcept { return sqlite3_bind_double(st_, idx, v) == SQLITE_OK; }
+  bool PutStaticText(int idx, std::string_view v) noexcept {
+    return sqlite3_bind_text64(st_, idx, v.data(), v.size(), nullptr, SQLITE_UTF8) == SQLITE_OK;
+  }
+  bool PutText(int idx, std::string_view v) noexcept {
+    return sqlite3_bind_text64(st_, idx, v.data(), v.size(), Transient(), SQLITE_UTF8) == SQLITE_OK;
+  }
+  // One step that must finish the statement (a write): true when it did.
+  bool StepDone() noexcept { return sqlite3_step(st_) == SQLITE_DONE; }
+  // SQLite's message of the statement's connection.
+  std::string ErrorMessage() const { return sqlite3_errmsg(sqlite3_db_handle(st_)); }
+  void ClearBindings() noexcept { sqlite3_clear_bindings(st_); }
+
   // Ready for another run with new values.
   void Reset() noexcept {
     sqlite3_reset(st_);
@@ -259,13 +286,14 @@ class Statement {
   }
 
  private:
-  Statement(sqlite3_stmt* st, bool owned, Code otherwise, std::string_view what) noexcept
-      : st_(st), owned_(owned), otherwise_(otherwise), what_(what) {}
+  enum class Mode : std::uint8_t { kOwned, kBorrowed, kView };
+  Statement(sqlite3_stmt* st, Mode mode, Code otherwise, std::string_view what) noexcept
+      : st_(st), mode_(mode), otherwise_(otherwise), what_(what) {}
   void Release() noexcept {
     if (st_ == nullptr) return;
-    if (owned_) {
+    if (mode_ == Mode::kOwned) {
       sqlite3_finalize(st_);
-    } else {
+    } else if (mode_ == Mode::kBorrowed) {
       sqlite3_reset(st_);
       sqlite3_clear_bindings(st_);
     }
@@ -277,7 +305,7 @@ class Statement {
   }
 
   sqlite3_stmt* st_ = nullptr;
-  bool owned_ = false;
+  Mode mode_ = Mode::kView;
   Code otherwise_ = Code::kIo;
   std::string_view what_;
 };

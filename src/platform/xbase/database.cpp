@@ -184,6 +184,16 @@ Result<sqlite::Statement> Database::Query(const std::string& sql) {
   return sqlite::Statement::Borrow(*st, file_.native());
 }
 
+Result<sqlite::Statement> Database::Cached(const std::string& sql) {
+  auto st = Prepare(sql);
+  if (!st.ok()) return st.status();
+  return sqlite::Statement::View(*st, file_.native());
+}
+
+Result<sqlite::Statement> Database::PrepareOwn(const std::string& sql) {
+  return sqlite::Statement::Prepare(db_, sql, file_.native(), Code::kIo, /*persistent=*/true);
+}
+
 Result<const TableDef*> Database::Find(std::string_view table) const {
   const TableDef* def = catalogue_->Find(table);
   if (def == nullptr) return Status::NotFound("table " + std::string(table) + " is not known");

@@ -83,6 +83,12 @@ class Database {
   // The same statement on the platform's seam: reset and unbound when the returned Statement
   // goes, its errors naming the file. Io with SQLite's message when it does not compile.
   Result<sqlite::Statement> Query(const std::string& sql);
+  // The cached statement for a user that keeps it across uses and resets it after each
+  // (sqlite::Statement::View); valid while the Database lives.
+  Result<sqlite::Statement> Cached(const std::string& sql);
+  // A statement of the caller's own, not cached, compiled for many runs; finalised when the
+  // Statement goes, which must be before the Database.
+  Result<sqlite::Statement> PrepareOwn(const std::string& sql);
 
  private:
   Database() = default;
