@@ -190,8 +190,7 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
       // Timer1: its first tick runs at once (the form's interval is the wait between ticks, which
       // the merging service keeps); a stop request already delivered ends the program without a
       // run.
-      pump.ProcessMessages();
-      if (!state.terminating && panes.timer_enabled) main_window.Timer1Timer(merge);
+      main_window.RunTimer(merge, [&pump](int timeout_ms) { pump.WaitAndProcess(timeout_ms); });
       WriteEndValues(settings, clock);
       for (const std::string& failure : state.failures) Complain(failure);
       if (!state.failures.empty())

@@ -117,6 +117,15 @@ void TfrmMainClient3000::Timer1Timer(TfrmMergeIt& merge) {
   WriteSetting(kControl, "TimeBeforeNextScan", "");
 }
 
+void TfrmMainClient3000::RunTimer(TfrmMergeIt& merge, const WaitForMessages& wait) {
+  for (int wait_ms = 0; !ctx_.state.terminating && panes_.timer_enabled;
+       wait_ms = panes_.timer_interval_ms) {
+    wait(wait_ms);
+    if (ctx_.state.terminating || !panes_.timer_enabled) return;
+    Timer1Timer(merge);
+  }
+}
+
 void TfrmMainClient3000::StopAndTerminate(TfrmMergeIt& merge, bool clear_last_site) {
   panes_.timer_enabled = false;
   ctx_.state.merge_stop = true;

@@ -4,6 +4,7 @@
 // runs the one timer tick of the process, which lets TfrmMergeIt do the merge run. Its stop paths
 // (the quit message and "Stop, Save and exit") stand for the signals the program receives.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,15 @@ class TfrmMainClient3000 {
   // An exception from the run is logged (run log and day log) and does not escape: the end
   // values are written in every case.
   void Timer1Timer(TfrmMergeIt& merge);
+
+  // Waits up to `timeout_ms` for a message (0: not at all) and handles the messages that have
+  // arrived.
+  using WaitForMessages = std::function<void(int timeout_ms)>;
+  // Timer1 of the process: the first tick comes at once, once the messages already delivered
+  // are handled, so a stop request that came during start-up ends the program without a run.
+  // The interval lies between ticks; the tick turns the timer off, so a process makes one run
+  // and the merging service waits the scan interval between processes.
+  void RunTimer(TfrmMergeIt& merge, const WaitForMessages& wait);
 
   // The quit message (SIGTERM): stop, keep LastSite, MergeClientStopped = "True", terminate.
   void OnQuitMessage(TfrmMergeIt& merge);

@@ -240,6 +240,54 @@ TEST_F(MergeRunTest, ProfileTableThatCannotOpenEndsTheProgram) {
   EXPECT_FALSE(panes_.timer_enabled);
 }
 
+// The timer's first tick is not preceded by a wait: only the messages already delivered are
+// handled (a wait of 0 ms), and a stop among them ends the program without a run. The tick turns
+// the timer off, so no wait follows it.
+TEST_F(MergeRunTest, TheFirstTickComesAtOnceAfterTheDeliveredMessages) {
+  enum class Delivered { kNothing, kQuit, kStopSaveExit };
+  struct Case {
+    const char* name;
+    Delivered delivered;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"nothing delivered", Delivered::kNothing, {"wait 0", "run A"}},
+      {"the quit message", Delivered::kQuit, {"wait 0"}},
+      {"stop, save and exit", Delivered::kStopSaveExit, {"wait 0"}},
+  };
+  AddProfile("A", MakeLogFolder("A") + "*.log");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_ = RunState{};
+    std::vector<std::string> events;
+    runner_.on_run = [&](const std::string& profile) {
+      events.push_back("run " + profile);
+      return std::string();
+    };
+    ASSERT_TRUE(main_.FormCreate().ok());
+    main_.RunTimer(merge_, [&](int timeout_ms) {
+      events.push_back("wait " + std::to_string(timeout_ms));
+      if (c.delivered == Delivered::kQuit) main_.OnQuitMessage(merge_);
+      if (c.delivered == Delivered::kStopSaveExit) main_.QuitMessageClick(merge_);
+    });
+    EXPECT_EQ(events, c.events);
+    EXPECT_FALSE(panes_.timer_enabled);
+    EXPECT_TRUE(state_.terminating);
+    EXPECT_EQ(Control("MergeClientStopped"), "True");
+  }
+
+  // A program whose profile table did not open has its timer off: no wait and no run.
+  sites_.Close();
+  sites_.fail_open = true;
+  state_ = RunState{};
+  runner_.runs.clear();
+  EXPECT_FALSE(main_.FormCreate().ok());
+  int waits = 0;
+  main_.RunTimer(merge_, [&](int) { ++waits; });
+  EXPECT_EQ(waits, 0);
+  EXPECT_TRUE(runner_.runs.empty());
+}
+
 TEST_F(MergeRunTest, NoNewDataSkipsOnlyWhenEveryFileIsRead) {
   const std::string folder = MakeLogFolder("a", "0123456789\n");
   AddProfile("A", folder + "*.log", false, 45000, 45001);
