@@ -91,28 +91,34 @@ void LanguageTables::Close() {
   lang2_.Close();
 }
 
+namespace {
+
+// The stored mark of an empty text reads as no text on a page.
+std::string TextOf(const std::string& stored) {
+  return stored == "(Empty)" ? std::string() : stored;
+}
+
+}  // namespace
+
 std::string LanguageTables::GetLangDescript(std::string_view key) const {
   const auto* row = lang1_.Find(key);
-  return row ? row->descript : MissingKeyText(key);
+  return row ? TextOf(row->descript) : MissingKeyText(key);
 }
-// The stored mark of an empty text reads as no text on a page.
 std::string LanguageTables::GetLangComment(std::string_view key) const {
   const auto* row = lang1_.Find(key);
-  if (row == nullptr) return MissingKeyText(key);
-  return row->comment == "(Empty)" ? std::string() : row->comment;
+  return row ? TextOf(row->comment) : MissingKeyText(key);
 }
 std::string LanguageTables::GetLangTips(std::string_view key) const {
   const auto* row = lang1_.Find(key);
-  if (row == nullptr) return MissingKeyText(key);
-  return row->tips == "(Empty)" ? std::string() : row->tips;
+  return row ? TextOf(row->tips) : MissingKeyText(key);
 }
 std::string LanguageTables::GetLangNwDescript(std::string_view key) const {
   const auto* row = lang2_.Find(key);
-  return row ? row->nw_descript : MissingKeyText(key);
+  return row ? TextOf(row->nw_descript) : MissingKeyText(key);
 }
 std::string LanguageTables::GetLangGlossary(std::string_view key) const {
   const auto* row = lang2_.Find(key);
-  return row ? row->glossary : MissingKeyText(key);
+  return row ? TextOf(row->glossary) : MissingKeyText(key);
 }
 
 }  // namespace orv::writer

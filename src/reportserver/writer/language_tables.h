@@ -7,7 +7,8 @@
 //
 // A .tsv line is SubLink, then the texts, separated by tabs; empty lines and lines beginning with
 // "#" are skipped; "\t", "\n" and "\\" inside a text stand for a tab, a line break and a
-// backslash. A key that is missing reads as "(" + key + ")".
+// backslash. A key that is missing reads as "(" + key + ")"; a text stored as "(Empty)" (the
+// mark of a blank text) reads as no text.
 
 #include <filesystem>
 #include <string>
