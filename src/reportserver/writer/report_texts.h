@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/datetime/datetime.h"
+#include "reportserver/data/report_names.h"
 #include "reportserver/data/sql_fragment.h"
 
 namespace orv::writer {
@@ -45,9 +46,7 @@ report::SqlFragment PatternCondition(std::string_view field, std::string_view op
 report::SqlFragment BuildIncludeExcludeFilter(std::string_view field, std::string_view exclude,
                                               std::string_view include);
 
-// True for the country, referer page and search statistics (and their Sum, Detail and
-// Converted forms).
-bool IsCountryRefererStat(std::string_view name);
+using report::IsCountryRefererStat;
 
 std::string MonthName(dt::DateTime date);       // "January" ... "December"
 std::string MonthShortName(dt::DateTime date);  // "Jan" ... "Dec"

@@ -167,36 +167,6 @@ std::string SearchEngineLogo(std::string_view name, bool asp_mode) {
   return "<img border=0 valign=middle height=14 src=\"./" + file + "\" width=50>";
 }
 
-bool IsCountryRefererStat(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"Country",
-                                                "CountryDetail",
-                                                "Referer Page",
-                                                "RefererPageDetail",
-                                                "Search Phrase",
-                                                "Search Engine",
-                                                "Search Engine and Phrase",
-                                                "CountrySum",
-                                                "Referer PageSum",
-                                                "Search PhraseSum",
-                                                "Search EngineSum",
-                                                "Search Engine and PhraseSum",
-                                                "Country Converted",
-                                                "CountryConvertedDetail",
-                                                "Referer Page Converted",
-                                                "RefererPageConvertedDetail",
-                                                "Search Phrase Converted",
-                                                "Search Engine Converted",
-                                                "Search Engine and Phrase Converted",
-                                                "Country ConvertedSum",
-                                                "Referer Page ConvertedSum",
-                                                "Search Phrase ConvertedSum",
-                                                "Search Engine ConvertedSum",
-                                                "Search Engine and Phrase ConvertedSum"};
-  for (std::string_view n : kNames)
-    if (n == name) return true;
-  return false;
-}
-
 std::string ColourHex(std::uint32_t colour) {
   std::array<char, 8> buf{};
   std::snprintf(buf.data(), buf.size(), "%02X%02X%02X", colour & 0xFFu, (colour >> 8) & 0xFFu,

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/datetime/datetime.h"
+#include "reportserver/data/report_names.h"
 
 namespace orv::report::tables {
 
@@ -47,8 +48,7 @@ std::string RemoveBlanks(std::string_view text);
 std::string DecodeUrlText(std::string_view text);
 // Markup: the search engine's logo image of a name.
 std::string SearchEngineLogo(std::string_view name, bool asp_mode);
-// True for the country, referer page and search statistics (and their Sum and Converted forms).
-bool IsCountryRefererStat(std::string_view name);
+using report::IsCountryRefererStat;
 // "RRGGBB" of a colour held as 0x00BBGGRR.
 std::string ColourHex(std::uint32_t colour);
 
