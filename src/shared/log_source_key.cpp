@@ -8,4 +8,8 @@ std::string LogSourceKey(const reg::Registry& settings) {
   return reg::ReadSetting(settings, reg::kControl, kLogSourceKeySetting, kDefaultLogSourceKey);
 }
 
+std::string DeliveryKey(const reg::Registry& settings) {
+  return reg::ReadSetting(settings, reg::kControl, kDeliveryKeySetting, kDefaultDeliveryKey);
+}
+
 }  // namespace orv::shared

@@ -1,7 +1,9 @@
 #pragma once
-// The key under which a profile's log-source password (sSite.MyPassword) is kept scrambled.
-// It was built into the programs that write and read the field; here it is the setting
-// Control\LogSourceKey, whose default is that built-in key, so stored passwords stay readable.
+// The keys under which a profile's passwords are kept scrambled: the log-source password
+// (sSite.MyPassword) and the delivery passwords (the FTP password OutPass of a profile or a
+// schedule, the global mail password EPassword). Each was built into the programs that write and
+// read the field; here each is a Control setting whose default is that built-in key, so stored
+// passwords stay readable.
 
 #include <string>
 #include <string_view>
@@ -17,5 +19,11 @@ inline constexpr std::string_view kDefaultLogSourceKey = "Orvanta3000Logs!";
 
 // The installation's key: the Control setting, the built-in key when it is missing.
 std::string LogSourceKey(const reg::Registry& settings);
+
+inline constexpr std::string_view kDeliveryKeySetting = "DeliveryKey";
+inline constexpr std::string_view kDefaultDeliveryKey = "Orvanta3000Out!";
+
+// The installation's delivery key: Control\DeliveryKey, the built-in key when it is missing.
+std::string DeliveryKey(const reg::Registry& settings);
 
 }  // namespace orv::shared

@@ -35,11 +35,6 @@ bool HasExtension(std::string_view name, std::initializer_list<std::string_view>
 
 }  // namespace
 
-std::string DeliveryKey(const reg::Registry& settings) {
-  const std::string key = reg::ReadControlSetting(settings, kDeliveryKeySetting);
-  return key.empty() ? std::string(kDefaultDeliveryKey) : key;
-}
-
 std::string ScheduleKey(std::int64_t number) {
   char text[32];
   std::snprintf(text, sizeof text, "%012lld", static_cast<long long>(number));

@@ -19,6 +19,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/registry/registry.h"
 #include "platform/xbase/table.h"
+#include "shared/log_source_key.h"
 
 namespace orv::delivery {
 
@@ -28,10 +29,9 @@ inline constexpr std::string_view kOutputFtp = "Send Report via FTP";
 inline constexpr std::string_view kOutputMainScreen = "Return Control to Main Screen";
 inline constexpr std::string_view kOutputScreen = "Show Report on Screen";
 
-inline constexpr std::string_view kDeliveryKeySetting = "DeliveryKey";
-inline constexpr std::string_view kDefaultDeliveryKey = "Orvanta3000Out!";
-// The installation's delivery key: Control\DeliveryKey, the built-in key when it is missing.
-std::string DeliveryKey(const reg::Registry& settings);
+using shared::DeliveryKey;
+using shared::kDefaultDeliveryKey;
+using shared::kDeliveryKeySetting;
 
 struct DeliverySettings {
   std::string output_kind;  // as stored (the kinds compare exactly; blanks mean the screen)

@@ -1,5 +1,6 @@
 // orvprofile: adds a profile to an installation, changes fields of one, shows or lists them.
-// MYPASSWORD (the log-source password) is stored scrambled under the installation's key.
+// MYPASSWORD (the log-source password) and OUTPASS (the FTP delivery password) are stored
+// scrambled under the installation's keys.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -74,11 +75,17 @@ int NoSuchProfile(const fs::path& root, const std::string& name) {
   return orv::cli::kExitUsage;
 }
 
-// The log-source password is kept scrambled under the installation's key (Control\LogSourceKey).
+// The log-source password is kept scrambled under the installation's key (Control\LogSourceKey),
+// the FTP delivery password under its delivery key (Control\DeliveryKey).
 std::string LogSourceKeyOf(const fs::path& root) {
   auto registry = orv::reg::SqliteRegistry::OpenAtRoot(root);
   if (!registry.ok()) return std::string(orv::shared::kDefaultLogSourceKey);
   return orv::shared::LogSourceKey(**registry);
+}
+std::string DeliveryKeyOf(const fs::path& root) {
+  auto registry = orv::reg::SqliteRegistry::OpenAtRoot(root);
+  if (!registry.ok()) return std::string(orv::shared::kDefaultDeliveryKey);
+  return orv::shared::DeliveryKey(**registry);
 }
 
 // FIELD=VALUE words as (upper-case field, value), in order; a later one of a field wins.
@@ -122,6 +129,11 @@ orv::Status StoreFields(orv::xbase::Table& t, const std::map<std::string, std::s
     if (field == "MYPASSWORD") {
       ORV_RETURN_IF_ERROR(
           t.SetBytes(field, orv::shared::XorUnscrambleText(value, LogSourceKeyOf(root))));
+      continue;
+    }
+    if (field == "OUTPASS") {
+      ORV_RETURN_IF_ERROR(
+          t.SetBytes(field, orv::shared::XorUnscrambleText(value, DeliveryKeyOf(root))));
       continue;
     }
     ORV_RETURN_IF_ERROR(t.SetString(field, value));

@@ -93,7 +93,7 @@ const std::vector<ProfileFieldMeaning>& ProfileFieldMeanings() {
       {"SITETYPE", "site type; default \"Fast\""},
       {"PROFILTYPE", "profile type; default \"Traffic\""},
       {"PROTECT", "default false"},
-      {"OUTPASS", "FTP password for report delivery (raw bytes)"},
+      {"OUTPASS", "FTP password for report delivery (stored scrambled)"},
       {"SIMPACKAGE", "copied from Global on creation"},
       {"XSCRIPTS", "leave script requests out; copied from Global on creation"},
       {"XJUNK", "leave junk requests out; copied from Global on creation"},

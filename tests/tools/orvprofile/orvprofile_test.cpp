@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "shared/funcs.h"
 #include "shared/installation.h"
+#include "shared/log_source_key.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 
@@ -113,6 +115,27 @@ TEST_F(OrvprofileTest, ShowListsEveryFieldAndHidesSecrets) {
   EXPECT_EQ(Shown("Shop", "DESCRIPT"), "Shop");
   EXPECT_EQ(Shown("Shop", "SITEDESC"), "www.shop.example");
   EXPECT_EQ(Shown("Shop", "GROUPNAME"), "Group1");
+}
+
+// The FTP delivery password is stored as the report runs read it: scrambled under the delivery
+// key, never as given.
+TEST_F(OrvprofileTest, TheDeliveryPasswordIsStoredScrambledUnderTheDeliveryKey) {
+  ASSERT_EQ(Run({"add", "Shop", "OUTPASS=s3cret-ftp"}).exit_code, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((root_ / "Datamain" / "datamain.db").c_str(), &db, SQLITE_OPEN_READONLY,
+                            nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT OUTPASS FROM sSite WHERE TRIM(DESCRIPT) = 'Shop'", -1,
+                               &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  const std::string stored(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                           static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_EQ(stored.find("s3cret"), std::string::npos);
+  EXPECT_EQ(orv::shared::XorUnscrambleText(stored, orv::shared::kDefaultDeliveryKey), "s3cret-ftp");
 }
 
 TEST_F(OrvprofileTest, FieldsExplainsEveryFieldOfTheTable) {
