@@ -1,6 +1,6 @@
 // Report pages with their charts in a real browser: the pages that page_charts_test writes over a
 // merged profile, opened in headless Chromium. Every chart image the page links loads as an
-// image of the Part's width; a screenshot of each page is left in the work folder to look at.
+// image of the chart's width; a screenshot of each page is left in the work folder to look at.
 //
 // Usage: node browser_charts_test.mjs <page_charts_test binary> <work folder>
 import assert from "node:assert/strict";
