@@ -14,6 +14,12 @@ namespace orv::writer::charts {
 
 namespace {
 
+// The rows of the writer's open result table; no rows when none is open.
+const report::ResultRows& RowsOf(TfrmReporter& writer) {
+  static const report::ResultRows kNoRows;
+  return writer.Results().IsOpen() ? writer.Results().Rows() : kNoRows;
+}
+
 // "#rrggbb" as a colour; `fallback` for another text.
 chart::Rgb ColourOf(std::string_view text, chart::Rgb fallback) {
   text = ascii::Trim(text);
@@ -138,8 +144,7 @@ ChartOutcome WriterChartStep::BuildChartImage(TfrmReporter& writer, const ChartR
       .total_visits = writer.engine() != nullptr
                           ? static_cast<double>(writer.engine()->Totals().clients)
                           : 0.0};
-  const report::ResultRows empty;
-  const report::ResultRows& rows = writer.Results().IsOpen() ? writer.Results().Rows() : empty;
+  const report::ResultRows& rows = RowsOf(writer);
   ChartImages images = charts.BuildChartImage(req, RowReader(rows));
   DrawTrendAhead(writer, charts, request, images);
   return Outcome(writer, images);
@@ -176,8 +181,7 @@ ChartOutcome WriterChartStep::WriteTrendChart(TfrmReporter& writer,
     writer.Log(html.status().ToString());
     return {.ok = false};
   }
-  const report::ResultRows empty;
-  const report::ResultRows& rows = writer.Results().IsOpen() ? writer.Results().Rows() : empty;
+  const report::ResultRows& rows = RowsOf(writer);
   return Outcome(writer, charts.WriteTrendChart(key, writer.TranslateCaption(section.left_title),
                                                 section.value_field, *html, RowReader(rows)));
 }
@@ -191,8 +195,7 @@ ChartImages WriterChartStep::WriteSummaryCharts(TfrmReporter& writer, std::strin
     writer.Log(html.status().ToString());
     return {.ok = false};
   }
-  const report::ResultRows empty;
-  const report::ResultRows& rows = writer.Results().IsOpen() ? writer.Results().Rows() : empty;
+  const report::ResultRows& rows = RowsOf(writer);
   ChartImages images = charts.WriteSummaryCharts(key, period_kind, *html, RowReader(rows));
   Outcome(writer, images);
   return images;
@@ -201,8 +204,7 @@ ChartImages WriterChartStep::WriteSummaryCharts(TfrmReporter& writer, std::strin
 void ActivityTableWriter::WriteTable(TfrmReporter& writer, const TableArgs& args) {
   report::tables::ReporterTableHost host(writer);
   WriterChartTexts texts(writer);
-  const report::ResultRows empty;
-  const report::ResultRows& rows = writer.Results().IsOpen() ? writer.Results().Rows() : empty;
+  const report::ResultRows& rows = RowsOf(writer);
   ActivitySums sums;
   WriteActivityTable(host, texts, RowReader(rows), args.key, args.title, sums);
 }
