@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "platform/net/curl_codes.h"
 
 namespace orv::net {
 namespace {
@@ -224,13 +225,8 @@ class FtpClient::Session {
       detail = curl_easy_strerror(rc);
     }
     std::string msg = MaskSecret(std::string(action) + ": " + detail, options_.password);
+    if (IsLoginOrTlsRefusal(rc)) return Status::Refused(std::move(msg));
     switch (rc) {
-      case CURLE_LOGIN_DENIED:
-      case CURLE_USE_SSL_FAILED:
-      case CURLE_PEER_FAILED_VERIFICATION:
-      case CURLE_SSL_CONNECT_ERROR:
-      case CURLE_SSL_CACERT_BADFILE:
-        return Status::Refused(std::move(msg));
       case CURLE_REMOTE_ACCESS_DENIED:
       case CURLE_REMOTE_FILE_NOT_FOUND:
       case CURLE_FTP_COULDNT_RETR_FILE:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "platform/net/curl_codes.h"
 #include "platform/net/ftp_client.h"
 
 extern char** environ;
@@ -190,18 +191,9 @@ Status SendMailSmtp(const SmtpOptions& options, const MailMessage& message, Smtp
   std::string msg = MaskSecret("Could not send the mail through " + options.host + ":" +
                                    std::to_string(port) + ": " + detail,
                                options.password);
-  switch (rc) {
-    case CURLE_LOGIN_DENIED:
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SEND_FAIL_REWIND:
-      return Status::Refused(std::move(msg));
-    default:
-      if (!talk.last_error_reply().empty()) return Status::Refused(std::move(msg));
-      return Status::Io(std::move(msg));
-  }
+  if (IsLoginOrTlsRefusal(rc) || rc == CURLE_SEND_FAIL_REWIND || !talk.last_error_reply().empty())
+    return Status::Refused(std::move(msg));
+  return Status::Io(std::move(msg));
 }
 
 Status SendMailSendmail(const std::string& program, const MailMessage& message) {
