@@ -1,10 +1,14 @@
 #include "shared/file_helpers.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <system_error>
+#include <thread>
 
 #include "base/ascii.h"
 #include "platform/datetime/format.h"
@@ -70,6 +74,28 @@ Status EnsureDirectory(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return IoError("cannot create the folder", folder, ec);
+  return Status::Ok();
+}
+
+Status WriteFileReplacing(const fs::path& file, std::string_view bytes) {
+  const fs::path part = file.string() + ".part." + std::to_string(::getpid()) + "." +
+                        std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+  std::error_code ec;
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      fs::remove(part, ec);
+      return Status::Io("cannot write " + file.string());
+    }
+  }
+  fs::rename(part, file, ec);
+  if (ec) {
+    const Status failed = IoError("cannot write", file, ec);
+    fs::remove(part, ec);
+    return failed;
+  }
   return Status::Ok();
 }
 

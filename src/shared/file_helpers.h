@@ -27,6 +27,11 @@ Status CopyOneFile(const fs::path& source, const fs::path& target, bool fail_if_
 Result<std::int64_t> FileSizeOf(const fs::path& file);
 // Creates the folder with all missing parents; Io with the system's message on failure.
 Status EnsureDirectory(const fs::path& folder);
+// Writes `bytes` as the whole file: first into a file of its own beside it (named for this
+// process and thread), then renamed over the target, so that a reader never sees half a file and
+// two writers of the same file at once never mix or rename each other's copy. Io with the
+// system's message on failure (the target is then unchanged and no partial file is left).
+Status WriteFileReplacing(const fs::path& file, std::string_view bytes);
 // Copies every file directly in `source` into `target`. With keep_existing, files already in the
 // target are left; otherwise they are overwritten. Nothing when the source does not exist.
 // Io on the first copy that fails.

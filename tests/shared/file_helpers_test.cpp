@@ -6,7 +6,9 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "platform/datetime/datetime.h"
 #include "shared/temp_root.h"
@@ -127,6 +129,30 @@ TEST(FileHelpersTest, CopiesAndSizes) {
   EXPECT_EQ(FileSizeOf(root.path() / "nope").status().code(), Code::kIo);
   EXPECT_TRUE(EnsureDirectory(root.path() / "x" / "y" / "z").ok());
   EXPECT_TRUE(fs::is_directory(root.path() / "x" / "y" / "z"));
+}
+
+TEST(FileHelpersTest, WritersOfOneFileAtOnceNeverMixOrFail) {
+  TempRoot root;
+  const fs::path file = root.path() / "page.htm";
+  std::vector<std::string> texts;
+  for (char c = 'a'; c < 'i'; ++c) texts.push_back(std::string(200000, c));
+  std::vector<Status> got(texts.size(), Status::Ok());
+  std::vector<std::thread> writers;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    writers.emplace_back([&, i] {
+      for (int round = 0; round < 5 && got[i].ok(); ++round)
+        got[i] = WriteFileReplacing(file, texts[i]);
+    });
+  for (std::thread& t : writers) t.join();
+  for (const Status& s : got) EXPECT_TRUE(s.ok()) << s.ToString();
+  const std::string text = ReadFile(file);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end())
+      << "the file is one writer's whole text";
+  EXPECT_EQ(FilesLeft(root.path()), std::set<std::string>{"page.htm"}) << "no partial file left";
+
+  const Status failed = WriteFileReplacing(root.path() / "missing" / "page.htm", "x");
+  EXPECT_EQ(failed.code(), Code::kIo);
+  EXPECT_FALSE(fs::exists(root.path() / "missing"));
 }
 
 TEST(FileHelpersTest, DailyLogLine) {

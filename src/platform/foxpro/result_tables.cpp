@@ -110,17 +110,10 @@ Status CommandServer::WritePage(const Outcome& source, std::string_view result_t
           " = 0 ORDER BY rowid LIMIT ?1 OFFSET ?2";
     binds = {Value::Integer(count), Value::Integer(start)};
   }
-  return [&]() -> Status {
-    ORV_RETURN_IF_ERROR(ExecSql(db_, "SAVEPOINT orvfox_page"));
-    Status s = CreateTable(name, false, *cols);
-    if (s.ok()) s = RunSql(db_, sql, binds);
-    if (!s.ok()) {
-      ExecSql(db_, "ROLLBACK TO orvfox_page").IgnoreOnPurpose();  // reporting the first failure
-      ExecSql(db_, "RELEASE orvfox_page").IgnoreOnPurpose();      // ends the savepoint
-      return s;
-    }
-    return ExecSql(db_, "RELEASE orvfox_page");
-  }();
+  return Atomically(db_, [&]() -> Status {
+    ORV_RETURN_IF_ERROR(CreateTable(name, false, *cols));
+    return RunSql(db_, sql, binds);
+  });
 }
 
 Status CommandServer::BuildResultTable(std::string_view query, std::string_view result_table,
@@ -204,18 +197,12 @@ Status CommandServer::BuildResultTable2(std::string_view first_query, std::strin
         " IS t.v WHERE (?3 < 0 OR m.orvfox_k BETWEEN ?3 AND ?4)" + " ORDER BY t.ord, m.orvfox_rid";
     const std::int64_t fg = first_group >= 0 ? ToRow(first_group) : -1;
     const std::int64_t lg = last_group >= 0 ? ToRow(last_group) : -1;
-    ORV_RETURN_IF_ERROR(ExecSql(db_, "SAVEPOINT orvfox_page"));
-    Status w = CreateTable(name, false, *mcols);
-    if (w.ok())
-      w = RunSql(db_, sql,
-                 {Value::Integer(ToCount(row_count)), Value::Integer(ToRow(start_row)),
-                  Value::Integer(fg), Value::Integer(lg)});
-    if (!w.ok()) {
-      ExecSql(db_, "ROLLBACK TO orvfox_page").IgnoreOnPurpose();  // reporting the first failure
-      ExecSql(db_, "RELEASE orvfox_page").IgnoreOnPurpose();      // ends the savepoint
-      return w;
-    }
-    return ExecSql(db_, "RELEASE orvfox_page");
+    return Atomically(db_, [&]() -> Status {
+      ORV_RETURN_IF_ERROR(CreateTable(name, false, *mcols));
+      return RunSql(db_, sql,
+                    {Value::Integer(ToCount(row_count)), Value::Integer(ToRow(start_row)),
+                     Value::Integer(fg), Value::Integer(lg)});
+    });
   }();
   DropStage(*first);
   DropStage(*main);
@@ -365,9 +352,11 @@ Status CommandServer::DropResultTable(std::string_view name) {
       break;
     }
   }
-  ORV_RETURN_IF_ERROR(ExecSql(db_, "DROP TABLE " + Qualified(false, name)));
-  return RunSql(db_, "DELETE FROM main.orvfox_result_tables WHERE name = ?1",
-                {Value::Text(std::string(name))});
+  return Atomically(db_, [&]() -> Status {
+    ORV_RETURN_IF_ERROR(ExecSql(db_, "DROP TABLE " + Qualified(false, name)));
+    return RunSql(db_, "DELETE FROM main.orvfox_result_tables WHERE name = ?1",
+                  {Value::Text(std::string(name))});
+  });
 }
 
 }  // namespace orv::foxpro

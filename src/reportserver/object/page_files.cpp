@@ -1,9 +1,9 @@
 #include "reportserver/object/page_files.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "platform/paths/paths.h"
+#include "shared/file_helpers.h"
 
 namespace orv::object {
 
@@ -14,14 +14,7 @@ Status InstallPageFiles(const std::filesystem::path& base) {
     std::error_code ec;
     if (std::filesystem::exists(*target, ec)) continue;
     std::filesystem::create_directories(target->parent_path(), ec);
-    const std::filesystem::path part = target->string() + ".part";
-    {
-      std::ofstream out(part, std::ios::binary | std::ios::trunc);
-      out.write(f.bytes.data(), static_cast<std::streamsize>(f.bytes.size()));
-      if (!out) return Status::Io("cannot write " + part.string());
-    }
-    std::filesystem::rename(part, *target, ec);
-    if (ec) return Status::Io("cannot write " + target->string() + ": " + ec.message());
+    ORV_RETURN_IF_ERROR(shared::WriteFileReplacing(*target, f.bytes));
   }
   return Status::Ok();
 }

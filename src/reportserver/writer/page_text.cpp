@@ -1,6 +1,6 @@
 #include "reportserver/writer/page_text.h"
 
-#include <fstream>
+#include "shared/file_helpers.h"
 
 namespace orv::writer {
 
@@ -28,11 +28,10 @@ void PageText::SetJoined(std::string_view text) {
 }
 
 Status PageText::SaveTo(const std::filesystem::path& file) const {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return Status::Io("cannot write the page " + file.string());
-  for (const std::string& line : lines_) out << line << "\r\n";
-  out.flush();
-  if (!out) return Status::Io("cannot write the page " + file.string());
+  std::string text;
+  for (const std::string& line : lines_) text.append(line).append("\r\n");
+  if (!shared::WriteFileReplacing(file, text).ok())
+    return Status::Io("cannot write the page " + file.string());
   return Status::Ok();
 }
 

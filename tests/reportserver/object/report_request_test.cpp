@@ -6,6 +6,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "brakkon_harness.h"
 #include "reportserver/data/report_catalogue.h"
@@ -202,6 +204,61 @@ TEST_F(ReportRequest, VelmiraPrintsThePage) {
                           "' '" ORV_BIN_DIR
                           "/velmira' CreateSingleReportASP BaseFolder=/ 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2) << "a host-owned argument is refused";
+}
+
+// Several requests on one profile at the same moment, as a site's visitors ask: each one's
+// report query writes its own result table in the profile's statistics database while the others
+// read and write theirs. Every request must get its page; none may fail with "database is locked".
+TEST_F(ReportRequest, RequestsAtOnceOnOneProfileAllGetTheirPage) {
+  const fs::path out = root_->root() / "at-once";
+  fs::create_directories(out);
+  // Three rounds of eight: a lock that cannot be upgraded shows in most rounds, not in all.
+  for (int round = 0; round < 3; ++round) {
+    std::string cmd;
+    for (int i = 0; i < 8; ++i) {
+      const std::string report = i % 2 == 0 ? "Top Pages" : "Hour of Day Activity";
+      const std::string n = std::to_string(i);
+      cmd +=
+          "( '" ORV_BIN_DIR "/velmira' CreateSingleReportASP SiteName=Demo 'ReportName=" + report +
+          "' DateStartStr=03-01-2024 DateEndStr=03-31-2024 SessionID=at" + n + " >'" +
+          (out / ("page" + n)).string() + "' 2>'" + (out / ("err" + n)).string() + "'; echo $? >'" +
+          (out / ("status" + n)).string() + "' ) & ";
+    }
+    cmd = "ORVANTA_ROOT='" + root_->root().string() + "'; export ORVANTA_ROOT; " + cmd + "wait";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (int i = 0; i < 8; ++i) {
+      const std::string n = std::to_string(i);
+      EXPECT_EQ(ReadFile(out / ("status" + n)), "0\n")
+          << "round " << round << ", request " << n << ": " << ReadFile(out / ("err" + n));
+      EXPECT_NE(ReadFile(out / ("page" + n)).find("<TABLE ID=\"table0\" class=sortable"),
+                std::string::npos)
+          << "round " << round << ", request " << n;
+    }
+  }
+
+  // The same from threads of one process, each with its own object: no request sees another's
+  // state, and both pages are whole.
+  std::vector<Result<std::string>> pages(4, Status::Invalid("not run"));
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    threads.emplace_back([&, i] {
+      auto made = TOrvViewerASP::Create({.install_root = root_->root()});
+      if (!made.ok()) {
+        pages[i] = made.status();
+        return;
+      }
+      NamedArgs args = Request(i % 2 == 0 ? "Top Pages" : "Hour of Day Activity");
+      args["SessionID"] = "th" + std::to_string(i);
+      pages[i] = CallMethod(**made, "CreateSingleReportASP", args);
+    });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    ASSERT_TRUE(pages[i].ok()) << "thread " << i << ": " << pages[i].status().ToString();
+    EXPECT_NE(pages[i]->find(i % 2 == 0 ? "toppagesth" + std::to_string(i)
+                                        : "hourofdayactivityth" + std::to_string(i)),
+              std::string::npos)
+        << "thread " << i << " links its own chart";
+  }
 }
 
 }  // namespace
