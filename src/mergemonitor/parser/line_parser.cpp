@@ -292,6 +292,7 @@ void LineParser::ResumeFile(std::string_view q_values) {
 
 ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
   ++lines_seen_;
+  undecided_.reset();
   try {
     if (line.field_count <= 0 || line.text.empty()) return ParseResult::kNoLine;
     if (line.quotes_open_fields_only != w3c_fields_) {
@@ -299,7 +300,10 @@ ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
       FieldSplitter::ForSeparator(line.separator, !w3c_fields_).Split(line.text, line);
     }
     if (map_.Present(kColQuery) && map_.Get(line, kColQuery) != "-") RewriteCaptureLine(line);
-    if (map_.LogFormat == kFormatUnknown && !IsCommentLine(line.text)) DetectFormat(line);
+    if (map_.LogFormat == kFormatUnknown && !IsCommentLine(line.text)) {
+      undecided_ = UndecidedFormat{map_, line.separator};
+      DetectFormat(line);
+    }
     const std::string_view t = line.text;
     const char c0 = t.front();
     if (c0 == '#' || c0 == '!' || c0 == 'f') {
@@ -328,12 +332,36 @@ ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
       if (IsFtpCommand(ascii::TrimControls(map_.Get(line, kColMethod))))
         return ParseResult::kEndFileFtpLog;
     }
-    return ReadDataLine(line, format, info);
+    if (!undecided_) return ReadDataLine(line, format, info);
+    return ReadDecidingLine(line, format, info);
   } catch (const std::exception&) {  // a text that could not grow: the line is dropped
     ++failed_line_count_;
     info.Reset();
+    if (undecided_) LeaveFormatUndecided(line);
     return ParseResult::kNoLine;
   }
+}
+
+ParseResult LineParser::ReadDecidingLine(LogLine& line, const FormatTraits& format, TMyInfo& info) {
+  // The line that chose the format must read as a line of it. One whose date cannot be read
+  // (a junk line before the log's own lines) belongs to no format: it is dropped and counted
+  // among the lines without a readable date, without the unknown-date prompt, and the next line
+  // chooses the format.
+  const std::int64_t bad_dates_before = bad_date_count_;
+  const ParseResult result = ReadDataLine(line, format, info);
+  if (bad_date_count_ == bad_dates_before) {
+    undecided_.reset();
+    return result;
+  }
+  info.Reset();
+  LeaveFormatUndecided(line);
+  return ParseResult::kNoLine;
+}
+
+void LineParser::LeaveFormatUndecided(LogLine& line) noexcept {
+  map_ = undecided_->map;
+  line.separator = undecided_->separator;
+  undecided_.reset();
 }
 
 bool LineParser::SplitDate(std::string_view date_text, TMyInfo& info) {
@@ -446,7 +474,7 @@ void LineParser::ReadTrackingCookie(std::string_view cookie, std::string_view qu
 }
 
 ParseResult LineParser::UnknownDate(const LogLine& line) {
-  if (!prompt_suppressed_) {
+  if (!prompt_suppressed_ && !undecided_) {
     const int answer = prompt_ != nullptr
                            ? prompt_->ShowUnknownFormat({path_, lines_seen_, line.text})
                            : kAnswerIgnore;

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,10 @@ class LineParser {
     bool has_query_col = false;
   };
   ParseResult ReadDataLine(LogLine& line, const FormatTraits& format, TMyInfo& info);
+  // ReadDataLine for the line that has just chosen the format; a line that does not read under
+  // it gives the format back (LeaveFormatUndecided).
+  ParseResult ReadDecidingLine(LogLine& line, const FormatTraits& format, TMyInfo& info);
+  void LeaveFormatUndecided(LogLine& line) noexcept;
   ParseResult Dropped() noexcept;  // counts a line that a rule of the format drops
   // A user name with blanks in a common log line: its words become one field.
   void JoinUserWithBlanks(LogLine& line) const noexcept;
@@ -197,6 +202,12 @@ class LineParser {
   // LogLine::quotes_open_fields_only), also after a resume, whose headers were read by another
   // reader.
   bool w3c_fields_ = false;
+  // While the line that chose the format is read: the column map and separator before it.
+  struct UndecidedFormat {
+    ColumnMap map;
+    char separator;
+  };
+  std::optional<UndecidedFormat> undecided_;
   int ftp_checks_left_ = 0;  // data lines after a "#Fields:" header still tested for FTP commands
 
   // Referrer and agent of the current line from split companion logs.

@@ -87,6 +87,25 @@ TEST(BrakkonHostile, ANulRunInMidFileDoesNotStallTheFile) {
   EXPECT_EQ(r.Hits("Site"), 25);
 }
 
+// A junk first line is dropped and counted; the file's own lines after it are merged, and the
+// next run goes on from the end of the file.
+TEST(BrakkonHostile, AJunkFirstLineLosesNothingOfItsFile) {
+  BrakkonRoot r("junkfirst");
+  const fs::path logs = r.LogFolder("site");
+  const fs::path log = logs / "access.log";
+  { std::ofstream(log, std::ios::binary) << "this is not a log line\n"; }
+  AppendNcsaLines(log, 20);
+  r.AddProfile("Site", {{"LOGINDIR", (logs / "*.log").string()}});
+  const RunResult run = r.Run({"--console"});
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(r.Hits("Site"), 20);
+  EXPECT_EQ(run.out.find("No line of"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1 of 21 lines dropped"), std::string::npos) << run.out;
+  AppendNcsaLines(log, 5, 20);
+  ASSERT_EQ(r.Run().exit_code, 0);
+  EXPECT_EQ(r.Hits("Site"), 25);
+}
+
 // While another process holds registry.db in a write transaction for longer than the run, the
 // run waits for the registry once (its busy timeout), merges, reports the failed write on
 // standard error and ends with status 1; it never waits for as long as the lock is held.

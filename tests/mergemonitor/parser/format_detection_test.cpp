@@ -99,5 +99,52 @@ TEST(FormatDetection, CommonLogPrefixGivesShiftThatTheStoredMapKeeps) {
   EXPECT_EQ(second.lines[0].DTime, "16:42:08");
 }
 
+class CountingPrompt final : public UnknownDatePrompt {
+ public:
+  int ShowUnknownFormat(const UnknownFormatQuestion&) override {
+    ++asked;
+    return kAnswerIgnore;
+  }
+  int asked = 0;
+};
+
+TEST(FormatDetection, LinesOfNoFormatBeforeTheLogLeaveTheFormatToTheNextLine) {
+  const std::string combined =
+      "10.0.0.1 - - [01/Mar/2016:02:00:00 +0100] \"GET /a.html HTTP/1.1\" 200 512 \"-\" "
+      "\"Mozilla/5.0\"\n"
+      "10.0.0.2 - - [01/Mar/2016:02:00:05 +0100] \"GET /b.html HTTP/1.1\" 404 0 "
+      "\"http://www.example.com/\" \"Mozilla/5.0\"\n"
+      "this line is not a log line\n"
+      "10.0.0.1 - - [01/Mar/2016:02:01:00 +0100] \"GET /c.png HTTP/1.1\" 200 90 \"-\" \"-\"\n";
+  struct JunkCase {
+    const char* name;
+    std::string junk;  // what stands before the log's own lines
+    int bad_dates;     // lines dropped without a readable date (the junk, and the one in mid-file)
+  };
+  const JunkCase cases[] = {
+      {"words", "hello world\n", 2},
+      {"control bytes", "\x01\x02PK\x03 \x7f\n", 2},
+      {"a bracket", "[ not a date ]\n", 2},
+      {"two lines", "garbage\n=== more garbage ===\n", 3},
+      {"none", "", 1},
+  };
+  for (const JunkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingPrompt prompt;
+    ParseOptions opt;
+    opt.prompt = &prompt;
+    const auto parsed = ParseFile(testing::WriteTemp("junk.log", c.junk + combined), opt);
+    EXPECT_EQ(parsed.log_format, kFormatCommon);
+    ASSERT_EQ(parsed.lines.size(), 3u);
+    EXPECT_EQ(parsed.lines[0].URL, "/a.html");
+    EXPECT_EQ(parsed.lines[1].Referer, "http://www.example.com/");
+    EXPECT_EQ(parsed.lines[2].DTime, "02:01:00");
+    EXPECT_EQ(parsed.bad_dates, c.bad_dates);
+    EXPECT_EQ(parsed.failed, 0);
+    // A line that only tried a format asks nothing; the one in mid-file is the log's own case.
+    EXPECT_EQ(prompt.asked, 1);
+  }
+}
+
 }  // namespace
 }  // namespace orv::merge
