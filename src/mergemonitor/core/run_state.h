@@ -48,6 +48,14 @@ struct RunState {
   ProfileTally tally{};
   // The current profile stopped at max_lines_per_profile with lines left.
   bool line_cap_reached = false;
+  // What the line cap left of the current profile: the lines of the file it stopped in not yet
+  // read (-1 when they could not be counted) and the log files of its walk not reached.
+  struct LinesLeft {
+    std::string file;
+    std::int64_t lines = 0;
+    std::int64_t files = 0;
+  };
+  LinesLeft lines_left{};
   // Profiles of this run that stopped at the line cap, and "<profile>: <error>" of every profile
   // that failed: the program's exit status and standard error come from these.
   std::vector<std::string> capped_profiles{};

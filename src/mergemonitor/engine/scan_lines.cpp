@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "mergemonitor/core/lines_left.h"
 #include "mergemonitor/core/progress_codes.h"
 #include "mergemonitor/engine/profile_settings.h"
 #include "mergemonitor/engine/tfrmbreakdown.h"
@@ -68,6 +69,9 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
         driver_.SetStopped();
         state.resume = true;
         state.line_cap_reached = true;
+        const Result<std::int64_t> left = CountLinesAfter(path, reader_.LinePosition());
+        state.lines_left.file = path;
+        state.lines_left.lines = left.ok() ? *left : -1;
         break;
       }
       ctx_.pump.ProcessMessages();

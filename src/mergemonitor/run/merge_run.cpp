@@ -55,6 +55,18 @@ namespace {
 
 constexpr std::string_view kRunTimeFormat = "ddd mmm d yyyy  hh:mm:ss AM/PM";
 
+// "1234 lines of access.log left and 2 more files not yet read".
+std::string LinesLeftText(const RunState::LinesLeft& left) {
+  const std::string file = std::filesystem::path(left.file).filename().string();
+  std::string text = left.lines < 0    ? "lines of " + file + " left"
+                     : left.lines == 1 ? "1 line of " + file + " left"
+                                       : std::to_string(left.lines) + " lines of " + file + " left";
+  if (left.files > 0)
+    text += " and " + std::to_string(left.files) +
+            (left.files == 1 ? " more file" : " more files") + " not yet read";
+  return text;
+}
+
 }  // namespace
 
 void TfrmMergeIt::MergeAllProfiles() {
@@ -157,6 +169,7 @@ void TfrmMergeIt::MergeAllProfiles() {
       profile_error_.clear();
       ctx_.state.tally = {};
       ctx_.state.line_cap_reached = false;
+      ctx_.state.lines_left = {};
       MergeProfile(descript, sites.GetNumber("LastUpdate"));
       ReportProfileRun(descript);
       SetProfileError(profile_error_);
@@ -212,9 +225,10 @@ void TfrmMergeIt::ReportProfileRun(const std::string& profile) {
   if (!ctx_.state.line_cap_reached) return;
   ctx_.state.capped_profiles.push_back(profile);
   const std::string cap = "  " + profile + ": stopped at " +
-                          std::to_string(ctx_.state.max_lines_per_profile) +
-                          " lines with lines left (the cap is Control\\MaxLinesPerProfile in "
-                          "registry.db); the next run goes on from there";
+                          std::to_string(ctx_.state.max_lines_per_profile) + " lines with " +
+                          LinesLeftText(ctx_.state.lines_left) +
+                          " (the cap is Control\\MaxLinesPerProfile in registry.db); the next "
+                          "run goes on from there";
   Log(cap);
   ctx_.notices.Inform(std::string(ascii::Trim(cap)));
 }

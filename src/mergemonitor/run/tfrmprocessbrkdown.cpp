@@ -344,6 +344,19 @@ void TfrmProcessBrkdown::CollectFiles(const std::string& sources, const std::str
       if (MethodIs(Method(), "http")) Report(DeleteFolderFiles(folders_.unprocessed));
       if (stopped_ || walk_ended) break;
     }
+    if (ctx_.state.line_cap_reached) {
+      // What the cap leaves for the next run: the files of this entry not reached, and those of
+      // the entries after it.
+      ctx_.state.lines_left.files += count - number;
+      while (list.Next()) {
+        const std::string rest = SourcePath(AddTrailingSeparator(list.folder()));
+        if (!fs::is_directory(rest)) continue;
+        const std::string rest_mask(ascii::Trim(list.mask()));
+        matcher.SetPattern(rest_mask);
+        ctx_.state.lines_left.files +=
+            static_cast<std::int64_t>(ListSourceFiles(rest, rest_mask, matcher).size());
+      }
+    }
   }
   ctx_.settings.WriteSetting(kStatus, "CurrentNumber", "");
   engine_->SaveData();
@@ -373,7 +386,10 @@ void TfrmProcessBrkdown::ProcessFolder(const fs::path& folder) {
     if (stopped_) break;
     const fs::path path = dir / name;
     engine_->ProcessFile(path.string(), number, count);
-    if (stopped_) break;
+    if (stopped_) {
+      if (ctx_.state.line_cap_reached) ctx_.state.lines_left.files += count - number;
+      break;
+    }
     if (!resume_ftp && !RemoveLogFile(path).ok() && LogsErrors())
       ctx_.notices.Inform("Error deleting file - " + path.string());
     ShowStatus("Ready");

@@ -154,25 +154,27 @@ TEST(BrakkonRun, MaxLinesPerProfileCutsTheRunShortAndTheNextRunGoesOn) {
   BrakkonRoot r("maxlines");
   const fs::path folder = r.LogFolder("site");
   AppendNcsaLines(folder / "access.log", 25000);
+  AppendNcsaLines(folder / "later.log", 300, 30000);
   r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "*.log")}});
   r.SetControl("MaxLinesPerProfile", "5000");  // raised to 10000
-  // A run cut short says so, names the setting, and ends with status 4.
+  // A run cut short says so, with what it left and the setting, and ends with status 4.
   const RunResult capped = r.Run();
   ASSERT_EQ(capped.exit_code, 4) << capped.out << capped.err;
-  EXPECT_TRUE(
-      capped.HasLine("  Site: stopped at 10000 lines with lines left (the cap is "
-                     "Control\\MaxLinesPerProfile in registry.db); the next run goes on "
-                     "from there"))
-      << capped.out;
-  EXPECT_EQ(r.Read("Control", "MaxLinesPerProfile"), "10000");
-  EXPECT_EQ(r.Read("Control", "LastSite"), "Site");
   const std::int64_t first = r.Hits("Site");
   EXPECT_GE(first, 10000);
   EXPECT_LT(first, 25000);
+  EXPECT_TRUE(capped.HasLine("  Site: stopped at 10000 lines with " +
+                             std::to_string(25000 - first) +
+                             " lines of access.log left and 1 more file not yet read (the cap is "
+                             "Control\\MaxLinesPerProfile in registry.db); the next run goes on "
+                             "from there"))
+      << capped.out;
+  EXPECT_EQ(r.Read("Control", "MaxLinesPerProfile"), "10000");
+  EXPECT_EQ(r.Read("Control", "LastSite"), "Site");
   int status = 4;
   for (int i = 0; i < 3 && status == 4; ++i) status = r.Run().exit_code;
   EXPECT_EQ(status, 0) << "the run that merges the rest ends with 0";
-  EXPECT_EQ(r.Hits("Site"), 25000);
+  EXPECT_EQ(r.Hits("Site"), 25300);
   EXPECT_EQ(r.Read("Control", "LastSite"), "");
 }
 
