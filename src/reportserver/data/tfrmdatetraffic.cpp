@@ -193,19 +193,21 @@ void TfrmDateTraffic::LoadReportLayout(std::string_view name) {
 
 void TfrmDateTraffic::SetReportColumns(std::string_view name, std::string_view heads,
                                        std::string_view names, std::string_view widths,
-                                       std::string_view alignments, std::string_view types) {
+                                       std::string_view alignments, std::string_view types,
+                                       std::string_view total_columns) {
   reporter_->Detail().explicit_columns = true;
   layout_name_ = std::string(name);
   layout_row_ = reporter_->Layouts().FindByEmfname(name);
   ColumnLayout layout{.heads = std::string(heads),
                       .types = std::string(types),
                       .subtotal = 0,
-                      .total_columns = {},
+                      .total_columns = std::string(total_columns),
                       .names = std::string(names),
                       .widths = std::string(widths),
                       .alignments = std::string(alignments)};
   if (layout_row_ != nullptr) {
-    layout.total_columns = text::Trimmed(layout_row_->tot_columns);
+    if (const std::string own = text::Trimmed(layout_row_->tot_columns); !own.empty())
+      layout.total_columns = own;
     layout.subtotal = layout_row_->sub_total;
     reporter_->Detail().detail_field = text::Trimmed(layout_row_->detail_on);
   }
@@ -563,6 +565,9 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
 
   // 7. Comparison.
   if (!comparison_select_.empty()) {
+    // No totals of an earlier report stay behind when this comparison gives none.
+    reporter_->Totals().comparison_totals.fill(0);
+    reporter_->Totals().comparison_sum = 0;
     Step(server_->RunCommand(SqlFragment("SELECT QCUR")), "SELECT QCUR");
     Step(server_->RunCommand(SqlFragment("GO TOP")), "GO TOP");
     auto eof = server_->Evaluate("eof()");
@@ -572,7 +577,6 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
       if (Step(server_->BuildComparison(comparison_select_, comparison_sum_cursor_,
                                         comparison_sum_array_, result_table, p.start, p.count),
                "the comparison query")) {
-        reporter_->Totals().comparison_sum = 0;
         for (int i = 1; i <= 8; ++i) {
           auto v = server_->Evaluate("Cols" + std::to_string(i));
           double value = 0;
@@ -760,7 +764,9 @@ bool TfrmDateTraffic::BuildEngineComparison(std::string_view name, std::string_v
                                 " ORDER BY TotClients2 DESC");
   comparison_select_.Append(" FROM QCUR GROUP BY " + g + (with_file ? ",filename" : "") +
                             ",SearchEng ORDER BY TotClients desc INTO CURSOR QCUR2");
-  SetReportColumns(name, heads, names, widths, aligns, types);
+  // The rank, the phrase (and the page) stand before the sums: the summary rows' label goes under
+  // the last of them.
+  SetReportColumns(name, heads, names, widths, aligns, types, with_file ? "3" : "2");
   return true;
 }
 

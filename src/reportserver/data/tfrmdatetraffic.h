@@ -63,10 +63,11 @@ class TfrmDateTraffic {
 
   // Reads the report's layout row and hands its column layout to the page writer.
   void LoadReportLayout(std::string_view name);
-  // The same with the layout given by the caller.
+  // The same with the layout given by the caller; `total_columns` (the leading columns that the
+  // summary rows leave unsummed) stands where the layout row names none.
   void SetReportColumns(std::string_view name, std::string_view heads, std::string_view names,
                         std::string_view widths, std::string_view alignments,
-                        std::string_view types);
+                        std::string_view types, std::string_view total_columns = {});
   // Hands the result to the page writer with the layout row's titles; true when a page was written.
   bool WriteCatalogueReport();
   // The first ";"-separated item of the page writer's pending list, removed from the list.

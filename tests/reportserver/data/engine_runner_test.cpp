@@ -229,6 +229,8 @@ TEST_F(RunnerTest, ComparisonBindsEngineNamesAndReadsItsTotals) {
   ASSERT_FALSE(reporter_.layouts_given().empty());
   EXPECT_EQ(reporter_.layouts_given().back().heads,
             "Rank;Search Phrase;Total;Google;Bing\" or 1=1;Yahoo;Other");
+  // The summary rows sum from the third column on; their label sits under the phrase.
+  EXPECT_EQ(reporter_.layouts_given().back().total_columns, "2");
 
   ASSERT_TRUE(engine_.RunOnOpenConnection(
       SqlFragment(), {}, {}, SqlFragment(),

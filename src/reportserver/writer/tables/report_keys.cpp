@@ -113,6 +113,12 @@ constexpr PageKeyAlias kPageKeyAliases[] = {
     {"SpiderActivity", key::kSpiderActivity},
     {"TopDestinations", key::kTopDestinations},
     {"FilesTop", key::kTopDestinations},
+    // Reports handed over under their own names whose table is one of the fixed layouts: the
+    // file types of the period, every HTTP error code with its description, and the two
+    // parameters of the URL parameter query.
+    {"Most Downloaded File Types", key::kFileTypes},
+    {"Summary of HTTP Errors", key::kClientErrors},
+    {"URL Parameter Query", key::kURLParameterQuery},
 };
 }  // namespace
 

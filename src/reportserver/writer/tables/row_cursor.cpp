@@ -1,5 +1,6 @@
 #include "reportserver/writer/tables/row_cursor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -62,6 +63,12 @@ dt::DateTime RowCursor::Date(std::string_view name) const {
   const auto* s = std::get_if<std::string>(cell);
   if (s == nullptr) return 0;
   const std::string_view t = ascii::Trim(*s);
+  // A day number as text: the statistics tables keep their day columns so.
+  if (!t.empty() && t.size() <= 6 && std::all_of(t.begin(), t.end(), ascii::IsDigit)) {
+    dt::DateTime day = 0;
+    for (char c : t) day = day * 10 + (c - '0');
+    return day;
+  }
   if (t.size() == 8) return dt::ParseXbaseDate(t);
   if (t.size() == 14) return dt::ParseDateTime(t, "yyyymmddhhnnss");
   if (t.size() == 19) return dt::ParseDateTime(t, "yyyy-mm-dd hh:nn:ss");

@@ -48,6 +48,21 @@ std::string SummaryValue(TableContext& ctx, int col, Amount sum) {
   return "&nbsp;";
 }
 
+// The all-pages totals of a matrix from the engine's comparison: each Col column its own, the
+// third column (the compared sum) their sum.
+void SetComparisonTotals(TableContext& ctx) {
+  ColumnSums& all = ctx.state.sums.all_pages;
+  const ReportTotals& t = ctx.totals;
+  for (int col = std::max(0, ctx.columns.TotColumns()); col < ctx.columns.Count(); ++col) {
+    const std::string type = ctx.columns.Type(col);
+    if (type != "n" && type != "$") continue;
+    const std::string name = ctx.columns.LowerName(col);
+    if (col == 2 && type == "n") all.Set(col, t.comparison_sum);
+    if (name.size() == 4 && name.starts_with("col") && name[3] >= '1' && name[3] <= '8')
+      all.Set(col, t.comparison[static_cast<std::size_t>(name[3] - '1')]);
+  }
+}
+
 }  // namespace
 
 std::string GroupFieldValue(const TableContext& ctx) {
@@ -123,6 +138,7 @@ void PrepareTotals(TableContext& ctx) {
       all.Set(col, Amount::FromWhole(t.kb));
     }
   }
+  if (matrix && t.has_comparison) SetComparisonTotals(ctx);
   // A matrix of Col columns: the last column is the remainder of the third column's total.
   const int last = count - 1;
   if (matrix && count >= 5 && last < kSummedColumns && ctx.columns.Type(2) == "n") {

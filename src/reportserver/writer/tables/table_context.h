@@ -75,6 +75,11 @@ struct ReportTotals {
   std::int64_t quantity = 0;
   Amount cost{};
   Amount revenue{};
+  // The search-engine comparison of a matrix report (Col columns): the all-pages total of Col1 to
+  // Col8 and their sum, when the report ran one.
+  bool has_comparison = false;
+  std::array<Amount, 8> comparison{};
+  Amount comparison_sum{};
 };
 
 struct TableState {

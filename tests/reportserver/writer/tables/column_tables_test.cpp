@@ -330,6 +330,43 @@ TEST(SummaryRowsTest, MatrixLastColumnIsTheRemainderOfTheThirdColumn) {
   EXPECT_EQ(ctx.state.sums.all_pages.Get(5), Amount::FromWhole(7));
 }
 
+// A search-engine comparison: the rows of one page against the engine's comparison totals, the
+// label under the phrase column, the "Other" column the remainder.
+TEST(SummaryRowsTest, ComparisonTotalsAreTheMatrixAllPagesRow) {
+  TableFixture f;
+  f.lists = {.heads = "Rank;Search Phrase;Total;Google;Bing;Other",
+             .types = "c;c;n;n;n;n;n;n;n;n",
+             .names = "Rank;Keyword;Hits;Col1;Col2;Col8",
+             .total_columns = 2};
+  f.rows = MakeRows({"Keyword", "Hits", "Col1", "Col2", "Col8"},
+                    {{S("shoes"), I(10), I(6), I(3), I(1)}, {S("hats"), I(5), I(5), I(0), I(0)}});
+  f.totals.hits = 99;  // the engine's hits total is not the compared sum
+  f.totals.has_comparison = true;
+  f.totals.comparison = {Amount::FromWhole(11), Amount::FromWhole(3)};
+  f.totals.comparison[7] = Amount::FromWhole(1);
+  f.totals.comparison_sum = Amount::FromWhole(15);
+  std::string page = WriteKind(f, TableKind::kColumn, "Compare Search Engines");
+  // Every row is on the page: no subtotal row, the label in the second cell of the total row.
+  EXPECT_EQ(Occurrences(page, "(FinSubtotalThisPage)"), 0) << page;
+  const std::size_t total = page.find(
+      "<TD class=\"td9\" align=\"right\" >&nbsp;</TD>\n"
+      "<TD class=\"td1\" align=\"left\" ><cB>(FinTotalAllPages)");
+  ASSERT_NE(total, std::string::npos) << page;
+  page.erase(0, total);
+  for (std::string_view cell : {">15</TD>", ">11</TD>", ">3</TD>", ">1</TD>"})
+    EXPECT_NE(page.find(cell), std::string::npos) << cell << "\n" << page;
+
+  // A second page of phrases: the subtotal row shows this page's sums, the total the engine's.
+  f.totals.comparison[0] = Amount::FromWhole(20);
+  f.totals.comparison_sum = Amount::FromWhole(24);
+  f.host.lines.clear();
+  page = WriteKind(f, TableKind::kColumn, "Compare Search Engines");
+  EXPECT_EQ(Occurrences(page, "(FinSubtotalThisPage)"), 1);
+  page.erase(0, page.find("(FinTotalAllPages)"));
+  EXPECT_NE(page.find(">24</TD>"), std::string::npos) << page;
+  EXPECT_NE(page.find(">20</TD>"), std::string::npos) << page;
+}
+
 }  // namespace
 }  // namespace orv::report::tables
 

@@ -110,10 +110,14 @@ TEST(ErrorRequestTableTest, RowsFromTheFirstStatusCodeWithSoftBreaksAndTotals) {
 
 TEST(DailyErrorTableTest, DatesByMonthText) {
   TableFixture f;
-  f.rows = MakeRows({"DDate", "Hits"}, {{S("20240305"), I(1)}, {S("20240306"), I(3)}});
+  // An xBase date and a day number as the statistics tables keep it (6 March 2024).
+  f.rows = MakeRows({"DDate", "Hits"}, {{S("20240305"), I(1)}, {S("45357"), I(3)}});
   f.fields.detail_on = "DDate";
   const std::string page = Write(f, "Detail Daily Errors");
   EXPECT_NE(page.find("<TD class=\"tdb\" align=\"LEFT\">5 (FinMonthMarch) 2024 </TD>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<TD class=\"tdb\" align=\"LEFT\">6 (FinMonthMarch) 2024 </TD>"),
             std::string::npos)
       << page;
   EXPECT_NE(page.find("<TD class=\"tdb\"> 75.00</TD>"), std::string::npos);

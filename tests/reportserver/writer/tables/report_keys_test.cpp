@@ -44,8 +44,11 @@ TEST(ReportKeysTest, EveryPageKeyAliasIsACataloguePageKey) {
   for (const PageKeyAlias& alias : PageKeyAliases()) {
     EXPECT_TRUE(IsTableKey(alias.table_key)) << alias.table_key;
     const auto catalogue = ReportCatalogue();
+    // A page key the engine hands for the report of that name, or the name of a report handed
+    // over under its own name.
     EXPECT_TRUE(std::any_of(catalogue.begin(), catalogue.end(), [&](const ReportDef& row) {
-      return HandedKey(row) == alias.page_key && row.name == alias.table_key;
+      return HandedKey(row) == alias.page_key &&
+             (row.name == alias.table_key || row.handover == Handover::kCatalogue);
     })) << alias.page_key;
   }
 }

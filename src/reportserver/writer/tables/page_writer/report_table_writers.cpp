@@ -71,6 +71,12 @@ ReportFields FieldsOf(writer::TfrmReporter& w, const writer::TableArgs& args) {
 ReportTotals TotalsOf(writer::TfrmReporter& w, const ResultRows& rows) {
   ReportTotals totals = ResultTotals(rows);
   if (w.engine() == nullptr) return totals;
+  if (!w.engine()->ComparisonSelect().empty()) {
+    totals.has_comparison = true;
+    for (std::size_t i = 0; i < totals.comparison.size(); ++i)
+      totals.comparison[i] = Amount::FromDouble(w.Totals().comparison_totals[i]);
+    totals.comparison_sum = Amount::FromDouble(w.Totals().comparison_sum);
+  }
   const EngineTotals& e = w.engine()->Totals();
   if (e.hits == 0 && e.page_views == 0 && e.clients == 0 && e.nkb == 0) return totals;
   totals.hits = e.hits;
