@@ -247,7 +247,7 @@ TableDef ReportsTable() {
                       MemoField("COLNAMES"),
                       CharField("TOTCOLUMNS", 100),
                       LogicalField("SUBTOTAL"),
-                      LogicalField("DETAILON"),
+                      CharField("DETAILON", 60),
                       LogicalField("SHOWDETREP"),
                       LogicalField("BUSEGROUPS"),
                   },

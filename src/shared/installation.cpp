@@ -8,6 +8,7 @@
 #include "shared/datamain.h"
 #include "shared/datamain_catalogue.h"
 #include "shared/lookup_lists.h"
+#include "shared/report_layout_rows.h"
 
 namespace orv::shared {
 
@@ -40,6 +41,9 @@ Result<InstallationReport> CreateInstallation(const std::filesystem::path& root)
     report.global_record_added = true;
   }
   ORV_RETURN_IF_ERROR((*global)->Close());
+  auto layouts = InstallReportLayouts(**db);
+  if (!layouts.ok()) return layouts.status();
+  report.report_layouts_added = *layouts;
   auto lists = InstallLookupLists(root);
   if (!lists.ok()) return lists.status();
   report.lookup_lists_written = std::move(*lists);

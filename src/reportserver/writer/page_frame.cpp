@@ -325,14 +325,15 @@ void TfrmReporter::WriteHelpAndFooter(int footer, std::string_view report_name) 
       WritePageLine("<TR  " + RowColorAttr(4) + ">");
       WritePageLine("<TD class=\"tdhelp\" COLSPAN=\"2\">Help</TD>");
       WritePageLine("</TR>");
-      const auto row = [&](const char* image, const std::string& text) {
+      // The tips are text; the glossary comes as markup with its texts escaped.
+      const auto row = [&](const char* image, const std::string& markup) {
         WritePageLine("<TR " + RowColorAttr(5) + ">");
         WritePageLine("<TD class=\"tdhelpback\" width=\"30\" align=\"center\"><IMG src=\"" +
                       folder + image + "\"></TD>");
-        WritePageLine("<TD align=\"left\" class=\"tdhelpback\">" + Esc(text) + "</TD>");
+        WritePageLine("<TD align=\"left\" class=\"tdhelpback\">" + markup + "</TD>");
         WritePageLine("</TR>");
       };
-      if (tips_count) row("tips.gif", tips);
+      if (tips_count) row("tips.gif", Esc(tips));
       if (help_count) row("orvhelp.gif", help);
       WritePageLine("</TABLE>");
       WritePageLine("<BR>");

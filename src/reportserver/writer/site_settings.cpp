@@ -149,13 +149,15 @@ std::string TfrmReporter::GlossaryText(std::string_view caption) const {
 }
 
 std::string TfrmReporter::BuildColumnGlossary(std::string_view /*report_name*/) const {
-  // The column help of the table writers; a report without column heads has none.
+  // The column help of the table writers, as markup: each head's heading text in bold and its
+  // glossary text; a report without column heads has none.
   std::string help;
   for (const std::string& head : lists_.col_heads) {
+    if (head == "Drop") continue;
     const std::string text = GlossaryText(head);
     if (text.empty() || text.front() == '(') continue;
-    if (!help.empty()) help += " ";
-    help += head + ": " + text;
+    if (!help.empty()) help += "<BR><BR>";
+    help += "<B>" + Esc(TranslateCaption(head)) + "</B> - " + Esc(text);
   }
   return help;
 }

@@ -1,6 +1,7 @@
 #include "reportserver/writer/tdm3.h"
 
 #include <array>
+#include <vector>
 
 #include "base/ascii.h"
 #include "platform/paths/paths.h"
@@ -53,6 +54,22 @@ report::ReportLayoutRow DefaultLayout(const report::ReportDef& def) {
   return row;
 }
 
+// A stored DETAILON names a field; installations made before it held a name kept a logical
+// there, which reads as a digit or a truth letter and names nothing.
+std::string DetailField(std::string_view stored) {
+  stored = ascii::Trim(stored);
+  if (stored.size() < 2 || !ascii::IsAlpha(stored.front())) return {};
+  return std::string(stored);
+}
+
+// The catalogue entry of a stored row's report, whichever variant comes first; null for a name
+// the catalogue does not hold.
+const report::ReportDef* CatalogueEntry(std::string_view name) {
+  for (const report::ReportDef& def : report::ReportCatalogue())
+    if (ascii::EqualsIgnoreCase(def.name, name)) return &def;
+  return nullptr;
+}
+
 }  // namespace
 
 void Tdm3::SetDataPath(std::string profile, std::filesystem::path data_folder) {
@@ -72,6 +89,7 @@ Status Tdm3::ChangeLanguage(std::string_view language) {
 
 void Tdm3::LoadLayouts(xbase::Table* reports) {
   layouts_ = report::MemoryReportLayouts{};
+  std::vector<report::ReportLayoutRow> stored;
   if (reports != nullptr && reports->First().ok()) {
     const auto text = [&](std::string_view field) {
       return reports->HasField(field) ? std::string(ascii::Trim(reports->GetString(field)))
@@ -79,27 +97,39 @@ void Tdm3::LoadLayouts(xbase::Table* reports) {
     };
     while (reports->has_record() && !reports->eof()) {
       if (!reports->deleted() && !text("EMFNAME").empty()) {
-        report::ReportLayoutRow row{.emfname = text("EMFNAME"),
-                                    .descript = text("DESCRIPT"),
-                                    .col_head = text("COLHEAD"),
-                                    .col_align = text("COLALIGN"),
-                                    .col_widths = text("COLWIDTHS"),
-                                    .col_names = text("COLNAMES"),
-                                    .tot_columns = text("TOTCOLUMNS"),
-                                    .sub_total = reports->GetBool("SUBTOTAL") ? 1 : 0,
-                                    .col_types = text("COLTYPES"),
-                                    .show_detrep = reports->GetBool("SHOWDETREP") ? 1 : 0,
-                                    .busegroups = reports->GetBool("BUSEGROUPS"),
-                                    .left_title = text("LEFTTITLE"),
-                                    .bot_title = text("BOTTITLE"),
-                                    .show_as_norm = reports->GetBool("SHOWASNORM") ? 1 : 0,
-                                    .hits_desc = text("HITSDESC")};
-        if (row.descript.empty()) row.descript = row.emfname;
-        if (row.hits_desc.empty()) row.hits_desc = "Hits";
-        layouts_.Add(std::move(row));
+        stored.push_back({.emfname = text("EMFNAME"),
+                          .descript = text("DESCRIPT"),
+                          .col_head = text("COLHEAD"),
+                          .col_align = text("COLALIGN"),
+                          .col_widths = text("COLWIDTHS"),
+                          .col_names = text("COLNAMES"),
+                          .tot_columns = text("TOTCOLUMNS"),
+                          .sub_total = reports->GetBool("SUBTOTAL") ? 1 : 0,
+                          .col_types = text("COLTYPES"),
+                          .detail_on = DetailField(text("DETAILON")),
+                          .show_detrep = reports->GetBool("SHOWDETREP") ? 1 : 0,
+                          .busegroups = reports->GetBool("BUSEGROUPS"),
+                          .left_title = text("LEFTTITLE"),
+                          .bot_title = text("BOTTITLE"),
+                          .show_as_norm = reports->GetBool("SHOWASNORM") ? 1 : 0,
+                          .hits_desc = text("HITSDESC")});
       }
       if (!reports->Next().ok()) break;
     }
+  }
+  // A stored row gives a report its columns; what it leaves empty comes from the report's
+  // catalogue entry, as for a report without a row.
+  for (report::ReportLayoutRow& row : stored) {
+    const report::ReportDef* def = CatalogueEntry(row.emfname);
+    const report::ReportLayoutRow fallback =
+        def != nullptr ? DefaultLayout(*def) : report::ReportLayoutRow{.emfname = row.emfname};
+    if (row.descript.empty())
+      row.descript = fallback.descript.empty() ? row.emfname : fallback.descript;
+    if (row.detail_on.empty()) row.detail_on = fallback.detail_on;
+    if (row.hits_desc.empty()) row.hits_desc = fallback.hits_desc;
+    if (row.left_title.empty()) row.left_title = fallback.left_title;
+    if (row.bot_title.empty()) row.bot_title = fallback.bot_title;
+    layouts_.Add(std::move(row));
   }
   for (const report::ReportDef& def : report::ReportCatalogue())
     if (layouts_.FindByEmfname(def.name) == nullptr) layouts_.Add(DefaultLayout(def));

@@ -43,6 +43,10 @@ void PrintReport(const std::filesystem::path& root, const orv::shared::Installat
     std::printf("  %-16s already there, kept\n", t.c_str());
   std::printf("Global settings record: %s\n",
               report.global_record_added ? "created" : "already there, kept");
+  if (report.report_layouts_added > 0)
+    std::printf("Report layouts: %d rows written\n", report.report_layouts_added);
+  else
+    std::printf("Report layouts: already there, kept\n");
   std::printf("Registry: %s\n", report.registry_file.string().c_str());
   if (report.lookup_lists_written.empty()) {
     std::printf("Lookup lists: all already there, kept\n");

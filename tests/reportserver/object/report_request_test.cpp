@@ -134,6 +134,40 @@ TEST_F(ReportRequest, TableRowsAgreeWithTheEngineRows) {
   }
 }
 
+TEST_F(ReportRequest, TheBounceRateReportShowsEachEntryPagesExitsAndRate) {
+  // The shipped layout row gives the report its columns: page, page views, exits, the rate.
+  const auto [csv, status] = RunShell("ORVANTA_ROOT='" + root_->root().string() +
+                                      "' '" ORV_BIN_DIR
+                                      "/orvreport' --from 20240301 --to 20240331 Demo "
+                                      "'Entry Pages Bounce Rate'");
+  ASSERT_EQ(status, 0) << csv;
+  auto page = Call(Request("Entry Pages Bounce Rate"));
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  std::erase(*page, '\r');
+  EXPECT_NE(page->find(">Bounce Rate</"), std::string::npos) << *page;
+  EXPECT_NE(page->find(">Exits</"), std::string::npos);
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  ASSERT_EQ(line, "FILENAME,PAGETITLE,MYINDEX,HITS,PAGEVIEWS,CLIENTS,BYTES,THECLIENTS,BOUNCERATE");
+  int rows = 0;
+  for (std::size_t at = 0; rows < 5 && std::getline(lines, line); ++rows) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string c; std::getline(in, c, ',');) cells.push_back(c);
+    ASSERT_EQ(cells.size(), 9u) << line;
+    const double views = std::stod(cells[4]), exits = std::stod(cells[5]);
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.2f%%", exits * 100 / views);
+    const std::string expected = ">" + cells[4] + "</TD>\n<TD class=\"tdb\"  align=\"right\" >" +
+                                 cells[5] + "</TD>\n<TD class=\"tdb\"  align=\"right\" >" + rate +
+                                 "</TD>";
+    at = page->find(expected, at);
+    ASSERT_NE(at, std::string::npos) << "row " << rows << " (" << cells[0] << "): " << expected;
+  }
+  EXPECT_EQ(rows, 5);
+}
+
 TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
   std::set<std::string> seen;
   for (const report::ReportDef& def : report::ReportCatalogue()) {

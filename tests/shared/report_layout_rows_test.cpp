@@ -1,0 +1,105 @@
+#include "shared/report_layout_rows.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/xbase/table.h"
+#include "shared/datamain.h"
+#include "shared/datamain_catalogue.h"
+#include "shared/installation.h"
+#include "shared/temp_root.h"
+
+namespace orv::shared {
+namespace {
+
+using testing::TempRoot;
+
+TEST(ReportLayoutRows, ABlockGivesTheStoredListsJoinedBySemicolons) {
+  auto rows = ParseReportLayouts(
+      "# comment\n"
+      "[Entry Pages Bounce Rate]\n"
+      "columns = Rank:Rank:c:left:30 | MyIndex:Page:l | BounceRate:Bounce Rate:r | NKB:Bandwidth\n"
+      "total columns = 2\n"
+      "subtotal = 1\n"
+      "show detail = 0\n"
+      "detail on = MyIndex\n"
+      "\n"
+      "[Other]\n"
+      "hits desc = Visits\n");
+  ASSERT_TRUE(rows.ok()) << rows.status().ToString();
+  ASSERT_EQ(rows->size(), 2u);
+  const ReportLayoutRecord& r = rows->front();
+  EXPECT_EQ(r.emfname, "Entry Pages Bounce Rate");
+  EXPECT_EQ(r.col_names, "Rank;MyIndex;BounceRate;NKB");
+  EXPECT_EQ(r.col_head, "Rank;Page;Bounce Rate;Bandwidth");
+  EXPECT_EQ(r.col_types, "c;l;r;c");  // a column without a type is text
+  EXPECT_EQ(r.col_align, "left;;;");
+  EXPECT_EQ(r.col_widths, "30;;;");
+  EXPECT_EQ(r.tot_columns, "2");
+  EXPECT_TRUE(r.sub_total);
+  EXPECT_FALSE(r.show_detrep);
+  EXPECT_EQ(r.detail_on, "MyIndex");
+  EXPECT_EQ(rows->back().hits_desc, "Visits");
+  EXPECT_TRUE(rows->back().show_detrep);  // shown unless a block says otherwise
+}
+
+TEST(ReportLayoutRows, AnUnreadableLineIsNamed) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"columns = A:B\n", "line 1: a key before the first [report name]"},
+      {"[R]\ncolour = red\n", "line 2: no such key \"colour\""},
+      {"[R]\nno equals sign\n", "line 2: a line is key = value"},
+      {"[R]\ncolumns = Hits\n", "line 2: a column is field:head"},
+      {"[R]\ncolumns = A:B:n:right:10:extra\n", "line 2: a column is field:head"},
+      {"[R]\nsubtotal = maybe\n", "line 2: a flag is 1 or 0, not \"maybe\""},
+      {"[R\n", "line 1: a report name is written [name]"},
+  };
+  for (const Case& c : cases) {
+    auto rows = ParseReportLayouts(c.text);
+    ASSERT_FALSE(rows.ok()) << c.text;
+    EXPECT_NE(rows.status().message().find(c.message), std::string::npos)
+        << c.text << " -> " << rows.status().message();
+  }
+}
+
+TEST(ReportLayoutRows, AnInstallationGetsTheShippedRowsOnceAndKeepsItsOwn) {
+  auto shipped = ShippedReportLayouts();
+  ASSERT_TRUE(shipped.ok()) << shipped.status().ToString();
+  ASSERT_FALSE(shipped->empty());
+  TempRoot root;
+  auto first = CreateInstallation(root.path());
+  ASSERT_TRUE(first.ok()) << first.status().ToString();
+  EXPECT_EQ(first->report_layouts_added, static_cast<int>(shipped->size()));
+  auto again = CreateInstallation(root.path());
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->report_layouts_added, 0);
+
+  auto db = OpenDatamain(root.path());
+  ASSERT_TRUE(db.ok());
+  auto table = xbase::Table::Open(**db, kReportsTable);
+  ASSERT_TRUE(table.ok());
+  EXPECT_EQ(*(*table)->RecordCount(), static_cast<std::int64_t>(shipped->size()));
+  ASSERT_TRUE((*table)->First().ok());
+  EXPECT_EQ((*table)->GetString("EMFNAME").substr(0, shipped->front().emfname.size()),
+            shipped->front().emfname);
+  EXPECT_EQ((*table)->GetString("COLNAMES"), shipped->front().col_names);
+  EXPECT_EQ((*table)->GetString("DETAILON").substr(0, shipped->front().detail_on.size()),
+            shipped->front().detail_on);
+  // A table an administrator emptied of every row but one of their own is left alone.
+  while (*(*table)->RecordCount() > 1) {
+    ASSERT_TRUE((*table)->Last().ok());
+    ASSERT_TRUE((*table)->Delete().ok());
+    ASSERT_TRUE((*table)->Pack().ok());
+  }
+  ASSERT_TRUE((*table)->Close().ok());
+  table->reset();
+  db->reset();
+  auto third = CreateInstallation(root.path());
+  ASSERT_TRUE(third.ok());
+  EXPECT_EQ(third->report_layouts_added, 0);
+}
+
+}  // namespace
+}  // namespace orv::shared
