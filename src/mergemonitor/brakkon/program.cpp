@@ -115,6 +115,14 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
     auto engine = std::make_unique<TfrmBreakdown>(ctx, driver, statistics, prompt,
                                                   std::move(skip_strings), clients.get());
     engine->SetAddressNames(address_names.get());
+    if (auto minutes = tdm.GetVisitLength(); minutes.ok()) {
+      engine->SetVisitLength(*minutes);
+    } else {
+      notices.Inform(
+          "The visit length (VISITLEN of Datamain's Global record) cannot be read, 30 "
+          "minutes are used: " +
+          minutes.status().message());
+    }
     return engine;
   };
   parts.expand_macros = [&](std::string_view entry, std::string_view profile) {

@@ -146,7 +146,7 @@ std::string TDM::GetLogFolders() const {
   return out;
 }
 
-Result<std::vector<std::string>> TDM::GetExcludeFilter() {
+Result<xbase::Table*> TDM::GlobalRecord() {
   if (table("Global") == nullptr) {
     if (!db_) return Status::Invalid("Datamain is not open");
     auto t = xbase::Table::Open(*db_, "Global", {});
@@ -155,6 +155,20 @@ Result<std::vector<std::string>> TDM::GetExcludeFilter() {
   }
   xbase::Table* g = table("Global");
   ORV_RETURN_IF_ERROR(g->First());
+  return g;
+}
+
+Result<int> TDM::GetVisitLength() {
+  auto g = GlobalRecord();
+  if (!g.ok()) return g.status();
+  if (!(*g)->has_record()) return 0;
+  return static_cast<int>((*g)->GetDouble("VISITLEN"));
+}
+
+Result<std::vector<std::string>> TDM::GetExcludeFilter() {
+  auto global = GlobalRecord();
+  if (!global.ok()) return global.status();
+  xbase::Table* g = *global;
   std::vector<std::string> lines;
   if (!g->has_record()) return lines;
   const std::string memo = g->GetString("EXCLFILTER");

@@ -55,6 +55,8 @@ class TDM {
   // The lines of the EXCLFILTER memo of the settings record (opened when closed); empty lines
   // left out.
   Result<std::vector<std::string>> GetExcludeFilter();
+  // VISITLEN of the settings record (opened when closed), in minutes; 0 when there is no record.
+  Result<int> GetVisitLength();
 
   // Only with the profile table open: stands on `profile` when given (and not the current row),
   // and when its RecordLock is set clears it and posts. True when the lock is (now) clear; false
@@ -74,6 +76,8 @@ class TDM {
   Status FillNewSchedule(xbase::Table& schedule) const;
 
  private:
+  // The settings record, opened when closed and standing on its first row.
+  Result<xbase::Table*> GlobalRecord();
   const dt::Clock& clock_;
   xbase::DatabaseOptions options_;
   std::filesystem::path base_;

@@ -89,7 +89,6 @@ ProfileSettings ReadProfileSettings(const ProfileTable& sites,
   r.profile_kind = ascii::EqualsIgnoreCase(profile_type, "Proxy")   ? 2
                    : ascii::EqualsIgnoreCase(profile_type, "Media") ? 3
                                                                     : 1;
-  r.visit_timeout_minutes = static_cast<int>(sites.GetNumber("VisitLen"));
   r.spider_names = lists.spiders;
   r.document_media_exts = lists.media;  // as RunSettings::TakeLookupLists joins them
 

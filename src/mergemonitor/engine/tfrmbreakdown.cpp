@@ -48,6 +48,8 @@ void TfrmBreakdown::LoadProfileSettings() {
   settings_ = std::make_unique<ProfileSettings>(
       ReadProfileSettings(ctx_.sites, driver_.Folders().data, lists));
   run_settings_ = settings_->run;
+  run_settings_.visit_timeout_minutes = visit_length_minutes_;
+  run_settings_.spider_address = ctx_.settings.ReadSetting(kControl, status::kSpiderAddress, "");
   page_types_ = DottedList(settings_->page_types);
   // The lookup lists the aggregators use (search engines, host categories).
   if (const Status loaded = lookups_.Load(ctx_.install_folder); !loaded.ok())

@@ -73,6 +73,10 @@ class TfrmBreakdown final : public BreakdownEngine {
   // owned; null: the clients keep their addresses as names).
   void SetAddressNames(AddressNames* names) { address_names_ = names; }
 
+  // The visit time-out of the client aggregators in minutes: the installation's VISITLEN of the
+  // Global record, given when the engine is made (0 or less is taken as 30).
+  void SetVisitLength(int minutes) { visit_length_minutes_ = minutes; }
+
   // LastError of the profile row = "dd mmm yyyy hh:mm AM/PM: " + message, LastScan = now.
   void SetLastError(std::string_view message);
 
@@ -119,6 +123,7 @@ class TfrmBreakdown final : public BreakdownEngine {
   TDM4& tables_;
   UnknownDatePrompt& prompt_;
   std::vector<std::string> skip_strings_;
+  int visit_length_minutes_ = 0;
   agg::ClientDirectory* clients_ = nullptr;
   ArchiveExtractor* extractor_ = nullptr;
   AddressNames* address_names_ = nullptr;

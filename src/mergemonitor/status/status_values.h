@@ -26,6 +26,8 @@ inline constexpr std::string_view kShowMergeClient = "ShowMergeClient";
 inline constexpr std::string_view kMakeBackup = "MakeBackup";
 inline constexpr std::string_view kCounter = "Counter";
 inline constexpr std::string_view kMergeServerRunning = "MergeServerRunning";
+// The one client address that always counts as a spider (default "": none).
+inline constexpr std::string_view kSpiderAddress = "SpiderAddress";
 // Section Status.
 inline constexpr std::string_view kMerging = "Merging";
 inline constexpr std::string_view kStatus = "Status";

@@ -178,6 +178,34 @@ TEST(BrakkonRun, MaxLinesPerProfileCutsTheRunShortAndTheNextRunGoesOn) {
   EXPECT_EQ(r.Read("Control", "LastSite"), "");
 }
 
+// The visit time-out is the installation's VISITLEN (Global record), not the profile's copy of
+// it; the one address that always counts as a spider is Control\SpiderAddress.
+TEST(BrakkonRun, VisitLengthIsTheGlobalOneAndTheSpiderAddressASetting) {
+  BrakkonRoot r("visitlen");
+  const fs::path folder = r.LogFolder("site");
+  {
+    std::ofstream log(folder / "access.log", std::ios::binary);
+    for (const char* line : {
+             "10.0.0.1 - - [04/Mar/2024:10:00:00 +0000] \"GET /a.html HTTP/1.1\" 200 100",
+             "10.9.9.9 - - [04/Mar/2024:10:10:00 +0000] \"GET /a.html HTTP/1.1\" 200 100",
+             "10.0.0.1 - - [04/Mar/2024:10:45:00 +0000] \"GET /b.html HTTP/1.1\" 200 100",
+             "10.0.0.1 - - [04/Mar/2024:12:00:00 +0000] \"GET /c.html HTTP/1.1\" 200 100",
+         })
+      log << line << " \"-\" \"Mozilla/5.0 (X11; Linux x86_64) Firefox/120.0\"\n";
+  }
+  r.SetGlobalField("VISITLEN", "60");
+  r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "*.log")}});
+  r.SetProfileField("Site", "VISITLEN", "10");
+  r.SetControl("SpiderAddress", "10.9.9.9");
+  const RunResult run = r.Run();
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  // 45 minutes apart is one visit under 60 (two under the profile's 10 or the default 30); the
+  // line 75 minutes later opens the second.
+  EXPECT_EQ(r.QueryInt("Site", "SELECT SUM(CLIENTS) FROM IP WHERE TRIM(IP) = '10.0.0.1'"), 2);
+  EXPECT_EQ(r.QueryInt("Site", "SELECT SPIDER FROM IPMain WHERE TRIM(IP) = '10.9.9.9'"), 1);
+  EXPECT_EQ(r.QueryInt("Site", "SELECT SPIDER FROM IPMain WHERE TRIM(IP) = '10.0.0.1'"), 0);
+}
+
 TEST(BrakkonBreakdown, TestFormPrintsTheProgressMessages) {
   BrakkonRoot r("breakdown");
   const fs::path folder = r.LogFolder("site");

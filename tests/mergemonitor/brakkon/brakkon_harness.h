@@ -118,6 +118,19 @@ class BrakkonRoot {
     ASSERT_TRUE((*site)->Post().ok());
   }
 
+  // A field of Datamain's settings record (Global).
+  void SetGlobalField(const std::string& field, const std::string& value) {
+    auto db = shared::OpenDatamain(root_);
+    ASSERT_TRUE(db.ok());
+    auto global = xbase::Table::Open(**db, "Global");
+    ASSERT_TRUE(global.ok());
+    ASSERT_TRUE((*global)->First().ok());
+    ASSERT_TRUE((*global)->has_record());
+    ASSERT_TRUE((*global)->Edit().ok());
+    ASSERT_TRUE((*global)->SetString(field, value).ok());
+    ASSERT_TRUE((*global)->Post().ok());
+  }
+
   // Stores a profile's log-source password the way the profile tools do: scrambled with the
   // default log-source key.
   void SetLogSourcePassword(const std::string& profile, const std::string& password) {
