@@ -57,6 +57,8 @@ struct GeneralTotals {
   std::string hits = "0", page_views = "0", clients = "0", kb = "0", unique_visitors = "0";
   std::string busiest_day, busiest_hour;  // Descript of the first row of the week and hour arrays
   std::string page_hits = "0", page_page_views = "0";  // from the file query
+  // The rows of the main query (one per client) with at most one visit, and with more.
+  std::string visitors_once = "0", visitors_more = "0";
 };
 
 // The totals that RunTotals reads from its one row.
@@ -107,8 +109,9 @@ class CommandServer {
 
   // Runs the main, week, hour and file queries of the general summary and prepares the totals:
   // hits, page views, clients and KB summed over the main query's rows, unique visitors = its
-  // row count, the busiest day and hour = Descript of the first week and hour rows, and the hits
-  // and page views of the file query.
+  // row count, of which those with at most one visit (Clients) came once and the others more than
+  // once, the busiest day and hour = Descript of the first week and hour rows, and the hits and
+  // page views of the file query.
   Status MyGetGeneral(std::string_view main_query, std::string_view week_query,
                       std::string_view hour_query, std::string_view file_query,
                       const Params& params = {});
@@ -121,6 +124,8 @@ class CommandServer {
   std::string GetGeneralBusiestHour() const { return general_.busiest_hour; }
   std::string GetGeneralPageHits() const { return general_.page_hits; }
   std::string GetGeneralPagePageViews() const { return general_.page_page_views; }
+  std::string GetGeneralVisitorsOnce() const { return general_.visitors_once; }
+  std::string GetGeneralVisitorsMore() const { return general_.visitors_more; }
   const GeneralTotals& general() const { return general_; }
 
   // The rows of a query as text lines, the values of a row joined by a tab.

@@ -245,6 +245,14 @@ Status CommandServer::MyGetGeneral(std::string_view main_query, std::string_view
   general_.clients = FormatReal(SumColumn(m, "Clients"));
   general_.kb = FormatReal(SumColumn(m, "NKB"));
   general_.unique_visitors = std::to_string(m.rows.size());
+  // Each row is one client; its Clients sum is the number of its visits in the period.
+  if (const int visits = m.ColumnIndex("Clients"); visits >= 0) {
+    std::size_t once = 0;
+    for (const auto& row : m.rows)
+      if (row[static_cast<std::size_t>(visits)].AsDouble() <= 1) ++once;
+    general_.visitors_once = std::to_string(once);
+    general_.visitors_more = std::to_string(m.rows.size() - once);
+  }
   auto first_descript = [](const ResultSet& rs) -> std::string {
     const int idx = rs.ColumnIndex("Descript");
     if (idx < 0 || rs.rows.empty()) return std::string();

@@ -104,8 +104,8 @@ Result<GeneralTotals> FoxProQueryServer::MyGetGeneral(const SqlFragment& main,
   return GeneralTotals{server_.GetGeneralHits(),           server_.GetGeneralPageViews(),
                        server_.GetGeneralClients(),        server_.GetGeneralKB(),
                        server_.GetGeneralUniqueVisitors(), server_.GetGeneralBusiestDay(),
-                       server_.GetGeneralBusiestHour(),    server_.GetGeneralPageHits(),
-                       server_.GetGeneralPagePageViews()};
+                       server_.GetGeneralBusiestHour(),    server_.GetGeneralVisitorsOnce(),
+                       server_.GetGeneralVisitorsMore()};
 }
 
 Result<std::vector<std::string>> FoxProQueryServer::QueryToLines(const SqlFragment& query) {

@@ -32,7 +32,9 @@ struct ServerTotals {
   std::array<std::optional<std::int64_t>, 6> further{};
 };
 
-// The nine general totals, as texts: hits, page views, clients, KB, unique visitors, four more.
+// The nine general totals, as texts: hits, page views, clients, KB, unique visitors, the busiest
+// day of the week and hour (their Descript), the visitors who came once and those who came more
+// than once.
 using GeneralTotals = std::array<std::string, 9>;
 
 class QueryServer {

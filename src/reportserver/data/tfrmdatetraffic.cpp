@@ -647,6 +647,8 @@ std::string TfrmDateTraffic::CreateFoxGeneral(const SqlFragment& main, const Sql
                                               const SqlFragment& hour, const SqlFragment& file) {
   general_text_.clear();
   general_ratio_ = "0";
+  general_once_ = "0";
+  general_more_ = "0";
   const bool unattended = reporter_->Request().unattended;
   reporter_->Request().unattended = false;  // both messages go to the error text here
   const std::size_t before = error_text_.size();
@@ -675,6 +677,8 @@ std::string TfrmDateTraffic::CreateFoxGeneral(const SqlFragment& main, const Sql
     general_ratio_ = std::to_string(std::llround(ratio));
     general_text_ = "Hits:" + hits + "Pageviews:" + page_views + "clients:" + clients +
                     "nkb:" + kb + "uniq:" + unique;
+    if (!g[7].empty()) general_once_ = g[7];
+    if (!g[8].empty()) general_more_ = g[8];
   }
   Step(server_->RunCommand(SqlFragment("clear memory")), "clear memory");
   Step(server_->RunCommand(SqlFragment("close data")), "close data");

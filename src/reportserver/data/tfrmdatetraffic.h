@@ -120,6 +120,9 @@ class TfrmDateTraffic {
   const std::string& GeneralText() const noexcept { return general_text_; }
   // Visits per unique visitor of the last general summary, rounded ("0" when there are none).
   const std::string& GeneralRatio() const noexcept { return general_ratio_; }
+  // The unique visitors of the last general summary who came once, and more than once.
+  const std::string& GeneralVisitorsOnce() const noexcept { return general_once_; }
+  const std::string& GeneralVisitorsMore() const noexcept { return general_more_; }
   // A query the branch built without running it (Interactive watch groups).
   const SqlFragment& BuiltQuery() const noexcept { return built_query_; }
   const RunnerQueries& LastRunnerQueries() const noexcept { return last_runner_; }
@@ -194,6 +197,8 @@ class TfrmDateTraffic {
   std::string layout_name_{};
   std::string general_text_{};
   std::string general_ratio_ = "0";
+  std::string general_once_ = "0";
+  std::string general_more_ = "0";
   SqlFragment built_query_{};
   RunnerQueries last_runner_;
   std::map<std::string, double> world_map_;

@@ -218,7 +218,7 @@ TEST_F(ServerTest, GeneralSummary) {
       "DEFAULT 0)");
   Sql("INSERT INTO ip (IP, DDATE, HITS, PAGEVIEWS, CLIENTS, NKB) VALUES ('a', '45001', 3, 2, 1, "
       "1.5), "
-      "('a', '45002', 1, 1, 1, 0.5), ('b', '45002', 5, 4, 2, 3)");
+      "('a', '45002', 1, 1, 1, 0.5), ('b', '45002', 5, 4, 2, 3), ('c', '45003', 0, 0, 1, 0)");
   const std::string range = "(DDate >= \"45001\") .and. (DDate <= \"45003\")";
   ASSERT_TRUE(
       server_
@@ -236,9 +236,12 @@ TEST_F(ServerTest, GeneralSummary) {
           .ok());
   EXPECT_EQ(server_.GetGeneralHits(), "9");
   EXPECT_EQ(server_.GetGeneralPageViews(), "7");
-  EXPECT_EQ(server_.GetGeneralClients(), "4");
+  EXPECT_EQ(server_.GetGeneralClients(), "5");
   EXPECT_EQ(server_.GetGeneralKB(), "5");
-  EXPECT_EQ(server_.GetGeneralUniqueVisitors(), "2");
+  EXPECT_EQ(server_.GetGeneralUniqueVisitors(), "3");
+  // "a" came on two days and "b" twice in one day; "c" once.
+  EXPECT_EQ(server_.GetGeneralVisitorsOnce(), "1");
+  EXPECT_EQ(server_.GetGeneralVisitorsMore(), "2");
   EXPECT_EQ(server_.GetGeneralBusiestDay(), "Monday");
   EXPECT_EQ(server_.GetGeneralBusiestHour(), "Sunday");
   EXPECT_EQ(server_.GetGeneralPageHits(), "24");

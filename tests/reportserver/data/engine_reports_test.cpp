@@ -172,6 +172,19 @@ TEST_F(ReportsTest, WatchGroupAndGeneralSummary) {
   engine_->BuildReportData("GeneralFirst");
   EXPECT_TRUE(engine_->ErrorText().empty()) << engine_->ErrorText();
   EXPECT_EQ(engine_->GeneralText(), "Hits:14Pageviews:8clients:4nkb:34uniq:2");
+  // 10.0.0.1 came on both days, 10.0.0.2 twice on the first.
+  EXPECT_EQ(engine_->GeneralVisitorsOnce(), "0");
+  EXPECT_EQ(engine_->GeneralVisitorsMore(), "2");
+
+  // A client seen on one day without a new visit (Clients 0) came once, not again.
+  fx_.Exec(
+      "INSERT INTO IP VALUES ('10.0.0.9', '45001', 'de', 'eu', '         1', 1, 1, 0, 1, "
+      "45001.75, 0)");
+  NewRequest();
+  engine_->BuildReportData("GeneralFirst");
+  EXPECT_EQ(engine_->GeneralText(), "Hits:15Pageviews:9clients:4nkb:35uniq:3");
+  EXPECT_EQ(engine_->GeneralVisitorsOnce(), "1");
+  EXPECT_EQ(engine_->GeneralVisitorsMore(), "2");
 }
 
 TEST_F(ReportsTest, ViewsPerVisitHandsItsOwnPage) {
@@ -250,6 +263,8 @@ TEST_F(InteractiveReportsTest, GeneralSummaryCountsTheVisitTable) {
   engine_->BuildReportData("GeneralFirst");
   EXPECT_TRUE(engine_->ErrorText().empty()) << engine_->ErrorText();
   EXPECT_EQ(engine_->GeneralText(), "Hits:3Pageviews:3clients:2nkb:6uniq:2");
+  EXPECT_EQ(engine_->GeneralVisitorsOnce(), "2");
+  EXPECT_EQ(engine_->GeneralVisitorsMore(), "0");
 }
 
 TEST_F(InteractiveReportsTest, WatchGroupOnlyBuildsItsQuery) {

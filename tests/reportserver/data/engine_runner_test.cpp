@@ -250,13 +250,16 @@ TEST_F(RunnerTest, ComparisonWithoutEnginesHasNoOtherColumn) {
 }
 
 TEST_F(RunnerTest, GeneralSummaryText) {
-  script_->general = {"100", "80", "30", "512", "20", "", "", "", ""};
+  script_->general = {"100", "80", "30", "512", "20", "", "", "12", "8"};
   engine_.BuildReportData("GeneralFirst");
   EXPECT_EQ(engine_.GeneralText(), "Hits:100Pageviews:80clients:30nkb:512uniq:20")
       << engine_.ErrorText();
   EXPECT_EQ(engine_.GeneralRatio(), "2");  // 30 clients over 20 unique visitors, rounded
+  EXPECT_EQ(engine_.GeneralVisitorsOnce(), "12");
+  EXPECT_EQ(engine_.GeneralVisitorsMore(), "8");
   script_->fail["MyGetGeneral"] = Status::Invalid("no such table ip");
   engine_.BuildReportData("GeneralFirst");
+  EXPECT_EQ(engine_.GeneralVisitorsOnce(), "0");  // nothing of the earlier summary stays
   EXPECT_NE(engine_.ErrorText().find("Error: Could not call imyOrvClass.MyGetGeneral<BR>"),
             std::string::npos);
 }

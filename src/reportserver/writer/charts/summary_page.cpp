@@ -8,6 +8,7 @@
 #include "reportserver/writer/charts/chart_step.h"
 #include "reportserver/writer/report_texts.h"
 #include "reportserver/writer/tables/page_writer/reporter_table_host.h"
+#include "shared/funcs.h"
 #include "shared/html/html_out.h"
 
 namespace orv::writer::charts {
@@ -184,12 +185,12 @@ void SummaryStatisticsWriter::WriteTable(TfrmReporter& w, const TableArgs& args)
   t.LabelValueRow("SucUserSessions", std::to_string(g.clients));
   t.LabelValueRow("AvgUserPerDay", AverageText(total_days, static_cast<double>(g.clients)));
   t.RowEnd();
-  // The engine's general summary counts unique visitors but does not split them into those who
-  // came once and those who came again: those two say so rather than show a number.
   t.SectionRow(5, "Visitors");
   t.LabelValueRow("UniqueUsers", std::to_string(g.unique));
-  t.LabelValueRow("VisitOnce", "n/a");
-  t.LabelValueRow("VisitMore", "n/a");
+  t.LabelValueRow("VisitOnce",
+                  std::to_string(shared::StrToInt64Safe(engine->GeneralVisitorsOnce())));
+  t.LabelValueRow("VisitMore",
+                  std::to_string(shared::StrToInt64Safe(engine->GeneralVisitorsMore())));
   t.LabelValueRow("UniqueVisitorsPerDay", AverageText(total_days, static_cast<double>(g.unique)));
   t.LabelValueRow("AvgVisitsPerVisitor", engine->GeneralRatio());
   t.RowEnd();

@@ -186,6 +186,25 @@ TEST_F(PageCharts, SummaryStatisticsWritesItsChartsAndTables) {
   EXPECT_NE(page.find("Most active hour</TD>\r\n<TD class=\"tdb\" align=left width=120>10 PM</TD>"),
             std::string::npos)
       << page;
+  // The visitors who came once and those who came again add up to the unique visitors.
+  const auto value_of = [&](std::string_view label) -> std::int64_t {
+    const std::string head =
+        std::string(label) + "</TD>\r\n<TD class=\"tdb\" align=left width=120>";
+    const std::size_t at = page.find(head);
+    if (at == std::string::npos) return -1;
+    const std::string cell =
+        page.substr(at + head.size(), page.find("</TD>", at + head.size()) - at - head.size());
+    return cell.empty() || cell.find_first_not_of("0123456789") != std::string::npos
+               ? -1
+               : std::stoll(cell);
+  };
+  const std::int64_t unique = value_of("Unique visitors");
+  const std::int64_t once = value_of("Visitors who came once");
+  const std::int64_t more = value_of("Visitors who came more than once");
+  EXPECT_GT(unique, 0) << page;
+  EXPECT_GE(once, 0);
+  EXPECT_GT(more, 0);  // the sample logs have clients who came back
+  EXPECT_EQ(once + more, unique);
   const std::size_t missing = page.find("(Fin");
   EXPECT_EQ(missing, std::string::npos)
       << "a word without its language text: "
