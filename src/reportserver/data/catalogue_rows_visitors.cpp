@@ -153,7 +153,8 @@ constexpr ReportDef LastVisitPages(std::string_view name) {
           .not_from_query = true};
 }
 
-// "Who is on" and "Recent Spiders": the clients of the last visits, the latest first.
+// "Who is on" and "Recent Spiders": the clients of the last visits that ended in the period, the
+// latest first.
 constexpr ReportDef RecentClients(std::string_view name, Variant variant, std::string_view spider,
                                   std::string_view key) {
   return {.name = name,
@@ -207,13 +208,17 @@ constexpr ReportDef kRows[] = {
               .left_title = "Visits",
               .heading = "Length Of Visit (Minutes)"}},
     RecentClients("Who is on", Variant::kSummary,
-                  " (not spider) and vislast200.ip = ipmain.ip {24}", "WhoIsOn"),
+                  " (not spider) and vislast200.ip = ipmain.ip and {11:vislast200.EndDate} {24}",
+                  "WhoIsOn"),
     RecentClients("Who is on", Variant::kInteractive,
-                  " (not spider) and vislast200.ip = ipmain.ip {24}", "WhoIsOn"),
-    RecentClients("Recent Spiders", Variant::kSummary, " spider and vislast200.ip = ipmain.ip {24}",
+                  " (not spider) and vislast200.ip = ipmain.ip and {11:vislast200.EndDate} {24}",
+                  "WhoIsOn"),
+    RecentClients("Recent Spiders", Variant::kSummary,
+                  " spider and vislast200.ip = ipmain.ip and {11:vislast200.EndDate} {24}",
                   "RecentSpiders"),
     RecentClients("Recent Spiders", Variant::kInteractive,
-                  " spider and vislast200.ip = ipmain.ip {24}", "RecentSpiders"),
+                  " spider and vislast200.ip = ipmain.ip and {11:vislast200.EndDate} {24}",
+                  "RecentSpiders"),
 
     // Conversions and search phrases.
     {.name = "Referer Page",

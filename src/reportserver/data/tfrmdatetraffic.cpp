@@ -24,13 +24,17 @@ namespace {
 
 // The piece with every "DDate" of its command text (case ignored) written "<table>.ddate". The
 // pieces that carry a day range hold numbers written here, never a value of a request, in their
-// text; their bound values are kept as they are.
+// text; their bound values are kept as they are. "table.column" names the column itself: every
+// "DDate" or "DDateTime" becomes that column (a range on a table whose time column has another
+// name).
 Result<SqlFragment> OnTable(const SqlFragment& piece, std::string_view table) {
   // "table!": the days as bare numbers, for a table that keys its rows by a day number.
   const bool bare = !table.empty() && table.back() == '!';
   if (bare) table.remove_suffix(1);
-  if (!IsPlainColumnReference(table) || table.find('.') != std::string_view::npos)
+  const bool own_column = table.find('.') != std::string_view::npos;
+  if (!IsPlainColumnReference(table) || (bare && own_column))
     return Status::Invalid("bad table name in a report template");
+  const std::string replacement = own_column ? std::string(table) : std::string(table) + ".ddate";
   const std::string& text = piece.text();
   std::string out;
   std::size_t i = 0;
@@ -41,8 +45,9 @@ Result<SqlFragment> OnTable(const SqlFragment& piece, std::string_view table) {
       break;
     }
     out.append(text, i, at);
-    out.append(std::string(table) + ".ddate");
+    out.append(replacement);
     i += at + 5;
+    if (own_column && ascii::StartsWithIgnoreCase(std::string_view(text).substr(i), "time")) i += 4;
   }
   if (bare) {
     if (!piece.params().empty()) return Status::Invalid("a day range piece holds a value");

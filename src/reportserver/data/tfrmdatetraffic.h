@@ -228,7 +228,8 @@ struct NamedPiece {
 
 // Expands a catalogue template: "{N}" becomes QueryPieces[N] with its bound values, "{N:table}"
 // the same with every "DDate" of the piece's text written "table.ddate" (a day range on that
-// table), "{name}" the named piece; the rest is copied. Invalid for a brace that names nothing.
+// table), "{N:table.column}" with every "DDate" or "DDateTime" written "table.column", "{name}"
+// the named piece; the rest is copied. Invalid for a brace that names nothing.
 Result<SqlFragment> ExpandTemplate(std::string_view text, const QueryPieces& pieces,
                                    std::span<const NamedPiece> named = {});
 

@@ -369,6 +369,40 @@ TEST_F(MergedCatalogue, ClientListsCountTheVisitsOfTheLog) {
   EXPECT_EQ(days.rows.Column("TheClients"), (std::vector<std::string>{"1", "2"}));
 }
 
+// "Who is on" and "Recent Spiders" list the latest visits that ended in the report period.
+TEST_F(MergedCatalogue, TheLatestVisitListsKeepToThePeriod) {
+  const auto visits_of = [](const RunOutcome& got) {
+    std::map<std::string, std::string> out;
+    const auto ips = got.rows.Column("IP"), visits = got.rows.Column("Clients");
+    for (std::size_t i = 0; i < ips.size(); ++i) out[ips[i]] = visits[i];
+    return out;
+  };
+  const auto period = [](std::int64_t first, std::int64_t last) {
+    return [=](ReportRequestState& st) { st.query_pieces.SetPeriod(first, last); };
+  };
+  for (const char* profile : {"Shop", "Live"}) {
+    SCOPED_TRACE(profile);
+    const RunOutcome all = Run(profile, "Who is on");
+    ASSERT_EQ(all.error, "");
+    EXPECT_EQ(visits_of(all),
+              (std::map<std::string, std::string>{
+                  {"10.0.0.1", "3"}, {"10.0.0.2", "1"}, {"10.0.0.3", "1"}, {"10.0.0.4", "1"}}));
+    const RunOutcome last_day = Run(profile, "Who is on", period(kLastDay, kLastDay));
+    ASSERT_EQ(last_day.error, "");
+    EXPECT_EQ(visits_of(last_day)["10.0.0.1"], "2") << "one of its three visits was the day before";
+    EXPECT_EQ(static_cast<std::int64_t>(last_day.rows.Sum("Clients")),
+              Scalar(profile,
+                     "SELECT count(*) FROM VisLast200 v JOIN IPMain m ON m.IP = v.IP AND "
+                     "m._DELETED = 0 WHERE v._DELETED = 0 AND NOT m.SPIDER AND v.ENDDATE >= "
+                     "45356 AND v.ENDDATE < 45357"));
+    EXPECT_TRUE(Run(profile, "Who is on", period(kLastDay + 1, kLastDay + 30)).rows.rows.empty());
+    EXPECT_EQ(visits_of(Run(profile, "Recent Spiders")),
+              (std::map<std::string, std::string>{{"66.249.66.1", "2"}}));
+    EXPECT_TRUE(
+        Run(profile, "Recent Spiders", period(kFirstDay - 30, kFirstDay - 1)).rows.rows.empty());
+  }
+}
+
 TEST_F(MergedCatalogue, InteractiveClientReportsAgreeWithTheSummaryVariant) {
   for (const char* report : {"Most Active Users", "Top Visitors by Bandwidth"}) {
     SCOPED_TRACE(report);

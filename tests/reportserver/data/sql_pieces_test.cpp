@@ -76,6 +76,18 @@ TEST(ExpandTemplateTest, PiecesKeepTheirValues) {
   ASSERT_EQ(f->params().size(), 2u);
   EXPECT_EQ(std::get<std::string>(f->params()[0]), "9");
   EXPECT_EQ(std::get<std::string>(f->params()[1]), ".htm.");
+  // A range on a table's own time column; a bad column name is refused.
+  qp.SetPeriod(45000, 45001);
+  f = ExpandTemplate("{11:vislast200.EndDate}", qp);
+  ASSERT_TRUE(f.ok());
+  EXPECT_EQ(f->text(), " (vislast200.EndDate >= 45000) .and. (vislast200.EndDate < 45002) ");
+  f = ExpandTemplate("{13:keywords}", qp);
+  ASSERT_TRUE(f.ok());
+  EXPECT_EQ(f->text(), " (keywords.ddate >= \"45000\") .and. (keywords.ddate <= \"45001\") ");
+  for (const char* bad : {"{11:a.b.c}", "{11:a;b}", "{11:a.b!}", "{11:.b}"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ExpandTemplate(bad, qp).ok());
+  }
   EXPECT_FALSE(ExpandTemplate("{x}", qp).ok());
   EXPECT_FALSE(ExpandTemplate("{12", qp).ok());
 }
