@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "reportserver/delivery/all_reports.h"
 #include "reportserver/delivery/delivery_settings.h"
+#include "reportserver/delivery/overview_pages.h"
 #include "reportserver/delivery/report_menu.h"
 #include "reportserver/delivery/static_site.h"
 #include "reportserver/writer/page_resources.h"
@@ -93,6 +94,9 @@ class WriterPages final : public ReportPageMaker {
     return WriteTocPage(site_);
   }
   bool PageExists(const MenuEntry& entry) override {
+    // A run of a web request leaves each page's text with the writer and saves none: nothing to
+    // wait for.
+    if (w_.request().asp_mode) return true;
     std::error_code ec;
     return fs::is_regular_file(site_.html_folder / PageNameOf(entry.descript), ec);
   }
@@ -143,6 +147,28 @@ Status DeliveryRuns::WriteAllReports(writer::TfrmReporter& writer) {
   if (!run.ok()) return run.status();
   for (const std::string& failure : run->failures) writer.Log(failure);
   return Status::Ok();
+}
+
+Result<std::string> DeliveryRuns::WriteOverviewPage(writer::TfrmReporter& writer,
+                                                    std::string_view name, std::string_view theme,
+                                                    std::string_view language) {
+  const auto index_pages = [&]() -> Status {
+    const WriterTexts texts(writer);
+    const SitePages site = SiteOf(writer, options_.catalogue, texts);
+    ORV_RETURN_IF_ERROR(WriteFrameSetPage(site));
+    return WriteTocPage(site);
+  };
+  return delivery::WriteOverviewPage(writer, options_.catalogue, channel_, name, theme, language,
+                                     index_pages);
+}
+
+void DeliveryRuns::WriteOverviewGallery(writer::TfrmReporter& writer, std::string_view name) {
+  auto html = writer.HtmlFolder();
+  delivery::WriteOverviewGallery(writer, options_.catalogue, html.ok() ? *html : fs::path(), name);
+}
+
+void DeliveryRuns::WriteNoDetailPage(writer::TfrmReporter& writer, std::string_view) {
+  delivery::WriteNoDetailPage(writer);
 }
 
 void DeliveryRuns::WriteAllReportsBody(writer::TfrmReporter& writer) {

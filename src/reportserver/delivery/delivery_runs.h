@@ -1,8 +1,8 @@
 #pragma once
 // DeliveryRuns: the report runs of a page writer (its ReportRuns seam) — the all-reports run with
-// its status messages, the static site's index pages and All Reports body, the checked logo, and
-// the delivery of the finished run. What is not built here (overview pages and their gallery, the
-// no-data page) keeps the writer's own forms.
+// its status messages, the overview pages with their gallery, the no-data page, the static site's
+// index pages and All Reports body, the checked logo, and the delivery of the finished run. The
+// support files of a page keep the writer's own copy.
 
 #include <string>
 #include <vector>
@@ -37,6 +37,10 @@ class DeliveryRuns final : public writer::RunsNotBuilt {
   DeliveryRuns(std::string site_name, RunOptions options);
 
   Status WriteAllReports(writer::TfrmReporter& writer) override;
+  Result<std::string> WriteOverviewPage(writer::TfrmReporter& writer, std::string_view name,
+                                        std::string_view theme, std::string_view language) override;
+  void WriteOverviewGallery(writer::TfrmReporter& writer, std::string_view name) override;
+  void WriteNoDetailPage(writer::TfrmReporter& writer, std::string_view key) override;
   Status DeliverReport(writer::TfrmReporter& writer, std::int64_t schedule_number) override;
   void WriteAllReportsBody(writer::TfrmReporter& writer) override;
   std::string CopySiteLogo(writer::TfrmReporter& writer) override;

@@ -229,8 +229,14 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
   shared::TMDM mdm(base_);
   mdm.LoadLookupTables().IgnoreOnPurpose();  // a missing list leaves its conditions empty
   try {
-    // 8
-    writer::TfrmReporter writer(*clock_, Seams());
+    // 8: the overview pages, the no-data page and an all-reports request are the report runs of
+    // the delivery; a request never delivers.
+    writer::WriterSeams seams = Seams();
+    delivery::RunOptions run_options;
+    run_options.receiver = config_.status_receiver;
+    run_options.settings = config_.registry;
+    seams.runs = std::make_shared<delivery::DeliveryRuns>(*profile, std::move(run_options));
+    writer::TfrmReporter writer(*clock_, std::move(seams));
     writer::WriterRequest& rq = writer.request();
     rq.base_folder = base_.string();
     writer.SetLookupModule(&mdm);

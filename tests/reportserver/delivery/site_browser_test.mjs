@@ -1,7 +1,7 @@
 // The static report site of a run as a user opens it from disk: written by site_run_pages over a
 // profile merged from the bundled samples, then every local link and image of every page checked
 // on disk, and the frame page and every page opened in headless Chromium with no console error,
-// page error, failed request or dialog.
+// page error, failed request or dialog; the overview page of the traffic reports shows its charts.
 //
 // Usage: node site_browser_test.mjs <site_run_pages binary> <work folder>
 import assert from "node:assert/strict";
@@ -21,10 +21,22 @@ const lines = out.trim().split("\n");
 const startLine = lines.find((l) => l.startsWith("start page: "));
 assert.ok(startLine, "the run names its start page");
 const startPage = startLine.slice("start page: ".length);
+const overviewLine = lines.find((l) => l.startsWith("overview page: "));
+assert.ok(overviewLine, "the run names its overview page");
+const overviewPage = overviewLine.slice("overview page: ".length);
 const html = path.dirname(startPage);
 
 // The status messages of the run: the count first, each report announced, the end, the screen.
-const messages = lines.filter((l) => /^\d{4};/.test(l));
+const allMessages = lines.filter((l) => /^\d{4};/.test(l));
+const runEnd = allMessages.indexOf("1224;Demo");
+assert.ok(runEnd > 0, "the screen output ends the run");
+const messages = allMessages.slice(0, runEnd + 1);
+// Then the overview page: its reports counted, each announced, the end.
+const overviewMessages = allMessages.slice(runEnd + 1);
+assert.match(overviewMessages[0] ?? "", /^1194;Demo;\d+$/);
+const overviewTotal = Number(overviewMessages[0].split(";")[2]);
+assert.equal(overviewMessages.filter((m) => m.startsWith("1174;Demo;Creating ")).length, overviewTotal);
+assert.equal(overviewMessages[overviewMessages.length - 1], "1197;Demo");
 assert.match(messages[0], /^1194;Demo;\d+$/);
 const total = Number(messages[0].split(";")[2]);
 assert.ok(total > 5, `the run announces its reports (${total})`);
@@ -99,6 +111,16 @@ try {
   await menu.click("a.main");
   assert.equal(await menu.$eval("a.main + div", (d) => d.style.display), "block");
   await frames.close();
+  // The overview page: the heading's charts two to a row, every one of them drawn.
+  const overview = await expectClean(browser, "file://" + overviewPage, "the overview page");
+  const charts = await overview.$$eval("td.td13 img[src$=\".png\"]", (imgs) =>
+    imgs.map((i) => ({ src: i.getAttribute("src"), width: i.naturalWidth, height: i.naturalHeight })));
+  assert.ok(charts.length >= 4, `the overview shows the heading's charts (${charts.length})`);
+  for (const c of charts) assert.ok(c.width > 100 && c.height > 50, `chart drawn: ${JSON.stringify(c)}`);
+  assert.ok(await overview.$$eval("tr > td.td13:nth-of-type(2)", (tds) => tds.length) >= 1,
+            "two charts share a row");
+  await overview.screenshot({ path: path.join(work, "overview.png"), fullPage: true });
+  await overview.close();
   // From disk each file is an origin of its own, so the frame page is looked at served (above):
   // its pages' start-up script reaches for the top window, which a frame from disk may not.
   for (const page of pages.filter((p) => p !== path.basename(startPage))) {

@@ -1,9 +1,10 @@
 // site_run_pages <work folder>: writes the static report site of a profile merged from the
 // bundled sample logs, for the site's browser test. Makes an installation in <work>/root with
 // the built orvinit, orvprofile and brakkon (as a user does), then has the report server object
-// run every report of the profile (CreateAllReports, output kind "Show Report on Screen"). Prints
-// one line per status message and, last, "start page: <path>"; exit status 0 when the run and its
-// delivery succeeded.
+// run every report of the profile (CreateAllReports, output kind "Show Report on Screen") and
+// write the overview page of the traffic reports as a web request does. Prints one line per
+// status message, "overview page: <path>" and, last, "start page: <path>"; exit status 0 when the
+// run, its delivery and the overview page succeeded.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -90,6 +91,23 @@ int main(int argc, char** argv) {
   }
   const std::string start_page = receiver.start_page();
   if (start_page.empty()) return 1;
+  // The overview page of a heading, as a web request asks for it; its saved copy lands beside
+  // the site's pages.
+  orv::object::SingleReportArgs overview;
+  overview.site_name = "Demo";
+  overview.report_name = "Traffic Reports Overview";
+  overview.date_start = "01-01-2000";
+  overview.date_end = "12-31-2030";
+  overview.session_id = "Run1";
+  auto page = (*object)->CreateSingleReportASP(overview);
+  if (!page.ok() ||
+      page->find("<img border=\"0\" src=\"imageserver.asp?filename=") == std::string::npos) {
+    std::fprintf(stderr, "the overview page failed: %s\n",
+                 page.ok() ? page->c_str() : page.status().ToString().c_str());
+    return 1;
+  }
+  std::printf("overview page: %s\n",
+              (fs::path(start_page).parent_path() / "trafficreportsoverview.htm").c_str());
   std::printf("start page: %s\n", start_page.c_str());
   return 0;
 }
