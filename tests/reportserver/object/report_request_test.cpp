@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ascii.h"
 #include "brakkon_harness.h"
 #include "reportserver/data/report_catalogue.h"
 #include "reportserver/object/method_table.h"
@@ -181,7 +182,8 @@ TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
       continue;
     auto page = Call(Request(std::string(def.name)));
     ASSERT_TRUE(page.ok()) << def.name << ": " << page.status().ToString();
-    EXPECT_NE(page->find("</body></html>"), std::string::npos) << def.name;
+    // A page with data ends "</body></html>", the no-data page "</BODY></HTML>".
+    EXPECT_NE(ascii::Lower(*page).find("</body></html>"), std::string::npos) << def.name;
     EXPECT_EQ(page->find("(" + std::string(def.name) + ")"), std::string::npos)
         << def.name << ": the report's own title is missing";
     EXPECT_EQ(page->find("(Fin"), std::string::npos)
