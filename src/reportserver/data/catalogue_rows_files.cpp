@@ -78,6 +78,19 @@ constexpr PageTexts PageOf(std::string_view key, std::string_view value = "Page 
           .section_value_field = section_field};
 }
 
+// A row handed over with its own page and section.
+constexpr ReportDef WithPage(ReportDef row, PageTexts page) {
+  row.handover = Handover::kPage;
+  row.page = page;
+  return row;
+}
+// The page of "Ad Views" and "Ad Clicks" of an Interactive profile: hits, listed by file name.
+constexpr PageTexts InteractiveAdPage(std::string_view key) {
+  PageTexts page = PageOf(key, "Hits", "Hits", "Hits", "Filename", "Hits", "Hits");
+  page.section_needs_no_error = true;
+  return page;
+}
+
 // Errors.
 constexpr std::string_view kErrorSums =
     "sum(Hits) Hits, 0 PageViews,0 Clients,0 NKB, 0 TheClients, sum(Hits) TheHits ";
@@ -376,10 +389,13 @@ constexpr ReportDef kRows[] = {
                   "Complete.FileType, ", "Complete.FileType ", false),
     CompleteFiles("Most Accessed Directories", ORV_COMPLETE_WHERE(""), DetailSwitch::kOff,
                   "MainDir Filename, ", "FilNames.MainDir ", false),
-    CompleteFiles("Ad Views and Clicks",
-                  ORV_COMPLETE_WHERE(" and trim(Complete.filetype) $ {28} ")),
-    CompleteFiles("Ad Views", ORV_FILE_JOIN "{and_ads}" ORV_COMPLETE_FILTERS),
-    CompleteFiles("Ad Clicks", ORV_FILE_JOIN "{and_ads}" ORV_COMPLETE_FILTERS),
+    WithPage(CompleteFiles("Ad Views and Clicks",
+                           ORV_COMPLETE_WHERE(" and trim(Complete.filetype) $ {28} ")),
+             PageOf("AdViews", "Page Views", "Page", "Page Views", "Page", "Hits", "Hits")),
+    WithPage(CompleteFiles("Ad Views", ORV_FILE_JOIN "{and_ads}" ORV_COMPLETE_FILTERS),
+             InteractiveAdPage("AdViews")),
+    WithPage(CompleteFiles("Ad Clicks", ORV_FILE_JOIN "{and_ads}" ORV_COMPLETE_FILTERS),
+             InteractiveAdPage("AdClicks")),
 
     // Errors.
     ClientsThenPage("Error Referers", {}),

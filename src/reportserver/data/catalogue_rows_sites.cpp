@@ -192,6 +192,23 @@ constexpr ReportDef ClientsThenPages(std::string_view name, DetailSwitch detail,
 constexpr std::string_view kDefaultSummarySelect =
     "select sum(Hits) Hits, sum(PageViews) PageViews,sum(nkb) NKB,sum(Clients) Clients ";
 
+// "Individual Users" of an Interactive profile: the sites of the period with their days, then
+// the clients of the chosen category (the second page). Complete meets its FilNames row only:
+// the profile filters test Complete's own columns, and a Referer or IP join would drop or repeat
+// requests.
+#define ORV_SITES_OF_PERIOD "from Complete,FilNames where" ORV_FILE_JOIN ORV_COMPLETE_FILTERS
+constexpr std::string_view kSitesOfPeriodFrom = ORV_SITES_OF_PERIOD;
+constexpr std::string_view kSitesOfPeriodSection =
+    "select Domainname,Complete.DDate DDate, sum(Hits) Hits, sum(PageViews) PageViews,sum(nkb) "
+    "NKB,sum(Clients) Clients " ORV_SITES_OF_PERIOD
+    "{0} group by domainname,Complete.DDate order by domainname,Complete.DDate";
+// The clients of a category show no user: no AuthUser join, which would drop every request
+// made without a login.
+constexpr ReportDef kIndividualUsersByClient =
+    CompleteList("Individual Users", kClientTables, "Complete.IP,CategoryIn, ",
+                 ORV_COMPLETE_CLIENTS(" and CategoryIn = {category} "), "CategoryIn, Complete.IP ",
+                 "ThePageViews desc ", "Complete.IP", Page("CategoryDetailByIP"), "IP");
+
 // The requests of one chosen user or client, one by one in time order (Interactive).
 constexpr ReportDef ChosenRequests(std::string_view name, std::string_view keys,
                                    std::string_view chosen_test, std::string_view pass,
@@ -621,17 +638,32 @@ constexpr ReportDef kRows[] = {
     CompleteList("Category Detail", kUserTables, "Username,CategoryIn, ",
                  ORV_COMPLETE_USERS(" and CategoryIn = {category} "), "CategoryIn ",
                  "ThePageViews desc ", "Username", Page("CategoryDetail")),
-    CompleteList("Category Detail by IP", kUserTables, "Complete.IP,CategoryIn, ",
-                 ORV_COMPLETE_USERS(" and CategoryIn = {category} "), "CategoryIn, Complete.IP ",
+    CompleteList("Category Detail by IP", kClientTables, "Complete.IP,CategoryIn, ",
+                 ORV_COMPLETE_CLIENTS(" and CategoryIn = {category} "), "CategoryIn, Complete.IP ",
                  "ThePageViews desc ", "Complete.IP", Page("CategoryDetailByIP"), "IP"),
 
     // Individual users, downloads and attacks.
     ClientsThenPages("Individual Users", DetailSwitch::kOn, "Filename", "PagesTop",
                      kPagesOfPeriodFrom, kDefaultSummarySelect, kPagesOfPeriodSection,
                      Page("PagesTop")),
-    CompleteList("Individual Users", kUserTables, "Complete.IP,CategoryIn, ",
-                 ORV_COMPLETE_USERS(" and CategoryIn = {category} "), "CategoryIn, Complete.IP ",
-                 "ThePageViews desc ", "Complete.IP", Page("CategoryDetailByIP"), "IP"),
+    {.name = "Individual Users",
+     .variant = Variant::kInteractive,
+     .tables = {"Complete", "FilNames"},
+     .detail = DetailSwitch::kOn,
+     .detail_field = "Domainname",
+     .no_run = true,
+     .handover = Handover::kPage,
+     .page = {.value_column = "Page Views",
+              .key = "URLCatSummary",
+              .bottom_title = "Page",
+              .left_title = "Page Views",
+              .heading = "Page",
+              .section_title = "Page Views",
+              .section_value_field = "PageViews",
+              .section_query = kSitesOfPeriodSection,
+              .summary_from = kSitesOfPeriodFrom,
+              .summary_select = kDefaultSummarySelect},
+     .next_page = &kIndividualUsersByClient},
     ClientsThenPages("Pages by Auth User", DetailSwitch::kOff, "Filename", "PagesTop",
                      kPagesOfPeriodFrom, kDefaultSummarySelect, kPagesOfPeriodSection,
                      Page("PagesTop")),

@@ -159,6 +159,8 @@ struct ReportDef {
   Handover handover = Handover::kCatalogue;
   PageTexts page{};
   PostPass post = PostPass::kNone;
+  // A report of two pages: the row of the second page, run after this one.
+  const ReportDef* next_page = nullptr;
 
   // Activity reports: page titles and the group and order of the row.
   std::string_view bottom_title{};

@@ -328,6 +328,7 @@ void TfrmDateTraffic::BuildReportData(std::string_view name, std::string_view /*
     case Family::kComparison:
     case Family::kCrossTab:
       RunCatalogueRow(*row);
+      if (row->next_page != nullptr) RunCatalogueRow(*row->next_page);
       return;
     case Family::kNoQuery:
       return;  // handled above ("No Referer Info" with referrer information falls through)

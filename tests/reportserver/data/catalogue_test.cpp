@@ -21,14 +21,28 @@ TEST(ReportCatalogueTest, EveryTemplateExpandsAndHasNoPlaceholderOfItsOwn) {
                                 "audio_list", "video_list", "known_stat", "known_complete",
                                 "download_managers", "and_ads", "download_list", "attack"})
     named.push_back({name, SqlFragment::Param(std::string("x"))});
-  for (const ReportDef& row : ReportCatalogue()) {
+  std::vector<const ReportDef*> rows;
+  for (const ReportDef& row : ReportCatalogue())
+    for (const ReportDef* r = &row; r != nullptr; r = r->next_page) rows.push_back(r);
+  for (const ReportDef* r : rows) {
+    const ReportDef& row = *r;
     SCOPED_TRACE(std::string(row.name));
     auto where = ExpandTemplate(row.where, qp, named);
     EXPECT_TRUE(where.ok()) << where.status().ToString();
     EXPECT_TRUE(ExpandTemplate(row.engine_where, qp, named).ok());
-    for (std::string_view text : {row.keys, row.aggregates, row.where, row.group, row.group_text,
-                                  row.order, row.daily_keys, row.daily_group, row.daily_order})
+    for (std::string_view text :
+         {row.page.section_query, row.page.page_query, row.page.summary_from})
+      EXPECT_TRUE(ExpandTemplate(text, qp, named).ok()) << text;
+    for (std::string_view text :
+         {row.keys, row.aggregates, row.where, row.group, row.group_text, row.order, row.daily_keys,
+          row.daily_group, row.daily_order, row.page.section_query, row.page.page_query,
+          row.page.summary_from})
       EXPECT_EQ(CountPlaceholders(text), 0u) << text;
+    // The second page of a report is a page of the same report for the same profiles.
+    if (row.next_page != nullptr) {
+      EXPECT_EQ(row.next_page->name, row.name);
+      EXPECT_EQ(row.next_page->variant, row.variant);
+    }
   }
 }
 

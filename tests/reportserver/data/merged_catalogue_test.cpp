@@ -93,6 +93,8 @@ struct RunOutcome {
   bool has_data = false;
   Rows rows;
   PageRequest request;
+  std::vector<std::string> titles;        // of every page written, in order
+  std::vector<RecordedSection> sections;  // every section written, in order
 };
 
 class MergedCatalogue : public ::testing::Test {
@@ -153,6 +155,8 @@ class MergedCatalogue : public ::testing::Test {
     engine.BuildReportData(name);
     RunOutcome out;
     out.error = engine.ErrorText();
+    for (const RecordedPage& p : reporter.pages()) out.titles.push_back(p.request.title);
+    out.sections = reporter.sections();
     if (!reporter.pages().empty()) {
       const RecordedPage& p = reporter.pages().back();
       out.page = true;
@@ -400,6 +404,86 @@ TEST_F(MergedCatalogue, TheLatestVisitListsKeepToThePeriod) {
               (std::map<std::string, std::string>{{"66.249.66.1", "2"}}));
     EXPECT_TRUE(
         Run(profile, "Recent Spiders", period(kFirstDay - 30, kFirstDay - 1)).rows.rows.empty());
+  }
+}
+
+// Rows of a query handed with a page or section, run in the profile's Data folder.
+std::vector<std::string> RunHandedQuery(const fs::path& root, const std::string& profile,
+                                        const SqlFragment& query) {
+  FoxProQueryServer server(root.string());
+  const std::string folder = (root / "Sites" / profile / "Data").string();
+  EXPECT_TRUE(server.RunCommand(SqlFragment("set default to \"" + folder + "\"")).ok());
+  auto lines = server.QueryToLines(query);
+  EXPECT_TRUE(lines.ok()) << lines.status().ToString() << "\n" << query.text();
+  return lines.ok() ? *lines : std::vector<std::string>{};
+}
+
+// The number in a tab-separated column of a query's lines, summed.
+double SumOfField(const std::vector<std::string>& lines, std::size_t field) {
+  double total = 0;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    std::string cell;
+    for (std::size_t i = 0; i <= field && std::getline(in, cell, '\t'); ++i) {
+    }
+    total += cell.empty() ? 0 : std::stod(cell);
+  }
+  return total;
+}
+
+TEST_F(MergedCatalogue, InteractiveTwoPageReportsWriteBothPages) {
+  const std::int64_t category =
+      Scalar("Live", "SELECT min(CATEGORYIN) FROM FilNames WHERE _DELETED = 0");
+  const RunOutcome users = Run("Live", "Individual Users", [&](ReportRequestState& st) {
+    st.chosen_user = std::to_string(category);
+  });
+  ASSERT_EQ(users.error, "");
+  EXPECT_EQ(users.titles, (std::vector<std::string>{"URLCatSummary", "CategoryDetailByIP"}));
+  ASSERT_EQ(users.sections.size(), 2u);
+  EXPECT_EQ(users.sections[0].request.section_name, "URLCatSummaryDetail");
+  EXPECT_EQ(users.sections[1].request.section_name, "CategoryDetailByIPDetail");
+  // The first page's sites by day count every request of the period once.
+  ASSERT_TRUE(users.sections[0].request.query.has_value());
+  const auto sites = RunHandedQuery(root_->root(), "Live", *users.sections[0].request.query);
+  ASSERT_FALSE(sites.empty());
+  EXPECT_EQ(static_cast<std::int64_t>(SumOfField(sites, 3)),
+            Scalar("Live", "SELECT sum(PAGEVIEWS) FROM Complete WHERE _DELETED = 0"));
+  // The second page: the clients of the chosen category, with or without a login (the log has
+  // none), as "Category Detail by IP" lists them.
+  const std::int64_t category_views =
+      Scalar("Live",
+             "SELECT sum(c.PAGEVIEWS) FROM Complete c JOIN FilNames f ON "
+             "f.MYINDEX = c.MYINDEX AND f._DELETED = 0 WHERE c._DELETED = 0 AND "
+             "f.CATEGORYIN = " +
+                 std::to_string(category));
+  EXPECT_GT(category_views, 0);
+  EXPECT_EQ(static_cast<std::int64_t>(users.rows.Sum("ThePageViews")), category_views);
+  const RunOutcome by_ip = Run("Live", "Category Detail by IP", [&](ReportRequestState& st) {
+    st.chosen_user = std::to_string(category);
+  });
+  EXPECT_EQ(by_ip.rows.rows, users.rows.rows);
+  // Without a chosen category only the first page is written.
+  const RunOutcome first_only = Run("Live", "Individual Users");
+  EXPECT_EQ(first_only.error, "");
+  EXPECT_EQ(first_only.titles, (std::vector<std::string>{"URLCatSummary"}));
+
+  // The advertisement pages of an Interactive profile: the page list and its detail section.
+  const RunOutcome ads = Run("Live", "Ad Views and Clicks");
+  ASSERT_EQ(ads.error, "");
+  EXPECT_EQ(ads.titles, (std::vector<std::string>{"AdViews"}));
+  ASSERT_EQ(ads.sections.size(), 1u);
+  EXPECT_EQ(ads.sections[0].request.section_name, "AdViewsDetail");
+  EXPECT_EQ(ads.sections[0].request.value_field, "Hits");
+  for (const auto& [report, key] : std::vector<std::pair<std::string, std::string>>{
+           {"Ad Views", "AdViews"}, {"Ad Clicks", "AdClicks"}}) {
+    SCOPED_TRACE(report);
+    const RunOutcome got = Run("Live", report);
+    ASSERT_EQ(got.error, "");
+    EXPECT_EQ(got.titles, (std::vector<std::string>{key}));
+    EXPECT_EQ(got.request.value_column, "Hits");
+    EXPECT_EQ(got.request.heading, "Filename");
+    ASSERT_EQ(got.sections.size(), 1u);
+    EXPECT_EQ(got.sections[0].request.section_name, key + "Detail");
   }
 }
 
