@@ -7,6 +7,7 @@
 #include "reportserver/writer/charts/activity_chart.h"
 #include "reportserver/writer/charts/chart_labels.h"
 #include "reportserver/writer/charts/trend_chart.h"
+#include "reportserver/writer/tables/report_keys.h"
 
 namespace orv::writer::charts {
 
@@ -105,22 +106,25 @@ void ReportCharts::Export(ChartImages& out, ImageKind kind, std::string_view rep
 
 bool ReportCharts::ListChart(ChartImages& out, const ChartImageRequest& request,
                              const RowReader& rows) {
+  // The images are named after the key the engine hands over; the chart rules know some reports
+  // by their names ("ViewsPerVisit" is "Views per Visit"), as the table rules do.
   const std::string& key = request.report_key;
+  const std::string_view rules = report::tables::TableKeyOf(key);
   const ListChartInput in{settings_, texts_, rows, trend_};
   chart::Chart chart = NewChart();
   bool has_chart = false;
-  if (IsPieReport(key)) {
-    has_chart =
-        FillPieChart(in, request.y_caption, texts_.TranslateCaption(request.x_caption), key, chart);
-  } else if (key == "Who is on" || key == "Recent Spiders") {
+  if (IsPieReport(rules)) {
+    has_chart = FillPieChart(in, request.y_caption, texts_.TranslateCaption(request.x_caption),
+                             rules, chart);
+  } else if (rules == "Who is on" || rules == "Recent Spiders") {
     has_chart =
         FillWhoIsOnChart(in, request.y_caption, texts_.TranslateCaption(request.x_caption), chart);
-  } else if (key == "Scenario Analysis") {
+  } else if (rules == "Scenario Analysis") {
     has_chart = scenario_.Build(rows, request.total_visits);
     scenario_.ApplyTo(chart);
   } else {
     has_chart = FillTopListChart(in, request.y_caption, texts_.TranslateCaption(request.x_caption),
-                                 key, chart);
+                                 rules, chart);
   }
   if (!has_chart) return false;
   Export(out, ImageKind::kMain, key, chart, request.image_folder, false);

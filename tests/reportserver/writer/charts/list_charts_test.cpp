@@ -154,6 +154,43 @@ TEST_F(ChartStepTest, WhoIsOnGrowsTwelvePixelsPerVisit) {
   EXPECT_EQ(Image(images, ImageKind::kMain).height(), 120 + 12 * 3);
 }
 
+// The engine hands some reports over under keys of their own ("ViewsPerVisit"); their charts
+// follow the rules of the reports they stand for, as their tables do.
+TEST_F(ChartStepTest, HandedKeysGetTheChartOfTheReportTheyStandFor) {
+  const auto visits = Rows(
+      {"PageVwCnt", "Hits", "PageViews", "Clients", "NKB"},
+      {{std::string("1"), std::int64_t{84}, std::int64_t{84}, std::int64_t{84}, std::int64_t{0}},
+       {std::string("2"), std::int64_t{13}, std::int64_t{13}, std::int64_t{13}, std::int64_t{0}},
+       {std::string("3"), std::int64_t{15}, std::int64_t{15}, std::int64_t{15}, std::int64_t{0}}});
+  const auto palette = chart::Palette(10);
+  for (const char* key : {"Views per Visit", "ViewsPerVisit"}) {
+    const ChartImages images =
+        charts_.BuildChartImage(ChartImageRequest{.report_key = key,
+                                                  .y_caption = "Visits",
+                                                  .x_caption = "NumberOfPagesViewed",
+                                                  .image_folder = dir_.path()},
+                                RowReader(visits));
+    ASSERT_TRUE(images.ok) << key;
+    const PngImage img = Image(images, ImageKind::kMain);
+    // Page counts stand under the bars; no legend of swatches is drawn above them.
+    int swatches = 0;
+    for (int y = 0; y < 18; ++y)
+      for (int i = 0; i < 3; ++i)
+        swatches += img.RunsInRow(y, P(palette[static_cast<std::size_t>(i)]), 4);
+    EXPECT_EQ(swatches, 0) << key;
+  }
+  const auto online =
+      Rows({"ip", "PrevVisit", "FirstVisit"}, {{std::string("10.0.0.1"), 46000.40, 46000.45},
+                                               {std::string("10.0.0.2"), 46000.42, 46000.50}});
+  const ChartImages who = charts_.BuildChartImage(ChartImageRequest{.report_key = "WhoIsOn",
+                                                                    .y_caption = "Visits",
+                                                                    .x_caption = "Time",
+                                                                    .image_folder = dir_.path()},
+                                                  RowReader(online));
+  ASSERT_TRUE(who.ok);
+  EXPECT_EQ(Image(who, ImageKind::kMain).height(), 120 + 12 * 2) << "the visits chart of Who is on";
+}
+
 TEST_F(ChartStepTest, TopVisitorCountriesAlsoWritesTheMapColouringTheCountries) {
   charts_.settings().detail_on = "CountryCod";
   const auto rows = Rows({"CountryCod", "Hits", "PageViews", "Clients", "NKB"},
