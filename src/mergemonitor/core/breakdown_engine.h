@@ -58,10 +58,10 @@ class BreakdownEngine {
   // Lets go of everything that refers to the open statistics tables (before they are closed):
   // sums not saved are dropped.
   virtual void ReleaseTables() = 0;
-  // The resume rows, for following a rotated access log: whether a file (its resume key) has a
-  // row, and moving a row to another file (committed at once). Rename gives NotFound when there
-  // is no row under `from`.
-  virtual bool HasResumeRow(const std::string& key) = 0;
+  // The resume rows, for following a rotated access log: whether the file at `path` has a row,
+  // and moving the row of the file named `from` to the file named `to` (saved with the next
+  // positions). Rename gives NotFound when there is no row under `from`.
+  virtual bool HasResumeRow(const std::string& path) = 0;
   virtual Status RenameResumeRow(const std::string& from, const std::string& to) = 0;
 };
 

@@ -16,8 +16,9 @@ class ResumeLookup {
   virtual ~ResumeLookup() = default;
   // Opens the resume table of the profile's Data folder. A failure leaves it closed.
   virtual Status Open(const std::string& data_folder) = 0;
-  // BytesRead of the row whose Filename equals `lower_path`, or nothing when there is no row.
-  virtual std::optional<std::int64_t> BytesReadOf(const std::string& lower_path) = 0;
+  // BytesRead of the row of the file at `path`, or nothing when it has none (a file never read,
+  // or a new file under an old name).
+  virtual std::optional<std::int64_t> BytesReadOf(const std::string& path) = 0;
   virtual void Close() = 0;
 };
 

@@ -17,22 +17,22 @@ Status FilesReadLookup::Open(const std::string& data_folder) {
   ORV_RETURN_IF_ERROR(set_.OpenOnly(data_folder, "FilesRead"));
   xbase::Table* table = set_.table("FilesRead");
   if (table == nullptr) return Status::NotFound("the resume table FilesRead is not open");
-  ORV_RETURN_IF_ERROR(table->SelectTag("FILENAME"));
-  open_ = true;
+  Result<std::vector<ResumeRecord>> rows = LoadResumeRecords(*table);
+  set_.CloseAll();
+  if (!rows.ok()) return rows.status();
+  rows_ = std::move(*rows);
   return Status::Ok();
 }
 
-std::optional<std::int64_t> FilesReadLookup::BytesReadOf(const std::string& lower_path) {
-  xbase::Table* table = open_ ? set_.table("FilesRead") : nullptr;
-  if (table == nullptr) return std::nullopt;
-  const Result<bool> found = table->Seek(lower_path);
-  if (!found.ok() || !*found) return std::nullopt;
-  return table->GetInt("BYTESREAD");
+std::optional<std::int64_t> FilesReadLookup::BytesReadOf(const std::string& path) {
+  const ResumeMatch match = MatchResumeRecord(rows_, IdentifyLogFile(path));
+  if (!match.found()) return std::nullopt;
+  return rows_[match.index].bytes_read;
 }
 
 void FilesReadLookup::Close() {
   set_.CloseAll();
-  open_ = false;
+  rows_.clear();
 }
 
 }  // namespace orv::merge

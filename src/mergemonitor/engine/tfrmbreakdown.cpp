@@ -112,10 +112,10 @@ void TfrmBreakdown::ResetAggregators() {
   stretch_start_ = stretch_end_ = 0;
 }
 
-bool TfrmBreakdown::HasResumeRow(const std::string& key) {
+bool TfrmBreakdown::HasResumeRow(const std::string& path) {
   if (!EnsureRun().ok()) return false;
-  const auto row = resume_.Find(*FilesRead(), key);
-  return row.ok() && row->has_value();
+  const auto claim = resume_.Find(*FilesRead(), path);
+  return claim.ok() && claim->row.has_value();
 }
 
 Status TfrmBreakdown::RenameResumeRow(const std::string& from, const std::string& to) {
@@ -143,19 +143,19 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   // The referrer and agent logs of split logs are read beside their access log only.
   if (settings_->multi_logs && IsSplitLogCompanionName(fs::path(path).filename().string()))
     return 0;
-  const std::string key = LogFileKey(path);
-  const auto row = resume_.Find(*FilesRead(), key);
-  if (!row.ok()) {
-    NoteFailure("the resume table cannot be read: " + row.status().message());
+  Result<ResumeRows::Claim> claim = resume_.Find(*FilesRead(), path);
+  if (!claim.ok()) {
+    NoteFailure("the resume table cannot be read: " + claim.status().message());
     driver_.SetStopped();
     return 0;
   }
+  const std::optional<ResumeRows::Row>& row = claim->row;
 
   std::int64_t offset_bytes = 0;
   std::string q_values;
   std::string companions_text;
-  if (row->has_value()) {
-    offset_bytes = (*row)->bytes_read;
+  if (row) {
+    offset_bytes = row->bytes_read;
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     if (!ec && static_cast<std::int64_t>(size) < offset_bytes) {
@@ -166,11 +166,11 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
       const NulTailCheck tail =
           CheckNulTail(path, MethodIs(settings_->method, "AutoResumeFTP"), offset_bytes);
       if (!tail.data_follows) return 0;
-      q_values = (*row)->q_values;
-      companions_text = (*row)->companions;
+      q_values = row->q_values;
+      companions_text = row->companions;
     }
   } else {
-    resume_.SetPending(key, 0, std::nullopt);
+    resume_.SetPending(*claim, 0, std::nullopt);
   }
 
   const Status opened = reader_.OpenLog(path, offset_bytes);
@@ -215,13 +215,11 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
       companions_at = companions_.Position().Text();
       // The companions' own rows show how far each has been read.
       if (companions_.agent_open())
-        resume_.SetPending(LogFileKey(companion_paths_->agent), companions_.agent_read_offset(),
-                           std::nullopt);
+        KeepCompanionPosition(companion_paths_->agent, companions_.agent_read_offset());
       if (companions_.referer_open())
-        resume_.SetPending(LogFileKey(companion_paths_->referer), companions_.referer_read_offset(),
-                           std::nullopt);
+        KeepCompanionPosition(companion_paths_->referer, companions_.referer_read_offset());
     }
-    resume_.SetPending(key, position, std::move(map_text), std::move(companions_at));
+    resume_.SetPending(*claim, position, std::move(map_text), std::move(companions_at));
   }
   companions_.Close();
   ctx_.state.unknown_date_prompt_off = parser_->prompt_suppressed();
@@ -229,6 +227,15 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   const Status closed = reader_.CloseLog(driver_.Folders().data);
   if (!closed.ok()) NoteFailure(closed.message());
   return result;
+}
+
+void TfrmBreakdown::KeepCompanionPosition(const std::string& path, std::int64_t bytes_read) {
+  Result<ResumeRows::Claim> claim = resume_.Find(*FilesRead(), path);
+  if (!claim.ok()) {
+    NoteFailure("the resume table cannot be read: " + claim.status().message());
+    return;
+  }
+  resume_.SetPending(*claim, bytes_read, std::nullopt);
 }
 
 void TfrmBreakdown::ReportDroppedLines(const std::string& path, const FileCounts& before) {

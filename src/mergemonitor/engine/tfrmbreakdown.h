@@ -62,7 +62,7 @@ class TfrmBreakdown final : public BreakdownEngine {
   void FinishProfile() override;
   void SaveCookies() override;
   void ReleaseTables() override;
-  bool HasResumeRow(const std::string& key) override;
+  bool HasResumeRow(const std::string& path) override;
   Status RenameResumeRow(const std::string& from, const std::string& to) override;
 
   // The extractor of archives met among the downloaded files (not owned; may stay null: archives
@@ -105,6 +105,8 @@ class TfrmBreakdown final : public BreakdownEngine {
   std::int64_t ScanLines(const std::string& path);
   // Adds the parser's drops since `before` to last_file_ and reports them when there are any.
   void ReportDroppedLines(const std::string& path, const FileCounts& before);
+  // The companions' own rows show how far each has been read.
+  void KeepCompanionPosition(const std::string& path, std::int64_t bytes_read);
   // A file skipped as an FTP service's log, or read to its end without one counted line: said in
   // the day log and LastError.
   void ReportFileWithoutLines(const std::string& path);

@@ -164,7 +164,7 @@ bool TfrmMergeIt::NoNewData(const std::string& profile, std::string folder) {
   bool no_new = true;
   for (const std::string& path : files) {
     ctx_.pump.ProcessMessages();
-    const std::optional<std::int64_t> bytes_read = resume_.BytesReadOf(LogFileKey(path));
+    const std::optional<std::int64_t> bytes_read = resume_.BytesReadOf(path);
     if (!bytes_read || new_data_.HasDataBeyond(path, *bytes_read)) {
       no_new = false;
       break;

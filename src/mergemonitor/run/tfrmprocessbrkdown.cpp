@@ -496,7 +496,7 @@ void TfrmProcessBrkdown::FollowRotatedAccessLog(const std::vector<std::string>& 
   if (!seen_access) return;
   std::vector<std::string> fresh;
   for (const std::string& file : files) {
-    if (file != current && !engine_->HasResumeRow(LogFileKey(file))) fresh.push_back(file);
+    if (file != current && !engine_->HasResumeRow(file)) fresh.push_back(file);
   }
   if (fresh.empty()) return;
   const std::string saved_head_file = (folders_.data / "AccessData.txt").string();
@@ -507,8 +507,7 @@ void TfrmProcessBrkdown::FollowRotatedAccessLog(const std::vector<std::string>& 
     if (HeadText(file, 256) != saved_head) continue;
     const fs::path folder = fs::path(file).parent_path();
     for (const char* name : {"access_log", "access-log", "access"}) {
-      if (engine_->RenameResumeRow(LogFileKey((folder / name).string()), LogFileKey(file)).ok())
-        break;
+      if (engine_->RenameResumeRow((folder / name).string(), file).ok()) break;
     }
     Report(RemoveLogFile(saved_head_file));
     break;

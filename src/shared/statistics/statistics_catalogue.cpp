@@ -23,8 +23,10 @@ namespace orv::shared {
 //  - Tables whose layout only the report side defines (srckeyword, Contents, sWatch, Conversion)
 //    hold the fields the merge monitor and the reports name; the filter values of sWatch are memos.
 //  - FilNames.PageTitle (filled by the page-title look-up) is C 100.
-//  - FilesRead: Filename C 254 (lower-case path), BytesRead I, QValues C 38, Companions C 100
-//    (where the referrer and agent logs of a split access log stand).
+//  - FilesRead: Filename C 254 (the path, case kept; rows of older files hold it lower-cased),
+//    BytesRead I, QValues C 38, Companions C 100 (where the referrer and agent logs of a split
+//    access log stand), FileId C 40 ("<device>:<inode>"), FPrint C 16 and FPLen I (the
+//    fingerprint of the file's first FPLen bytes, at most 1,024).
 
 namespace {
 
@@ -138,10 +140,12 @@ std::vector<TableDef> Tables() {
       std::vector{Tag("SPENT", "DDATE+TIMESPENT")});
   t.emplace_back("ViewsPerVisit", std::vector{Day(), CharField("PAGEVWCNT", 10), Count("CLIENTS")},
                  std::vector{Tag("PAGEDDATE", "DDATE+PAGEVWCNT")});
-  t.emplace_back("FilesRead",
-                 std::vector{CharField("FILENAME", 254), IntegerField("BYTESREAD"),
-                             CharField("QVALUES", 38), CharField("COMPANIONS", 100)},
-                 std::vector{Tag("FILENAME", "UPPER(FILENAME)")});
+  t.emplace_back(
+      "FilesRead",
+      std::vector{CharField("FILENAME", 254), IntegerField("BYTESREAD"), CharField("QVALUES", 38),
+                  CharField("COMPANIONS", 100), CharField("FILEID", 40), CharField("FPRINT", 16),
+                  IntegerField("FPLEN")},
+      std::vector{Tag("FILENAME", "UPPER(FILENAME)")});
   {  // search phrases with their conversions
     std::vector<FieldDef> f = {Index("KEYSINDEX"), Day(),           CharField("SEARCHENG", 25),
                                Index("MYINDEX"),   Count("HITS"),   Count("CONVERTED"),

@@ -162,12 +162,15 @@ class BrakkonRoot {
   std::int64_t Hits(const std::string& profile) {
     return QueryInt(profile, "SELECT COALESCE(SUM(HITS), 0) FROM Complete WHERE _DELETED = 0");
   }
+  // BytesRead of the newest row of `file` (an older row of the name may be another file's).
   std::int64_t BytesRead(const std::string& profile, const fs::path& file) {
     sqlite3* db = OpenStats(profile);
     if (db == nullptr) return -1;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT BYTESREAD FROM FilesRead WHERE FILENAME = ?1 COLLATE NOCASE", -1,
-                       &st, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT BYTESREAD FROM FilesRead WHERE FILENAME = ?1 COLLATE NOCASE "
+                       "ORDER BY rowid DESC LIMIT 1",
+                       -1, &st, nullptr);
     const std::string key = file.lexically_normal().string();
     sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     std::int64_t v = -1;

@@ -293,7 +293,7 @@ TEST_F(MergeRunTest, NoNewDataSkipsOnlyWhenEveryFileIsRead) {
   AddProfile("A", folder + "*.log", false, 45000, 45001);
   AddProfile("B", folder + "*.log;" + folder + "x*.log", false, 45000, 45001);
   fs::create_directories(root_ / "Sites" / "A" / "Data");
-  resume_.rows[LogFileKey(folder + "access.log")] = 11;  // everything read
+  resume_.rows[folder + "access.log"] = 11;  // everything read
   Run();
   EXPECT_TRUE(LogHas("  Stage 1: No new data for:A -> skipped"));
   EXPECT_TRUE(LogHas("  Found 1 files in folder"));
@@ -301,7 +301,7 @@ TEST_F(MergeRunTest, NoNewDataSkipsOnlyWhenEveryFileIsRead) {
   EXPECT_EQ(runner_.runs, std::vector<std::string>({"B"}));
 
   runner_.runs.clear();
-  resume_.rows[LogFileKey(folder + "access.log")] = 5;  // the file grew
+  resume_.rows[folder + "access.log"] = 5;  // the file grew
   state_ = RunState{};
   Run();
   EXPECT_EQ(runner_.runs, std::vector<std::string>({"A", "B"}));
