@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "reportserver/writer/report_texts.h"
+#include "shared/query_texts.h"
 
 namespace orv::object {
 
@@ -155,9 +156,15 @@ Result<DrillDown> MakeDrillDown(std::string_view report, std::string_view file_i
       }
 
   for (std::string_view name : kByDates)
-    if (name == report)
-      return Status::NotYet("the drill-down by dates of " + std::string(report) +
-                            " is not available yet");
+    if (name == report) {
+      // The condition is made of the whole days the dates were read as: no text of the key
+      // reaches the query.
+      auto days = shared::BuildDateFilter(ascii::Trim(k));
+      if (!days.ok()) return days.status();
+      d.filter = SqlFragment(" and " + *days + " ");
+      d.show_count = 3000;
+      return d;
+    }
 
   if (report == "Referer Page" || report == "Referer Page Converted") {
     const std::string key(ascii::Trim(k));

@@ -16,6 +16,7 @@
 #include "reportserver/writer/charts/chart_step.h"
 #include "reportserver/writer/report_texts.h"
 #include "reportserver/writer/tables/page_writer/report_table_writers.h"
+#include "shared/query_texts.h"
 #include "shared/site_folders.h"
 #include "shared/tmdm.h"
 
@@ -68,6 +69,20 @@ std::string SessionStamp(std::string_view session_id) {
 }
 
 }  // namespace
+
+Result<std::string> UrlParamQuery(std::string_view cat_list) {
+  auto line = shared::SplitSettingLine(cat_list);
+  if (!line.ok()) return line.status();
+  auto query = shared::BuildFileStatQuery(line->v1, {line->v2, line->v4, line->v6});
+  if (!query.ok()) return query.status();
+  // The items are separated by ";": a text that holds one would shift every item after it.
+  for (const std::string* text : {&line->v3, &line->v5, &line->v7})
+    if (text->find(';') != std::string::npos)
+      return Status::Refused("a parameter text of the URL parameter query holds a \";\": \"" +
+                             *text + "\"");
+  return " " + query->columns + " ; " + query->group + " ; " + query->condition + " ; " + line->v3 +
+         " ; " + line->v5 + " ; " + line->v7;
+}
 
 Result<dt::DateTime> ParseRequestDate(std::string_view text) {
   const std::string t(ascii::Trim(text));
@@ -205,9 +220,13 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
   if (!profile.ok()) return profile.status();
   auto folders = shared::ResolveSiteFolders(base_, *profile);
   if (!folders.ok()) return folders.status();
-  // 5
-  if (args.report_name == "URL Parameter Query Phase2")
-    return Status::NotYet("the URL parameter query is not available yet");
+  // 5: the URL parameter query of one page, checked before any file is touched.
+  std::string url_param_query;
+  if (args.report_name == "URL Parameter Query Phase2") {
+    auto query = UrlParamQuery(args.cat_list);
+    if (!query.ok()) return query.status();
+    url_param_query = std::move(*query);
+  }
   // The drill-down is checked before any file is touched (it is applied in step 11).
   const std::string report = args.report_name == "URL 2D  Parameter Analysis"
                                  ? std::string("URL 2D+ Parameter Analysis")
@@ -240,6 +259,7 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
     writer::WriterRequest& rq = writer.request();
     rq.base_folder = base_.string();
     writer.SetLookupModule(&mdm);
+    rq.url_param_query = url_param_query;
     rq.asp_mode = true;
     rq.output_folder = args.output_folder;
     rq.output_abs_folder = args.output_abs_folder;

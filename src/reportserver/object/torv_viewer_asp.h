@@ -108,6 +108,11 @@ class TOrvViewerASP {
 };
 
 // mm-dd-yyyy as a whole day; Invalid for a part that is no number or a day that does not exist.
+// The writer's URL parameter query of a "URL Parameter Query Phase2" request: the page and the
+// parameters of CatList ("name=page,n,text,n,text,n,text") as the engine's ";"-separated items
+// (keys, group, condition, then the three parameter texts). Refused, with the reason, for a
+// setting that is no such line, a page or parameter the query cannot take, or a text with ";".
+Result<std::string> UrlParamQuery(std::string_view cat_list);
 Result<dt::DateTime> ParseRequestDate(std::string_view text);
 // True for [A-Za-z0-9]{1,64}.
 bool IsValidSessionId(std::string_view id);

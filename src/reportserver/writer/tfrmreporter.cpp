@@ -153,6 +153,9 @@ Result<std::string> TfrmReporter::CreateReport(std::string_view report_name, boo
   const std::filesystem::path file = *html / ascii::Lower(GetReportFileName(name, ""));
   std::error_code ec;
   if (delete_first) std::filesystem::remove(file, ec);
+  // The URL parameter query hands its keys, group, condition and texts to the engine as the
+  // items of its pending list; the engine checks each before it becomes query text.
+  if (!request_.url_param_query.empty()) detail_.pending_list = request_.url_param_query;
   RunReport(name, language, theme);
   report_file_.clear();
   // A report that failed before its page was begun has no page to show or save: the caller is

@@ -53,6 +53,13 @@ TEST(DrillDown, EachReportNarrowsOnItsColumn) {
        "        12",
        false},
       {"Referer Page", "", " and (alltrim(xReferer.MyConIndex) = \"0\") ", {}, "", true},
+      {"Transactions",
+       " 03-01-2024-03-02-2024;03-05-2024 ",
+       " and (((DDate >= \"45352\") .and. (DDate <= \"45353\")) .or. ((DDate >= \"45356\") "
+       ".and. (DDate <= \"45356\"))) ",
+       {},
+       "03-01-2024-03-02-2024;03-05-2024",
+       false},
   };
   for (const DrillCase& c : cases) {
     auto d = MakeDrillDown(c.report, c.file_index);
@@ -66,10 +73,9 @@ TEST(DrillDown, EachReportNarrowsOnItsColumn) {
 
 TEST(DrillDown, KeysThatDoNotFitTheirStatisticAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Top Visitors", "1.2.3.4\" or 1=1"},
-      {"Top Pages", "<script>alert(1)</script>"},
-      {"Top Visitor Countries", "deutsch"},
-      {"Country Converted", "12;D'E x"},
+      {"Top Visitors", "1.2.3.4\" or 1=1"},    {"Top Pages", "<script>alert(1)</script>"},
+      {"Top Visitor Countries", "deutsch"},    {"Country Converted", "12;D'E x"},
+      {"Transactions", "03-05-2024\" or 1=1"}, {"Acceptable Visits by IP", "13-01-2024"},
   };
   for (const auto& [report, key] : cases) {
     auto d = MakeDrillDown(report, key);
@@ -82,6 +88,10 @@ TEST(DrillDown, FurtherEffects) {
   ASSERT_TRUE(by_user.ok());
   EXPECT_EQ(by_user->key, "42 ");
   EXPECT_EQ(by_user->show_count, 3000);
+  auto by_dates = MakeDrillDown("Unacceptable Visits by IP", "03-05-2024");
+  ASSERT_TRUE(by_dates.ok());
+  EXPECT_EQ(by_dates->show_count, 3000);
+  EXPECT_FALSE(by_dates->drill_is_file);
   auto phrase = MakeDrillDown("Search Phrase", "3");
   ASSERT_TRUE(phrase.ok());
   EXPECT_TRUE(phrase->show_trend_off);

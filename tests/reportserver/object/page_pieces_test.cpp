@@ -74,6 +74,18 @@ TEST(RequestValues, DatesSessionsAndSessionFiles) {
   EXPECT_FALSE(IsSessionFile("abc12.png", "abc")) << "the report key comes first";
 }
 
+TEST(RequestValues, UrlParameterQueryItems) {
+  auto items = UrlParamQuery("Query=/shop/cart.asp,2,Colour,4,Size,-1,");
+  ASSERT_TRUE(items.ok()) << items.status().ToString();
+  EXPECT_EQ(*items,
+            " filnames.filename,filnames.param2,filnames.param4 ; "
+            "filnames.filename,filnames.param2,filnames.param4 ; "
+            "filnames.filename == \"/shop/cart.asp\" ; Colour ; Size ; ");
+  for (const char* bad : {"", "Query=/a.asp,2,Colour;x,4,Size,-1,", "Query=/a.asp,9,C,4,S,-1,",
+                          "Query=/a;b.asp,2,C,4,S,-1,"})
+    EXPECT_EQ(UrlParamQuery(bad).status().code(), Code::kRefused) << bad;
+}
+
 TEST(MethodTable, EveryMethodListedAndUnbuiltOnesSaySo) {
   EXPECT_EQ(MethodTable().size(), 138u);
   const MethodInfo* m = FindMethod("createsinglereportasp");

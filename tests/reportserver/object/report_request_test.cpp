@@ -2,11 +2,13 @@
 // the report server object asked for report pages of the merged profile, as velmira asks it.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "base/ascii.h"
@@ -207,19 +209,24 @@ TEST_F(ReportRequest, PagesInPlaceOfAReport) {
 
 TEST_F(ReportRequest, HostileValuesAreRefusedAndTouchNothing) {
   const std::set<std::string> before = FilesUnder(root_->root());
-  const std::pair<const char*, const char*> cases[] = {
-      {"SiteName", "../../etc"},
-      {"SiteName", "Nobody"},
-      {"SessionID", "."},
-      {"SessionID", "../x"},
-      {"FileIndex", "1.2.3.4\" or 1=1"},
-      {"BaseFolder", "/tmp"},
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"Top Pages", "SiteName", "../../etc"},
+      {"Top Pages", "SiteName", "Nobody"},
+      {"Top Pages", "SessionID", "."},
+      {"Top Pages", "SessionID", "../x"},
+      {"Top Visitors", "FileIndex", "1.2.3.4\" or 1=1"},
+      {"Acceptable Visits by IP", "FileIndex", "03-05-2024\" or 1=1"},
+      {"URL Parameter Query Phase2", "CatList", "Q=filename;delete,1,a,2,b,-1,"},
+      {"URL Parameter Query Phase2", "CatList", "Q=/a\" or \"1\"=\"1,1,a,2,b,-1,"},
+      {"URL Parameter Query Phase2", "CatList", "Q=/index.html,1,a;b,2,b,-1,"},
+      {"URL Parameter Query Phase2", "CatList", "Q=/index.html,1 or 1=1,a,2,b,-1,"},
+      {"Top Pages", "BaseFolder", "/tmp"},
   };
-  for (const auto& [name, value] : cases) {
-    NamedArgs args = Request(name == std::string("FileIndex") ? "Top Visitors" : "Top Pages");
+  for (const auto& [report, name, value] : cases) {
+    NamedArgs args = Request(report);
     args[name] = value;
     auto page = Call(args);
-    EXPECT_FALSE(page.ok()) << name << "=" << value;
+    EXPECT_FALSE(page.ok()) << report << ": " << name << "=" << value;
   }
   EXPECT_EQ(FilesUnder(root_->root()), before);
 }
@@ -240,6 +247,46 @@ TEST_F(ReportRequest, VelmiraPrintsThePage) {
                           "' '" ORV_BIN_DIR
                           "/velmira' CreateSingleReportASP BaseFolder=/ 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2) << "a host-owned argument is refused";
+}
+
+// The hits of one page over March, from the statistics tables themselves.
+std::int64_t PageHits(const fs::path& root, const std::string& page) {
+  sqlite3* db = nullptr;
+  std::int64_t hits = -1;
+  const std::string file = (root / "Sites" / "Demo" / "Data" / "statistics.db").string();
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT SUM(s.HITS) FROM FileStat s JOIN FilNames n ON s.MYINDEX = "
+                       "n.MYINDEX WHERE n.FILENAME = ?1 AND s._DELETED = 0",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, page.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) hits = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return hits;
+}
+
+TEST_F(ReportRequest, UrlParameterQueryAndDrillDownByDatesGiveTheirPages) {
+  NamedArgs args = Request("URL Parameter Query Phase2");
+  args["CatList"] = "Query=/products/gadgets.html,1,Source,2,Campaign,-1,";
+  auto page = Call(args);
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  const std::int64_t hits = PageHits(root_->root(), "/products/gadgets.html");
+  ASSERT_GT(hits, 0);
+  const std::size_t table = page->find("<TABLE ID=\"table0\" class=sortable");
+  ASSERT_NE(table, std::string::npos);
+  EXPECT_NE(page->find("<TD class=\"tdb\" >" + std::to_string(hits) + "</TD>", table),
+            std::string::npos)
+      << "the page's row holds the hits of the chosen page";
+
+  NamedArgs by_dates = Request("Acceptable Visits by IP");
+  by_dates["FileIndex"] = "03-01-2024-03-15-2024;03-20-2024";
+  page = Call(by_dates);
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  EXPECT_NE(page->find("Acceptable Visits by IP"), std::string::npos);
+  EXPECT_EQ(page->find("not available"), std::string::npos);
 }
 
 // Several requests on one profile at the same moment, as a site's visitors ask: each one's
