@@ -240,6 +240,8 @@ void TfrmDateTraffic::ApplyRowFlags(const ReportDef& row) {
   if (!row.key_column_list.empty()) d.key_column_list = std::string(row.key_column_list);
   if (!row.extra_heading.empty()) d.extra_heading = std::string(row.extra_heading);
   if (row.no_paging) no_paging_ = true;
+  if (row.error_chart_colour >= 0)
+    d.error_series_colour = reporter_->GetChartColour(row.error_chart_colour);
   if (row.integer_values) value_kind_ = "integer";
   extra_argument_ = std::string(row.extra_argument);
   if (row.clears_drill_down) reporter_->Request().query_pieces[QueryPieces::kDrillDown].Clear();
@@ -460,6 +462,7 @@ void TfrmDateTraffic::HandOver(const ReportDef& row) {
            .page_option = p.page_option_on ? page_option_on_ : page_option_off_,
            .bottom_title = std::string(p.bottom_title),
            .left_title = std::string(p.left_title),
+           .chart = p.chart,
            .chart_name = std::string(p.key),
            .heading = std::string(p.heading)});
       const bool error_pending = !error_text_.empty();

@@ -96,9 +96,11 @@ constexpr std::string_view kErrorSums =
     "sum(Hits) Hits, 0 PageViews,0 Clients,0 NKB, 0 TheClients, sum(Hits) TheHits ";
 #define ORV_ERROR_JOIN "{13} and val(FilesErr.StatusCode) = Errors.StatusCode "
 #define ORV_SERVER_CODES " and val(FilesErr.StatusCode) >= 500 and val(FilesErr.StatusCode) <= 800 "
+// The page writer's colour of the error charts' series.
+constexpr int kErrorChartColour = 11;
 constexpr ReportDef Errors(std::string_view name, std::array<std::string_view, 6> tables,
                            std::string_view keys, std::string_view where, std::string_view group,
-                           Handover handover, PageTexts page) {
+                           Handover handover, PageTexts page, int chart_colour = -1) {
   return {.name = name,
           .tables = tables,
           .keys = keys,
@@ -113,8 +115,20 @@ constexpr ReportDef Errors(std::string_view name, std::array<std::string_view, 6
           .pass_result = "StatusCode",
           .detail = DetailSwitch::kOff,
           .detail_field = "StatusCode",
+          .error_chart_colour = chart_colour,
           .handover = handover,
           .page = page};
+}
+// "Server Errors": codes 500 to 800; the Interactive variant hands the error chart with its page.
+constexpr ReportDef ServerErrors(Variant variant, Chart chart) {
+  PageTexts page = PageOf("ServerErrors", "Hits", "Errors", "Count", {});
+  page.chart = chart;
+  ReportDef row = Errors("Server Errors", {"FilesErr", "Errors"},
+                         "FilesErr.StatusCode Filename,FilesErr.Statuscode,Errors.Descript,",
+                         ORV_ERROR_JOIN ORV_SERVER_CODES, "FilesErr.Statuscode", Handover::kPage,
+                         page, kErrorChartColour);
+  row.variant = variant;
+  return row;
 }
 
 // Browsers and platforms.
@@ -412,17 +426,15 @@ constexpr ReportDef kRows[] = {
      .detail = DetailSwitch::kOff,
      .handover = Handover::kPage,
      .page = PageOf("ErrorReferers", "Visits", "Client", "Visits", "Client")},
-    Errors("Server Errors", {"FilesErr", "Errors"},
-           "FilesErr.StatusCode Filename,FilesErr.Statuscode,Errors.Descript,",
-           ORV_ERROR_JOIN ORV_SERVER_CODES, "FilesErr.Statuscode", Handover::kPage,
-           PageOf("ServerErrors", "Hits", "Errors", "Count", {})),
+    ServerErrors(Variant::kSummary, Chart::kNone),
+    ServerErrors(Variant::kInteractive, Chart::kError),
     Errors("Summary of HTTP Errors", {"FilesErr", "Errors"},
            "FilesErr.StatusCode Filename,FilesErr.Statuscode,Errors.Descript,", ORV_ERROR_JOIN,
            "FilesErr.Statuscode", Handover::kCatalogue, {}),
     Errors("Requests causing Errors", {"FilesErr", "Errors", "FilNames"},
            "FilNames.Filename,FilesErr.Statuscode,Errors.Descript,",
            ORV_ERROR_JOIN "and FilesErr.MyIndex = FilNames.MyIndex",
-           "FilesErr.Statuscode,FilNames.Filename", Handover::kCatalogue, {}),
+           "FilesErr.Statuscode,FilNames.Filename", Handover::kCatalogue, {}, kErrorChartColour),
     {.name = "Detail Daily Errors",
      .tables = {"FilesErr"},
      .keys = "DDate,",
@@ -437,13 +449,15 @@ constexpr ReportDef kRows[] = {
      .pass_result = "DDate",
      .detail = DetailSwitch::kOff,
      .detail_field = "DDate",
+     .error_chart_colour = kErrorChartColour,
      .handover = Handover::kPage,
      .page = {.value_column = "Error Count",
               .key = "DetailDailyErrors",
               .bottom_title = "Errors",
               .left_title = "Count",
               .page_query = "select DDate DYearMonth ,sum(Hits) Hits, 0 NKB from FilesErr where "
-                            "{13} group by DDate order by DDate "}},
+                            "{13} group by DDate order by DDate ",
+              .chart = Chart::kDailyError}},
 
     // Browsers, capabilities, platforms and spiders.
     Browsers("Top Browsers", "{13}", "BrowShort", DetailSwitch::kOn),

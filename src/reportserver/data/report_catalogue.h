@@ -14,6 +14,8 @@
 #include <span>
 #include <string_view>
 
+#include "reportserver/data/reporter_services.h"
+
 namespace orv::report {
 
 // Which profiles a row serves: every type, only "Interactive" profiles, or every other type.
@@ -90,6 +92,7 @@ struct PageTexts {
   std::string_view summary_from{};
   std::string_view summary_select{};
   bool page_option_on = false;  // the page writer's first page option in place of 0
+  Chart chart = Chart::kNone;   // the data-bound chart handed with the page
 };
 
 struct ReportDef {
@@ -136,6 +139,9 @@ struct ReportDef {
   bool clears_drill_down = false;      // the report never drills down
   std::string_view extra_argument{};   // handed to the server's table-building operation
   std::string_view extra_argument2{};  // kCrossTab: the column field
+  // The page writer's colour (an index of its colour list) for the series of the error charts,
+  // set before the queries; negative: none.
+  int error_chart_colour = -1;
 
   std::string_view key_column_list{};  // the page writer's key-column list ("affid;id")
   std::string_view extra_heading{};    // the page writer's extra heading text

@@ -115,6 +115,9 @@ struct DetailFlags {
   std::string key_column_list{};
   std::array<std::string, 5> par_trans{};
   std::array<std::string, 5> par_name{};
+  // The colour (of the page writer's colour list) that the engine gives the series of the error
+  // charts before a report's queries; none: the chart's own.
+  std::optional<std::uint32_t> error_series_colour{};
 };
 
 // The totals that the query runner leaves for the page.

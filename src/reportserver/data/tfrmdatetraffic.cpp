@@ -262,6 +262,7 @@ void TfrmDateTraffic::BuildReportData(std::string_view name, std::string_view /*
   query_mode_ = "Query1";
   extra_argument2_.clear();
   reporter_->Detail().extra_heading.clear();
+  reporter_->Detail().error_series_colour.reset();
   match_by_substring_ = false;
   error_text_.clear();
   no_paging_ = false;

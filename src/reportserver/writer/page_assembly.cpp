@@ -86,6 +86,11 @@ report::Chart PickChart(std::string_view key) {
   return report::Chart::kNone;
 }
 
+// The data-bound chart the engine handed with the page, else the one of the key.
+report::Chart ChartOf(const report::PageRequest& page, std::string_view key) {
+  return page.chart != report::Chart::kNone ? page.chart : PickChart(key);
+}
+
 }  // namespace
 
 bool TfrmReporter::ResultHasRecords() const {
@@ -100,7 +105,7 @@ bool TfrmReporter::BuildReportPage(const report::PageRequest& page) {
   const bool drill = !request_.drill_filter.empty();
   if (drill && !IsCountryRefererStat(key)) request_.trend_wanted = false;
   // 2-3
-  const report::Chart chart = PickChart(key);
+  const report::Chart chart = ChartOf(page, key);
   // 4
   if (flags_.page_open && !request_.overview_images) return false;
   flags_.data_done = false;
@@ -239,7 +244,7 @@ void TfrmReporter::WriteReportBody(const report::PageRequest& page, const std::s
     charts = seams_.charts->BuildChartImage(
         *this, ChartRequest{.report_key = key,
                             .y_caption = page.left_title,
-                            .chart = PickChart(key),
+                            .chart = ChartOf(page, key),
                             .image_folder = html.ok() ? *html : std::filesystem::path(),
                             .x_caption = page.bottom_title});
   }

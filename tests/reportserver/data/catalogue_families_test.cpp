@@ -119,6 +119,32 @@ TEST_F(FamiliesTest, ServerErrorsListOnlyCodesFrom500To800) {
   EXPECT_EQ(all["1000"]["hits"], "7");
 }
 
+TEST_F(FamiliesTest, ErrorReportsHandTheirChartsAndChartColour) {
+  // The recording page writer's colour of index n is n: the error charts get colour 11.
+  struct Case {
+    const char* report;
+    const char* site_type;
+    Chart chart;
+    std::optional<std::uint32_t> colour;
+  };
+  for (const Case& c : {Case{"Server Errors", "", Chart::kNone, 11u},
+                        Case{"Server Errors", "Interactive", Chart::kError, 11u},
+                        Case{"Detail Daily Errors", "", Chart::kDailyError, 11u},
+                        Case{"Requests causing Errors", "", Chart::kNone, 11u},
+                        Case{"Summary of HTTP Errors", "", Chart::kNone, std::nullopt},
+                        Case{"Top Pages", "", Chart::kNone, std::nullopt}}) {
+    SCOPED_TRACE(std::string(c.report) + " " + c.site_type);
+    Run(c.report, "Filename", [&](RecordingReporter& r) {
+      r.Request().site_type = c.site_type;
+      r.Detail().error_series_colour = 99;  // left from an earlier report
+    });
+    ASSERT_EQ(Error(), "");
+    ASSERT_FALSE(reporter_->pages().empty());
+    EXPECT_EQ(reporter_->pages().back().request.chart, c.chart);
+    EXPECT_EQ(reporter_->Detail().error_series_colour, c.colour);
+  }
+}
+
 TEST_F(FamiliesTest, SearchEnginesNeverListUnknownAndPaidWithOrganicMakeTheWhole) {
   auto top = Run("Top Search Engines", "SrchEngine");
   ASSERT_EQ(Error(), "");

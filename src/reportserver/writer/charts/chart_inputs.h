@@ -5,6 +5,7 @@
 // on their own.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ struct ChartSettings {
   bool country_referer_stat = false;   // the report is a country, referer page or search statistic
   std::string detail_on{};             // the catalogue's key field ("key;second field")
   chart::Rgb bar_colour{0, 102, 204};  // page colour 11
+  // The colour the engine gave the series of the error charts for this report; none: bar_colour.
+  std::optional<chart::Rgb> error_colour{};
   int palette = 10;
   bool word_format = false;  // the page is written for the Word document
   bool interactive = false;  // the profile's SiteType is "Interactive"

@@ -91,6 +91,11 @@ ChartSettings SettingsOf(TfrmReporter& writer, std::string_view key) {
     s.detail_on = row->detail_on;
   const auto& colours = writer.back_colours();
   if (colours.size() > 11) s.bar_colour = ColourOf(colours[11], s.bar_colour);
+  // The engine's colour is a colour-list value: red in the low byte, blue in the third.
+  if (const auto c = writer.Detail().error_series_colour)
+    s.error_colour = chart::Rgb{static_cast<std::uint8_t>(*c & 0xFF),
+                                static_cast<std::uint8_t>((*c >> 8) & 0xFF),
+                                static_cast<std::uint8_t>((*c >> 16) & 0xFF)};
   s.palette = writer.palette();
   s.word_format = writer.IsWordFormat();
   s.interactive = site.site_type == "Interactive";

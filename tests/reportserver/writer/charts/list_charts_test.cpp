@@ -138,6 +138,15 @@ TEST_F(ChartStepTest, PieAndErrorChartHeightsFollowTheRowCount) {
   for (int y = 0; y < bars.height(); ++y)
     most = std::max(most, bars.RunsInRow(y, Pixel{200, 30, 30}, 4));
   EXPECT_EQ(most, 3);  // one bar per error row, all in the page's bar colour
+  // The colour the engine gave the error charts takes the place of the bar colour.
+  charts_.settings().error_colour = chart::Rgb{30, 160, 30};
+  images = charts_.BuildChartImage(ChartImageRequest{.report_key = "Requests causing Errors",
+                                                     .data_bound = report::Chart::kErrorRequest,
+                                                     .image_folder = dir_.path()},
+                                   RowReader(errors));
+  bars = Image(images, ImageKind::kMain);
+  EXPECT_EQ(bars.Count(Pixel{200, 30, 30}, 4), 0);
+  EXPECT_GT(bars.Count(Pixel{30, 160, 30}, 4), 100);
 }
 
 TEST_F(ChartStepTest, WhoIsOnGrowsTwelvePixelsPerVisit) {
