@@ -68,6 +68,8 @@ struct QueryTotals {
   // The further numeric columns of the row, in order (at most six); empty when the server has
   // no number for one.
   std::optional<std::int64_t> further[6];
+  // The column name of each further total, as the result names it (upper case).
+  std::string further_names[6];
 };
 
 class CommandServer {

@@ -317,8 +317,10 @@ Status CommandServer::RunTotals(std::string_view totals_query, const Params& par
       totals_.cost = v.AsDouble();
     else if (named("REVENUE", 5))
       totals_.revenue = v.AsDouble();
-    else if (v.is_number() && further < 6)
+    else if (v.is_number() && further < 6) {
+      totals_.further_names[further] = rs.columns[i];
       totals_.further[further++] = Whole(v.AsDouble());
+    }
   }
   return Status::Ok();
 }

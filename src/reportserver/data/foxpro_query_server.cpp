@@ -124,7 +124,10 @@ Result<ServerTotals> FoxProQueryServer::RunTotals(const SqlFragment& totals) {
   out.nkb = t.nkb;
   out.cost = t.cost;
   out.revenue = t.revenue;
-  for (std::size_t i = 0; i < out.further.size(); ++i) out.further[i] = t.further[i];
+  for (std::size_t i = 0; i < out.further.size(); ++i) {
+    out.further[i] = t.further[i];
+    out.further_names[i] = t.further_names[i];
+  }
   return out;
 }
 

@@ -30,6 +30,7 @@ struct ServerTotals {
   double revenue = 0;
   // Six further totals, each present only when the server gave a number.
   std::array<std::optional<std::int64_t>, 6> further{};
+  std::array<std::string, 6> further_names{};  // the column name of each
 };
 
 // The nine general totals, as texts: hits, page views, clients, KB, unique visitors, the busiest

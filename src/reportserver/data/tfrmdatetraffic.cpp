@@ -15,6 +15,18 @@ namespace {
 
 constexpr std::string_view kBr = "<BR>";
 
+// The conversion count a further total of the totals row stands for, by its column name.
+std::optional<std::int64_t>* NamedTotal(EngineTotals& t, std::string_view column) {
+  const std::string name = ascii::Lower(ascii::Trim(column));
+  if (name == "converted") return &t.converted;
+  if (name == "clicks") return &t.clicks;
+  if (name == "optins") return &t.opt_ins;
+  if (name == "trials") return &t.trials;
+  if (name == "orders") return &t.orders;
+  if (name == "quantity") return &t.quantity;
+  return nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -516,8 +528,12 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
       totals_.nkb = got->nkb;
       totals_.cost = got->cost;
       totals_.revenue = got->revenue;
-      for (std::size_t i = 0; i < totals_.further.size(); ++i)
-        if (got->further[i]) totals_.further[i] = *got->further[i];
+      for (std::size_t i = 0; i < totals_.further.size(); ++i) {
+        if (!got->further[i]) continue;
+        totals_.further[i] = *got->further[i];
+        if (std::optional<std::int64_t>* named = NamedTotal(totals_, got->further_names[i]))
+          *named = *got->further[i];
+      }
       reporter_->Totals().has_data = totals_.hits > 0 || totals_.page_views > 0 ||
                                      totals_.clients > 0 || totals_.nkb > 0 ||
                                      totals_.further[0] > 0;

@@ -34,6 +34,8 @@ struct EngineTotals {
   std::array<std::int64_t, 6> further{};
   double cost = 0;
   double revenue = 0;
+  // The further totals of the conversion counts, where the totals row names them.
+  std::optional<std::int64_t> converted, clicks, opt_ins, trials, orders, quantity;
 };
 
 // The texts the engine handed to the query runner last (for the command line and tests).

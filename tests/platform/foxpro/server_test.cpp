@@ -198,6 +198,8 @@ TEST_F(ServerTest, TotalsReadByNameAndFurtherColumnsInOrder) {
   EXPECT_EQ(server_.GetTotal1(), std::optional<std::int64_t>(0));
   EXPECT_EQ(server_.GetTotal2(), std::optional<std::int64_t>(17));
   EXPECT_EQ(server_.GetTotal3(), std::nullopt);
+  EXPECT_EQ(server_.totals().further_names[0], "CONVERTED");
+  EXPECT_EQ(server_.totals().further_names[1], "RATIO");
   // A HAVING that keeps no row gives totals of 0.
   ASSERT_TRUE(server_
                   .RunTotals("SELECT sum(Hits) Hits, sum(Converted) kConverted FROM keywords "

@@ -176,9 +176,18 @@ TEST_F(RunnerTest, EmptyTotalsFlagTheReportEmpty) {
 TEST_F(RunnerTest, FurtherTotalCountsAsData) {
   script_->totals = ServerTotals{};
   script_->totals.further[0] = 3;
+  script_->totals.further_names[0] = "Converted";
+  script_->totals.further[1] = 7;
+  script_->totals.further_names[1] = "Ratio";
+  script_->totals.further[2] = 2;
+  script_->totals.further_names[2] = "ORDERS";
   engine_.BuildReportData("Top Pages");
   EXPECT_TRUE(reporter_.Totals().has_data);
   EXPECT_EQ(engine_.Totals().further[0], 3);
+  // The conversion counts are known by the names the totals row gives them.
+  EXPECT_EQ(engine_.Totals().converted, std::optional<std::int64_t>(3));
+  EXPECT_EQ(engine_.Totals().orders, std::optional<std::int64_t>(2));
+  EXPECT_EQ(engine_.Totals().clicks, std::nullopt);
 }
 
 TEST_F(RunnerTest, DrillDownValueTravelsBoundAndNeverAsText) {

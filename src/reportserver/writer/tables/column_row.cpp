@@ -273,13 +273,15 @@ void WriteColumnRow(TableContext& ctx, std::string_view r, std::string& cell_cla
   for (int col = first; col < cols.Count(); ++col) {
     const ColumnValue cv = ColumnCellValue(ctx, col, counter);
     std::string value = cv.text;
+    bool blank = cv.blank;
     const std::string name(ascii::Trim(cols.Name(col)));
     const std::string lower = ascii::Lower(name);
     const std::string type = cols.Type(col);
     const std::string attrs = cols.AlignAttr(col) + cols.WidthAttr(col);
     if (IsClickPath(r) && lower == "keyword") {
-      // The keyword column names a key of the search-phrase table, which is not kept here: the
-      // key itself is shown.
+      // The keyword column names a key of the search-phrase table: its phrase is shown.
+      value = ctx.host.SearchPhrase(value);
+      blank = value.empty();
     } else if (IsOneOf(r, UrlParameterReports()) && ParamNumber(lower) > 0) {
       value = ParamDisplayName(ctx, ParamNumber(lower), value);
     } else if (lower == "image") {
@@ -302,7 +304,7 @@ void WriteColumnRow(TableContext& ctx, std::string_view r, std::string& cell_cla
       value = value == "1" ? "Enabled" : "Disabled";
     if (st.heat_max == 0 && name.starts_with("Clients"))
       st.heat_max = Amount::FromText(value).Whole();
-    if (value.empty() && !cv.blank) value = "-";
+    if (value.empty() && !blank) value = "-";
 
     // Heat colour of the "Col" cells.
     std::string heat;
@@ -316,7 +318,7 @@ void WriteColumnRow(TableContext& ctx, std::string_view r, std::string& cell_cla
                         : " style=\"background-color: #" + ColourHex(colour) +
                               "; border-bottom: 1px solid #DFDFDF\" ";
     }
-    const std::string value_markup = cv.blank ? std::string("&nbsp;") : EscapeText(value);
+    const std::string value_markup = blank ? std::string("&nbsp;") : EscapeText(value);
     const std::string class_cell = "<TD class=\"" + cls + "\" " + attrs + ">";
     const std::string heat_cell = "<TD " + heat + " class=\"" + cls + "\" " + attrs + ">";
     Amount added;

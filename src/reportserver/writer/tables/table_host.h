@@ -33,6 +33,8 @@ class TableHost {
   virtual std::string GlossaryText(std::string_view name) = 0;
   // The bandwidth text of a number of kilobytes.
   virtual std::string BandwidthText(double kb) = 0;
+  // The phrase of a key of the profile's search-phrase table; empty when there is none.
+  virtual std::string SearchPhrase(std::string_view keys_index) = 0;
 
   // " bgColor=\"#rrggbb\" " for page colour n (0..15), empty when that colour is empty.
   virtual std::string RowColorAttr(int n) = 0;

@@ -330,6 +330,30 @@ TEST(SummaryRowsTest, MatrixLastColumnIsTheRemainderOfTheThirdColumn) {
   EXPECT_EQ(ctx.state.sums.all_pages.Get(5), Amount::FromWhole(7));
 }
 
+// The keyword column of the click paths holds a key of the search-phrase table: the phrase is
+// shown, escaped; a key without a phrase (or none) is an empty cell. Elsewhere the text stays.
+TEST(ColumnTableTest, ClickPathKeywordsShowTheirPhrase) {
+  for (std::string_view report : {"Last Visitors Click Path", "Last Spider Paths", "Pages"}) {
+    TableFixture f;
+    f.host.phrases = {{"2", "blue <b>widgets"}};
+    f.lists = {.heads = "Rank;Keyword;Hits",
+               .types = "c;c;n",
+               .names = "Rank;Keyword;Hits",
+               .total_columns = 2};
+    f.rows = MakeRows({"Keyword", "Hits"}, {{S("2"), I(3)}, {S("7"), I(1)}});
+    f.totals.hits = 4;
+    const std::string page = WriteKind(f, TableKind::kColumn, report);
+    const bool click_path = report != "Pages";
+    EXPECT_EQ(page.find("<TD class=\"tdb\" >blue &lt;b&gt;widgets</TD>") != std::string::npos,
+              click_path)
+        << report << "\n"
+        << page;
+    EXPECT_EQ(page.find("<TD class=\"tdb\" >&nbsp;</TD>") != std::string::npos, click_path)
+        << report;
+    EXPECT_EQ(page.find("<TD class=\"tdb\" >7</TD>") != std::string::npos, !click_path) << report;
+  }
+}
+
 // A search-engine comparison: the rows of one page against the engine's comparison totals, the
 // label under the phrase column, the "Other" column the remainder.
 TEST(SummaryRowsTest, ComparisonTotalsAreTheMatrixAllPagesRow) {

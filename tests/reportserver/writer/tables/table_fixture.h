@@ -3,6 +3,7 @@
 // empty language tables (every text is its key in parentheses) and numbered page colours.
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ class FakeTableHost : public TableHost {
   std::string BandwidthText(double kb) override {
     return std::to_string(static_cast<long long>(kb)) + " KB";
   }
+  std::string SearchPhrase(std::string_view keys_index) override {
+    const auto it = phrases.find(std::string(keys_index));
+    return it == phrases.end() ? std::string() : it->second;
+  }
   std::string RowColorAttr(int n) override { return " bgColor=\"" + RowColor(n) + "\" "; }
   std::string RowColor(int n) override { return "#C0C0" + std::to_string(10 + n); }
 
@@ -45,6 +50,7 @@ class FakeTableHost : public TableHost {
   }
 
   std::vector<std::string> lines;
+  std::map<std::string, std::string> phrases;  // the search-phrase table: key to phrase
   std::string frame_title;
   int frames_opened = 0;
   int frames_closed = 0;

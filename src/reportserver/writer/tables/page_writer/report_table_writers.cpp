@@ -3,6 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "base/ascii.h"
+#include "platform/chart/palettes.h"
+#include "reportserver/writer/charts/activity_chart.h"
 #include "reportserver/writer/tables/page_writer/reporter_table_host.h"
 #include "reportserver/writer/tables/report_keys.h"
 #include "reportserver/writer/tables/row_cursor.h"
@@ -52,22 +55,48 @@ TableSettings SettingsOf(writer::TfrmReporter& w) {
   s.site_type = w.site().site_type;
   s.output_to = w.site().output_to;
   s.no_trend_links = req.no_trend_links || w.flags().all_reports_written;
+  // The heat colour is the clients series' colour in the charts of the profile's palette.
+  const std::span<const chart::Rgb> palette = chart::Palette(w.palette());
+  if (!palette.empty()) {
+    const chart::Rgb c = palette[writer::charts::kClientsSeries % palette.size()];
+    s.heat_colour = std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | std::uint32_t{c.r};
+  }
   return s;
 }
 
-ReportFields FieldsOf(writer::TfrmReporter& w, const writer::TableArgs& args) {
+bool HasColumn(const ResultRows& rows, std::string_view name) {
+  return rows.ColumnIndex(name) >= 0;
+}
+
+// What the data engine set while it built the report: its detail and key-column lists, the report
+// name of the trend links, its layout loader's zero rule, the parameter texts of the conversion
+// row and the heading of unnamed groups.
+ReportFields FieldsOf(writer::TfrmReporter& w, const writer::TableArgs& args,
+                      const ResultRows& rows) {
   ReportFields f;
   const ReportLayoutRow* layout = w.Layouts().FindByEmfname(args.key);
+  const DetailFlags& detail = w.Detail();
   f.detail_on =
-      layout != nullptr && !layout->detail_on.empty() ? layout->detail_on : w.Detail().detail_field;
-  // Trend and icon links open the drill-down of this report on the row's key.
-  f.link_report_name = args.key;
+      layout != nullptr && !layout->detail_on.empty() ? layout->detail_on : detail.detail_field;
+  f.detail_keys = detail.key_column_list;
+  // Trend and icon links open the drill-down of the report (or its part from "target" on) on the
+  // row's key; a page written without the engine links its own key.
+  const std::string& target = w.Request().query_pieces[QueryPieces::kReportTarget].text();
+  f.link_report_name = ascii::Trim(target).empty() ? args.key : std::string(ascii::Trim(target));
+  // A layout the engine gave itself (the search-engine comparison) shows its zeros as "-".
+  f.zero_as_dash = detail.explicit_columns;
+  // URL-category rows carry their acceptance and category.
+  f.category_mode = HasColumn(rows, "Acceptable") && HasColumn(rows, "CategoryIn");
+  f.param_value_names = detail.par_trans;
+  f.param_captions = detail.par_name;
+  f.group_label = detail.extra_heading;
   if (w.engine() != nullptr) f.query_mode = std::string(w.engine()->QueryMode());
   return f;
 }
 
 // The report totals: the engine's totals query where it gave them (hits, page views, clients,
-// KB, cost, revenue), the result rows' exact sums for the rest and when the engine gave none.
+// KB, cost, revenue, and the conversion counts it named), the result rows' exact sums for the
+// rest and when the engine gave none.
 ReportTotals TotalsOf(writer::TfrmReporter& w, const ResultRows& rows) {
   ReportTotals totals = ResultTotals(rows);
   if (w.engine() == nullptr) return totals;
@@ -78,6 +107,12 @@ ReportTotals TotalsOf(writer::TfrmReporter& w, const ResultRows& rows) {
     totals.comparison_sum = Amount::FromDouble(w.Totals().comparison_sum);
   }
   const EngineTotals& e = w.engine()->Totals();
+  // The conversion counts the totals row named; the rows' sums where it named none.
+  for (auto [total, named] :
+       {std::pair{&totals.converted, &e.converted}, std::pair{&totals.clicks, &e.clicks},
+        std::pair{&totals.opt_ins, &e.opt_ins}, std::pair{&totals.trials, &e.trials},
+        std::pair{&totals.orders, &e.orders}, std::pair{&totals.quantity, &e.quantity}})
+    if (named->has_value()) *total = **named;
   if (e.hits == 0 && e.page_views == 0 && e.clients == 0 && e.nkb == 0) return totals;
   totals.hits = e.hits;
   totals.page_views = e.page_views;
@@ -120,7 +155,7 @@ void WriteWriterTable(writer::TfrmReporter& w, const ResultRows& rows,
                       const writer::TableArgs& args, TableKind kind, LabelImages& labels) {
   ReporterTableHost host(w);
   const TableSettings settings = SettingsOf(w);
-  ReportFields fields = FieldsOf(w, args);
+  ReportFields fields = FieldsOf(w, args, rows);
   ReportTotals totals = TotalsOf(w, rows);
   const writer::ReportLists& lists = w.lists();
   const ColumnDefs columns(ColumnDefs::Lines{.heads = lists.col_heads,

@@ -3,9 +3,12 @@
 // writer's page, the framed table is the writer's, texts come from the writer's language tables
 // and colours from its palette.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/xbase/database.h"
+#include "platform/xbase/table.h"
 #include "reportserver/writer/tables/table_host.h"
 #include "reportserver/writer/tfrmreporter.h"
 
@@ -27,11 +30,16 @@ class ReporterTableHost final : public TableHost {
   // kb / 1000 / 1024 with two decimals and thousands separators, a blank and the "FinBandMB"
   // text.
   std::string BandwidthText(double kb) override;
+  // From the profile's srcphrases table (read-only, opened on the first look-up).
+  std::string SearchPhrase(std::string_view keys_index) override;
   std::string RowColorAttr(int n) override { return writer_.RowColorAttr(n); }
   std::string RowColor(int n) override { return writer_.RowColor(n); }
 
  private:
   writer::TfrmReporter& writer_;
+  bool phrases_tried_ = false;
+  std::unique_ptr<xbase::Database> statistics_;
+  std::unique_ptr<xbase::Table> phrases_;
 };
 
 }  // namespace orv::report::tables

@@ -12,11 +12,14 @@
 #include <set>
 
 #include "brakkon_harness.h"
+#include "platform/xbase/table.h"
 #include "reportserver/data/report_catalogue.h"
 #include "reportserver/object/method_table.h"
 #include "reportserver/object/torv_viewer_asp.h"
 #include "reportserver/writer/charts/chart_step.h"
 #include "reportserver/writer/tables/page_writer/report_table_writers.h"
+#include "shared/datamain.h"
+#include "shared/datamain_catalogue.h"
 
 namespace orv::report::tables {
 namespace {
@@ -68,6 +71,21 @@ class MergedReportTables : public ::testing::Test {
                                                 "\r\n" + (kSamples / "iis" / "in*.log").string()}});
     const auto run = root_->Run();
     ASSERT_EQ(run.exit_code, 0) << run.err;
+    // A column layout for the visitors' click paths, whose keyword column holds search-phrase
+    // keys.
+    auto datamain = shared::OpenDatamain(root_->root());
+    ASSERT_TRUE(datamain.ok()) << datamain.status().ToString();
+    auto reports = xbase::Table::Open(**datamain, std::string(shared::kReportsTable));
+    ASSERT_TRUE(reports.ok()) << reports.status().ToString();
+    ASSERT_TRUE((*reports)->Append().ok());
+    for (const auto& [field, value] :
+         {std::pair{"EMFNAME", "Last Visitors Click Path"},
+          std::pair{"DESCRIPT", "Last Visitors Click Path"},
+          std::pair{"COLHEAD", "Rank;Keyword;Hits"}, std::pair{"COLTYPES", "c;c;n"},
+          std::pair{"COLNAMES", "Rank;Keyword;Hits"}, std::pair{"TOTCOLUMNS", "2"}})
+      ASSERT_TRUE((*reports)->SetString(field, value).ok()) << field;
+    ASSERT_TRUE((*reports)->Post().ok());
+    ASSERT_TRUE((*reports)->Close().ok());
   }
   static void TearDownTestSuite() {
     delete root_;
@@ -96,14 +114,13 @@ class MergedReportTables : public ::testing::Test {
     ASSERT_TRUE(made.ok()) << made.status().ToString();
     object_ = std::move(*made);
   }
-  Result<std::string> Page(std::string report) {
-    return object::CallMethod(*object_, "CreateSingleReportASP",
-                              {{"SiteName", "demo"},
-                               {"ReportName", std::move(report)},
-                               {"DateStartStr", "03-01-2024"},
-                               {"DateEndStr", "03-31-2024"},
-                               {"SessionID", "abc"},
-                               {"Language", "English"}});
+  // The page of a report; `show_count` rows a page when given.
+  Result<std::string> Page(std::string report, std::string show_count = {}) {
+    object::NamedArgs args = {{"SiteName", "demo"},           {"ReportName", std::move(report)},
+                              {"DateStartStr", "03-01-2024"}, {"DateEndStr", "03-31-2024"},
+                              {"SessionID", "abc"},           {"Language", "English"}};
+    if (!show_count.empty()) args["ShowCount"] = std::move(show_count);
+    return object::CallMethod(*object_, "CreateSingleReportASP", args);
   }
   static BrakkonRoot* root_;
   std::shared_ptr<Written> written_ = std::make_shared<Written>();
@@ -236,6 +253,17 @@ TEST_F(MergedReportTables, EveryReportGetsItsTableWholeAndEscaped) {
   }
   EXPECT_GT(tables_written, 20);
   EXPECT_GT(hostile_shown, 3);
+}
+
+// The click paths show the phrase of each visit's search-phrase key, read from the profile's
+// search-phrase table.
+TEST_F(MergedReportTables, ClickPathKeywordsAreTheSearchPhrases) {
+  auto page = Page("Last Visitors Click Path", "200");
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  ASSERT_EQ(written_->size(), 1u);
+  EXPECT_EQ(written_->front().second, "WriteColumnTable");
+  for (std::string_view phrase : {">cheap gadgets</TD>", ">spring sale widgets</TD>"})
+    EXPECT_NE(page->find(phrase), std::string::npos) << phrase << "\n" << *page;
 }
 
 }  // namespace

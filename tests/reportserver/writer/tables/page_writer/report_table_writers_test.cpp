@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "platform/chart/palettes.h"
 #include "platform/datetime/clock.h"
 #include "reportserver/writer/tables/page_writer/reporter_table_host.h"
 
@@ -106,6 +109,42 @@ TEST_F(WriterTableTest, AColumnTableIsWrittenIntoTheWritersPage) {
   EXPECT_NE(page.find("(FinTotalAllPages)"), std::string::npos);
   EXPECT_EQ(page.find("(FinSubtotalThisPage)"), std::string::npos);
   EXPECT_NE(page.find(" >4</TD>"), std::string::npos);
+}
+
+// What the engine left on the writer reaches the table: the key-column list of the icon links,
+// the report name of the links, its own layout's zero rule, the group heading and the heat colour
+// of the clients series.
+TEST_F(WriterTableTest, TheEnginesFieldsReachTheTable) {
+  writer::SiteRecord site;
+  site.rep_format = "HTML";
+  site.output_to = "Show Report on Screen";
+  writer_.SetSiteRecord(site);
+  writer_.Detail().key_column_list = "Transtype;Campaign";
+  writer_.Detail().explicit_columns = true;
+  writer_.Request().query_pieces[QueryPieces::kReportTarget] = SqlFragment("target & <pages>");
+  writer_.lists().Reset("Rank;Type;Visits;Col1;Col2;Trend", "c;c;n;n;n;e", false, 2,
+                        "Rank;Transtype;Clients;Col1;Col2;Trend", "", "");
+  ResultRows rows;
+  rows.columns = {"Transtype", "Campaign", "Clients", "Col1", "Col2", "Acceptable", "CategoryIn"};
+  rows.row_ids = {1};
+  rows.rows = {{std::string("ppc"), std::string("spring"), std::int64_t{4}, std::int64_t{4},
+                std::int64_t{0}, std::string("F"), std::int64_t{0}}};
+  WriteWriterTable(writer_, rows,
+                   writer::TableArgs{.key = "ROI", .title = "ROI", .value_caption = "Hits"},
+                   TableKind::kColumn, labels_);
+  const std::string page = Page();
+  EXPECT_NE(page.find("Reportmenu.asp?Report=target%20%26%20%3Cpages%3E&Filename="
+                      "Transtype%3Appc%3BCampaign%3Aspring"),
+            std::string::npos)
+      << page;
+  // A zero of the engine's own layout is a dash; the heat colour is the clients series' colour.
+  EXPECT_NE(page.find(" >-</TD>"), std::string::npos) << page;
+  const chart::Rgb clients = chart::Palette(writer_.palette())[2];
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02X%02X%02X", clients.r, clients.g, clients.b);
+  EXPECT_NE(page.find("background-color: #" + std::string(hex)), std::string::npos) << page;
+  // Rows with an acceptance and a category are URL-category rows: the unacceptable one is red.
+  EXPECT_NE(page.find("class=\"tdRed\""), std::string::npos) << page;
 }
 
 TEST(ResultTotalsTest, SumsExactlyOverTheRows) {
