@@ -87,18 +87,25 @@ TEST(ReportLayoutRows, AnInstallationGetsTheShippedRowsOnceAndKeepsItsOwn) {
   EXPECT_EQ((*table)->GetString("COLNAMES"), shipped->front().col_names);
   EXPECT_EQ((*table)->GetString("DETAILON").substr(0, shipped->front().detail_on.size()),
             shipped->front().detail_on);
-  // A table an administrator emptied of every row but one of their own is left alone.
-  while (*(*table)->RecordCount() > 1) {
-    ASSERT_TRUE((*table)->Last().ok());
-    ASSERT_TRUE((*table)->Delete().ok());
-    ASSERT_TRUE((*table)->Pack().ok());
-  }
+  // A table an administrator keeps rows of their own in is left as it is.
+  ASSERT_TRUE((*table)->Close().ok());
+  table = xbase::Table::Open(**db, kReportsTable, {.mode = xbase::OpenMode::kExclusive});
+  ASSERT_TRUE(table.ok()) << table.status().ToString();
+  ASSERT_TRUE((*table)->Zap().ok());
+  ASSERT_TRUE((*table)->Append().ok());
+  ASSERT_TRUE((*table)->SetString("EMFNAME", "My Report").ok());
+  ASSERT_TRUE((*table)->Post().ok());
   ASSERT_TRUE((*table)->Close().ok());
   table->reset();
   db->reset();
   auto third = CreateInstallation(root.path());
   ASSERT_TRUE(third.ok());
   EXPECT_EQ(third->report_layouts_added, 0);
+  db = OpenDatamain(root.path());
+  ASSERT_TRUE(db.ok());
+  table = xbase::Table::Open(**db, kReportsTable);
+  ASSERT_TRUE(table.ok());
+  EXPECT_EQ(*(*table)->RecordCount(), 1);
 }
 
 }  // namespace

@@ -171,6 +171,19 @@ TEST_F(ReportRequest, TheBounceRateReportShowsEachEntryPagesExitsAndRate) {
   EXPECT_EQ(rows, 5);
 }
 
+TEST_F(ReportRequest, CrossTablesGroupTheirRowsUnderTheFirstField) {
+  // "Referers by Country": a group a country, shown by its name, that opens to its referrers.
+  auto page = Call(Request("Referers by Country"));
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  EXPECT_NE(page->find("expandTable('DetailsOpen1','DetailsClose1')"), std::string::npos);
+  EXPECT_NE(page->find("id=DetailsOpen1"), std::string::npos);
+  // The group row names the country (here the profile has no address ranges: "Unknown").
+  EXPECT_NE(page->find("(1) Unknown"), std::string::npos) << *page;
+  for (const char* missing : {"(unknown)", "(Unknown)"})
+    EXPECT_EQ(page->find(missing), std::string::npos) << "no country shows as its missing key";
+  EXPECT_NE(page->find(">Referrer</"), std::string::npos);
+}
+
 TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
   std::set<std::string> seen;
   for (const report::ReportDef& def : report::ReportCatalogue()) {
