@@ -1,6 +1,7 @@
 #include "mergemonitor/engine/tfrmbreakdown.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -21,6 +22,22 @@ namespace {
 
 bool MethodIs(std::string_view method, std::string_view name) {
   return ascii::EqualsIgnoreCase(method, name);
+}
+
+// How long a file must have been left alone before a last line without its line end is taken as
+// complete.
+constexpr auto kLastLineSettleTime = std::chrono::seconds(60);
+
+// Whether the last line of `path` may still be being written: the file was written within the
+// settle time. A file left alone longer ends there for good (a rotated log, one copied whole),
+// and the copies unpacked or fetched into the profile's extract folder are whole files.
+bool LastLineMayStillGrow(const fs::path& path, const fs::path& extract_folder) {
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(path, ec).parent_path();
+  if (!ec && folder == fs::weakly_canonical(extract_folder, ec)) return false;
+  const fs::file_time_type written = fs::last_write_time(path, ec);
+  if (ec) return false;
+  return fs::file_time_type::clock::now() - written < kLastLineSettleTime;
 }
 
 }  // namespace
@@ -179,6 +196,7 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
     SetLastError("Could not read from file: " + path);
     return -1;
   }
+  reader_.HoldUnendedLastLine(LastLineMayStillGrow(path, driver_.Folders().extract));
   latest_file_time_ = std::max(latest_file_time_, LocalWriteTimeOf(path));
   parser_->BeginFile(path);
   resumed_ = offset_bytes > 0;
@@ -198,6 +216,10 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   }
   ReportDroppedLines(path, before);
   ReportFileWithoutLines(path);
+  if (reader_.HeldBytes() > 0 && !driver_.Stopped())
+    driver_.SendProgress(driver_.ProfileName() + ": " + fs::path(path).filename().string() +
+                             ": the last line has no line end yet; it is read when it is complete",
+                         progress_code::kInfoBox);
   RunState::ProfileTally& tally = ctx_.state.tally;
   ++tally.files;
   tally.lines_read += last_file_.lines_read;

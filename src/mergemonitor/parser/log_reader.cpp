@@ -141,6 +141,8 @@ Status LogReader::OpenLog(const std::string& path, std::int64_t resume_offset_by
   has_nul_ = false;
   read_error_ = false;
   eof_ = false;
+  hold_unended_last_line_ = false;
+  held_bytes_ = 0;
   begin_ = end_ = 0;
 
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -300,6 +302,10 @@ NextLineResult LogReader::NextLine() {
     begin_ = line_end + 1;
   } else {
     if (begin_ == end_) return NextLineResult::kEnd;
+    if (hold_unended_last_line_ && buf[begin_] != '\0') {
+      held_bytes_ = static_cast<std::int64_t>(end_ - begin_);
+      return NextLineResult::kEnd;
+    }
     line_end = end_;
     begin_ = end_;
   }

@@ -63,6 +63,13 @@ class LogReader {
   //   kReadError a read failed; the line state is empty
   NextLineResult NextLine();
 
+  // With `hold` a last line without its line end is not handed out: NextLine ends the file before
+  // it and LinePosition() stays where it starts, so a line still being written is read once it is
+  // complete. For a file that may still grow; set after OpenLog (which clears it).
+  void HoldUnendedLastLine(bool hold) noexcept { hold_unended_last_line_ = hold; }
+  // The bytes of the last line left unread by HoldUnendedLastLine (0 when none was held).
+  std::int64_t HeldBytes() const noexcept { return held_bytes_; }
+
   LogLine& line() noexcept { return line_; }
   const LogLine& line() const noexcept { return line_; }
 
@@ -106,6 +113,8 @@ class LogReader {
   bool has_nul_ = false;
   bool read_error_ = false;
   bool eof_ = false;
+  bool hold_unended_last_line_ = false;
+  std::int64_t held_bytes_ = 0;
   LineEnd line_end_ = LineEnd::kLf;
 
   std::unique_ptr<char[]> buffer_;

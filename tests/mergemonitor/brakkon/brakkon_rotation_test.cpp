@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -67,12 +69,12 @@ class Rotation : public ::testing::Test {
             r_.QueryInt(profile, "SELECT COALESCE(SUM(PAGEVIEWS), 0) FROM Complete"),
             r_.QueryInt(profile, "SELECT COALESCE(SUM(HITS), 0) FROM IP")};
   }
-  // One run over the whole log, in a profile of its own.
-  std::vector<std::int64_t> WholeLogTotals() {
+  // One run over the whole log (its first `count` lines), in a profile of its own.
+  std::vector<std::int64_t> WholeLogTotals(std::size_t count = SIZE_MAX) {
     const fs::path whole = r_.LogFolder("whole");
     {
       std::ofstream out(whole / "access.log", std::ios::binary);
-      for (const std::string& line : lines_) out << line;
+      for (std::size_t i = 0; i < count && i < lines_.size(); ++i) out << lines_[i];
     }
     r_.AddProfile("Whole", {{"LOGINDIR", (whole / "access.log").string()}});
     const RunResult run = r_.Run();
@@ -136,6 +138,36 @@ TEST_F(Rotation, CopiedAndTruncatedLogsAreCountedOnce) {
   RunOnce("nothing new");
 
   EXPECT_EQ(Totals("Rotated"), WholeLogTotals());
+}
+
+// A line still being written is read once it is complete; the last line of a file left alone
+// (rotated, copied whole) is read though it has no line end.
+TEST_F(Rotation, ALastLineWithoutItsLineEndIsReadOnceItIsComplete) {
+  const fs::path log = folder_ / "access.log";
+  const std::string& cut = lines_[300];
+  const std::size_t half = cut.size() / 2;
+  Append("access.log", 0, 300);
+  std::ofstream(log, std::ios::app | std::ios::binary) << cut.substr(0, half);
+  const RunResult first = r_.Run();
+  ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+  EXPECT_EQ(r_.BytesRead("Rotated", log), static_cast<std::int64_t>(fs::file_size(log) - half));
+  EXPECT_NE(first.out.find("access.log: the last line has no line end yet"), std::string::npos)
+      << first.out;
+
+  std::ofstream(log, std::ios::app | std::ios::binary) << cut.substr(half);
+  Append("access.log", 301, 600);
+  RunOnce("the cut line completed");
+  EXPECT_EQ(r_.BytesRead("Rotated", log), static_cast<std::int64_t>(fs::file_size(log)));
+
+  // A last line without a line end in a file not written for ten minutes is complete.
+  const std::string& last = lines_[600];
+  std::ofstream(log, std::ios::app | std::ios::binary) << last.substr(0, last.size() - 1);
+  fs::last_write_time(log, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+  RunOnce("a file left alone");
+  EXPECT_EQ(r_.BytesRead("Rotated", log), static_cast<std::int64_t>(fs::file_size(log)));
+  RunOnce("nothing new");
+
+  EXPECT_EQ(Totals("Rotated"), WholeLogTotals(601));
 }
 
 // Rows stored before names kept their case (lower-cased, without the file's identity) go on

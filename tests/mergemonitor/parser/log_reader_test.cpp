@@ -162,6 +162,34 @@ TEST(LogReader, NulTailEndsTheFileAndNulLinesInsideAreSkipped) {
   EXPECT_EQ(lines[3].position, 13);  // the resume position stays before the NUL tail
 }
 
+TEST(LogReader, AnUnendedLastLineIsHeldBackOnlyWhenAsked) {
+  const std::string path = WriteTemp("unended.log", "a 1\nb 2\nc 3 half");
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "held" : "read");
+    LogReader reader(TestReaderOptions());
+    ASSERT_TRUE(reader.OpenLog(path, 0).ok());
+    reader.HoldUnendedLastLine(hold);
+    const auto lines = ReadAll(reader);
+    ASSERT_EQ(lines.size(), hold ? 3u : 4u);
+    EXPECT_EQ(lines[1].text, "b 2");
+    EXPECT_EQ(lines.back().result, NextLineResult::kEnd);
+    EXPECT_EQ(lines.back().position, hold ? 8 : FileSize(path));
+    EXPECT_EQ(reader.HeldBytes(), hold ? 8 : 0);  // "c 3 half"
+    // Opening again forgets the choice.
+    ASSERT_TRUE(reader.OpenLog(path, 8).ok());
+    EXPECT_EQ(reader.NextLine(), NextLineResult::kLine);
+    EXPECT_EQ(reader.line().text, "c 3 half");
+  }
+  // A NUL tail is no line being written: it ends the file either way.
+  const std::string nul = WriteTemp("unended-nul.log", "a 1\n" + std::string(8, '\0'));
+  LogReader reader(TestReaderOptions());
+  ASSERT_TRUE(reader.OpenLog(nul, 0).ok());
+  reader.HoldUnendedLastLine(true);
+  const auto lines = ReadAll(reader);
+  EXPECT_EQ(lines.back().position, 4);
+  EXPECT_EQ(reader.HeldBytes(), 0);
+}
+
 TEST(LogReader, CheckNulTail) {
   const std::string head = "a 1\nb 2\n";
   const auto offset = static_cast<std::int64_t>(head.size());
