@@ -2,7 +2,6 @@
 // replaced by a recorder of the files it is given and of its resume rows.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,12 +13,8 @@
 
 #include "mergemonitor/core/file_facts.h"
 #include "mergemonitor/core/progress_codes.h"
-#include "mergemonitor/core/registry_settings.h"
 #include "mergemonitor/run/tfrmprocessbrkdown.h"
-#include "mergemonitor/support/fake_profile_table.h"
-#include "mergemonitor/support/recording_notices.h"
-#include "platform/datetime/datetime.h"
-#include "platform/registry/memory_registry.h"
+#include "mergemonitor/support/merge_test_context.h"
 #include "shared/site_folders.h"
 
 namespace orv::merge {
@@ -27,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeProfileTable;
-using testing::RecordingNotices;
 
 class RecordingEngine final : public BreakdownEngine {
  public:
@@ -103,10 +97,7 @@ class RecordingReceiver final : public ProgressSink {
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("orv_driver_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = testing::FreshTestRoot("orv_driver_");
     fs::create_directories(root_ / "logs");
     ctx_.install_folder = root_.string() + "/";
     auto folders = shared::CreateSiteFolders(root_, "Site", /*keep_existing=*/true);
@@ -161,14 +152,9 @@ class DriverTest : public ::testing::Test {
 
   fs::path root_;
   fs::path data_;
-  reg::MemoryRegistry registry_;
-  RegistrySettings settings_{registry_};
-  RunState state_;
-  NullMessagePump pump_;
-  RecordingNotices notices_;
-  dt::FixedClock clock_{dt::EncodeDateTime(2024, 3, 10, 14, 30, 0)};
-  FakeProfileTable sites_;
-  MergeContext ctx_{"", state_, settings_, pump_, notices_, clock_, sites_};
+  testing::MergeTestContext merge_;
+  MergeContext& ctx_ = merge_.ctx;
+  FakeProfileTable& sites_ = merge_.sites;
   OpenTables tables_;
   RecordingReceiver receiver_;
   std::set<std::string> rows_;         // the resume rows the engine starts with
