@@ -21,6 +21,7 @@
 #include "mergemonitor/run/day_log.h"
 #include "mergemonitor/run/driver_runner.h"
 #include "mergemonitor/run/log_new_data.h"
+#include "mergemonitor/run/scheduled_runs.h"
 #include "mergemonitor/run/tdm_profile_table.h"
 #include "mergemonitor/run/tfrmbrkdownserver.h"
 #include "mergemonitor/run/tfrmmainclient3000.h"
@@ -144,6 +145,21 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
   FilesReadLookup resume;
   LogNewDataTest new_data;
   TfrmMergeIt merge(ctx, main_window, runner, resume, new_data);
+  // The due schedules of Datamain: each merged as its row says, then its report run by the
+  // report server program beside this one.
+  ScheduledRuns schedules(
+      ctx, {.schedule_table = [&tdm] { return tdm.table("Schedule"); },
+            .merge =
+                [&runner](const std::string& profile, double last_update,
+                          const DriverRunner::ScheduleRow& row, ProgressSink& receiver) {
+                  return runner.RunScheduledDriver(profile, last_update, row, receiver);
+                },
+            .report =
+                [&](const ScheduledReport& report) {
+                  return StartScheduledReport(paths::ProgramFolder() / "velmira", root, install,
+                                              report, clock);
+                }});
+  merge.SetScheduledRuns(&schedules);
   pump.set_handlers({
       .quit = [&] { main_window.OnQuitMessage(merge); },
       .stop_and_exit = [&] { main_window.QuitMessageClick(merge); },

@@ -1,8 +1,10 @@
 #pragma once
 // The merge run's way of merging one profile: a TfrmProcessBrkdown made for it, run with the
-// options of an unattended merge (automatic, quiet, saving after each file, never a rebuild).
+// options of an unattended merge (automatic, quiet, saving after each file, never a rebuild);
+// and the merge of a scheduled run, which follows its schedule row.
 
 #include <memory>
+#include <string>
 
 #include "mergemonitor/core/merge_context.h"
 #include "mergemonitor/run/profile_runner.h"
@@ -19,7 +21,19 @@ class DriverRunner final : public ProfileRunner {
                                ProgressSink& receiver) override;
   void StopRunningDriver() override;
 
+  // The merge of a scheduled run: the driver follows the schedule row's CHANGEDATA and OUTPUTTO
+  // (rebuilt for "Rebuild database completely" or none). The same answer as RunProfileDriver.
+  struct ScheduleRow {
+    std::string change_data;
+    std::string output_to;
+  };
+  std::string RunScheduledDriver(const std::string& profile, double last_update,
+                                 const ScheduleRow& schedule, ProgressSink& receiver);
+
  private:
+  std::string Drive(const std::string& profile, double last_update, const ScheduleRow* schedule,
+                    ProgressSink& receiver);
+
   MergeContext& ctx_;
   StatisticsTables& tables_;
   TfrmProcessBrkdown::Parts parts_;

@@ -45,6 +45,7 @@
 
 #include "base/ascii.h"
 #include "mergemonitor/run/log_folders.h"
+#include "mergemonitor/run/scheduled_runs.h"
 #include "mergemonitor/run/tfrmmainclient3000.h"
 #include "mergemonitor/run/tfrmmergeit.h"
 #include "platform/datetime/format.h"
@@ -198,6 +199,11 @@ void TfrmMergeIt::MergeAllProfiles() {
       break;
     }
   }
+
+  // The schedules that are due, unless the run was cut short.
+  if (scheduled_runs_ != nullptr && !ctx_.state.resume && !ctx_.state.run_stop &&
+      !ctx_.state.merge_stop)
+    scheduled_runs_->RunDue(*this);
 
   panes.end_time = dt::FormatDateTime(kRunTimeFormat, ctx_.clock.Now());
   sites.First();

@@ -14,6 +14,7 @@
 namespace orv::merge {
 
 class TfrmMainClient3000;
+class ScheduledRuns;
 
 class TfrmMergeIt final : public ProgressSink {
  public:
@@ -46,6 +47,8 @@ class TfrmMergeIt final : public ProgressSink {
   void BackupOldFiles(const std::string& folder);
 
   const std::string& resume_profile() const { return resume_profile_; }
+  // The scheduled runs made after the profiles (not owned; null: none).
+  void SetScheduledRuns(ScheduledRuns* runs) { scheduled_runs_ = runs; }
 
  private:
   void MergeProfile(const std::string& profile, double last_update);
@@ -64,6 +67,7 @@ class TfrmMergeIt final : public ProgressSink {
   std::string resume_profile_;
   std::string last_backup_folder_;
   std::string profile_error_;
+  ScheduledRuns* scheduled_runs_ = nullptr;
 };
 
 }  // namespace orv::merge

@@ -157,14 +157,15 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
   ctx_.pump.ProcessMessages();
   use_existing_ = !rebuild_;
 
-  if (scheduled) {
-    // Schedule rows are the report scheduler's; this program has no schedule to follow.
-    ReportProfileError("a scheduled merge is not available in this program yet");
-    return;
-  }
+  const std::string change_data(ascii::Trim(schedule_change_data));
   const std::string create_act = ascii::Lower(ascii::Trim(ctx_.sites.GetString("CreateAct")));
-  if (create_act == "addto") add_to_ = true;
-  if (create_act == "useexisting") use_existing_ = true;
+  if (scheduled) {
+    if (change_data == kChangeDataAdd) add_to_ = true;
+    if (change_data == kChangeDataKeep) use_existing_ = true;
+  } else {
+    if (create_act == "addto") add_to_ = true;
+    if (create_act == "useexisting") use_existing_ = true;
+  }
 
   if (add_to_ || use_existing_) rebuild_ = false;
   if (rebuild_) {
@@ -174,6 +175,16 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
     Report(DeleteFolderFilesKeepSettings(folders_.data, {folders_.statistics.filename().string()}));
   }
 
+  if (scheduled) {
+    SendProgress("Scheduled;" + schedule_output_to, progress_code::kOutputTo);
+    if (change_data == kChangeDataRebuild || change_data.empty()) {
+      PrepareTables();
+      if (!stopped_) DownLdClick();
+    } else if (change_data == kChangeDataAdd) {
+      DownLdClick();
+    }
+    return;
+  }
   SendProgress("On the fly;" + ctx_.sites.GetString("OutputTo"), progress_code::kOutputTo);
   engine_->SetQuiet(quiet);
   if (ctx_.sites.GetNumber("FirstDate") == 0 && !automatic) {

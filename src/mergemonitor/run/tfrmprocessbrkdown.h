@@ -19,6 +19,11 @@
 
 namespace orv::merge {
 
+// What a schedule row's CHANGEDATA asks of a scheduled run (an empty one rebuilds).
+inline constexpr std::string_view kChangeDataRebuild = "Rebuild database completely";
+inline constexpr std::string_view kChangeDataAdd = "Add changes in log files to database";
+inline constexpr std::string_view kChangeDataKeep = "Do not process log files";
+
 class TfrmProcessBrkdown final : public BreakdownDriver {
  public:
   // How the driver gets the pieces it owns for its lifetime (made in LoadProfile).
@@ -46,6 +51,10 @@ class TfrmProcessBrkdown final : public BreakdownDriver {
 
   // Options set by the caller before Run.
   bool scheduled = false;
+  // The schedule row of a scheduled run: its CHANGEDATA (what is done with the logs) and its
+  // OUTPUTTO.
+  std::string schedule_change_data;
+  std::string schedule_output_to;
   bool automatic = false;
   bool quiet = false;
   bool save_each_file = false;

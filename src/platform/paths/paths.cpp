@@ -89,6 +89,12 @@ fs::path InstallRootFrom(const char* env_value) {
 
 fs::path InstallRoot() { return InstallRootFrom(std::getenv(std::string(kRootEnv).c_str())); }
 
+fs::path ProgramFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path(".") : exe.parent_path();
+}
+
 Status CheckComponentName(std::string_view name, std::string_view what) {
   auto refuse = [&](std::string_view why) {
     std::string shown;

@@ -38,6 +38,10 @@ std::string Join(std::string_view a, std::string_view b);
 fs::path InstallRoot();
 fs::path InstallRootFrom(const char* env_value);
 
+// The folder of the running program (where its sibling programs are installed); "." when the
+// system does not say.
+fs::path ProgramFolder();
+
 // Checks a name that becomes ONE path component (a profile name, a report or file name from a
 // request). Refused (Code::kRefused, message naming what and the name) when it is empty or blank,
 // holds "/" or "\", a control character, is "." or "..", contains "..", or begins with ".".

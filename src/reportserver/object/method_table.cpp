@@ -205,12 +205,14 @@ Result<dt::DateTime> DateArg(const NamedArgs& args, std::string_view name) {
   return ParseRequestDate(text);
 }
 
-Result<std::string> AllReports(TOrvViewerASP& object, const NamedArgs& args) {
+Result<std::string> AllReports(TOrvViewerASP& object, const NamedArgs& args,
+                               std::int64_t schedule_number = 0) {
   auto start = DateArg(args, "DateStart");
   if (!start.ok()) return start.status();
   auto end = DateArg(args, "DateEnd");
   if (!end.ok()) return end.status();
-  return object.CreateAllReports(Arg(args, "SiteName"), *start, *end, false, 0);
+  return object.CreateAllReports(Arg(args, "SiteName"), *start, *end, schedule_number > 0,
+                                 schedule_number);
 }
 
 }  // namespace
@@ -253,6 +255,14 @@ Result<std::string> CallMethod(TOrvViewerASP& object, std::string_view name,
   if (m->name == "CreateAllReports") return AllReports(object, args);
   if (m->name == "CreateAllMyReports") return object.CreateAllMyReports();
   return Status::NotYet(std::string(m->name) + " is not available yet");
+}
+
+Result<std::string> CallScheduledReportRun(TOrvViewerASP& object, const NamedArgs& args,
+                                           std::int64_t schedule_number) {
+  ORV_RETURN_IF_ERROR(CheckArguments("CreateAllReports", args));
+  if (schedule_number <= 0)
+    return Status::Invalid("a scheduled report run needs the number of its schedule");
+  return AllReports(object, args, schedule_number);
 }
 
 }  // namespace orv::object

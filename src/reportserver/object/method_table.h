@@ -6,6 +6,7 @@
 // Host-owned parameters (the folders, the comment window, the schedule values) are never taken
 // from the arguments: the host sets them.
 
+#include <cstdint>
 #include <map>
 #include <span>
 #include <string>
@@ -44,5 +45,11 @@ Status CheckArguments(std::string_view name, const NamedArgs& args);
 // Calls one method (CheckArguments first). NotFound for a name that is no method; Invalid for an
 // argument the method has no parameter of, or a host-owned one; NotYet for a method not built.
 Result<std::string> CallMethod(TOrvViewerASP& object, std::string_view name, const NamedArgs& args);
+
+// The report run of a schedule as its host (the merge monitor) starts it: CreateAllReports
+// (arguments checked as by CallMethod) for the schedule `schedule_number`, whose row gives the
+// output and delivery. The number is the host's, never an argument.
+Result<std::string> CallScheduledReportRun(TOrvViewerASP& object, const NamedArgs& args,
+                                           std::int64_t schedule_number);
 
 }  // namespace orv::object

@@ -1,6 +1,7 @@
 // velmira: calls one method of the report server object over the installation in ORVANTA_ROOT
 // and prints its answer.
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/registry/sqlite_registry.h"
 #include "reportserver/delivery/status_channel.h"
 #include "reportserver/object/method_table.h"
+#include "shared/scheduled_report.h"
 
 namespace {
 
@@ -38,7 +40,8 @@ constexpr orv::cli::Program kProgram{
         "answer (a page or a text) on standard output. Arguments are the method's parameters\n"
         "as NAME=VALUE, names matched without regard to case. The folders, the comment window\n"
         "and the schedule values belong to the host and are not taken from the command line.\n"
-        "The installation root is ORVANTA_ROOT (default /var/lib/orvanta).\n"
+        "The installation root is ORVANTA_ROOT (default /var/lib/orvanta). The merge monitor\n"
+        "starts a schedule's report run with ORVANTA_SCHEDULE_RUN set to its number.\n"
         "Example: velmira CreateSingleReportASP SiteName=Shop ReportName=\"Top Pages\"\n"
         "         DateStartStr=01-01-2024 DateEndStr=12-31-2024 SessionID=abc",
     .options = kOptions,
@@ -114,7 +117,24 @@ int main(int argc, char** argv) {
     std::cerr << "velmira: " << object.status().message() << "\n";
     return 1;
   }
-  auto answer = orv::object::CallMethod(**object, method, named);
+  // A schedule's report run, started by the merge monitor: the schedule number comes in the
+  // environment it set, never from the arguments.
+  const char* schedule = std::getenv(std::string(orv::shared::kScheduleRunVariable).c_str());
+  const bool scheduled =
+      schedule != nullptr && orv::ascii::EqualsIgnoreCase(method, "CreateAllReports");
+  std::int64_t schedule_number = 0;
+  if (scheduled) {
+    const std::string text(orv::ascii::Trim(schedule));
+    if (text.empty() || text.size() > 12 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+      std::cerr << "velmira: " << orv::shared::kScheduleRunVariable
+                << " is not a schedule number: \"" << text << "\"\n";
+      return orv::cli::kExitUsage;
+    }
+    schedule_number = std::stoll(text);
+  }
+  auto answer = scheduled ? orv::object::CallScheduledReportRun(**object, named, schedule_number)
+                          : orv::object::CallMethod(**object, method, named);
   if (!answer.ok()) {
     std::cerr << "velmira: " << answer.status().message() << "\n";
     return 1;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -44,13 +43,6 @@ constexpr orv::cli::Program kProgram{
         "program is not there, 2 a wrong call, 3 another stroven runs for this root.",
 };
 
-std::string OwnFolder() {
-  std::array<char, PATH_MAX> buf{};
-  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return ".";
-  return fs::path(std::string(buf.data(), static_cast<std::size_t>(n))).parent_path().string();
-}
-
 // Leaves the terminal: a new session in the background, the standard streams on /dev/null.
 bool Daemonize() {
   const pid_t first = ::fork();
@@ -77,7 +69,7 @@ int main(int argc, char** argv) {
 
   const fs::path root = orv::paths::InstallRoot();
   const std::string program =
-      args.Value("merge-program").value_or((fs::path(OwnFolder()) / "brakkon").string());
+      args.Value("merge-program").value_or((orv::paths::ProgramFolder() / "brakkon").string());
   if (::access(program.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "stroven: the merge monitor program %s is not there\n", program.c_str());
     return 1;

@@ -369,6 +369,16 @@ Status TDMASP::SetExcludeFilter(const std::vector<std::string>& lines) {
   return st;
 }
 
+std::int64_t ScheduleStepMinutes(double count, std::string_view unit) {
+  const auto n = static_cast<std::int64_t>(std::llround(count));
+  if (unit == "Minute(s)") return n;
+  if (unit == "Hour(s)") return n * 60;
+  if (unit == "Day(s)") return n * dt::kMinutesPerDay;
+  if (unit == "Week(s)") return 7 * n * dt::kMinutesPerDay;
+  if (unit == "Month(s)") return 30 * n * dt::kMinutesPerDay;
+  return 0;
+}
+
 Result<dt::DateTime> CalcNextRunAt(xbase::Table* schedule, double count, std::string_view unit,
                                    dt::DateTime time_of_day, dt::DateTime start_date,
                                    const dt::Clock& clock) {
@@ -378,18 +388,7 @@ Result<dt::DateTime> CalcNextRunAt(xbase::Table* schedule, double count, std::st
                                dt::DaySerialOf(parts.date.year, parts.date.month, parts.date.day)) *
                                dt::kMinutesPerDay +
                            parts.time.hour * 60 + parts.time.minute;
-  const auto n = static_cast<std::int64_t>(std::llround(count));
-  std::int64_t step = 0;
-  if (unit == "Minute(s)")
-    step = n;
-  else if (unit == "Hour(s)")
-    step = n * 60;
-  else if (unit == "Day(s)")
-    step = n * dt::kMinutesPerDay;
-  else if (unit == "Week(s)")
-    step = 7 * n * dt::kMinutesPerDay;
-  else if (unit == "Month(s)")
-    step = 30 * n * dt::kMinutesPerDay;
+  const std::int64_t step = ScheduleStepMinutes(count, unit);
   const std::int64_t start =
       dt::ToWholeMinutes(dt::DateOf(start_date)) + dt::ToWholeMinutes(dt::TimeOf(time_of_day));
   std::int64_t candidate = start;

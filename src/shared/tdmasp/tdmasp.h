@@ -123,6 +123,10 @@ class TDMASP {
       reports_, world_, ipmaster_, ipmasternew_;
 };
 
+// The repeat step of a schedule in minutes: `count` units of "Minute(s)", "Hour(s)", "Day(s)",
+// "Week(s)" or "Month(s)" (30 days); 0 for any other unit.
+std::int64_t ScheduleStepMinutes(double count, std::string_view unit);
+
 // When a schedule runs next (CalcNextRunAt). The step is `count` units of "Minute(s)",
 // "Hour(s)", "Day(s)", "Week(s)" or "Month(s)" (30 days); any other unit has no step. The start
 // is `start_date` at `time_of_day`; with a step it moves on by whole steps until it is not
