@@ -151,7 +151,10 @@ bool TfrmReporter::BuildReportPage(const report::PageRequest& page) {
   const std::string body = seams_.runs->CopyPageResources(*this);
   if (request_.must_have_header == 1)
     WritePageLine(
-        "<BODY onLoad='if (top.TheTools) top.TheTools.window.location = \"./toolbar.asp\";' " +
+        // Opened from disk inside the frame page, the top window is another origin: the read
+        // of its tool frame throws there, and the page goes on without it.
+        "<BODY onLoad='try { if (top.TheTools) top.TheTools.window.location = "
+        "\"./toolbar.asp\"; } catch (e) { /* another origin */ }' " +
         body + " style=\"border-width:0;font-family: Arial; font-size: 11px\" " + ">");
   // 13
   if (auto site = SiteFolder(); site.ok()) AppendTextFile(*site / "header.htm");

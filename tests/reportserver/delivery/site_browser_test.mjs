@@ -121,8 +121,10 @@ try {
             "two charts share a row");
   await overview.screenshot({ path: path.join(work, "overview.png"), fullPage: true });
   await overview.close();
-  // From disk each file is an origin of its own, so the frame page is looked at served (above):
-  // its pages' start-up script reaches for the top window, which a frame from disk may not.
+  // Opened from disk each file is an origin of its own: the frame page and its frames still open
+  // without an error (the pages' start-up script does not fail on the top window it cannot read).
+  const fromDisk = await expectClean(browser, "file://" + startPage, "the frame page from disk");
+  await fromDisk.close();
   for (const page of pages.filter((p) => p !== path.basename(startPage))) {
     const p = await expectClean(browser, "file://" + path.join(html, page), page);
     await p.close();
