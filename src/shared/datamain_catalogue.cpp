@@ -250,6 +250,10 @@ TableDef ReportsTable() {
                       CharField("DETAILON", 60),
                       LogicalField("SHOWDETREP"),
                       LogicalField("BUSEGROUPS"),
+                      // The report's row counts: bars per chart, table rows, sub-table rows.
+                      NumericField("GRAPHCOUNT", 6, 0, 0),
+                      NumericField("TABLECOUNT", 6, 0, 0),
+                      NumericField("TABSUBCNT", 6, 0, 0),
                   },
                   {Tag("DESCRIPT", "UPPER(DESCRIPT)")});
 }

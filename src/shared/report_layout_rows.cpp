@@ -1,5 +1,7 @@
 #include "shared/report_layout_rows.h"
 
+#include <charconv>
+
 #include "base/ascii.h"
 #include "platform/xbase/table.h"
 #include "shared/datamain_catalogue.h"
@@ -70,7 +72,26 @@ Status ReadKey(std::string_view key, std::string_view value, ReportLayoutRecord&
       {"show detail", &ReportLayoutRecord::show_detrep},
       {"use groups", &ReportLayoutRecord::busegroups},
   };
+  struct CountKey {
+    std::string_view name;
+    int ReportLayoutRecord::*field;
+  };
+  static constexpr CountKey kCounts[] = {
+      {"graph count", &ReportLayoutRecord::graph_count},
+      {"table count", &ReportLayoutRecord::table_count},
+      {"sub-table count", &ReportLayoutRecord::tab_sub_cnt},
+  };
   if (key == "columns") return ReadColumns(value, row);
+  for (const CountKey& k : kCounts)
+    if (key == k.name) {
+      int n = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || end != value.data() + value.size() || n < 0)
+        return Status::Invalid("a row count is a whole number from 0, not \"" + std::string(value) +
+                               "\"");
+      row.*k.field = n;
+      return Status::Ok();
+    }
   for (const TextKey& k : kTexts)
     if (key == k.name) {
       row.*k.field = std::string(value);
@@ -143,6 +164,9 @@ Result<int> InstallReportLayouts(xbase::Database& datamain) {
       ORV_RETURN_IF_ERROR(t.SetBool("SUBTOTAL", row.sub_total));
       ORV_RETURN_IF_ERROR(t.SetBool("SHOWDETREP", row.show_detrep));
       ORV_RETURN_IF_ERROR(t.SetBool("BUSEGROUPS", row.busegroups));
+      ORV_RETURN_IF_ERROR(t.SetInt("GRAPHCOUNT", row.graph_count));
+      ORV_RETURN_IF_ERROR(t.SetInt("TABLECOUNT", row.table_count));
+      ORV_RETURN_IF_ERROR(t.SetInt("TABSUBCNT", row.tab_sub_cnt));
       ORV_RETURN_IF_ERROR(t.Post());
       ++added;
     }

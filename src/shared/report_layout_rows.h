@@ -10,7 +10,8 @@
 //
 // A column is field:head[:type[:alignment[:width]]]; the other keys are named after the
 // table's fields ("descript", "hits desc", "left title", "bottom title", "show as norm",
-// "subtotal", "show detail", "use groups"). Lines starting with "#" are comments.
+// "subtotal", "show detail", "use groups", and the row counts "graph count", "table count" and
+// "sub-table count", whole numbers from 0). Lines starting with "#" are comments.
 
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct ReportLayoutRecord {
   std::string detail_on{};
   bool show_detrep = true;
   bool busegroups = false;
+  int graph_count = 0;  // bars per chart; 0: the writer's cap
+  int table_count = 0;  // first-level table rows; 0: the writer's cap
+  int tab_sub_cnt = 0;  // rows per sub-table; 0: the writer's cap
 };
 
 // The rows of a layout text; Invalid naming the line of a key or column it cannot read.

@@ -22,6 +22,9 @@ TEST(ReportLayoutRows, ABlockGivesTheStoredListsJoinedBySemicolons) {
       "subtotal = 1\n"
       "show detail = 0\n"
       "detail on = MyIndex\n"
+      "graph count = 10\n"
+      "table count = 25\n"
+      "sub-table count = 0\n"
       "\n"
       "[Other]\n"
       "hits desc = Visits\n");
@@ -38,6 +41,10 @@ TEST(ReportLayoutRows, ABlockGivesTheStoredListsJoinedBySemicolons) {
   EXPECT_TRUE(r.sub_total);
   EXPECT_FALSE(r.show_detrep);
   EXPECT_EQ(r.detail_on, "MyIndex");
+  EXPECT_EQ(r.graph_count, 10);
+  EXPECT_EQ(r.table_count, 25);
+  EXPECT_EQ(r.tab_sub_cnt, 0);
+  EXPECT_EQ(rows->back().graph_count, 0);  // no count: the writer's cap
   EXPECT_EQ(rows->back().hits_desc, "Visits");
   EXPECT_TRUE(rows->back().show_detrep);  // shown unless a block says otherwise
 }
@@ -55,6 +62,8 @@ TEST(ReportLayoutRows, AnUnreadableLineIsNamed) {
       {"[R]\ncolumns = A:B:n:right:10:extra\n", "line 2: a column is field:head"},
       {"[R]\nsubtotal = maybe\n", "line 2: a flag is 1 or 0, not \"maybe\""},
       {"[R\n", "line 1: a report name is written [name]"},
+      {"[R]\ntable count = -1\n", "line 2: a row count is a whole number from 0, not \"-1\""},
+      {"[R]\ngraph count = ten\n", "line 2: a row count is a whole number from 0, not \"ten\""},
   };
   for (const Case& c : cases) {
     auto rows = ParseReportLayouts(c.text);

@@ -28,6 +28,11 @@ struct ReportLayoutRow {
   std::string bot_title{};
   int show_as_norm = 0;
   std::string hits_desc = "Hits";
+  // The report's row counts: bars per chart, first-level table rows and rows per sub-table;
+  // 0 for none (the page writer then uses its caps).
+  int graph_count = 0;
+  int table_count = 0;
+  int tab_sub_cnt = 0;
 };
 
 class ReportLayouts {

@@ -259,6 +259,7 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
     writer::WriterRequest& rq = writer.request();
     rq.base_folder = base_.string();
     writer.SetLookupModule(&mdm);
+    writer.SetRegistry(config_.registry);
     rq.url_param_query = url_param_query;
     rq.asp_mode = true;
     rq.output_folder = args.output_folder;
@@ -369,6 +370,7 @@ Result<std::string> TOrvViewerASP::CreateAllReports(std::string_view site_name, 
   writer::WriterRequest& rq = writer.request();
   rq.base_folder = base_.string();
   writer.SetLookupModule(&mdm);
+  writer.SetRegistry(config_.registry);
   rq.drill_filter = {};
   rq.trend_wanted = true;
   rq.no_trend_links = true;

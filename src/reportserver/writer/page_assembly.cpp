@@ -118,6 +118,7 @@ bool TfrmReporter::BuildReportPage(const report::PageRequest& page) {
     flags_.page_open = false;
     return false;
   }
+  SetReportLimits(key);
   // 7
   const std::string title =
       dm3_ != nullptr ? dm3_->lang().GetLangDescript(TitleKey(key)) : TitleKey(key);

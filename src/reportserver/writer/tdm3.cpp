@@ -95,6 +95,10 @@ void Tdm3::LoadLayouts(xbase::Table* reports) {
       return reports->HasField(field) ? std::string(ascii::Trim(reports->GetString(field)))
                                       : std::string();
     };
+    // A count of a table made before the counts were stored reads as 0 (none).
+    const auto count = [&](std::string_view field) {
+      return reports->HasField(field) ? static_cast<int>(reports->GetInt(field)) : 0;
+    };
     while (reports->has_record() && !reports->eof()) {
       if (!reports->deleted() && !text("EMFNAME").empty()) {
         stored.push_back({.emfname = text("EMFNAME"),
@@ -112,7 +116,10 @@ void Tdm3::LoadLayouts(xbase::Table* reports) {
                           .left_title = text("LEFTTITLE"),
                           .bot_title = text("BOTTITLE"),
                           .show_as_norm = reports->GetBool("SHOWASNORM") ? 1 : 0,
-                          .hits_desc = text("HITSDESC")});
+                          .hits_desc = text("HITSDESC"),
+                          .graph_count = count("GRAPHCOUNT"),
+                          .table_count = count("TABLECOUNT"),
+                          .tab_sub_cnt = count("TABSUBCNT")});
       }
       if (!reports->Next().ok()) break;
     }

@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "platform/foxpro/command_server.h"
 #include "platform/paths/paths.h"
+#include "platform/registry/services.h"
 #include "reportserver/data/foxpro_query_server.h"
 #include "reportserver/data/query_pieces.h"
 #include "reportserver/data/report_catalogue.h"
@@ -117,6 +118,27 @@ std::string TfrmReporter::ImageName(std::string_view report_key, ChartImage kind
 std::string TfrmReporter::ImageServerStamp() const {
   // The current date-time as a decimal number: a value that changes from one request to the next.
   return FloatToPointText(clock_.Now());
+}
+
+std::string TfrmReporter::ReadMachineSetting(std::string_view key, std::string_view name,
+                                             std::string_view fallback) const {
+  if (registry_ == nullptr) return std::string(fallback);
+  return reg::ReadMachineSetting(*registry_, key, name, fallback);
+}
+
+std::string TfrmReporter::ReadProductSetting(std::string_view section, std::string_view name,
+                                             std::string_view fallback) const {
+  return std::string(ascii::Trim(
+      ReadMachineSetting(std::string(reg::kOrvantaKey) + std::string(section), name, fallback)));
+}
+
+void TfrmReporter::SetReportLimits(std::string_view key) {
+  const report::ReportLayoutRow* row = Layouts().FindByDescript(key);
+  if (row == nullptr) row = Layouts().FindByEmfname(key);
+  const auto capped = [](int n, int cap) { return n <= 0 || n > cap ? cap : n; };
+  graph_limit_ = capped(row != nullptr ? row->graph_count : 0, 20);
+  table_limit_ = capped(row != nullptr ? row->table_count : 0, 20000);
+  sub_table_limit_ = capped(row != nullptr ? row->tab_sub_cnt : 0, 20000);
 }
 
 report::ReportLayouts& TfrmReporter::Layouts() {

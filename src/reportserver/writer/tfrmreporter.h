@@ -21,6 +21,7 @@
 
 #include "base/status.h"
 #include "platform/datetime/clock.h"
+#include "platform/registry/registry.h"
 #include "reportserver/data/reporter_services.h"
 #include "reportserver/data/result_source.h"
 #include "reportserver/data/tfrmdatetraffic.h"
@@ -72,6 +73,17 @@ class TfrmReporter final : public report::ReporterServices {
   WriterRequest& request() { return request_; }
   const WriterRequest& request() const { return request_; }
   void SetLookupModule(shared::TMDM* mdm) { mdm_ = mdm; }
+  // The settings store of the installation (the host's registry stand-in); null: no settings,
+  // every read gives its default.
+  void SetRegistry(const reg::Registry* registry) { registry_ = registry; }
+  // The string value `name` of the settings key `key`, or `fallback` when the store, the key or
+  // the value is missing or cannot be read. Never fails.
+  std::string ReadMachineSetting(std::string_view key, std::string_view name,
+                                 std::string_view fallback) const;
+  // ReadMachineSetting under the product's key + `section`, trimmed of leading and trailing
+  // blanks (the fallback too).
+  std::string ReadProductSetting(std::string_view section, std::string_view name,
+                                 std::string_view fallback) const;
   // Stores both modules and creates the engine bound to this writer. Must run before any other
   // entry operation.
   void AttachDataModules(shared::TDMASP* dmasp, Tdm3* dm3);
@@ -192,9 +204,14 @@ class TfrmReporter final : public report::ReporterServices {
   std::vector<std::string>& back_colours() { return back_colours_; }
   std::vector<std::string>& text_colours() { return text_colours_; }
   int record_limit() const { return record_limit_; }
-  // The catalogue's TableCount and TabSubCnt of the report (20000 when 0 or above it).
+  // The catalogue's GraphCount, TableCount and TabSubCnt of the report being written (20 bars,
+  // 20000 rows when 0 or above that), set by SetReportLimits.
+  int graph_limit() const { return graph_limit_; }
   std::int64_t table_limit() const { return table_limit_; }
   std::int64_t sub_table_limit() const { return sub_table_limit_; }
+  // Takes the three limits from the catalogue row of the report key (by its description, else
+  // by its key); a report without a row gets the caps.
+  void SetReportLimits(std::string_view key);
   // The column layout the engine gave last (the report lists as ";"-separated texts).
   const report::ColumnLayout& column_layout() const { return column_layout_; }
   // KB / 1000 / 1024 with two decimals and the "FinBandMB" word.
@@ -234,6 +251,7 @@ class TfrmReporter final : public report::ReporterServices {
   shared::TDMASP* dmasp_ = nullptr;
   Tdm3* dm3_ = nullptr;
   shared::TMDM* mdm_ = nullptr;
+  const reg::Registry* registry_ = nullptr;
   std::string result_table_{};
   std::string result_table2_{};
   std::string report_name_{};
@@ -243,6 +261,7 @@ class TfrmReporter final : public report::ReporterServices {
   int palette_ = 0;
   bool is_media_ = false;
   int record_limit_ = 50000;
+  int graph_limit_ = 20;
   std::int64_t table_limit_ = 20000;
   std::int64_t sub_table_limit_ = 20000;
   report::ColumnLayout column_layout_{};

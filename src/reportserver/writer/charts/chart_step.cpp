@@ -80,6 +80,7 @@ ChartSettings SettingsOf(TfrmReporter& writer, std::string_view key) {
   ChartSettings s;
   const WriterRequest& r = writer.request();
   const SiteRecord& site = writer.site();
+  s.graph_limit = writer.graph_limit();
   s.overview_mode = r.overview_mode;
   s.overview_images = r.overview_images;
   s.drill_filter = !r.drill_filter.empty();
