@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -42,6 +44,21 @@ std::set<std::string> FilesUnder(const fs::path& root) {
       out.insert(rel);
   }
   return out;
+}
+
+// The first table cell whose whole text is a key in brackets, "(Word)", as a missing language
+// text shows; empty when there is none.
+std::string MissingKeyCell(const std::string& page) {
+  for (std::size_t at = page.find(">("); at != std::string::npos; at = page.find(">(", at + 1)) {
+    const std::size_t end = page.find(")<", at);
+    if (end == std::string::npos) break;
+    const std::string_view inner = std::string_view(page).substr(at + 2, end - at - 2);
+    if (!inner.empty() && std::isalpha(static_cast<unsigned char>(inner.front())) &&
+        std::all_of(inner.begin(), inner.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+      return std::string(inner);
+  }
+  return {};
 }
 
 class ReportRequest : public ::testing::Test {
@@ -203,6 +220,9 @@ TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
         << def.name << ": the report's own title is missing";
     EXPECT_EQ(page->find("(Fin"), std::string::npos)
         << def.name << ": " << page->substr(page->find("(Fin"), 40);
+    // Nor a cell that shows a language key it did not find, "(PagesTop)".
+    const std::string cell = MissingKeyCell(*page);
+    EXPECT_TRUE(cell.empty()) << def.name << ": " << cell;
   }
 }
 
