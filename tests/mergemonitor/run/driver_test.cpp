@@ -271,5 +271,42 @@ TEST_F(DriverTest, AStopAnswerEndsTheWalkBeforeTheNextFile) {
   EXPECT_EQ(receiver_.CountOf(progress_code::kStopped), 1);
 }
 
+// A scheduled run follows its schedule row's CHANGEDATA, not the profile's CreateAct (here
+// "overwrite", which would read nothing), and announces the row's output.
+TEST_F(DriverTest, AScheduledRunFollowsTheSchedulesChangeData) {
+  const struct {
+    const char* change_data;
+    bool rebuild;  // as the merge monitor asks for it
+    bool reads;
+  } cases[] = {
+      {"Add changes in log files to database", false, true},
+      {"Do not process log files", false, false},
+      {"Rebuild database completely", true, true},
+      {"", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change_data);
+    TearDown();
+    SetUp();
+    Write(Logs() / "ex1.log", "x\n");
+    sites_ = FakeProfileTable();
+    AddProfile((Logs() / "ex*.log").string(), "overwrite");
+    receiver_ = RecordingReceiver();
+    TfrmProcessBrkdown driver(ctx_, tables_, Parts());
+    driver.SetProfile("Site");
+    driver.SetReceiver(&receiver_);
+    ASSERT_TRUE(driver.LoadProfile().ok());
+    driver.scheduled = true;
+    driver.schedule_change_data = c.change_data;
+    driver.schedule_output_to = "Copy to folder";
+    driver.quiet = true;
+    driver.save_each_file = true;
+    driver.Run(c.rebuild);
+    EXPECT_EQ(engine_->read.size(), c.reads ? 1u : 0u);
+    EXPECT_TRUE(receiver_.Has("1176;Site;Scheduled;Copy to folder"));
+    EXPECT_EQ(driver.profile_error(), "");
+  }
+}
+
 }  // namespace
 }  // namespace orv::merge
