@@ -3,6 +3,7 @@
 // process: what the end-to-end tests of the merge monitor stand on.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -215,6 +216,10 @@ class BrakkonRoot {
     posix_spawn_file_actions_addopen(&actions, 2, (root_ / "err.txt").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
+    if (run_as_uid_ >= 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      return StartAs(exe, argv, env);
+    }
     const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(rc, 0) << "cannot start " << exe;
@@ -232,7 +237,38 @@ class BrakkonRoot {
   }
   RunResult Run(const std::vector<std::string>& args = {"--console"}) { return Wait(Start(args)); }
 
+  // brakkon runs as this user from now on (a test run as root drops to it, so file modes hold
+  // for the program); the installation root becomes theirs.
+  void RunAs(uid_t uid, gid_t gid) {
+    run_as_uid_ = static_cast<int>(uid);
+    run_as_gid_ = static_cast<int>(gid);
+    ChownTree(root_, uid, gid);
+  }
+  static void ChownTree(const fs::path& top, uid_t uid, gid_t gid) {
+    ASSERT_EQ(::lchown(top.c_str(), uid, gid), 0) << top;
+    for (const auto& entry : fs::recursive_directory_iterator(top))
+      ASSERT_EQ(::lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+  }
+
  private:
+  pid_t StartAs(const std::string& exe, std::vector<char*>& argv, std::vector<char*>& env) {
+    const std::string out = (root_ / "out.txt").string();
+    const std::string err = (root_ / "err.txt").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(run_as_gid_)) != 0 ||
+          ::setuid(static_cast<uid_t>(run_as_uid_)) != 0)
+        ::_exit(126);
+      ::execve(exe.c_str(), argv.data(), env.data());
+      ::_exit(127);
+    }
+    EXPECT_GT(pid, 0) << "cannot start " << exe;
+    return pid;
+  }
+
   sqlite3* OpenStats(const std::string& profile) {
     const auto folders = shared::ResolveSiteFolders(root_, profile);
     if (!folders.ok() || !fs::exists(folders->statistics)) return nullptr;
@@ -251,6 +287,8 @@ class BrakkonRoot {
   }
 
   fs::path root_;
+  int run_as_uid_ = -1;
+  int run_as_gid_ = -1;
 };
 
 // The text of every day log of the installation.

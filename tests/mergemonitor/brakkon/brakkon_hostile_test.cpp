@@ -1,8 +1,10 @@
 // brakkon under hostile input: links planted in a log folder and in a profile's Data folder.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -178,6 +180,68 @@ TEST(BrakkonHostile, ADamagedStatisticsDatabaseFailsItsProfileUntilItIsMended) {
   EXPECT_EQ(mended.exit_code, 0) << mended.err;
   EXPECT_EQ(r.ProfileField("Site", "LASTERROR"), "");
   EXPECT_EQ(r.Hits("Site"), 50) << "the lines of the failed run are merged now, once";
+}
+
+// A statistics database the program may read but not write fails its profile in every mode
+// (LastError, standard error, the day log, status 1), and only a run that merges clears
+// LastError. Run as root, the test drops brakkon to the user "nobody", for whom file modes hold.
+TEST(BrakkonHostile, AReadOnlyStatisticsDatabaseFailsItsProfileInEveryModeUntilItIsWritable) {
+  BrakkonRoot r("readonly");
+  const fs::path logs = r.LogFolder("site");
+  const fs::path log = logs / "access.log";
+  AppendNcsaLines(log, 30);
+  r.AddProfile("Site", {{"LOGINDIR", (logs / "*.log").string()}});
+  const bool root = ::geteuid() == 0;
+  uid_t owner = ::geteuid();
+  gid_t group = ::getegid();
+  if (root) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr) << "no user nobody to run brakkon as";
+    owner = nobody->pw_uid;
+    group = nobody->pw_gid;
+    r.RunAs(owner, group);
+  }
+  ASSERT_EQ(r.Run({}).exit_code, 0);
+  const fs::path db = r.root() / "Sites" / "Site" / "Data" / "statistics.db";
+  // The files the test opened itself (as root) go back to brakkon's user, all but the database.
+  const auto read_only = [&](bool yes) {
+    if (root) {
+      r.RunAs(owner, group);
+      if (yes) {
+        ASSERT_EQ(::chown(db.c_str(), 0, 0), 0);
+      }
+    }
+    // SQLite gives its -wal and -shm files the mode of the database: they are mended with it.
+    const fs::perms mode =
+        yes ? fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read
+            : fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(db, mode);
+    for (const char* companion : {"-wal", "-shm"}) {
+      const fs::path file = db.string() + companion;
+      if (!yes && fs::exists(file)) fs::permissions(file, mode);
+    }
+  };
+  AppendNcsaLines(log, 20, 30);
+
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{}, std::vector<std::string>{"--console"}}) {
+    SCOPED_TRACE(mode.empty() ? "as the timer runs it" : "--console");
+    read_only(true);
+    const RunResult run = r.Run(mode);
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("brakkon: Site: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("readonly"), std::string::npos) << run.err;
+    EXPECT_NE(r.ProfileField("Site", "LASTERROR").find("readonly"), std::string::npos)
+        << r.ProfileField("Site", "LASTERROR");
+    EXPECT_EQ(r.Hits("Site"), 30);
+  }
+  EXPECT_NE(DayLogs(r.root()).find("readonly"), std::string::npos);
+
+  read_only(false);
+  const RunResult writable = r.Run({});
+  EXPECT_EQ(writable.exit_code, 0) << writable.err;
+  EXPECT_EQ(r.ProfileField("Site", "LASTERROR"), "");
+  EXPECT_EQ(r.Hits("Site"), 50) << "the lines of the failed runs are merged now, once";
 }
 
 }  // namespace
