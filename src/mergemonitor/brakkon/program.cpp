@@ -20,6 +20,7 @@
 #include "mergemonitor/parser/engine_helpers.h"
 #include "mergemonitor/run/day_log.h"
 #include "mergemonitor/run/driver_runner.h"
+#include "mergemonitor/run/line_cap_text.h"
 #include "mergemonitor/run/log_new_data.h"
 #include "mergemonitor/run/scheduled_runs.h"
 #include "mergemonitor/run/tdm_profile_table.h"
@@ -208,6 +209,14 @@ int Run(const ProgramOptions& options, SignalPump& pump, reg::Registry& registry
       if (!error.empty()) {
         Complain(error);
         exit_status = kExitFailed;
+      }
+      if (state.line_cap_reached) {
+        // A rebuild cut short by the cap is no finished rebuild: the merge runs add the rest.
+        const std::string cap =
+            LineCapText(options.breakdown_profile, state) + "; a merge run goes on from there";
+        Complain(cap);
+        notices.Inform(cap);
+        if (exit_status == kExitOk) exit_status = kExitLinesLeft;
       }
       WriteEndValues(settings, clock);
     } else {

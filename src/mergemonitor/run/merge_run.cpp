@@ -44,6 +44,7 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "mergemonitor/run/line_cap_text.h"
 #include "mergemonitor/run/log_folders.h"
 #include "mergemonitor/run/scheduled_runs.h"
 #include "mergemonitor/run/tfrmmainclient3000.h"
@@ -55,18 +56,6 @@ namespace orv::merge {
 namespace {
 
 constexpr std::string_view kRunTimeFormat = "ddd mmm d yyyy  hh:mm:ss AM/PM";
-
-// "1234 lines of access.log left and 2 more files not yet read".
-std::string LinesLeftText(const RunState::LinesLeft& left) {
-  const std::string file = std::filesystem::path(left.file).filename().string();
-  std::string text = left.lines < 0    ? "lines of " + file + " left"
-                     : left.lines == 1 ? "1 line of " + file + " left"
-                                       : std::to_string(left.lines) + " lines of " + file + " left";
-  if (left.files > 0)
-    text += " and " + std::to_string(left.files) +
-            (left.files == 1 ? " more file" : " more files") + " not yet read";
-  return text;
-}
 
 }  // namespace
 
@@ -230,11 +219,8 @@ void TfrmMergeIt::ReportProfileRun(const std::string& profile) {
   ctx_.notices.Inform(std::string(ascii::Trim(text)));
   if (!ctx_.state.line_cap_reached) return;
   ctx_.state.capped_profiles.push_back(profile);
-  const std::string cap = "  " + profile + ": stopped at " +
-                          std::to_string(ctx_.state.max_lines_per_profile) + " lines with " +
-                          LinesLeftText(ctx_.state.lines_left) +
-                          " (the cap is Control\\MaxLinesPerProfile in registry.db); the next "
-                          "run goes on from there";
+  const std::string cap =
+      "  " + LineCapText(profile, ctx_.state) + "; the next run goes on from there";
   Log(cap);
   ctx_.notices.Inform(std::string(ascii::Trim(cap)));
 }

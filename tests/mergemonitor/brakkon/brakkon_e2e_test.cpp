@@ -233,6 +233,29 @@ TEST(BrakkonBreakdown, TestFormPrintsTheProgressMessages) {
   EXPECT_EQ(r.Run({"--breakdown", "Nobody"}).exit_code, 1);
 }
 
+// A rebuild stopped by the line cap is not a finished one: it says what it left and which
+// setting sets the cap, and ends with status 4; a merge run then adds the rest.
+TEST(BrakkonBreakdown, ARebuildStoppedAtTheLineCapSaysSo) {
+  BrakkonRoot r("breakdown_cap");
+  const fs::path folder = r.LogFolder("site");
+  AppendNcsaLines(folder / "access.log", 12000);
+  r.AddProfile("Site", {{"LOGINDIR", Mask(folder, "*.log")}}, true);
+  r.SetControl("MaxLinesPerProfile", "10000");
+  const RunResult capped = r.Run({"--breakdown", "Site"});
+  EXPECT_EQ(capped.exit_code, 4) << capped.out << capped.err;
+  const std::int64_t first = r.Hits("Site");
+  EXPECT_GE(first, 10000);
+  EXPECT_LT(first, 12000);
+  EXPECT_NE(capped.err.find("brakkon: Site: stopped at 10000 lines with " +
+                            std::to_string(12000 - first) +
+                            " lines of access.log left (the cap is Control\\MaxLinesPerProfile "
+                            "in registry.db); a merge run goes on from there"),
+            std::string::npos)
+      << capped.err;
+  ASSERT_EQ(r.Run().exit_code, 0);
+  EXPECT_EQ(r.Hits("Site"), 12000);
+}
+
 // A stop during a long run: every line is counted at most once, and the next run completes the
 // sums exactly.
 class BrakkonStop : public ::testing::TestWithParam<const char*> {};
