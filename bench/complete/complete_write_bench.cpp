@@ -86,7 +86,9 @@ void BM_WriteComplete(benchmark::State& state) {
         return state.SkipWithError("the statistics file could not be made");
     }
     sqlite3* db = nullptr;
-    sqlite3_open((dir / std::string(orv::shared::kStatisticsFile)).c_str(), &db);
+    // As the table layer opens it: one thread, no connection mutex.
+    sqlite3_open_v2((dir / std::string(orv::shared::kStatisticsFile)).c_str(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (!Exec(db, std::string("PRAGMA journal_mode=") + (wal ? "WAL" : "DELETE"), state) ||
         !Exec(db, "PRAGMA synchronous=FULL", state) || !Exec(db, "PRAGMA cache_size=-65536", state))
       return;
