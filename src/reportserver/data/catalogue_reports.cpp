@@ -85,7 +85,13 @@ Result<SqlFragment> AttackCondition(shared::TMDM& tmdm) {
 Result<SqlFragment> TfrmDateTraffic::NamedPieceValue(std::string_view name,
                                                      std::string_view report) {
   const ReportRequestState& rq = reporter_->Request();
-  if (name == "funnel") return SqlFragment::Param(rq.funnel_name);
+  if (name == "and_funnel") {
+    // The pages of the request's funnel, the name compared whole; without a funnel every
+    // conversion page by its step.
+    const std::string funnel(ascii::Trim(rq.funnel_name));
+    if (funnel.empty()) return SqlFragment(" ");
+    return SqlFragment(" and alltrim(conversion.Funnelname) == ") + SqlFragment::Param(funnel);
+  }
   if (name == "chosen") return SqlFragment::Param(rq.chosen_user);
   if (name == "lookup") return SqlFragment::Param(reporter_->Detail().value_lookup_text);
   if (name == "condition") return pending_condition_;

@@ -29,6 +29,14 @@ constexpr std::string_view kCountrySums =
     " sum(Clients) Hits, sum(Clients) Pageviews,sum(Clients) Clients,sum(Clients) NKB, sum(Cost) "
     "cost, sum(revenue) revenue, sum(Converted) Converted, sum(Clients) Ratio, sum(Converted) "
     "kConverted ";
+constexpr std::string_view kScenarioSums =
+    " sum(Clients) Hits, sum(Clients) Pageviews,sum(Converted) Clients,sum(Clients) NKB, sum(Cost) "
+    "cost, sum(revenue) revenue, sum(Converted) Converted, sum(Clients) Ratio, sum(Converted) "
+    "kConverted ";
+constexpr std::string_view kScenarioList =
+    " sum(Clients) Hits, sum(Clients) Pageviews,sum(Converted) Clients,sum(Clients) NKB, "
+    "sum(Converted) Converted,sum(Clients) Ratio, sum(Cost) cost, sum(revenue) revenue, "
+    "sum(Converted) kConverted ";
 constexpr std::string_view kCountryList =
     " sum(Clients) Hits, sum(Clients) Pageviews,sum(Clients) Clients,sum(Clients) NKB, "
     "sum(Converted) Converted,sum(Clients) Ratio, sum(Cost) cost, sum(revenue) revenue, "
@@ -343,6 +351,27 @@ constexpr ReportDef kRows[] = {
      .pass_result = "Countrycod",
      .detail = DetailSwitch::kOn,
      .detail_field = "Countrycod",
+     .post = PostPass::kConversionRatio},
+    // The conversions of the pages of one funnel, step by step. The funnel name is bound and
+    // compared whole (a name never matches a longer one).
+    {.name = "Scenario Analysis",
+     .tables = {"xIPCountry", "conversion"},
+     .keys =
+         "PageDesc Pagename,stepdesc,stepnum,xIPCountry.MyConIndex Filename,xIPCountry.MyConIndex "
+         "MyIndex ",
+     .aggregates = kScenarioSums,
+     .main_list = kScenarioList,
+     .where = " {15:xIPCountry} {24} and xIPCountry.myconindex = conversion.myconindex "
+              "{and_funnel} ",
+     .having = " having kConverted > 0 ",
+     .group = "Stepnum,Filename ",
+     .order = "stepnum ",
+     .daily_keys = "DDate,xIPCountry.myconindex TheIndex,PageDesc Pagename, PageDesc  Filename, ",
+     .daily_group = "TheIndex,DDate ",
+     .pass_result = "PageDesc",
+     .detail = DetailSwitch::kOn,
+     .detail_field = "PageName",
+     .clears_drill_down = true,
      .post = PostPass::kConversionRatio},
 
     // Visitors and spiders.

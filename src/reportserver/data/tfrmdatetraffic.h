@@ -222,7 +222,7 @@ Result<std::string> CheckedColumnList(std::string_view list,
 Result<SqlFragment> CheckedCondition(std::string_view text,
                                      const std::vector<std::string_view>& tables);
 
-// A value of a request that a catalogue template names ("{funnel}"), bound in its fragment.
+// A value of a request that a catalogue template names ("{and_funnel}"), bound in its fragment.
 struct NamedPiece {
   std::string_view name;
   SqlFragment value;

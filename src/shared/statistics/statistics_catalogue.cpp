@@ -249,6 +249,10 @@ std::vector<TableDef> Tables() {
     for (int i = 1; i <= 5; ++i) f.push_back(CharField("PAR" + std::to_string(i) + "NAME", 25));
     for (const char* n : {"CONDNAME1", "CONDVAL1", "CONDNAME2", "CONDVAL2"})
       f.push_back(CharField(n, 25));
+    // The page's place in a named funnel: the funnel, the step's text and its number.
+    f.push_back(CharField("FUNNELNAME", 50));
+    f.push_back(CharField("STEPDESC", 50));
+    f.push_back(IntegerField("STEPNUM"));
     t.emplace_back("Conversion", std::move(f), std::vector{Tag("MYCONINDEX", "MYCONINDEX")});
   }
   {

@@ -99,6 +99,51 @@ TEST_F(FamiliesTest, ConversionRatioOfACountryAndOnlyCountriesThatConverted) {
   EXPECT_EQ(rows["de"]["ratio"], "12.5");
 }
 
+TEST_F(FamiliesTest, ScenarioAnalysisListsTheStepsOfOneFunnel) {
+  // Funnel "Shop": Entry (step 1, the country rows above: 25 conversions of 280 visits) and Cart
+  // (step 2); "Shopping" is another funnel, "Old" a deleted page, day 45002 lies after the period.
+  fx_.Exec(
+      "CREATE TABLE conversion(PAGENAME TEXT, PAGEDESC TEXT, MYCONINDEX TEXT, FUNNELNAME TEXT, "
+      "STEPDESC TEXT, STEPNUM INTEGER, _DELETED INTEGER NOT NULL DEFAULT 0);"
+      "INSERT INTO conversion VALUES ('/entry.htm', 'Entry', '         1', 'Shop', 'Arrive', 1, "
+      "0), ('/cart.asp', 'Cart', '         2', 'Shop', 'Put in cart', 2, 0), ('/news.htm', "
+      "'News', '         3', 'Shopping', 'Sign up', 1, 0), ('/old.asp', 'Old', '         4', "
+      "'Shop', 'Gone', 3, 1);"
+      "INSERT INTO XIPCountry VALUES ('45000', 'de', '         2', 40, 8, 0, 0, 0), ('45001', "
+      "'fr', '         2', 10, 2, 0, 0, 0), ('45000', 'de', '         3', 30, 6, 0, 0, 0), "
+      "('45000', 'de', '         4', 30, 6, 0, 0, 0), ('45002', 'de', '         2', 500, 500, 0, "
+      "0, 0);");
+  const auto funnel = [](std::string name) {
+    return [name](RecordingReporter& r) {
+      r.Request().funnel_name = name;
+      // The report never drills down: a drill-down of the request is dropped.
+      ASSERT_TRUE(r.Request().query_pieces.SetDrillDown("Countrycod", "de").ok());
+    };
+  };
+  auto steps = Run("Scenario Analysis", "Pagename", funnel("Shop"));
+  ASSERT_EQ(Error(), "");
+  EXPECT_EQ(Column(reporter_->pages().back().result_csv, "Pagename"),
+            (std::vector<std::string>{"Entry", "Cart"}));
+  EXPECT_EQ(steps["Entry"]["stepnum"], "1");
+  EXPECT_EQ(steps["Entry"]["stepdesc"], "Arrive");
+  EXPECT_EQ(steps["Entry"]["clients"], "25");
+  EXPECT_EQ(steps["Entry"]["hits"], "280");
+  EXPECT_EQ(steps["Cart"]["stepnum"], "2");
+  EXPECT_EQ(steps["Cart"]["clients"], "10");
+  EXPECT_EQ(steps["Cart"]["ratio"], "100");
+  // A name is compared whole and stays a value.
+  for (const char* name : {"Sho", "Shop\" or \"1\"=\"1"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(Run("Scenario Analysis", "Pagename", funnel(name)).empty());
+    EXPECT_EQ(Error(), "");
+  }
+  // Without a funnel: every conversion page by its step.
+  steps = Run("Scenario Analysis", "Pagename", funnel("  "));
+  EXPECT_EQ(Error(), "");
+  EXPECT_EQ(Column(reporter_->pages().back().result_csv, "Pagename"),
+            (std::vector<std::string>{"Entry", "News", "Cart"}));
+}
+
 TEST_F(FamiliesTest, BounceRateOfFortyExitsInOneHundredSixtyPageViews) {
   auto rows = Run("Entry Pages Bounce Rate", "filename");
   ASSERT_EQ(Error(), "");

@@ -17,9 +17,10 @@ TEST(ReportCatalogueTest, EveryTemplateExpandsAndHasNoPlaceholderOfItsOwn) {
   QueryPieces qp;
   // Every value a template may name (request values and lookup-list conditions).
   std::vector<NamedPiece> named;
-  for (std::string_view name : {"funnel", "chosen", "category", "lookup", "condition", "image_list",
-                                "audio_list", "video_list", "known_stat", "known_complete",
-                                "download_managers", "and_ads", "download_list", "attack"})
+  for (std::string_view name :
+       {"and_funnel", "chosen", "category", "lookup", "condition", "image_list", "audio_list",
+        "video_list", "known_stat", "known_complete", "download_managers", "and_ads",
+        "download_list", "attack"})
     named.push_back({name, SqlFragment::Param(std::string("x"))});
   std::vector<const ReportDef*> rows;
   for (const ReportDef& row : ReportCatalogue())
