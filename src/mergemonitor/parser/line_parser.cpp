@@ -354,6 +354,28 @@ ParseResult LineParser::ReadDecidingLine(LogLine& line, const FormatTraits& form
     return result;
   }
   info.Reset();
+  const char probed = undecided_->separator;
+  LeaveFormatUndecided(line);
+  if (probed == ' ') return ParseResult::kNoLine;
+  // The reader chose the comma or the tab from the file's first lines, a junk line among them:
+  // the line is tried once split at blanks, and when it reads so, the blank is the file's
+  // separator from here on.
+  undecided_ = UndecidedFormat{map_, probed};
+  line.separator = ' ';
+  FieldSplitter::ForSeparator(' ', !w3c_fields_).Split(line.text, line);
+  DetectFormat(line);
+  const FormatTraits& blank_format = TraitsOf(map_.LogFormat);
+  if (!blank_format.capture_lines && line.separator == ' ') {
+    const std::int64_t left_out_before = dropped_line_count_;
+    if (ReadDataLine(line, blank_format, info) == ParseResult::kLine) {
+      undecided_.reset();
+      bad_date_count_ = bad_dates_before;  // the line is counted, not dropped
+      return ParseResult::kLine;
+    }
+    bad_date_count_ = bad_dates_before + 1;  // one line, dropped once
+    dropped_line_count_ = left_out_before;
+    info.Reset();
+  }
   LeaveFormatUndecided(line);
   return ParseResult::kNoLine;
 }

@@ -124,6 +124,8 @@ TEST(FormatDetection, LinesOfNoFormatBeforeTheLogLeaveTheFormatToTheNextLine) {
   const JunkCase cases[] = {
       {"words", "hello world\n", 2},
       {"control bytes", "\x01\x02PK\x03 \x7f\n", 2},
+      // The reader takes the comma for the separator from it; the log's lines read at blanks.
+      {"a comma", "exported, by hand\n", 2},
       {"a bracket", "[ not a date ]\n", 2},
       {"two lines", "garbage\n=== more garbage ===\n", 3},
       {"none", "", 1},
@@ -141,6 +143,7 @@ TEST(FormatDetection, LinesOfNoFormatBeforeTheLogLeaveTheFormatToTheNextLine) {
     EXPECT_EQ(parsed.lines[2].DTime, "02:01:00");
     EXPECT_EQ(parsed.bad_dates, c.bad_dates);
     EXPECT_EQ(parsed.failed, 0);
+    EXPECT_EQ(parsed.separator, ' ');
     // A line that only tried a format asks nothing; the one in mid-file is the log's own case.
     EXPECT_EQ(prompt.asked, 1);
   }
