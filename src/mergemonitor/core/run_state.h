@@ -2,9 +2,10 @@
 // The state one merge-monitor process shares between its main window, the merge run, the
 // per-profile driver and the breakdown engine: the stop flags and the line counters.
 //
-// The merge monitor is single-threaded: the flags are set by handlers that run inside
-// MessagePump::ProcessMessages (a stop signal, a stop answer) and read by the loops right after
-// they have processed pending messages, so no flag needs to be atomic.
+// The state belongs to the merge monitor's main thread (a file's line reader thread never touches
+// it): the flags are set by handlers that run inside MessagePump::ProcessMessages (a stop signal,
+// a stop answer) and read by the loops right after they have processed pending messages, so no
+// flag needs to be atomic.
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,9 @@ struct RunState {
   std::int64_t profile_lines = 0;
   // Control\MaxLinesPerProfile after normalisation.
   std::int64_t max_lines_per_profile = 200000;
+  // Control\MergeThreads: 1 reads and counts a file's lines on one thread; more puts the
+  // reading and parsing on a thread of their own.
+  int merge_threads = 1;
   // The caller code of the work in hand: 23 while the merge run drives a profile.
   int run_type = 0;
   // The unknown-date prompt was answered "ignore all further errors": it is not shown again

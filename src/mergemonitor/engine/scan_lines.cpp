@@ -1,8 +1,13 @@
 // The per-line loop of the breakdown engine (TfrmBreakdown::ScanLines): the hot path.
 //
-// Per line nothing is allocated once the record's strings have grown: the reader hands out views
-// into its block buffer, the parser fills the one TMyInfo the engine keeps, and the checks that
-// touch the registry and the message pump run every ReportLine lines only.
+// ReadLines reads, skips and parses; what it did goes to a ParsedLineSink, and the engine's
+// LineCounter side (CountLine, ShowProgress, StopAsked, ProcessMessages) counts it: at once on
+// one thread (Control\MergeThreads 1), or with the reading on a thread of its own (LinePipeline,
+// line_pipeline.h), in the same order.
+//
+// Per line nothing is allocated once the records' strings have grown: the reader hands out views
+// into its block buffer, the parser fills a record the sink keeps, and the checks that touch the
+// registry and the message pump run every ReportLine lines only.
 
 #include <string_view>
 
@@ -50,42 +55,79 @@ void CollapseSlashes(std::string& url, bool dot_segments) {
 
 std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
   last_file_ = FileCounts{};
+  counted_ = 0;
+  scan_position_.reset();
+  const auto read_lines = [this](ParsedLineSink& sink) { return ReadLines(sink); };
+  ScanEnd end = ScanEnd::kEnd;
+  if (ctx_.state.merge_threads > 1) {
+    if (!pipeline_) pipeline_ = std::make_unique<LinePipeline>();
+    relayed_prompt_.set_pipeline(pipeline_.get());
+    try {
+      end = pipeline_->Run(read_lines, *this);
+    } catch (...) {
+      relayed_prompt_.set_pipeline(nullptr);
+      // The reader may have read past the line whose counting failed: the file's position is
+      // that line's, so nothing after it is taken as read.
+      scan_position_ = pipeline_->counted_position();
+      throw;
+    }
+    relayed_prompt_.set_pipeline(nullptr);
+  } else {
+    DirectLineSink sink(*this);
+    end = read_lines(sink);
+  }
+  RunState& state = ctx_.state;
+  switch (end) {
+    case ScanEnd::kEnd:
+    case ScanEnd::kStopped:  // the stop check recorded the stop
+      break;
+    case ScanEnd::kLineCap:
+      // The rest of the profile waits for the next run, which starts after this profile.
+      driver_.SetStopped();
+      state.resume = true;
+      state.line_cap_reached = true;
+      {
+        const Result<std::int64_t> left = CountLinesAfter(path, reader_.LinePosition());
+        state.lines_left.file = path;
+        state.lines_left.lines = left.ok() ? *left : -1;
+      }
+      break;
+    case ScanEnd::kReadError:
+      SetLastError("Could not read from file: " + path);
+      NoteFailure("Could not read from file: " + path);
+      break;
+    case ScanEnd::kCutShort:
+      state.resume = true;
+      break;
+    case ScanEnd::kFtpLog:
+      last_file_.ftp_log = true;
+      break;
+    case ScanEnd::kOrvix:
+      driver_.SendProgress("Orvix", progress_code::kText);
+      break;
+  }
+  return counted_;
+}
+
+ScanEnd TfrmBreakdown::ReadLines(ParsedLineSink& sink) {
   const std::int64_t every_n = settings_->report_line;
-  std::int64_t counted = 0;
   // The format signs of a file's first lines; a resumed file had them read by PrimeParser.
   int early_lines = resumed_ ? 8 : 0;
-  RunState& state = ctx_.state;
+  const std::int64_t max_lines = ctx_.state.max_lines_per_profile;
 
   while (true) {
     if (++lines_since_check_ >= every_n) {
       lines_since_check_ = 0;
-      if (status::StopRequested(ctx_.settings)) {
-        driver_.SetStopped();
-        state.resume = true;
-        break;
-      }
-      if (lines_profile_ >= state.max_lines_per_profile) {
-        // The rest of the profile waits for the next run, which starts after this profile.
-        driver_.SetStopped();
-        state.resume = true;
-        state.line_cap_reached = true;
-        const Result<std::int64_t> left = CountLinesAfter(path, reader_.LinePosition());
-        state.lines_left.file = path;
-        state.lines_left.lines = left.ok() ? *left : -1;
-        break;
-      }
-      ctx_.pump.ProcessMessages();
+      if (!sink.CheckStop()) return ScanEnd::kStopped;
+      if (lines_profile_ >= max_lines) return ScanEnd::kLineCap;
+      sink.ProcessMessages();
     }
-    if (driver_.Stopped()) break;
+    if (sink.Stopped()) return ScanEnd::kStopped;
 
     const NextLineResult next = reader_.NextLine();
     if (next == NextLineResult::kSkipped) continue;
-    if (next == NextLineResult::kReadError) {
-      SetLastError("Could not read from file: " + path);
-      NoteFailure("Could not read from file: " + path);
-      break;
-    }
-    if (next != NextLineResult::kLine) break;
+    if (next == NextLineResult::kReadError) return ScanEnd::kReadError;
+    if (next != NextLineResult::kLine) return ScanEnd::kEnd;
 
     LogLine& line = reader_.line();
     // Every line the server wrote takes its companion lines, counted or not.
@@ -97,12 +139,10 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
     if (settings_->filter_scripts && HasScriptTag(line.text)) continue;
     if (!skip_strings_.empty() && HasSkipString(line.text)) continue;
 
-    ++last_file_.lines_read;
     ++lines_profile_;
-    ++state.total_lines;
-    ++state.profile_lines;
+    sink.LineRead();
     if (line.text.rfind("#SubComp", 0) == 0 || line.Field(2) == "Periodic") continue;
-    if (lines_profile_ % every_n == 0) WriteProgress();
+    if (lines_profile_ % every_n == 0) sink.Progress(lines_profile_);
     if (settings_->e_commerce_only && line.text.front() != '#' &&
         line.text.find("zztype=") == std::string_view::npos)
       continue;
@@ -111,30 +151,41 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
       parser_->TestEarlySigns(line);
     }
 
-    info_.Reset();
-    const ParseResult parsed = parser_->ParseLine(line, info_);
-    if (parsed == ParseResult::kEndFileCutShort) {
-      state.resume = true;
-      break;
-    }
-    if (parsed == ParseResult::kEndFileFtpLog) {
-      last_file_.ftp_log = true;
-      break;
-    }
-    if (parsed == ParseResult::kEndFileOrvix) {
-      driver_.SendProgress("Orvix", progress_code::kText);
-      break;
-    }
-    if (parsed != ParseResult::kLine) continue;
-    if (CountLine(info_)) {
-      ++counted;
-      ++last_file_.lines_counted;
-    } else {
-      ++last_file_.lines_dropped;
-    }
+    TMyInfo& info = sink.Slot();
+    info.Reset();
+    const ParseResult parsed = parser_->ParseLine(line, info);
+    if (parsed == ParseResult::kEndFileCutShort) return ScanEnd::kCutShort;
+    if (parsed == ParseResult::kEndFileFtpLog) return ScanEnd::kFtpLog;
+    if (parsed == ParseResult::kEndFileOrvix) return ScanEnd::kOrvix;
+    if (parsed == ParseResult::kLine) sink.Line(reader_.LinePosition());
   }
-  return counted;
 }
+
+void TfrmBreakdown::CountRead(std::int64_t lines) {
+  last_file_.lines_read += lines;
+  ctx_.state.total_lines += lines;
+  ctx_.state.profile_lines += lines;
+}
+
+void TfrmBreakdown::CountLine(TMyInfo& info) {
+  if (CountParsedLine(info)) {
+    ++counted_;
+    ++last_file_.lines_counted;
+  } else {
+    ++last_file_.lines_dropped;
+  }
+}
+
+bool TfrmBreakdown::StopAsked() {
+  if (!status::StopRequested(ctx_.settings)) return false;
+  driver_.SetStopped();
+  ctx_.state.resume = true;
+  return true;
+}
+
+void TfrmBreakdown::ProcessMessages() { ctx_.pump.ProcessMessages(); }
+
+bool TfrmBreakdown::Stopped() { return driver_.Stopped(); }
 
 bool TfrmBreakdown::HasSkipString(std::string_view text) const {
   for (const std::string& skip : skip_strings_)
@@ -142,7 +193,7 @@ bool TfrmBreakdown::HasSkipString(std::string_view text) const {
   return false;
 }
 
-bool TfrmBreakdown::CountLine(TMyInfo& info) {
+bool TfrmBreakdown::CountParsedLine(TMyInfo& info) {
   // The URL as the statistics key it: trimmed; a path without an extension gets its final "/";
   // no doubled "/".
   std::string& url = info.URL;
@@ -195,8 +246,8 @@ bool TfrmBreakdown::CountLine(TMyInfo& info) {
   return false;
 }
 
-void TfrmBreakdown::WriteProgress() {
-  driver_.SendProgress(std::to_string(lines_profile_), progress_code::kLinesRead);
+void TfrmBreakdown::ShowProgress(std::int64_t lines_profile) {
+  driver_.SendProgress(std::to_string(lines_profile), progress_code::kLinesRead);
   status::WriteProgress(ctx_.settings, ctx_.state.total_lines, ctx_.clock.Now());
 }
 

@@ -72,7 +72,7 @@ void TfrmBreakdown::LoadProfileSettings() {
   if (const Status loaded = lookups_.Load(ctx_.install_folder); !loaded.ok())
     ctx_.notices.Inform("A lookup list could not be read: " + loaded.message());
   filters_.Load(settings_->filters);
-  parser_ = std::make_unique<LineParser>(settings_->parser, &cookies_, &prompt_);
+  parser_ = std::make_unique<LineParser>(settings_->parser, &cookies_, &relayed_prompt_);
   parser_->set_prompt_suppressed(ctx_.state.unknown_date_prompt_off);
   const std::string& cookie_file = settings_->parser.cookie_file;
   if (settings_->parser.uses_cookies && fs::exists(cookie_file)) {
@@ -228,7 +228,8 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   tally.not_recognised += last_file_.parser_dropped();
 
   // An FTP service's log keeps no position: nothing of it was taken, and it is skipped again.
-  const std::int64_t position = last_file_.ftp_log ? 0 : reader_.LinePosition();
+  const std::int64_t position =
+      last_file_.ftp_log ? 0 : scan_position_.value_or(reader_.LinePosition());
   if (position > 0) {
     std::optional<std::string> map_text;
     if (parser_->LogFormat() != kFormatUnknown) map_text = ColumnMapText(parser_->column_map());

@@ -18,6 +18,7 @@
 #include "mergemonitor/core/merge_context.h"
 #include "mergemonitor/data/tdm4.h"
 #include "mergemonitor/engine/client_label.h"
+#include "mergemonitor/engine/line_pipeline.h"
 #include "mergemonitor/engine/resume_rows.h"
 #include "mergemonitor/engine/run_lookups.h"
 #include "mergemonitor/engine/split_logs.h"
@@ -36,7 +37,7 @@ namespace orv::merge {
 struct ProfileSettings;
 class AddressNames;
 
-class TfrmBreakdown final : public BreakdownEngine {
+class TfrmBreakdown final : public BreakdownEngine, private LineCounter {
  public:
   // `tables` is the profile's statistics set (opened by the driver); `prompt` answers the
   // unknown-format question (not owned; the merge monitor's answers without waiting);
@@ -102,7 +103,17 @@ class TfrmBreakdown final : public BreakdownEngine {
   void PrimeParser(const std::string& path, std::int64_t offset_bytes, const std::string& q_values);
   void OpenCompanions(const std::string& path, std::int64_t offset_bytes,
                       const std::string& stored_position);
+  // The lines of the open file (scan_lines.cpp): read by ReadLines, counted by the LineCounter
+  // side, on one thread or two (Control\MergeThreads). Returns the lines counted.
   std::int64_t ScanLines(const std::string& path);
+  ScanEnd ReadLines(ParsedLineSink& sink);
+  // LineCounter.
+  void CountRead(std::int64_t lines) override;
+  void CountLine(TMyInfo& info) override;
+  void ShowProgress(std::int64_t lines_profile) override;
+  bool StopAsked() override;
+  void ProcessMessages() override;
+  bool Stopped() override;
   // Adds the parser's drops since `before` to last_file_ and reports them when there are any.
   void ReportDroppedLines(const std::string& path, const FileCounts& before);
   // The companions' own rows show how far each has been read.
@@ -110,10 +121,9 @@ class TfrmBreakdown final : public BreakdownEngine {
   // A file skipped as an FTP service's log, or read to its end without one counted line: said in
   // the day log and LastError.
   void ReportFileWithoutLines(const std::string& path);
-  bool CountLine(TMyInfo& info);
+  bool CountParsedLine(TMyInfo& info);
   bool HasSkipString(std::string_view text) const;
   void NoteFailure(std::string text);
-  void WriteProgress();
   Status WriteStretch();
   xbase::Table* FilesRead() const { return tables_.table("FilesRead"); }
   void UpdateProfileDates();
@@ -148,11 +158,12 @@ class TfrmBreakdown final : public BreakdownEngine {
   ConversionPages conversions_;
   Watches watches_;
   TfrmCookie cookies_;
+  RelayedPrompt relayed_prompt_{prompt_};  // the parser's prompt: asked on the engine's thread
   std::unique_ptr<LineParser> parser_;
   LogReader reader_;
   SplitLogJoin companions_;  // the referrer and agent logs beside a split access log
   std::optional<SplitLogPaths> companion_paths_;
-  TMyInfo info_;
+  std::unique_ptr<LinePipeline> pipeline_;  // made for the first file read on two threads
   ResumeRows resume_;
 
   std::int64_t lines_profile_ = 0;
@@ -164,6 +175,8 @@ class TfrmBreakdown final : public BreakdownEngine {
   std::int64_t last_position_ = 0;
   bool resumed_ = false;
   FileCounts last_file_;
+  std::int64_t counted_ = 0;                   // lines of the file that reached the aggregators
+  std::optional<std::int64_t> scan_position_;  // the file's position when not the reader's
   std::string url_scratch_;
 };
 

@@ -1,5 +1,6 @@
 #include "mergemonitor/run/scan_interval.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace orv::merge {
@@ -26,6 +27,17 @@ long long NormaliseMaxLinesPerProfile(std::string_view text) {
   const auto [stop, ec] = std::from_chars(begin, end, value);
   if (text.empty() || ec != std::errc() || stop != end) return kDefaultMaxLinesPerProfile;
   return value < kMinMaxLinesPerProfile ? kMinMaxLinesPerProfile : value;
+}
+
+int NormaliseMergeThreads(std::string_view text, unsigned machine) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec == std::errc::invalid_argument || stop != end)
+    value = machine == 0 ? 1 : static_cast<long long>(machine);
+  else if (ec == std::errc::result_out_of_range)
+    value = text.front() == '-' ? 1 : kMostMergeThreads;
+  return static_cast<int>(std::clamp<long long>(value, 1, kMostMergeThreads));
 }
 
 }  // namespace orv::merge

@@ -53,4 +53,11 @@ inline constexpr long long kMinMaxLinesPerProfile = 10000;
 // 200000; a value below 10000 becomes 10000.
 long long NormaliseMaxLinesPerProfile(std::string_view text);
 
+inline constexpr int kMostMergeThreads = 64;
+
+// Control\MergeThreads as the program uses it: a whole number from 1 to 64 (a value outside is
+// brought to the nearer end); empty or not a number gives `machine`, the machine's hardware
+// threads (1 when unknown, at most 64).
+int NormaliseMergeThreads(std::string_view text, unsigned machine);
+
 }  // namespace orv::merge

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "base/ascii.h"
 #include "mergemonitor/run/scan_interval.h"
@@ -77,6 +78,8 @@ Status TfrmMainClient3000::FormCreate() {
       NormaliseMaxLinesPerProfile(ReadSetting(kControl, "MaxLinesPerProfile", "200000"));
   ctx_.state.max_lines_per_profile = max_lines;
   WriteSetting(kControl, "MaxLinesPerProfile", std::to_string(max_lines));
+  ctx_.state.merge_threads = NormaliseMergeThreads(ReadSetting(kControl, "MergeThreads", ""),
+                                                   std::thread::hardware_concurrency());
 
   panes_.timer_interval_ms = 1000;
   panes_.timer_enabled = true;

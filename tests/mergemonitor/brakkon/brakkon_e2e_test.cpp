@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <tuple>
 
 #include "mergemonitor/brakkon/brakkon_harness.h"
 #include "platform/instance/instance_lock.h"
@@ -257,12 +258,14 @@ TEST(BrakkonBreakdown, ARebuildStoppedAtTheLineCapSaysSo) {
 }
 
 // A stop during a long run: every line is counted at most once, and the next run completes the
-// sums exactly.
-class BrakkonStop : public ::testing::TestWithParam<const char*> {};
+// sums exactly; with the lines read and counted on one thread and on several.
+class BrakkonStop : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
 
 TEST_P(BrakkonStop, StopDuringALongRunLosesAndDoublesNothing) {
-  const std::string how = GetParam();
-  BrakkonRoot r("stop_" + how);
+  const std::string how = std::get<0>(GetParam());
+  const std::string threads = std::get<1>(GetParam());
+  BrakkonRoot r("stop_" + how + "_" + threads);
+  r.SetControl("MergeThreads", threads);
   const fs::path folder = r.LogFolder("big");
   const fs::path log = folder / "access.log";
   constexpr int kLines = 600000;
@@ -309,7 +312,9 @@ TEST_P(BrakkonStop, StopDuringALongRunLosesAndDoublesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, BrakkonStop,
-                         ::testing::Values("SIGTERM", "SIGINT", "MergeClientStopped", "SIGKILL"));
+                         ::testing::Combine(::testing::Values("SIGTERM", "SIGINT",
+                                                              "MergeClientStopped", "SIGKILL"),
+                                            ::testing::Values("1", "4")));
 
 }  // namespace
 }  // namespace orv::merge::testing

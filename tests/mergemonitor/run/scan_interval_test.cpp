@@ -36,6 +36,28 @@ TEST(ScanInterval, MaxLinesPerProfileIsNormalised) {
   }
 }
 
+TEST(ScanInterval, MergeThreadsIsNormalised) {
+  struct Case {
+    const char* text;
+    unsigned machine;
+    int value;
+  } cases[] = {{"", 12, 12},
+               {"", 0, 1},
+               {"", 500, 64},
+               {"abc", 6, 6},
+               {"1", 12, 1},
+               {"8", 2, 8},
+               {"0", 12, 1},
+               {"-3", 12, 1},
+               {"99", 4, 64},
+               {"4x", 16, 16},
+               {"99999999999999999999", 4, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " on " + std::to_string(c.machine));
+    EXPECT_EQ(NormaliseMergeThreads(c.text, c.machine), c.value);
+  }
+}
+
 TEST(LogFolders, JoinSplitAndResolve) {
   EXPECT_EQ(JoinLogFolders("a\r\nb\nc\rd"), "a;b;c;d");
   EXPECT_EQ(ExtractFolderPart("/srv/logs/ex*.log"), "/srv/logs/");
