@@ -5,7 +5,8 @@
 
 namespace orv::agg {
 
-bool IsSpiderClient(const TMyInfo& line, std::string_view client, const RunSettings& settings) {
+bool IsSpiderClient(const TMyInfo& line, std::string_view client, const RunSettings& settings,
+                    AgentMemo<bool>& spider_agents) {
   const std::string_view brow = ascii::Trim(line.BrowserName.view());
   if (!brow.empty()) {
     const std::string& names = settings.spider_names;
@@ -17,7 +18,7 @@ bool IsSpiderClient(const TMyInfo& line, std::string_view client, const RunSetti
         return true;
     }
   }
-  if (IsSpiderAgent(line.WholeAgent())) return true;
+  if (spider_agents.Get(line.WholeAgent(), IsSpiderAgent)) return true;
   const std::string_view url = line.URL;
   if (url.find("robots.txt") != std::string_view::npos) return true;
   if (url.find("pad") != std::string_view::npos && url.find(".xml") != std::string_view::npos)

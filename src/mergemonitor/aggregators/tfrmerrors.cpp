@@ -77,7 +77,7 @@ Status TfrmErrors::EnsureClientMaster(const TMyInfo& line, std::string_view clie
   const FlushValue values[] = {
       FlushValue::Text(CutAt(client, kClientWidth)), FlushValue::Text(CutAt(resolved, 50)),
       FlushValue::Text(CutAt(country, 8)),
-      FlushValue::Int(IsSpiderClient(line, client, *ctx_.settings) ? 1 : 0)};
+      FlushValue::Int(IsSpiderClient(line, client, *ctx_.settings, spider_agents_) ? 1 : 0)};
   // A resolved name that begins with a blank keeps it: the value is bound as it is.
   return ExecBound(*ctx_.stats, kAppendMaster, values);
 }

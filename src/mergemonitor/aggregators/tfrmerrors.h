@@ -19,6 +19,7 @@
 #include <optional>
 #include <string_view>
 
+#include "mergemonitor/aggregators/agent_memo.h"
 #include "mergemonitor/aggregators/aggregator.h"
 #include "mergemonitor/aggregators/catalogue.h"
 #include "mergemonitor/aggregators/fixed_text.h"
@@ -54,6 +55,7 @@ class TfrmErrors final : public Aggregator {
   const RunContext ctx_;
   KeyTable<Node> nodes_;
   KeyTable<char> clients_seen_;  // clients whose IPMain record is known to exist
+  AgentMemo<bool> spider_agents_;
   std::optional<FlushWriter> writer_;
 };
 

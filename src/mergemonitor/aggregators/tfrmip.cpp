@@ -81,8 +81,8 @@ std::string_view TfrmIP::DayKeyOf(int day, std::string_view client, KeyBuilder& 
   return kb.view();
 }
 
-bool TfrmIP::IsSpider(const TMyInfo& line, std::string_view client) const {
-  return IsSpiderClient(line, client, *ctx_.settings);
+bool TfrmIP::IsSpider(const TMyInfo& line, std::string_view client) {
+  return IsSpiderClient(line, client, *ctx_.settings, spider_agents_);
 }
 
 std::string TfrmIP::CountryOf(const TMyInfo& line, std::string_view address) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "mergemonitor/aggregators/agent_memo.h"
 #include "mergemonitor/aggregators/aggregator.h"
 #include "mergemonitor/aggregators/catalogue.h"
 #include "mergemonitor/aggregators/fixed_text.h"
@@ -50,7 +51,7 @@ class TfrmIP final : public Aggregator {
   double GetDateTime(std::string_view client, const TMyInfo& line) const;
 
   // True when the line's client counts as a spider (IsSpiderClient of spider_test.h).
-  bool IsSpider(const TMyInfo& line, std::string_view client) const;
+  bool IsSpider(const TMyInfo& line, std::string_view client);
 
  private:
   struct Node {
@@ -82,6 +83,7 @@ class TfrmIP final : public Aggregator {
   std::string_view DayKeyOf(int day, std::string_view client, KeyBuilder& kb) const;
   Status EnsureStatements();
 
+  AgentMemo<bool> spider_agents_;  // the recogniser's spider answer per agent
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;

@@ -98,7 +98,7 @@ std::string_view TfrmPlatform::IdentifyPlatform(std::string_view agent) noexcept
 }
 
 Status TfrmPlatform::AddLine(TMyInfo& line) {
-  const std::string_view platform = IdentifyPlatform(line.WholeAgent());
+  const std::string_view platform = platforms_.Get(line.WholeAgent(), IdentifyPlatform);
   const DayText day(line.DDateTime);
   KeyBuilder kb;
   kb.Add(day, def_.keys[0].width).Add(platform, def_.keys[1].width).Add({}, def_.keys[2].width);

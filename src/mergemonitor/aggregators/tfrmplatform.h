@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "mergemonitor/aggregators/agent_memo.h"
 #include "mergemonitor/aggregators/indexed_aggregator.h"
 
 namespace orv::agg {
@@ -25,6 +26,9 @@ class TfrmPlatform final : public IndexedAggregator<PlatformExtra> {
   // (Windows 7 to 11, Android, iOS, Chrome OS) are recognised before the older rules, whose
   // loose digit tests would otherwise name them after a version number ("win" and "16").
   static std::string_view IdentifyPlatform(std::string_view agent) noexcept;
+
+ private:
+  AgentMemo<std::string_view> platforms_;  // IdentifyPlatform of the agents met
 };
 
 }  // namespace orv::agg
