@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/chart/palettes.h"
 #include "platform/datetime/clock.h"
+#include "reportserver/data/report_catalogue.h"
+#include "reportserver/writer/language_tables.h"
 #include "reportserver/writer/tables/page_writer/reporter_table_host.h"
 
 namespace orv::report::tables {
@@ -145,6 +148,63 @@ TEST_F(WriterTableTest, TheEnginesFieldsReachTheTable) {
   EXPECT_NE(page.find("background-color: #" + std::string(hex)), std::string::npos) << page;
   // Rows with an acceptance and a category are URL-category rows: the unacceptable one is red.
   EXPECT_NE(page.find("class=\"tdRed\""), std::string::npos) << page;
+}
+
+// Every heading word the fixed and grouped tables name has its English text (a page would show
+// "(Fin...)" otherwise).
+TEST(EnglishWordsTest, EveryTableHeadingHasItsEnglishText) {
+  writer::LanguageTables lang;
+  ASSERT_TRUE(
+      lang.Load(std::filesystem::path(ORV_SOURCE_DIR) / "data" / "DataLang" / "English").ok());
+  for (std::string_view word : {"Site",
+                                "Hits",
+                                "PageViews",
+                                "Clients",
+                                "Bandwidth",
+                                "Date",
+                                "IP",
+                                "Referer",
+                                "DomainName/IPAddress",
+                                "ErrorDescript",
+                                "User",
+                                "URL",
+                                "Category",
+                                "Visits",
+                                "PercOfTotal",
+                                "From",
+                                "Keyword",
+                                "Total",
+                                "Subtotal",
+                                "TotalAllPages",
+                                "SubtotalThisPage",
+                                "FileTypes",
+                                "NumOfFiles",
+                                "ErrorCode",
+                                "ErrorDescription",
+                                "Count",
+                                "Filename",
+                                "NoDetail",
+                                "Unknown",
+                                "NotSpec",
+                                "DirectTraffic",
+                                "Acceptable",
+                                "Unacceptable"}) {
+    const std::string key = "Fin" + std::string(word);
+    EXPECT_NE(lang.GetLangNwDescript(key), "(" + key + ")") << key;
+  }
+}
+
+// Every page key the catalogue hands a page over with has its English title (the page title and
+// the table's title would show "(key)" otherwise).
+TEST(EnglishWordsTest, EveryPageKeyHasItsEnglishTitle) {
+  writer::LanguageTables lang;
+  ASSERT_TRUE(
+      lang.Load(std::filesystem::path(ORV_SOURCE_DIR) / "data" / "DataLang" / "English").ok());
+  for (const ReportDef& row : ReportCatalogue()) {
+    if (row.handover != Handover::kPage || row.page.key.empty()) continue;
+    const std::string key(row.page.key);
+    EXPECT_NE(lang.GetLangDescript(key), "(" + key + ")") << key << " (" << row.name << ")";
+  }
 }
 
 TEST(ResultTotalsTest, SumsExactlyOverTheRows) {
