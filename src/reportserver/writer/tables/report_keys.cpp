@@ -45,6 +45,12 @@ constexpr GroupRow kGroupRows[] = {
     {"JavaSupport", kCapabilityGroup},
     {"JavaApplet", kCapabilityGroup},
     {"ActiveX", kCapabilityGroup},
+    // The capability reports as the catalogue hands them over (the chart rules know them so).
+    {"Frame Support", kCapabilityGroup},
+    {"VBScript Support", kCapabilityGroup},
+    {"JavaScript Support", kCapabilityGroup},
+    {"Java Applet Support", kCapabilityGroup},
+    {"ActiveX Support", kCapabilityGroup},
     {"CategoryDetail", kCategoryGroup},
     {"CategoryDetailByIP", kCategoryGroup},
     {"MostPopAcceptWeb", kCategoryGroup},
@@ -119,6 +125,25 @@ constexpr PageKeyAlias kPageKeyAliases[] = {
     {"Most Downloaded File Types", key::kFileTypes},
     {"Summary of HTTP Errors", key::kClientErrors},
     {"URL Parameter Query", key::kURLParameterQuery},
+    // Top lists handed over under their own names, known to the list rules by their page keys.
+    {"Top Visitor Countries", key::kCountriesTop},
+    {"Top Spider Countries", key::kCountriesTopSpider},
+    {"Top Images", key::kImagesTop},
+    {"Top Audio Files", "AudioTop"},
+    {"Top Video Files", "VideoTop"},
+    {"Top Unknown Files", key::kUnknownTop},
+    {"Most Accessed Directories", key::kDirTop},
+    {"Site Bookmarked", key::kBookmark},
+    {"Top Visitors", "ClientsTop"},
+    {"Top Spiders", "SpidersTop"},
+    {"Top Visitors by Bandwidth", "ClientsTopBandwidth"},
+    {"Top Spiders by Bandwidth", "SpidersTopBandwidth"},
+    {"Top Visitor Organizations", key::kClientsTopOrg},
+    {"Top Spider Organizations", key::kSpidersTopOrg},
+    {"Top Browsers", key::kTopBrowsers},
+    {"Top Search Phrases", "SearchPhrases"},
+    {"Top Search Keywords", "SearchKeywords"},
+    {"ROI Campaign Source and Keyword", key::kRoiCampaignSourceKeyword},
 };
 }  // namespace
 

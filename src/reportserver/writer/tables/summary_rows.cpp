@@ -148,6 +148,17 @@ void PrepareTotals(TableContext& ctx) {
   }
 }
 
+void SetAllPagesSharesAndBandwidth(TableContext& ctx) {
+  ColumnSums& all = ctx.state.sums.all_pages;
+  for (int col = std::max(0, ctx.columns.TotColumns()); col < ctx.columns.Count(); ++col) {
+    const std::string type = ctx.columns.Type(col);
+    if (IsRateType(type))
+      all.Set(col, Amount::FromWhole(100));
+    else if (type == "k")
+      all.Set(col, Amount::FromWhole(ctx.totals.kb));
+  }
+}
+
 bool PageSumsDiffer(const TableContext& ctx) {
   for (int col = std::max(0, ctx.columns.TotColumns()); col < ctx.columns.Count(); ++col) {
     if (!ColumnSums::InRange(col) || IsRateType(ctx.columns.Type(col))) continue;

@@ -13,6 +13,9 @@ namespace orv::report::tables {
 void SetAllPagesTotals(TableContext& ctx);
 // The this-page sums and the all-pages totals before the summary rows.
 void PrepareTotals(TableContext& ctx);
+// The all-pages totals of the share, rate and bandwidth columns from TotColumns on (100 and the
+// report's KB total), which SetAllPagesTotals leaves at 0: the grouped tables' total row.
+void SetAllPagesSharesAndBandwidth(TableContext& ctx);
 // PageSums of the first column from TotColumns on whose field name is `name` (without case).
 Amount PageSumOf(const TableContext& ctx, std::string_view name);
 // True when some column from TotColumns on whose type is not "%" or "r" has a page sum that

@@ -233,6 +233,27 @@ TEST(GroupedColumnTableTest, HiddenDetailRowsGetASubTotalRowsLine) {
   EXPECT_EQ(Occurrences(page, "SubTotal Rows"), 1) << page;
 }
 
+// The total row of a grouped table shows the report's bandwidth and 100% for a share column, as
+// the plain table's does (not 0).
+TEST(GroupedColumnTableTest, TheTotalRowShowsBandwidthAndWholeShares) {
+  TableFixture f;
+  f.lists = {.heads = "Drop;Site;Page;Hits;Share;Bandwidth",
+             .types = "c;c;c;n;%;k",
+             .names = "Drop;Site;Page;Hits;Hits;NKB",
+             .total_columns = 3,
+             .subtotal = true};
+  f.rows = MakeRows({"Site", "Page", "Hits", "NKB"}, {{S("one.example"), S(""), I(5), I(3000)},
+                                                      {S("one.example"), S("/a"), I(5), I(3000)}});
+  f.fields.detail_on = "Site";
+  f.fields.query_mode = "Query2";
+  f.totals.hits = 5;
+  f.totals.kb = 3000;
+  std::string page = WriteKind(f, TableKind::kGroupedColumn);
+  page.erase(0, page.find("(FinTotalAllPages)"));
+  EXPECT_NE(page.find(" >100.00%</TD>"), std::string::npos) << page;
+  EXPECT_NE(page.find(" >3000 KB</TD>"), std::string::npos) << page;
+}
+
 TEST(ColumnTableTest, SubTotalGroupsGetNumberedRowsAndGroupSubtotals) {
   TableFixture f;
   GroupedRows(f, false);

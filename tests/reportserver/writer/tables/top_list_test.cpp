@@ -48,6 +48,11 @@ TEST(TopListTest, ReportNameGroupsGiveTheirTitleColspanAndCountColumn) {
       {"RefererSite", "6", "(FinPageViews)"},
       {"AdViews", "4", "(FinHits)"},
       {"Platforms", "6", "(FinPageViews)"},
+      // Reports the catalogue hands over under their own names, known by their page keys.
+      {"Top Browsers", "7", "(FinPageViews)"},
+      {"Top Visitors", "10", "(FinPageViews)"},
+      {"Top Visitor Countries", "7", "(FinPageViews)"},
+      {"Most Accessed Directories", "5", "(FinHits)"},
   };
   for (const Case& c : cases) {
     TableFixture f;
