@@ -45,6 +45,8 @@ bool IsReportForProfile(const MenuEntry& entry, std::string_view profile_type,
     flag = entry.media;
   }
   if (!flag) return false;
+  // The catalogue's inclusion rule: the commerce headings are not for a "Traffic" profile.
+  if (profile_type == "Traffic" && IsCommerceHeading(entry.heading)) return false;
   if (site_type == "Interactive") return true;
   for (std::string_view name : kInteractiveOnly)
     if (entry.descript == name) return false;
@@ -61,17 +63,24 @@ Result<AllReportsResult> WriteAllReports(const std::vector<MenuEntry>& catalogue
                                          std::string_view profile_type, std::string_view site_type,
                                          StatusChannel& channel, ReportPageMaker& maker) {
   AllReportsResult result;
+  const bool interactive = site_type == "Interactive";
+  // The reports the walk writes. The count announced first is the number of these, so the
+  // progress ends at "n of n" (counting the pages the walk skips would announce pages that
+  // never come).
+  const auto writes = [&](const MenuEntry& entry) {
+    const std::string name(ascii::Trim(entry.descript));
+    return IsReportForProfile(entry, profile_type, site_type) &&
+           entry.heading.find("Overview") == std::string::npos &&
+           !(!interactive && (name == "Server File Attacks" || name == "Pages by Auth User" ||
+                              name == "Pages by IP User")) &&
+           !IsParameterReport(name) && name != kAllReports;
+  };
   std::int64_t count = 0;
-  for (const MenuEntry& entry : catalogue) {
-    const std::string_view name = ascii::Trim(entry.descript);
-    if (IsReportForProfile(entry, profile_type, site_type) && !IsParameterReport(name) &&
-        name != kAllReports)
-      ++count;
-  }
+  for (const MenuEntry& entry : catalogue)
+    if (writes(entry)) ++count;
   channel.SendReportCount(count);
   channel.SendReportNumber(0);
 
-  const bool interactive = site_type == "Interactive";
   std::int64_t n = 1;
   for (const MenuEntry& entry : catalogue) {
     if (channel.cancel_requested()) {
@@ -80,12 +89,7 @@ Result<AllReportsResult> WriteAllReports(const std::vector<MenuEntry>& catalogue
       return Status::Cancelled("the report run was cancelled");
     }
     const std::string name(ascii::Trim(entry.descript));
-    if (!IsReportForProfile(entry, profile_type, site_type) ||
-        entry.heading.find("Overview") != std::string::npos ||
-        (!interactive && (name == "Server File Attacks" || name == "Pages by Auth User" ||
-                          name == "Pages by IP User")) ||
-        IsParameterReport(name) || name == kAllReports)
-      continue;
+    if (!writes(entry)) continue;
     channel.SendProgress("Creating " + name, n, count);
     channel.SendReportNumber(n + 1);
     ++n;

@@ -11,4 +11,11 @@ std::string PageNameOf(std::string_view descript) {
   return name + ".htm";
 }
 
+bool IsCommerceHeading(std::string_view heading) {
+  for (std::string_view h :
+       {"Revenue Source", "E-Commerce", "Affiliates", "Search Engine Performance"})
+    if (heading == h) return true;
+  return false;
+}
+
 }  // namespace orv::delivery

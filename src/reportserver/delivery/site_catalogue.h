@@ -34,6 +34,10 @@ class SiteTexts {
   virtual std::string RowColorAttr(int n) const = 0;
 };
 
+// True for the catalogue headings of the commerce reports ("Revenue Source", "E-Commerce",
+// "Affiliates", "Search Engine Performance"), which a "Traffic" profile is not given.
+bool IsCommerceHeading(std::string_view heading);
+
 // A report's page name: the lower-cased name with every blank removed, and ".htm".
 std::string PageNameOf(std::string_view descript);
 

@@ -147,6 +147,11 @@ report::ReportLayouts& TfrmReporter::Layouts() {
   return fallback_layouts_;
 }
 
+const report::ReportLayoutRow* TfrmReporter::PageLayout(std::string_view key) {
+  if (const auto* row = Layouts().FindByEmfname(key); row != nullptr) return row;
+  return report_name_.empty() ? nullptr : Layouts().FindByEmfname(report_name_);
+}
+
 // --- entry operations ---
 
 void TfrmReporter::RunReport(std::string_view name, std::string_view language,

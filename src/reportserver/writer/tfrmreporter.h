@@ -123,6 +123,9 @@ class TfrmReporter final : public report::ReporterServices {
   report::DetailFlags& Detail() override { return detail_; }
   report::ReportTotals& Totals() override { return totals_; }
   report::ReportLayouts& Layouts() override;
+  // The catalogue row of the page being written: the row of the key the report was handed over
+  // under, else the row of the report's own name (a key such as "LengthOfVisit" has none).
+  const report::ReportLayoutRow* PageLayout(std::string_view key);
   report::ResultSource& Results() override { return *results_; }
 
   // --- shared operations of the writer Parts ---

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "reportserver/data/report_catalogue.h"
+#include "reportserver/delivery/report_menu.h"
+
 namespace orv::delivery {
 namespace {
 
@@ -58,12 +61,43 @@ TEST(AllReportsTest, WhichReportsAProfileGets) {
       {{.descript = "Spider Activity"}, "Traffic", "Fast", false},
       {{.descript = "Spider Activity"}, "Traffic", "Interactive", true},
       {{.descript = "Error Referers"}, "Traffic and eCommerce", "Fast", false},
+      // The commerce headings reach the profiles that count commerce, not plain traffic ones.
+      {{.descript = "Transactions", .heading = "E-Commerce", .ecommerce = true},
+       "Traffic",
+       "",
+       false},
+      {{.descript = "Transactions", .heading = "E-Commerce", .ecommerce = true},
+       "Traffic and eCommerce",
+       "",
+       true},
+      {{.descript = "Transactions", .heading = "E-Commerce", .ecommerce = true},
+       "eCommerce Only",
+       "",
+       true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsReportForProfile(c.entry, c.profile_type, c.site_type), c.expected)
         << c.entry.descript << " / " << c.profile_type << " / " << c.site_type;
   EXPECT_TRUE(IsParameterReport("URL 2D+ Parameter Analysis"));
   EXPECT_FALSE(IsParameterReport("url parameter query"));
+}
+
+// The shipped menu names each report of the catalogue once, under a heading, and leaves out
+// only what a run never writes (the parameter reports and the summary page's own query).
+TEST(AllReportsTest, TheShippedMenuHoldsTheCatalogue) {
+  std::set<std::string> listed;
+  for (const MenuEntry& e : DefaultReportMenu()) {
+    EXPECT_FALSE(e.heading.empty()) << e.descript;
+    EXPECT_TRUE(listed.insert(e.descript).second) << e.descript << " is listed twice";
+    if (e.descript != "Summary Statistics" && e.descript != "All Reports")
+      EXPECT_TRUE(report::IsCatalogueReport(e.descript)) << e.descript;
+  }
+  for (const report::ReportDef& def : report::ReportCatalogue()) {
+    const std::string name(def.name);
+    if (def.family == report::Family::kNoQuery || name == "GeneralFirst" || IsParameterReport(name))
+      continue;
+    EXPECT_TRUE(listed.count(name)) << name << " is in no menu heading";
+  }
 }
 
 TEST(AllReportsTest, TheMessagesOfASmallRun) {
@@ -80,11 +114,12 @@ TEST(AllReportsTest, TheMessagesOfASmallRun) {
   FakeWriter writer;
   Result<AllReportsResult> run = WriteAllReports(catalogue, "Traffic", "Fast", channel, writer);
   ASSERT_TRUE(run.ok()) << run.status().ToString();
-  // The overview entry and the Interactive-only report are counted but not written.
+  // The overview entry and the Interactive-only report are neither written nor counted: the
+  // count announced is the pages that come, so the progress ends at "3 of 3".
   EXPECT_EQ(receiver.messages, (std::vector<std::string>{
-                                   "1194;Shop;5", "1195;Shop;0", "1174;Shop;Creating Top Pages;1;5",
-                                   "1195;Shop;2", "1174;Shop;Creating Slow;2;5", "1195;Shop;3",
-                                   "1174;Shop;Creating Broken;3;5", "1195;Shop;4", "1197;Shop"}));
+                                   "1194;Shop;3", "1195;Shop;0", "1174;Shop;Creating Top Pages;1;3",
+                                   "1195;Shop;2", "1174;Shop;Creating Slow;2;3", "1195;Shop;3",
+                                   "1174;Shop;Creating Broken;3;3", "1195;Shop;4", "1197;Shop"}));
   EXPECT_EQ(writer.asked, (std::vector<std::string>{"Top Pages", "Slow", "Broken"}));
   EXPECT_TRUE(writer.all_reports);
   EXPECT_EQ(run->written, 3);

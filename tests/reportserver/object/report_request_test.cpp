@@ -201,6 +201,15 @@ TEST_F(ReportRequest, CrossTablesGroupTheirRowsUnderTheFirstField) {
   EXPECT_NE(page->find(">Referrer</"), std::string::npos);
 }
 
+TEST_F(ReportRequest, AReportHandedUnderAKeyOfItsOwnNamesItsRowsByItsCatalogueField) {
+  // "Length of Visit" reaches its page as "LengthOfVisit"; its rows are still named by the
+  // minutes of its catalogue row's field, not by the engine's default "Filename" (empty here).
+  auto page = Call(Request("Length of Visit"));
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  EXPECT_NE(page->find("<TD class=\"tdb\" align=\"Left\">0 - 1</TD>"), std::string::npos) << *page;
+  EXPECT_NE(page->find("<TD class=\"tdb\" align=\"Left\">1 - 2</TD>"), std::string::npos);
+}
+
 TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
   std::set<std::string> seen;
   for (const report::ReportDef& def : report::ReportCatalogue()) {

@@ -85,11 +85,11 @@ ChartSettings SettingsOf(TfrmReporter& writer, std::string_view key) {
   s.overview_images = r.overview_images;
   s.drill_filter = !r.drill_filter.empty();
   s.country_referer_stat = IsCountryRefererStat(key);
-  // DetailOn: what the engine set for this report, else the report's catalogue row.
-  s.detail_on = writer.Detail().detail_field;
-  if (const report::ReportLayoutRow* row = writer.Layouts().FindByEmfname(key);
-      s.detail_on.empty() && row != nullptr)
-    s.detail_on = row->detail_on;
+  // DetailOn: the report's catalogue row, else what the engine set for this report (the tables
+  // read it in the same order, so bars and rows are named by the same field).
+  const report::ReportLayoutRow* row = writer.PageLayout(key);
+  s.detail_on =
+      row != nullptr && !row->detail_on.empty() ? row->detail_on : writer.Detail().detail_field;
   const auto& colours = writer.back_colours();
   if (colours.size() > 11) s.bar_colour = ColourOf(colours[11], s.bar_colour);
   // The engine's colour is a colour-list value: red in the low byte, blue in the third.

@@ -74,7 +74,7 @@ bool HasColumn(const ResultRows& rows, std::string_view name) {
 ReportFields FieldsOf(writer::TfrmReporter& w, const writer::TableArgs& args,
                       const ResultRows& rows) {
   ReportFields f;
-  const ReportLayoutRow* layout = w.Layouts().FindByEmfname(args.key);
+  const ReportLayoutRow* layout = w.PageLayout(args.key);
   const DetailFlags& detail = w.Detail();
   f.detail_on =
       layout != nullptr && !layout->detail_on.empty() ? layout->detail_on : detail.detail_field;
