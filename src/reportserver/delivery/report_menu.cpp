@@ -150,6 +150,7 @@ constexpr Row kRows[] = {
     {"Orders by Search Phrase", "Revenue Source", Serves::kCommerce},
     {"Conversion", "Revenue Source", Serves::kCommerce},
     {"Conversion Page by Referer", "Revenue Source", Serves::kCommerce},
+    {"Scenario Analysis", "Revenue Source", Serves::kCommerce},
     {"Campaign details", "Revenue Source", Serves::kCommerce},
     {"Keyword Performance", "Revenue Source", Serves::kCommerce},
     {"Engine Performance", "Revenue Source", Serves::kCommerce},
