@@ -19,6 +19,7 @@ Status ResumeRows::Load(xbase::Table& t) {
 Result<ResumeRows::Claim> ResumeRows::Find(xbase::Table& t, const std::string& path) {
   ORV_RETURN_IF_ERROR(Load(t));
   Claim claim;
+  claim.generation = generation_;
   claim.path = path;
   claim.file = IdentifyLogFile(path);
   claim.match = MatchResumeRecord(records_, claim.file);
@@ -35,6 +36,7 @@ Result<ResumeRows::Claim> ResumeRows::Find(xbase::Table& t, const std::string& p
 void ResumeRows::SetPending(Claim& claim, std::int64_t bytes_read,
                             std::optional<std::string> q_values,
                             std::optional<std::string> companions) {
+  if (claim.generation != generation_) return;
   if (!claim.slot) {
     ResumeRecord fresh;
     if (claim.row) {
@@ -92,6 +94,7 @@ void ResumeRows::DropPending() {
   records_.clear();
   pending_.clear();
   loaded_from_ = nullptr;
+  ++generation_;
 }
 
 Status ResumeRows::Rename(xbase::Table& t, const std::string& from, const std::string& to) {

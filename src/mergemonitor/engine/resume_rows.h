@@ -43,6 +43,7 @@ class ResumeRows {
     ResumeMatch match;
     std::optional<Row> row;  // where the file stands; nothing for a file to read from its start
     std::optional<std::size_t> slot;
+    std::uint64_t generation = 0;  // of the rows it was found in
   };
 
   ResumeRows() = default;
@@ -54,7 +55,8 @@ class ResumeRows {
   Result<Claim> Find(xbase::Table& files_read, const std::string& path);
   // Records the position reached in the claimed file (and its column map text when `q_values` is
   // given, the position of its companion logs when `companions` is given), with its name and
-  // identity as they are now.
+  // identity as they are now. A claim found before the pending rows were dropped keeps nothing:
+  // the sums of its lines were dropped with them.
   void SetPending(Claim& claim, std::int64_t bytes_read, std::optional<std::string> q_values,
                   std::optional<std::string> companions = std::nullopt);
   bool has_pending() const;
@@ -73,6 +75,7 @@ class ResumeRows {
   std::vector<ResumeRecord> records_;  // the stored rows, with the pending changes
   std::vector<bool> pending_;          // per record: changed since it was read or written
   const xbase::Table* loaded_from_ = nullptr;
+  std::uint64_t generation_ = 0;  // counts DropPending
 };
 
 }  // namespace orv::merge

@@ -6,8 +6,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "mergemonitor/data/tdm4.h"
+#include "mergemonitor/engine/resume_rows.h"
+#include "platform/xbase/table.h"
+#include "support/temp_folder.h"
 
 namespace orv::merge {
 namespace {
@@ -146,6 +152,43 @@ TEST(ResumeMatch, TheIdentityOfAFileOnDisk) {
   const LogFileIdentity missing = IdentifyLogFile(path);
   EXPECT_EQ(missing.file_id, "");
   EXPECT_EQ(missing.head, "");
+}
+
+// The rows kept in memory: what is pending is written in one go, what was dropped stays dropped
+// (a claim made before the drop keeps nothing), and rows written are found again.
+TEST(ResumeRows, PendingRowsAreWrittenOrDroppedWhole) {
+  test::TempFolder dir;
+  const std::string log = (dir.path() / "Access.log").string();
+  std::ofstream(log, std::ios::binary) << kHeadA << kHeadB;
+  TDM4 set;
+  ASSERT_TRUE(set.OpenAll(dir.path().string()).ok());
+  xbase::Table& table = *set.table("FilesRead");
+  ResumeRows rows;
+
+  Result<ResumeRows::Claim> first = rows.Find(table, log);
+  ASSERT_TRUE(first.ok());
+  EXPECT_FALSE(first->row.has_value());
+  rows.DropPending();
+  rows.SetPending(*first, 64, std::nullopt);
+  EXPECT_FALSE(rows.has_pending()) << "a claim from before the drop keeps nothing";
+
+  Result<ResumeRows::Claim> claim = rows.Find(table, log);
+  ASSERT_TRUE(claim.ok());
+  rows.SetPending(*claim, static_cast<std::int64_t>(kHeadA.size()), "map");
+  ASSERT_TRUE(rows.has_pending());
+  ASSERT_TRUE(rows.Write(table).ok());
+  EXPECT_FALSE(rows.has_pending());
+
+  ResumeRows again;  // as the next run reads them
+  Result<ResumeRows::Claim> found = again.Find(table, log);
+  ASSERT_TRUE(found.ok());
+  ASSERT_TRUE(found->row.has_value());
+  EXPECT_EQ(found->match.kind, ResumeMatchKind::kSameFile);
+  EXPECT_EQ(found->row->bytes_read, static_cast<std::int64_t>(kHeadA.size()));
+  EXPECT_EQ(found->row->q_values, "map");
+  EXPECT_EQ(table.RecordCount().value_or(-1), 1);
+  ASSERT_TRUE(table.First().ok());
+  EXPECT_EQ(table.GetString("FILENAME"), log);
 }
 
 }  // namespace
