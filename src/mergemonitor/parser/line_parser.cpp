@@ -272,6 +272,7 @@ void LineParser::BeginFile(std::string_view path) {
   header_time_.clear();
   date_format_text_.clear();
   log_format_header_seen_ = false;
+  early_sign_undecided_.reset();
   columns_named_ = false;
   w3c_fields_ = false;
   ftp_checks_left_ = 0;
@@ -293,6 +294,10 @@ void LineParser::ResumeFile(std::string_view q_values) {
 ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
   ++lines_seen_;
   undecided_.reset();
+  if (early_sign_undecided_) {
+    undecided_ = early_sign_undecided_;
+    early_sign_undecided_.reset();
+  }
   try {
     if (line.field_count <= 0 || line.text.empty()) return ParseResult::kNoLine;
     if (line.quotes_open_fields_only != w3c_fields_) {

@@ -208,6 +208,8 @@ class LineParser {
     char separator;
   };
   std::optional<UndecidedFormat> undecided_;
+  // Set by TestEarlySigns for the line it is given next to ParseLine.
+  std::optional<UndecidedFormat> early_sign_undecided_;
   int ftp_checks_left_ = 0;  // data lines after a "#Fields:" header still tested for FTP commands
 
   // Referrer and agent of the current line from split companion logs.

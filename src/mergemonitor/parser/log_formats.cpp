@@ -372,6 +372,8 @@ void LineParser::TestEarlySigns(const LogLine& line) {
   if (map_.LogFormat >= kFormatExtended) return;
   const std::string_view t = line.text;
   if (!Contains(t, "\t") || Contains(t, "!!")) return;
+  // The sign decides like a detected format: the line must then read as a tab-separated one.
+  early_sign_undecided_ = UndecidedFormat{map_, line.separator};
   map_.LogFormat = kFormatTab;
   for (int& c : map_.col) c = kColAbsent;
   map_.SetMain(kTabColumns);

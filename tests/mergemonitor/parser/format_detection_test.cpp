@@ -126,6 +126,7 @@ TEST(FormatDetection, LinesOfNoFormatBeforeTheLogLeaveTheFormatToTheNextLine) {
       {"control bytes", "\x01\x02PK\x03 \x7f\n", 2},
       // The reader takes the comma for the separator from it; the log's lines read at blanks.
       {"a comma", "exported, by hand\n", 2},
+      {"a tab", "exported\tby hand\n", 2},
       {"a bracket", "[ not a date ]\n", 2},
       {"two lines", "garbage\n=== more garbage ===\n", 3},
       {"none", "", 1},
