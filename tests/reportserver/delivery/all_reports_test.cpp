@@ -89,8 +89,9 @@ TEST(AllReportsTest, TheShippedMenuHoldsTheCatalogue) {
   for (const MenuEntry& e : DefaultReportMenu()) {
     EXPECT_FALSE(e.heading.empty()) << e.descript;
     EXPECT_TRUE(listed.insert(e.descript).second) << e.descript << " is listed twice";
-    if (e.descript != "Summary Statistics" && e.descript != "All Reports")
+    if (e.descript != "Summary Statistics" && e.descript != "All Reports") {
       EXPECT_TRUE(report::IsCatalogueReport(e.descript)) << e.descript;
+    }
   }
   for (const report::ReportDef& def : report::ReportCatalogue()) {
     const std::string name(def.name);
