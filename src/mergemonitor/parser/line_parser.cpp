@@ -255,7 +255,10 @@ bool IsFtpCommand(std::string_view method) noexcept {
 }  // namespace
 
 LineParser::LineParser(ParserSettings settings, TfrmCookie* cookies, UnknownDatePrompt* prompt)
-    : settings_(std::move(settings)), cookies_(cookies), prompt_(prompt) {
+    : settings_(std::move(settings)),
+      cookies_(cookies),
+      prompt_(prompt),
+      keep_query_pages_(settings_.keep_query_pages) {
   image_types_ = DottedList::OfTypes(kImageTypes);
   download_types_ = DottedList::OfTypes(settings_.download_extensions);
   known_types_ = DottedList::OfTypes(
@@ -907,16 +910,7 @@ void LineParser::ReadQueryParams(const LogLine& line, LineTexts& texts, TMyInfo&
 }
 
 void LineParser::ApplyKeptQueries(const LineTexts& texts, TMyInfo& info) {
-  if (!settings_.keep_query_pages.empty()) {
-    scratch_tmp_.assign(info.URL);
-    for (char& c : scratch_tmp_) c = ascii::ToUpper(c);
-    for (const std::string& page : settings_.keep_query_pages) {
-      if (!page.empty() && Contains(scratch_tmp_, page)) {
-        info.KeepQuery = true;
-        break;
-      }
-    }
-  }
+  if (!keep_query_pages_.empty() && keep_query_pages_.FoundIn(info.URL)) info.KeepQuery = true;
   if (settings_.keep_all_queries || info.KeepQuery) {
     if (texts.has_query_col && !Contains(info.URL, "?")) {
       info.URL += '?';

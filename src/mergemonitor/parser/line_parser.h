@@ -38,6 +38,7 @@
 #include "mergemonitor/parser/engine_helpers.h"
 #include "mergemonitor/parser/log_format.h"
 #include "mergemonitor/parser/log_line.h"
+#include "mergemonitor/parser/page_texts.h"
 #include "mergemonitor/parser/tfrmcookie.h"
 #include "mergemonitor/parser/tmyinfo.h"
 
@@ -181,6 +182,7 @@ class LineParser {
   ParserSettings settings_;
   TfrmCookie* cookies_;
   UnknownDatePrompt* prompt_;
+  PageTexts keep_query_pages_;  // settings_.keep_query_pages, compiled
   DottedList image_types_;
   DottedList download_types_;
   DottedList known_types_;
