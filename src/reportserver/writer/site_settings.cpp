@@ -285,17 +285,23 @@ void TfrmReporter::EndReportData(std::string_view text) {
   flags_.data_done = true;
 }
 
+Result<std::unique_ptr<xbase::Database>> TfrmReporter::OpenStatisticsToRead() const {
+  auto folders = Folders();
+  if (!folders.ok()) return folders.status();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(folders->statistics, ec))
+    return Status::NotFound("the profile has no statistics yet");
+  xbase::DatabaseOptions options;
+  options.read_only = true;
+  return xbase::Database::Open(folders->data, std::string(shared::kStatisticsFile),
+                               shared::StatisticsCatalogue(), options);
+}
+
 std::string TfrmReporter::GetWatchGroup(int watch_number) const {
   // The profile's watches in record order: watch n is the n-th record of sWatch, as the merge
   // monitor counts them into WATCH1 to WATCH9.
   if (watch_number < 1) return {};
-  auto folders = Folders();
-  std::error_code ec;
-  if (!folders.ok() || !std::filesystem::is_regular_file(folders->statistics, ec)) return {};
-  xbase::DatabaseOptions options;
-  options.read_only = true;
-  auto db = xbase::Database::Open(folders->data, std::string(shared::kStatisticsFile),
-                                  shared::StatisticsCatalogue(), options);
+  auto db = OpenStatisticsToRead();
   if (!db.ok()) return {};
   auto watch = xbase::Table::Open(**db, "sWatch");
   if (!watch.ok() || !(*watch)->First().ok()) return {};

@@ -22,6 +22,7 @@
 #include "base/status.h"
 #include "platform/datetime/clock.h"
 #include "platform/registry/registry.h"
+#include "platform/xbase/database.h"
 #include "reportserver/data/reporter_services.h"
 #include "reportserver/data/result_source.h"
 #include "reportserver/data/tfrmdatetraffic.h"
@@ -134,6 +135,8 @@ class TfrmReporter final : public report::ReporterServices {
   const PageText& page() const { return page_; }
   // OutputAbsFolder (or BaseFolder) + Sites/<SiteName>, resolved under that folder.
   Result<shared::SiteFolders> Folders() const;
+  // The profile's statistics database, opened read-only; NotFound when the profile has none yet.
+  Result<std::unique_ptr<xbase::Database>> OpenStatisticsToRead() const;
   Result<std::filesystem::path> SiteFolder() const;
   Result<std::filesystem::path> HtmlFolder() const;
   // The catalogue Descript of the report, the suffix and ".htm", blanks removed.

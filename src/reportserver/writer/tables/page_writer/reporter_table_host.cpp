@@ -1,13 +1,10 @@
 #include "reportserver/writer/tables/page_writer/reporter_table_host.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "base/ascii.h"
 #include "reportserver/writer/tables/text_rules.h"
 #include "shared/html/html_out.h"
-#include "shared/statistics/statistics_catalogue.h"
 
 namespace orv::report::tables {
 
@@ -18,13 +15,7 @@ void ReporterTableHost::WritePreShadow(std::string_view attributes, std::string_
 std::string ReporterTableHost::SearchPhrase(std::string_view keys_index) {
   if (!phrases_tried_) {
     phrases_tried_ = true;
-    auto folders = writer_.Folders();
-    std::error_code ec;
-    if (!folders.ok() || !std::filesystem::is_regular_file(folders->statistics, ec)) return {};
-    xbase::DatabaseOptions options;
-    options.read_only = true;
-    auto db = xbase::Database::Open(folders->data, std::string(shared::kStatisticsFile),
-                                    shared::StatisticsCatalogue(), options);
+    auto db = writer_.OpenStatisticsToRead();
     if (!db.ok()) return {};
     statistics_ = std::move(*db);
     auto table = xbase::Table::Open(*statistics_, "srcphrases");
