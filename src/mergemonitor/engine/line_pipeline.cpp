@@ -93,7 +93,7 @@ void LinePipeline::Replay(Batch& batch, LineCounter& counter) {
     switch (event.kind) {
       case EventKind::kLine:
         counted_position_ = event.value;
-        counter.CountLine(batch.infos[next_info++]);
+        counter.CountLine(batch.infos[next_info++], event.verdict);
         break;
       case EventKind::kProgress:
         counter.ShowProgress(event.value);
@@ -118,9 +118,9 @@ TMyInfo& LinePipeline::Slot() {
   return batch.infos[batch.used_infos];
 }
 
-void LinePipeline::Line(std::int64_t position) {
+void LinePipeline::Line(std::int64_t position, LineVerdict verdict) {
   ++current_->used_infos;  // Slot() made current_
-  Emit(EventKind::kLine, position);
+  Emit(EventKind::kLine, position, verdict);
 }
 
 void LinePipeline::Progress(std::int64_t lines_profile) {
@@ -139,9 +139,9 @@ void LinePipeline::ProcessMessages() {
   HandCurrent();
 }
 
-void LinePipeline::Emit(EventKind kind, std::int64_t value) {
+void LinePipeline::Emit(EventKind kind, std::int64_t value, LineVerdict verdict) {
   if (!current_) current_ = TakeFree();
-  current_->events.push_back({kind, pending_read_, value});
+  current_->events.push_back({kind, verdict, pending_read_, value});
   pending_read_ = 0;
   if (current_->used_infos >= kBatchLines || current_->events.size() >= 2 * kBatchLines)
     HandCurrent();

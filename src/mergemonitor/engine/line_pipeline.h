@@ -46,6 +46,15 @@ enum class ScanEnd : std::uint8_t {
   kOrvix,      // the prompt ended the file with "Orvix"
 };
 
+// What the reader's own checks of a parsed line found (the URL as the statistics key it, the
+// profile's filters, the date and status), before the line is counted.
+enum class LineVerdict : std::uint8_t {
+  kFiltered,  // left out by the profile's filters
+  kNoStatus,  // no date, or no status or date the statistics count
+  kCounted,   // a line for the aggregators
+  kError,     // a line with status 400..1000: the error statistics
+};
+
 // What the line reader hands on. Each call stands for what the single-thread loop does at that
 // point.
 class ParsedLineSink {
@@ -55,8 +64,9 @@ class ParsedLineSink {
   virtual TMyInfo& Slot() = 0;
   // A line was read (counted in the run's and the profile's line totals).
   virtual void LineRead() = 0;
-  // The line in Slot() was parsed: count it. `position` is the file offset just after it.
-  virtual void Line(std::int64_t position) = 0;
+  // The line in Slot() was parsed and checked: count it. `position` is the file offset just
+  // after it.
+  virtual void Line(std::int64_t position, LineVerdict verdict) = 0;
   // The progress point every ReportLine lines of the profile.
   virtual void Progress(std::int64_t lines_profile) = 0;
   // The stop check every ReportLine lines: false ends the file.
@@ -72,7 +82,7 @@ class LineCounter {
  public:
   virtual ~LineCounter() = default;
   virtual void CountRead(std::int64_t lines) = 0;
-  virtual void CountLine(TMyInfo& info) = 0;
+  virtual void CountLine(TMyInfo& info, LineVerdict verdict) = 0;
   virtual void ShowProgress(std::int64_t lines_profile) = 0;
   // True when the run asked to stop (the stop is recorded).
   virtual bool StopAsked() = 0;
@@ -86,9 +96,9 @@ class DirectLineSink final : public ParsedLineSink {
   explicit DirectLineSink(LineCounter& counter) : counter_(counter) {}
   TMyInfo& Slot() override { return info_; }
   void LineRead() override { counter_.CountRead(1); }
-  void Line(std::int64_t position) override {
+  void Line(std::int64_t position, LineVerdict verdict) override {
     (void)position;
-    counter_.CountLine(info_);
+    counter_.CountLine(info_, verdict);
   }
   void Progress(std::int64_t lines_profile) override { counter_.ShowProgress(lines_profile); }
   bool CheckStop() override { return !counter_.StopAsked(); }
@@ -134,6 +144,7 @@ class LinePipeline final : private ParsedLineSink {
   enum class EventKind : std::uint8_t { kLine, kProgress, kStopCheck, kMessages, kRead };
   struct Event {
     EventKind kind;
+    LineVerdict verdict;      // kLine
     std::int64_t lines_read;  // lines read since the previous event, this one's included
     std::int64_t value;       // kLine: the position after the line; kProgress: lines_profile
   };
@@ -151,13 +162,13 @@ class LinePipeline final : private ParsedLineSink {
   // ParsedLineSink, on the reader's thread.
   TMyInfo& Slot() override;
   void LineRead() override { ++pending_read_; }
-  void Line(std::int64_t position) override;
+  void Line(std::int64_t position, LineVerdict verdict) override;
   void Progress(std::int64_t lines_profile) override;
   bool CheckStop() override;
   void ProcessMessages() override;
   bool Stopped() override { return stop_.load(std::memory_order_relaxed); }
 
-  void Emit(EventKind kind, std::int64_t value = 0);
+  void Emit(EventKind kind, std::int64_t value = 0, LineVerdict verdict = LineVerdict::kCounted);
   void HandCurrent();                 // the batch being filled, to the counter
   std::unique_ptr<Batch> TakeFree();  // an empty batch; waits while every one is in use
   void ReaderThread(const ReadLines& read_lines);

@@ -157,7 +157,7 @@ ScanEnd TfrmBreakdown::ReadLines(ParsedLineSink& sink) {
     if (parsed == ParseResult::kEndFileCutShort) return ScanEnd::kCutShort;
     if (parsed == ParseResult::kEndFileFtpLog) return ScanEnd::kFtpLog;
     if (parsed == ParseResult::kEndFileOrvix) return ScanEnd::kOrvix;
-    if (parsed == ParseResult::kLine) sink.Line(reader_.LinePosition());
+    if (parsed == ParseResult::kLine) sink.Line(reader_.LinePosition(), CheckLine(info));
   }
 }
 
@@ -167,8 +167,8 @@ void TfrmBreakdown::CountRead(std::int64_t lines) {
   ctx_.state.profile_lines += lines;
 }
 
-void TfrmBreakdown::CountLine(TMyInfo& info) {
-  if (CountParsedLine(info)) {
+void TfrmBreakdown::CountLine(TMyInfo& info, LineVerdict verdict) {
+  if (CountCheckedLine(info, verdict)) {
     ++counted_;
     ++last_file_.lines_counted;
   } else {
@@ -193,7 +193,7 @@ bool TfrmBreakdown::HasSkipString(std::string_view text) const {
   return false;
 }
 
-bool TfrmBreakdown::CountParsedLine(TMyInfo& info) {
+LineVerdict TfrmBreakdown::CheckLine(TMyInfo& info) const {
   // The URL as the statistics key it: trimmed; a path without an extension gets its final "/";
   // no doubled "/".
   std::string& url = info.URL;
@@ -212,9 +212,23 @@ bool TfrmBreakdown::CountParsedLine(TMyInfo& info) {
     const FilterLine values{
         info.URL,     info.IP.view(),      info.Host, info.ServerIP.view(), info.ServerPort.view(),
         info.Referer, info.AuthUser.view()};
-    if (!filters_.PassesFilters(values)) return false;
+    if (!filters_.PassesFilters(values)) return LineVerdict::kFiltered;
   }
-  if (info.DDateTime == 0) {
+  if (info.DDateTime == 0) return LineVerdict::kNoStatus;
+  const int status = info.StatusCode;
+  const bool error_status = status >= 400 && status <= 1000;
+  if (status > 0 && !error_status && info.DDateTime > 30000) {
+    if (page_types_.Contains(info.FileType)) info.PageViews = 1;
+    if (url.find("/./") != std::string::npos) CollapseSlashes(url, true);
+    return LineVerdict::kCounted;
+  }
+  // No status the statistics count ("-", 0, above 1000) or a date before the statistics begin.
+  return error_status ? LineVerdict::kError : LineVerdict::kNoStatus;
+}
+
+bool TfrmBreakdown::CountCheckedLine(TMyInfo& info, LineVerdict verdict) {
+  if (verdict == LineVerdict::kFiltered) return false;
+  if (verdict == LineVerdict::kNoStatus && info.DDateTime == 0) {
     ++last_file_.no_status;
     return false;
   }
@@ -225,23 +239,18 @@ bool TfrmBreakdown::CountParsedLine(TMyInfo& info) {
   breakdown_state_.search_engine_name.clear();
   breakdown_state_.search_phrase.assign(info.CampaignDetail);
 
-  const int status = info.StatusCode;
-  const bool error_status = status >= 400 && status <= 1000;
-  if (status > 0 && !error_status && info.DDateTime > 30000) {
-    if (page_types_.Contains(info.FileType)) info.PageViews = 1;
-    if (url.find("/./") != std::string::npos) CollapseSlashes(url, true);
+  if (verdict == LineVerdict::kCounted) {
     if (stretch_start_ == 0 || info.DDateTime < stretch_start_) stretch_start_ = info.DDateTime;
     if (info.DDateTime > stretch_end_) stretch_end_ = info.DDateTime;
     const Status added = aggregators_->AddLine(info, &client_label_);
     if (!added.ok()) NoteFailure("a line could not be added: " + added.message());
     return true;
   }
-  if (error_status) {
+  if (verdict == LineVerdict::kError) {
     const Status added = aggregators_->AddErrorLine(info);
     if (!added.ok()) NoteFailure("a line could not be added: " + added.message());
     return true;
   }
-  // No status the statistics count ("-", 0, above 1000) or a date before the statistics begin.
   ++last_file_.no_status;
   return false;
 }

@@ -109,7 +109,7 @@ class TfrmBreakdown final : public BreakdownEngine, private LineCounter {
   ScanEnd ReadLines(ParsedLineSink& sink);
   // LineCounter.
   void CountRead(std::int64_t lines) override;
-  void CountLine(TMyInfo& info) override;
+  void CountLine(TMyInfo& info, LineVerdict verdict) override;
   void ShowProgress(std::int64_t lines_profile) override;
   bool StopAsked() override;
   void ProcessMessages() override;
@@ -121,7 +121,10 @@ class TfrmBreakdown final : public BreakdownEngine, private LineCounter {
   // A file skipped as an FTP service's log, or read to its end without one counted line: said in
   // the day log and LastError.
   void ReportFileWithoutLines(const std::string& path);
-  bool CountParsedLine(TMyInfo& info);
+  // The reader's checks of a parsed line (pure: settings, filters and the line only; the URL
+  // made the statistics key), then the counting of what they found on the engine's thread.
+  LineVerdict CheckLine(TMyInfo& info) const;
+  bool CountCheckedLine(TMyInfo& info, LineVerdict verdict);
   bool HasSkipString(std::string_view text) const;
   void NoteFailure(std::string text);
   Status WriteStretch();

@@ -4,7 +4,8 @@
 //
 // The logs: the real logs of ORV_REALDATA_DIR when present; a generated combined log whose
 // clients come back all through the file (their visits cross every hand-over between the threads)
-// with repeated seconds, errors, images, searches and downloads; a W3C log whose columns change
+// with repeated seconds, errors, images, searches and downloads (also through an exclude
+// filter); a W3C log whose columns change
 // at a "#Fields:" header in mid-file; a generated split triple (access, referrer and agent logs);
 // and the combined log again under the smallest line cap, so that each run stops in mid-file and
 // the next goes on from the resume position.
@@ -283,8 +284,12 @@ const LogCase kCases[] = {
            fs::create_directories(logs / "w3c");
            WriteCombined(logs / "combined" / "access.log", MakeRequests(30000, 7));
            WriteW3c(logs / "w3c" / "ex240303.log", MakeRequests(12000, 11));
-           profiles = {{"Combined", {{"LOGINDIR", (logs / "combined" / "*.log").string()}}},
-                       {"W3c", {{"LOGINDIR", (logs / "w3c" / "*.log").string()}}}};
+           profiles = {
+               {"Combined", {{"LOGINDIR", (logs / "combined" / "*.log").string()}}},
+               {"W3c", {{"LOGINDIR", (logs / "w3c" / "*.log").string()}}},
+               // The same combined log through the profile's filters.
+               {"Filtered",
+                {{"LOGINDIR", (logs / "combined" / "*.log").string()}, {"EXCLIP", "10.0.1.5"}}}};
            return true;
          }},
     {.name = "generated split triple",
