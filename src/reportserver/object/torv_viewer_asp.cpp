@@ -138,6 +138,15 @@ writer::WriterSeams TOrvViewerASP::Seams() const {
   return seams;
 }
 
+writer::WriterSeams TOrvViewerASP::RunSeams(const std::string& profile) const {
+  writer::WriterSeams seams = Seams();
+  delivery::RunOptions run_options;
+  run_options.receiver = config_.status_receiver;
+  run_options.settings = config_.registry;
+  seams.runs = std::make_shared<delivery::DeliveryRuns>(profile, std::move(run_options));
+  return seams;
+}
+
 Result<std::unique_ptr<TOrvViewerASP>> TOrvViewerASP::Create(ViewerConfig config) {
   std::unique_ptr<TOrvViewerASP> object(new TOrvViewerASP(std::move(config)));
   ORV_RETURN_IF_ERROR(object->Start());
@@ -250,12 +259,7 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
   try {
     // 8: the overview pages, the no-data page and an all-reports request are the report runs of
     // the delivery; a request never delivers.
-    writer::WriterSeams seams = Seams();
-    delivery::RunOptions run_options;
-    run_options.receiver = config_.status_receiver;
-    run_options.settings = config_.registry;
-    seams.runs = std::make_shared<delivery::DeliveryRuns>(*profile, std::move(run_options));
-    writer::TfrmReporter writer(*clock_, std::move(seams));
+    writer::TfrmReporter writer(*clock_, RunSeams(*profile));
     writer::WriterRequest& rq = writer.request();
     rq.base_folder = base_.string();
     writer.SetLookupModule(&mdm);
@@ -361,12 +365,7 @@ Result<std::string> TOrvViewerASP::CreateAllReports(std::string_view site_name, 
   dm3.SetDataPath(*profile, folders->data);
   dm3.LoadLayouts(dmasp.qryReports());
   // The run's pages, progress, static site and delivery are the report runs of the delivery.
-  writer::WriterSeams seams = Seams();
-  delivery::RunOptions run_options;
-  run_options.receiver = config_.status_receiver;
-  run_options.settings = config_.registry;
-  seams.runs = std::make_shared<delivery::DeliveryRuns>(*profile, std::move(run_options));
-  writer::TfrmReporter writer(*clock_, std::move(seams));
+  writer::TfrmReporter writer(*clock_, RunSeams(*profile));
   writer::WriterRequest& rq = writer.request();
   rq.base_folder = base_.string();
   writer.SetLookupModule(&mdm);

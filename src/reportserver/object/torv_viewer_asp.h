@@ -98,6 +98,9 @@ class TOrvViewerASP {
   Status Start();
   // The pieces of one request's page writer: the report tables and the chart step.
   writer::WriterSeams Seams() const;
+  // Seams() with the report runs of the delivery for `profile` (overview, no-data and
+  // all-reports pages; a request from a page never delivers).
+  writer::WriterSeams RunSeams(const std::string& profile) const;
 
   ViewerConfig config_;
   dt::SystemClock system_clock_{};
