@@ -62,6 +62,21 @@ Result<std::int64_t> ToInteger(std::string_view text, std::string_view what) {
 }
 
 // The session stamp: the session id and a random number below 999999.
+// True when the current profile record can be locked (and it is unlocked again at once): the
+// merge monitor holds that lock while it writes the profile. Another request's probe holds it for
+// an instant only, so the probe is tried for about half a second before a request is told that
+// the profile is being updated.
+bool ProbeProfileLock(xbase::Table& site) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (site.LockRecord().ok()) {
+      site.UnlockRecord();
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string SessionStamp(std::string_view session_id) {
   thread_local std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<int> draw(0, 999998);
@@ -318,11 +333,10 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
     }
     // 12: a profile the merge monitor is writing is locked.
     if (!FindProfile(*profile).ok()) return std::string(kRefreshText);
-    if (!dmasp_->qrySite()->LockRecord().ok()) {
+    if (!ProbeProfileLock(*dmasp_->qrySite())) {
       writer.CloseData();
       return UpdatingPage();
     }
-    dmasp_->qrySite()->UnlockRecord();
     rq.overview_images = false;
     rq.overview_mode = false;
     std::string out;

@@ -18,6 +18,7 @@
 #include "reportserver/data/report_catalogue.h"
 #include "reportserver/object/method_table.h"
 #include "reportserver/object/torv_viewer_asp.h"
+#include "shared/tdmasp/tdmasp.h"
 
 namespace orv::object {
 namespace {
@@ -291,6 +292,28 @@ TEST_F(ReportRequest, VelmiraPrintsThePage) {
   EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2) << "a host-owned argument is refused";
 }
 
+// A profile whose record another program holds locked (the merge monitor while it writes) gets
+// the updating page; once the lock is gone, the report. Another request's short probe of the same
+// lock is no such lock (see the requests at once below).
+TEST_F(ReportRequest, ALockedProfileGetsTheUpdatingPage) {
+  dt::FixedClock clock(dt::EncodeDateTime(2024, 4, 1, 12, 0, 0, 0));
+  shared::TDMASP merge(clock);
+  ASSERT_TRUE(merge.OpenData(root_->root().string()).ok());
+  xbase::Table& site = *merge.qrySite();
+  ASSERT_TRUE(site.First().ok());
+  while (!site.eof() && ascii::Trim(site.GetString("DESCRIPT")) != "Demo")
+    ASSERT_TRUE(site.Next().ok());
+  ASSERT_FALSE(site.eof());
+  ASSERT_TRUE(site.LockRecord().ok());
+  auto page = Call(Request("Top Pages"));
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  EXPECT_NE(page->find("Your Orvanta database is currently being updated"), std::string::npos);
+  site.UnlockRecord();
+  page = Call(Request("Top Pages"));
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  EXPECT_NE(page->find("<TABLE ID=\"table0\" class=sortable"), std::string::npos);
+}
+
 // The hits of one page over March, from the statistics tables themselves.
 std::int64_t PageHits(const fs::path& root, const std::string& page) {
   sqlite3* db = nullptr;
@@ -355,9 +378,9 @@ TEST_F(ReportRequest, RequestsAtOnceOnOneProfileAllGetTheirPage) {
       const std::string n = std::to_string(i);
       EXPECT_EQ(ReadFile(out / ("status" + n)), "0\n")
           << "round " << round << ", request " << n << ": " << ReadFile(out / ("err" + n));
-      EXPECT_NE(ReadFile(out / ("page" + n)).find("<TABLE ID=\"table0\" class=sortable"),
-                std::string::npos)
-          << "round " << round << ", request " << n;
+      const std::string page = ReadFile(out / ("page" + n));
+      EXPECT_NE(page.find("<TABLE ID=\"table0\" class=sortable"), std::string::npos)
+          << "round " << round << ", request " << n << ": " << page.substr(0, 2000);
     }
   }
 
