@@ -1,7 +1,10 @@
 #include "reportserver/writer/tables/report_keys.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+#include "base/ascii.h"
 
 namespace orv::report::tables {
 
@@ -100,6 +103,11 @@ bool IsOneOf(std::string_view k, std::span<const std::string_view> names) {
 }
 
 std::span<const std::string_view> SearchPhraseClassReports() { return kSearchPhraseClass; }
+
+bool IsKeywordOrPhraseReport(std::string_view key) {
+  const std::string lower = ascii::Lower(key);
+  return lower.find("phrase") != std::string::npos || lower.find("keyword") != std::string::npos;
+}
 std::span<const std::string_view> UrlParameterReports() { return kUrlParameter; }
 std::span<const std::string_view> TitledLinkReports() { return kTitledLink; }
 std::span<const std::string_view> NoDrillDateLinkReports() { return kNoDrillDateLink; }

@@ -122,6 +122,10 @@ std::span<const std::string_view> TitledLinkReports();
 // Reports whose "l" cells keep their value in a drill-down.
 std::span<const std::string_view> NoDrillDateLinkReports();
 
+// The keyword and search-phrase reports (their key names a phrase or a keyword, any case):
+// their key texts are shown as they are, never URL-decoded.
+bool IsKeywordOrPhraseReport(std::string_view key);
+
 // Every key above and every name of the top-list groups.
 std::span<const std::string_view> AllTableKeys();
 

@@ -90,6 +90,8 @@ ReportFields FieldsOf(writer::TfrmReporter& w, const writer::TableArgs& args,
   f.param_value_names = detail.par_trans;
   f.param_captions = detail.par_name;
   f.group_label = detail.extra_heading;
+  // The keyword and search-phrase reports show their phrases as they are (blanks and "%" kept).
+  f.decode_keys = !IsKeywordOrPhraseReport(args.key);
   if (w.engine() != nullptr) f.query_mode = std::string(w.engine()->QueryMode());
   return f;
 }

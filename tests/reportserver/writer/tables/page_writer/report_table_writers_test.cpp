@@ -150,6 +150,28 @@ TEST_F(WriterTableTest, TheEnginesFieldsReachTheTable) {
   EXPECT_NE(page.find("class=\"tdRed\""), std::string::npos) << page;
 }
 
+// A search-phrase report shows its phrases as they are; other lists decode their keys.
+TEST_F(WriterTableTest, PhrasesAreShownAsTheyAreOtherKeysDecoded) {
+  writer::SiteRecord site;
+  site.rep_format = "HTML";
+  writer_.SetSiteRecord(site);
+  writer_.Detail().detail_field = "Keyword";
+  ResultRows rows;
+  rows.columns = {"Keyword", "Hits", "PageViews", "Clients", "NKB"};
+  rows.row_ids = {1};
+  rows.rows = {{std::string("100% blue widgets"), std::int64_t{3}, std::int64_t{3}, std::int64_t{1},
+                std::int64_t{2}}};
+  for (const auto& [report, shown] : {std::pair{"Top Search Phrases", ">100% blue widgets</TD>"},
+                                      std::pair{"Top Search Keywords", ">100% blue widgets</TD>"},
+                                      std::pair{"Top Hosts", ">100%bluewidgets</TD>"}}) {
+    writer_.page().Clear();
+    WriteWriterTable(writer_, rows,
+                     writer::TableArgs{.key = report, .title = "T", .value_caption = "Hits"},
+                     TableKind::kTopList, labels_);
+    EXPECT_NE(Page().find(shown), std::string::npos) << report << "\n" << Page();
+  }
+}
+
 // Every heading word the fixed and grouped tables name has its English text (a page would show
 // "(Fin...)" otherwise).
 TEST(EnglishWordsTest, EveryTableHeadingHasItsEnglishText) {
