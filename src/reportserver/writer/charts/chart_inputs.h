@@ -21,7 +21,7 @@ struct ChartSettings {
   bool drill_filter = false;           // a drill-down condition narrows the report
   bool country_referer_stat = false;   // the report is a country, referer page or search statistic
   std::string detail_on{};             // the catalogue's key field ("key;second field")
-  chart::Rgb bar_colour{0, 102, 204};  // page colour 11
+  chart::Rgb bar_colour{0, 102, 204};  // page colour 11 (BarColour() draws with it)
   // The colour the engine gave the series of the error charts for this report; none: bar_colour.
   std::optional<chart::Rgb> error_colour{};
   int palette = 10;
@@ -37,6 +37,14 @@ struct ChartSettings {
   bool incl_images = false;      // the profile's INCLIMAGES
   std::string session_stamp{};
   std::string image_type = "png";
+
+  // The colours single-colour bars are drawn in. Every page colour starts white until a theme
+  // sets it, and white bars vanish on the white walls: a white colour gives kBarColour.
+  static constexpr chart::Rgb kBarColour{0, 102, 204};
+  chart::Rgb BarColour() const { return bar_colour == chart::kWhite ? kBarColour : bar_colour; }
+  chart::Rgb ErrorColour() const {
+    return error_colour && *error_colour != chart::kWhite ? *error_colour : BarColour();
+  }
 };
 
 // The language texts the charts show.

@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "platform/datetime/datetime.h"
+#include "platform/datetime/format.h"
 
 namespace orv::writer::charts {
 
@@ -20,6 +21,14 @@ bool ParseInt(std::string_view text, int& out) {
 }
 
 }  // namespace
+
+std::string DayLabel(std::string_view day) {
+  day = ascii::Trim(day);
+  dt::DateTime value = dt::ParseXbaseDate(day);
+  int number = 0;
+  if (value == 0 && ParseInt(day, number) && number > 0) value = number;
+  return value > 0 ? dt::FormatDateTime("m/d/yyyy", value) : std::string(day);
+}
 
 std::string CutBarLabel(std::string_view label) {
   if (label.size() <= 22) return std::string(label);

@@ -18,6 +18,10 @@ std::string CutBarLabel(std::string_view label);
 // holds no "//").
 std::string RefererHost(std::string_view referer);
 
+// A day as "m/d/yyyy": the text is a day number (days since 12/30/1899, as the statistics
+// tables store days) or an xBase date "yyyymmdd"; another text stands as it is.
+std::string DayLabel(std::string_view day);
+
 // 1e9 above 1e9, 1e6 above 1e6, 1000 above 1000, else 1 (KB values).
 double BandwidthDivisor(double kb);
 // "FinBandwidth", with " (" + the unit word of the divisor + ")" above 1000 KB.

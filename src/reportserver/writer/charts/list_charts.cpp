@@ -177,7 +177,7 @@ bool FillTopListChart(const ListChartInput& in, std::string_view measure,
   second.uses_right_axis = !converted;
   chart.right.visible = second.active && !converted;
   main.color_each_point = true;
-  main.color = s.bar_colour;
+  main.color = s.BarColour();
   // 3
   chart.height = 220;
   in.trend.Clear();
@@ -268,7 +268,7 @@ bool FillErrorChart(const ListChartInput& in, std::string_view axis_caption,
   chart::Series& bars =
       chart.AddSeries(SeriesKind::kVerticalBar, in.texts.TranslateCaption("Hits"));
   bars.color_each_point = !OneOf(report, {"Requests causing Errors", "Server Errors"});
-  bars.color = s.error_colour.value_or(s.bar_colour);
+  bars.color = s.ErrorColour();
   chart.bottom.title = std::string(axis_caption);
   chart.legend.visible = bars.color_each_point;
   chart.legend.position = chart::LegendPosition::kTop;

@@ -215,18 +215,36 @@ ChartImages ReportCharts::BuildChartImage(const ChartImageRequest& request, cons
     return out;
   }
   // 5: another data-bound chart: the report's hits per row.
-  chart.left.title = BandwidthAxisTitle(rows.Sum("nkb"), texts_);
+  const double kb = rows.Sum("nkb");
+  // Counts of errors carry no bandwidth: their axis is named after what it counts.
+  chart.left.title = kb == 0 && request.data_bound == report::Chart::kDailyError
+                         ? texts_.TranslateCaption(request.y_caption)
+                         : BandwidthAxisTitle(kb, texts_);
   chart.bottom.title = texts_.TranslateCaption(request.x_caption);
   chart.legend.visible = false;
-  chart::Series& bars = chart.AddSeries(SeriesKind::kVerticalBar, request.y_caption);
-  bars.color = settings_.bar_colour;
-  const std::string label_field = rows.Has("DDate") ? "DDate" : SplitPair(1, settings_.detail_on);
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    bars.Add(ShortLabel(rows.Text(r, label_field)), rows.Number(r, "Hits"));
+  if (request.data_bound == report::Chart::kDailyError) {
+    FillDailyErrorBars(rows, chart);
+  } else {
+    chart::Series& bars = chart.AddSeries(SeriesKind::kVerticalBar, request.y_caption);
+    bars.color = settings_.BarColour();
+    const std::string label_field = rows.Has("DDate") ? "DDate" : SplitPair(1, settings_.detail_on);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      bars.Add(ShortLabel(rows.Text(r, label_field)), rows.Number(r, "Hits"));
+  }
   chart.view_3d = settings_.view_3d;
+  const chart::Series& bars = chart.series.front();
   if (bars.points.size() > 1 || (bars.points.size() == 1 && bars.points.front().value != 0))
     Export(out, ImageKind::kMain, key, chart, request.image_folder, false);
   return out;
+}
+
+void ReportCharts::FillDailyErrorBars(const RowReader& rows, chart::Chart& chart) const {
+  chart::Series& bars =
+      chart.AddSeries(SeriesKind::kVerticalBar, texts_.TranslateCaption("Error Count"));
+  bars.color = settings_.ErrorColour();
+  const std::string_view day_field = rows.Has("DYearMonth") ? "DYearMonth" : "DDate";
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    bars.Add(DayLabel(rows.Text(r, day_field)), rows.Number(r, "Hits"));
 }
 
 ChartImages ReportCharts::WriteTrendChart(std::string_view report_key,

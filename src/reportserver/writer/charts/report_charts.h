@@ -102,6 +102,8 @@ class ReportCharts {
                       const std::filesystem::path& folder, const RowReader& rows,
                       bool summary_page);
   bool ListChart(ChartImages& out, const ChartImageRequest& request, const RowReader& rows);
+  // The daily error chart: one bar of error counts a day, in the error charts' colour.
+  void FillDailyErrorBars(const RowReader& rows, chart::Chart& chart) const;
   chart::Chart NewChart() const;
 
   ChartSettings settings_;

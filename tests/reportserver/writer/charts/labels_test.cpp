@@ -104,6 +104,11 @@ TEST(ChartLabels, PeriodLabelsOfTheActivityReports) {
   EXPECT_EQ(HexPairValue("zz"), 0);
   EXPECT_EQ(TwoDigits(3), "03");
   EXPECT_EQ(TwoDigits(23), "23");
+  // The days of the daily error chart: a stored day number or an xBase date.
+  EXPECT_EQ(DayLabel("45352"), "3/1/2024");
+  EXPECT_EQ(DayLabel("20240315"), "3/15/2024");
+  EXPECT_EQ(DayLabel(""), "");
+  EXPECT_EQ(DayLabel("March"), "March");
 }
 
 }  // namespace

@@ -149,6 +149,52 @@ TEST_F(ChartStepTest, PieAndErrorChartHeightsFollowTheRowCount) {
   EXPECT_GT(bars.Count(Pixel{30, 160, 30}, 4), 100);
 }
 
+// The most bars of one colour found along a row of the image.
+int MostRuns(const PngImage& img, Pixel colour) {
+  int most = 0;
+  for (int y = 0; y < img.height(); ++y) most = std::max(most, img.RunsInRow(y, colour, 4));
+  return most;
+}
+
+// "Detail Daily Errors" is handed over as "DetailDailyErrors" with its daily error chart: one
+// bar of error counts a day, in the colour the engine gave the error charts.
+TEST_F(ChartStepTest, DailyErrorChartDrawsOneBarADayInTheErrorColour) {
+  const auto days =
+      Rows({"DYearMonth", "Hits", "NKB"}, {{std::string("45352"), std::int64_t{3}, 0.0},
+                                           {std::string("45353"), std::int64_t{2}, 0.0},
+                                           {std::string("45355"), std::int64_t{7}, 0.0},
+                                           {std::string("45356"), std::int64_t{5}, 0.0}});
+  const ChartImageRequest request{.report_key = "DetailDailyErrors",
+                                  .y_caption = "Count",
+                                  .x_caption = "Errors",
+                                  .data_bound = report::Chart::kDailyError,
+                                  .image_folder = dir_.path()};
+  charts_.settings().error_colour = chart::Rgb{200, 30, 30};
+  ChartImages images = charts_.BuildChartImage(request, RowReader(days));
+  ASSERT_TRUE(images.errors.empty()) << images.errors.front();
+  EXPECT_EQ(Files(), std::vector<std::string>{"detaildailyerrorss1.png"});
+  PngImage img = Image(images, ImageKind::kMain);
+  EXPECT_EQ(img.width(), 620);
+  EXPECT_EQ(img.height(), 220);
+  EXPECT_EQ(MostRuns(img, Pixel{200, 30, 30}), 4);
+
+  // Every page colour is white until a theme sets it; white bars would vanish on the white
+  // walls, so a white colour draws in the chart's own bar colour.
+  charts_.settings().error_colour = chart::kWhite;
+  charts_.settings().bar_colour = chart::kWhite;
+  images = charts_.BuildChartImage(request, RowReader(days));
+  img = Image(images, ImageKind::kMain);
+  EXPECT_EQ(MostRuns(img, P(ChartSettings::kBarColour)), 4);
+
+  // One day without errors is no chart.
+  std::filesystem::remove(dir_.path() / "detaildailyerrorss1.png");
+  const auto none =
+      Rows({"DYearMonth", "Hits", "NKB"}, {{std::string("45352"), std::int64_t{0}, 0.0}});
+  images = charts_.BuildChartImage(request, RowReader(none));
+  EXPECT_TRUE(images.written.empty());
+  EXPECT_TRUE(Files().empty());
+}
+
 TEST_F(ChartStepTest, WhoIsOnGrowsTwelvePixelsPerVisit) {
   const auto rows =
       Rows({"ip", "PrevVisit", "FirstVisit"}, {{std::string("10.0.0.1"), 46000.40, 46000.45},
