@@ -1,0 +1,232 @@
+// The commerce reports end to end: a log whose requests carry orders in their query strings,
+// merged by the real brakkon program, then the report pages of the profile as velmira asks for
+// them. Each page shows what its report is about (revenue, orders, quantity, cost) under the
+// headings of its layout row, and its total row carries the engine's revenue total.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "base/ascii.h"
+#include "brakkon_harness.h"
+#include "reportserver/object/method_table.h"
+#include "reportserver/object/torv_viewer_asp.h"
+
+namespace orv::object {
+namespace {
+
+using merge::testing::BrakkonRoot;
+namespace fs = std::filesystem;
+
+constexpr const char* kAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/121.0.0.0 Safari/537.36";
+
+std::string Line(const std::string& ip, const std::string& time, const std::string& url,
+                 const std::string& referrer = "-") {
+  return ip + " - - [01/Mar/2024:" + time + " +0000] \"GET " + url + " HTTP/1.1\" 200 1200 \"" +
+         referrer + "\" \"" + kAgent + "\"\n";
+}
+
+// Two paid clicks from a search, three orders of two campaigns (two of one product), a sign-up,
+// and plain pages around them: revenue 30.50 + 12.25 + 7.10 = 49.85, cost 4.00 + 2 x 0.50.
+std::string CommerceLog() {
+  const std::string click =
+      "/landing.htm?zztype=ppc&source=google&campaign=Spring&product=Blue+Widget&prodcat=Tools&"
+      "cost=0.50";
+  const std::string search = "http://www.google.com/search?q=blue+widget";
+  return Line("10.0.0.5", "09:00:00", click, search) + Line("10.0.0.5", "09:40:00", click, search) +
+         Line("10.0.0.1", "10:00:00", "/index.htm") +
+         Line("10.0.0.1", "10:01:00",
+              "/order.htm?zztype=order&campaign=Spring&product=Blue+Widget&prodcat=Tools&"
+              "quantity=2&revenue=30.50&cost=4.00&id=A1&affid=aff1&affperc=10") +
+         Line("10.0.0.2", "11:00:00", "/index.htm") +
+         Line("10.0.0.2", "11:02:00",
+              "/order.htm?zztype=order&campaign=Spring&product=Red+Widget&prodcat=Tools&"
+              "quantity=1&revenue=12.25&id=A2&affid=aff1&affperc=10") +
+         Line("10.0.0.3", "12:00:00",
+              "/order.htm?zztype=order&campaign=Winter&product=Blue+Widget&prodcat=Tools&"
+              "quantity=1&revenue=7.10&id=A3") +
+         Line("10.0.0.4", "13:00:00", "/signup.htm?zztype=optin&campaign=Winter&action=signup");
+}
+
+// The first table cell whose whole text is a key in brackets, "(Word)", as a missing language
+// text shows; empty when there is none.
+std::string MissingKeyCell(const std::string& page) {
+  for (std::size_t at = page.find(">("); at != std::string::npos; at = page.find(">(", at + 1)) {
+    const std::size_t end = page.find(")<", at);
+    if (end == std::string::npos) break;
+    const std::string_view inner = std::string_view(page).substr(at + 2, end - at - 2);
+    if (!inner.empty() && std::isalpha(static_cast<unsigned char>(inner.front())) &&
+        std::all_of(inner.begin(), inner.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+      return std::string(inner);
+  }
+  return {};
+}
+
+std::pair<std::string, int> RunShell(const std::string& cmd) {
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (pipe == nullptr) return {"", -1};
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  const int status = ::pclose(pipe);
+  return {out, WEXITSTATUS(status)};
+}
+
+class CommercePages : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new BrakkonRoot("commerce_pages");
+    const fs::path log = root_->LogFolder("shop") / "access_log";
+    std::ofstream(log) << CommerceLog();
+    root_->AddProfile("Shop", {{"LOGINDIR", log.string()}, {"PROFILTYPE", "eCommerce"}});
+    const auto run = root_->Run();
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  static void TearDownTestSuite() {
+    delete root_;
+    root_ = nullptr;
+  }
+  void SetUp() override {
+    auto made = TOrvViewerASP::Create({.install_root = root_->root()});
+    ASSERT_TRUE(made.ok()) << made.status().ToString();
+    object_ = std::move(*made);
+  }
+  std::string Page(const std::string& report) {
+    auto page = CallMethod(*object_, "CreateSingleReportASP",
+                           {{"SiteName", "Shop"},
+                            {"ReportName", report},
+                            {"DateStartStr", "03-01-2024"},
+                            {"DateEndStr", "03-31-2024"},
+                            {"SessionID", "abc"},
+                            {"Language", "English"}});
+    EXPECT_TRUE(page.ok()) << report << ": " << page.status().ToString();
+    if (!page.ok()) return {};
+    std::erase(*page, '\r');
+    return *page;
+  }
+  // The engine's revenue over March: the sum of the revenue column orvreport prints.
+  static double EngineRevenue(const std::string& report) {
+    const auto [csv, status] = RunShell(
+        "ORVANTA_ROOT='" + root_->root().string() +
+        "' '" ORV_BIN_DIR "/orvreport' --from 20240301 --to 20240331 Shop '" + report + "'");
+    EXPECT_EQ(status, 0) << csv;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the column names, after the report's name where it is given
+    if (line.starts_with("==")) std::getline(lines, line);
+    std::vector<std::string> names;
+    std::istringstream head(line);
+    for (std::string n; std::getline(head, n, ',');) names.push_back(ascii::Lower(n));
+    const auto at = std::find(names.begin(), names.end(), "revenue");
+    EXPECT_NE(at, names.end()) << line;
+    const std::size_t column = static_cast<std::size_t>(at - names.begin());
+    double sum = 0;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> cells;
+      std::istringstream in(line);
+      for (std::string c; std::getline(in, c, ',');) cells.push_back(c);
+      if (column < cells.size()) sum += std::stod(cells[column]);
+    }
+    return sum;
+  }
+  static BrakkonRoot* root_;
+  std::unique_ptr<TOrvViewerASP> object_;
+};
+BrakkonRoot* CommercePages::root_ = nullptr;
+
+// The text of the all-pages total row of a page (from its label to the end of the row).
+std::string TotalRow(const std::string& page) {
+  const std::size_t at = page.find("Total of all pages");
+  if (at == std::string::npos) return {};
+  return page.substr(at, page.find("</TR>", at) - at);
+}
+
+TEST_F(CommercePages, RevenueReportsShowTheirRowsAndTheEnginesRevenueTotal) {
+  struct Case {
+    const char* report;
+    std::vector<std::string> texts;  // headings and cells the page shows
+  };
+  const Case cases[] = {
+      {"Revenue by Product",
+       {">Product</", ">Revenue</", ">Quantity</", ">Orders</", ">Blue Widget</", "$37.60",
+        ">100.00%</", ">$2.50</"}},
+      {"Revenue by Campaign", {">Campaign</", ">Revenue</", ">Spring</", "$42.75", "$7.10"}},
+      {"Revenue by Product Category", {">Product Category</", ">Tools</", "$49.85"}},
+      {"Revenue by Affiliate", {">Affiliate</", ">aff1</", "$42.75"}},
+      {"Order Summary", {">Order ID</", ">Commission</", ">A1</", "$30.50", "$3.05"}},
+      {"Transactions", {">Order ID</", ">Red Widget</", "$12.25", ">Cost</", "$4.00"}},
+      {"Revenue by Date", {">Date</", ">Revenue</", "$49.85"}},
+  };
+  const double engine = EngineRevenue("Revenue by Product");
+  char total[32];
+  std::snprintf(total, sizeof total, "$%.2f", engine);
+  ASSERT_STREQ(total, "$49.85") << "the merge counted the three orders";
+  for (const Case& c : cases) {
+    const std::string page = Page(c.report);
+    for (const std::string& text : c.texts)
+      EXPECT_NE(page.find(text), std::string::npos) << c.report << ": " << text;
+    EXPECT_EQ(page.find(">Bandwidth</"), std::string::npos) << c.report << " is no top list";
+    const std::string row = TotalRow(page);
+    EXPECT_NE(row.find(total), std::string::npos) << c.report << ": " << row;
+  }
+}
+
+TEST_F(CommercePages, CommerceCrossTablesGroupTheirRowsUnderTheFirstField) {
+  const std::string page = Page("ROI Product Category and Product");
+  EXPECT_NE(page.find("id=DetailsOpen1"), std::string::npos) << page;
+  EXPECT_NE(page.find("(1) Tools"), std::string::npos);
+  EXPECT_NE(page.find(">Red Widget</"), std::string::npos);
+  EXPECT_NE(page.find(">ROI Ratio</"), std::string::npos);
+  EXPECT_NE(TotalRow(page).find("$49.85"), std::string::npos) << TotalRow(page);
+}
+
+TEST_F(CommercePages, EveryCommercePageShowsNoMissingKey) {
+  for (const char* report : {"Revenue by Campaign",
+                             "Revenue by Product",
+                             "Revenue by Product Category",
+                             "Revenue by Affiliate",
+                             "Order Summary",
+                             "Affiliate Summary",
+                             "Orders by Affiliate",
+                             "Revenue by Campaign Type",
+                             "Revenue by Action",
+                             "Engine Performance",
+                             "ROI Campaign Type and Campaign",
+                             "ROI Campaign Type and Action",
+                             "ROI Campaign and Action",
+                             "ROI Campaign Source and Campaign",
+                             "ROI Campaign Source and Keyword",
+                             "ROI Product Category and Product",
+                             "ROI Product and Search Phrase",
+                             "Who clicked my ads",
+                             "Suspicious ad clicks",
+                             "Revenue by Date",
+                             "Keyword Performance",
+                             "Transactions",
+                             "Transaction type breakdown",
+                             "Conversion",
+                             "Campaign details",
+                             "Revenue by Search Phrase",
+                             "Cost by Search Phrase",
+                             "Orders by Search Phrase",
+                             "Opt-Ins by Search Phrase",
+                             "Trials by Search Phrase"}) {
+    const std::string page = Page(report);
+    EXPECT_NE(ascii::Lower(page).find("</body></html>"), std::string::npos) << report;
+    EXPECT_EQ(page.find("(Fin"), std::string::npos)
+        << report << ": " << page.substr(std::min(page.size(), page.find("(Fin")), 40);
+    const std::string cell = MissingKeyCell(page);
+    EXPECT_TRUE(cell.empty()) << report << ": " << cell;
+  }
+}
+
+}  // namespace
+}  // namespace orv::object
