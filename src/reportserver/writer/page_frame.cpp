@@ -179,6 +179,7 @@ void TfrmReporter::WriteReportTitle(std::string_view key, std::string_view logo,
 }
 
 void TfrmReporter::WriteStartTable(std::string_view title, std::string_view attributes) {
+  ++flags_.open_frames;
   WritePageLine("<table " + std::string(attributes) +
                 " border=0 cellpadding=0 cellspacing=0 bgcolor=#F4F4F4><tr>");
   WritePageLine("<td width=10 height=22 align=left valign=bottom>");
@@ -200,6 +201,7 @@ void TfrmReporter::WriteStartTable(std::string_view title, std::string_view attr
 }
 
 void TfrmReporter::WriteEndTable() {
+  if (flags_.open_frames > 0) --flags_.open_frames;
   WritePageLine("</td><td width=10 class=lineRight>&nbsp;</td></tr><tr>");
   if (flags_.frame_bottom && !IsWordFormat()) {
     WritePageLine(
@@ -305,7 +307,9 @@ void TfrmReporter::WriteImageTag(std::string_view image_name) {
 }
 
 void TfrmReporter::WritePageEnd(int footer, std::string_view report_name) {
-  WriteGraphPostShadow("Dummy");
+  // The open panel is closed. A page whose tables closed their own frames (the fixed tables),
+  // or that opened none, has none left: closing one would leave a stray frame bottom.
+  if (IsWordFormat() || flags_.open_frames > 0) WriteGraphPostShadow("Dummy");
   WriteHelpAndFooter(footer, report_name);
 }
 

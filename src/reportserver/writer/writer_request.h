@@ -50,6 +50,8 @@ struct PageFlags {
   bool single_report = false;
   bool data_done = false;
   bool frame_bottom = false;
+  // Frames opened on the page (WriteStartTable) and not closed yet (WriteEndTable).
+  int open_frames = 0;
   bool sortable = false;
   bool all_reports_written = false;
   int image_width = 0;
