@@ -14,6 +14,7 @@
 
 #include "base/ascii.h"
 #include "brakkon_harness.h"
+#include "page_checks.h"
 #include "reportserver/object/method_table.h"
 #include "reportserver/object/torv_viewer_asp.h"
 
@@ -21,6 +22,8 @@ namespace orv::object {
 namespace {
 
 using merge::testing::BrakkonRoot;
+using testing::MissingKeyCell;
+using testing::RunShell;
 namespace fs = std::filesystem;
 
 constexpr const char* kAgent =
@@ -53,31 +56,6 @@ std::string CommerceLog() {
               "/order.htm?zztype=order&campaign=Winter&product=Blue+Widget&prodcat=Tools&"
               "quantity=1&revenue=7.10&id=A3") +
          Line("10.0.0.4", "13:00:00", "/signup.htm?zztype=optin&campaign=Winter&action=signup");
-}
-
-// The first table cell whose whole text is a key in brackets, "(Word)", as a missing language
-// text shows; empty when there is none.
-std::string MissingKeyCell(const std::string& page) {
-  for (std::size_t at = page.find(">("); at != std::string::npos; at = page.find(">(", at + 1)) {
-    const std::size_t end = page.find(")<", at);
-    if (end == std::string::npos) break;
-    const std::string_view inner = std::string_view(page).substr(at + 2, end - at - 2);
-    if (!inner.empty() && std::isalpha(static_cast<unsigned char>(inner.front())) &&
-        std::all_of(inner.begin(), inner.end(),
-                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
-      return std::string(inner);
-  }
-  return {};
-}
-
-std::pair<std::string, int> RunShell(const std::string& cmd) {
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  if (pipe == nullptr) return {"", -1};
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  const int status = ::pclose(pipe);
-  return {out, WEXITSTATUS(status)};
 }
 
 class CommercePages : public ::testing::Test {

@@ -15,6 +15,7 @@
 
 #include "base/ascii.h"
 #include "brakkon_harness.h"
+#include "page_checks.h"
 #include "reportserver/data/report_catalogue.h"
 #include "reportserver/object/method_table.h"
 #include "reportserver/object/torv_viewer_asp.h"
@@ -24,6 +25,8 @@ namespace orv::object {
 namespace {
 
 using merge::testing::BrakkonRoot;
+using testing::MissingKeyCell;
+using testing::RunShell;
 namespace fs = std::filesystem;
 
 const fs::path kSamples = fs::path(ORV_SOURCE_DIR) / "data" / "samples";
@@ -45,21 +48,6 @@ std::set<std::string> FilesUnder(const fs::path& root) {
       out.insert(rel);
   }
   return out;
-}
-
-// The first table cell whose whole text is a key in brackets, "(Word)", as a missing language
-// text shows; empty when there is none.
-std::string MissingKeyCell(const std::string& page) {
-  for (std::size_t at = page.find(">("); at != std::string::npos; at = page.find(">(", at + 1)) {
-    const std::size_t end = page.find(")<", at);
-    if (end == std::string::npos) break;
-    const std::string_view inner = std::string_view(page).substr(at + 2, end - at - 2);
-    if (!inner.empty() && std::isalpha(static_cast<unsigned char>(inner.front())) &&
-        std::all_of(inner.begin(), inner.end(),
-                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
-      return std::string(inner);
-  }
-  return {};
 }
 
 class ReportRequest : public ::testing::Test {
@@ -114,17 +102,6 @@ TEST_F(ReportRequest, TopPagesPageIsReturnedAndSavedWithDirectLinks) {
   const std::string image = file.substr(img + 11, png + 4 - img - 11);
   EXPECT_TRUE(fs::exists(Html() / image)) << image;
   EXPECT_TRUE(fs::exists(Html() / "sortTable.js")) << "the support files are copied beside it";
-}
-
-// The output of a program run through the shell, and its exit status.
-std::pair<std::string, int> RunShell(const std::string& cmd) {
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  if (pipe == nullptr) return {"", -1};
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  const int status = ::pclose(pipe);
-  return {out, WEXITSTATUS(status)};
 }
 
 TEST_F(ReportRequest, TableRowsAgreeWithTheEngineRows) {

@@ -1,0 +1,42 @@
+#pragma once
+// Checks of report pages shared by the end-to-end request tests: a cell that shows a missing
+// language key, and the output of a program the test runs.
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace orv::object::testing {
+
+// The first table cell whose whole text is a key in brackets, "(Word)", as a missing language
+// text shows; empty when there is none.
+inline std::string MissingKeyCell(const std::string& page) {
+  for (std::size_t at = page.find(">("); at != std::string::npos; at = page.find(">(", at + 1)) {
+    const std::size_t end = page.find(")<", at);
+    if (end == std::string::npos) break;
+    const std::string_view inner = std::string_view(page).substr(at + 2, end - at - 2);
+    if (!inner.empty() && std::isalpha(static_cast<unsigned char>(inner.front())) &&
+        std::all_of(inner.begin(), inner.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+      return std::string(inner);
+  }
+  return {};
+}
+
+// The output of a program run through the shell, and its exit status.
+inline std::pair<std::string, int> RunShell(const std::string& cmd) {
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (pipe == nullptr) return {"", -1};
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  const int status = ::pclose(pipe);
+  return {out, WEXITSTATUS(status)};
+}
+
+}  // namespace orv::object::testing
