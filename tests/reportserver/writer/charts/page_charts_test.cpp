@@ -10,9 +10,11 @@
 #include <set>
 #include <sstream>
 
+#include "base/ascii.h"
 #include "brakkon_harness.h"
 #include "platform/datetime/clock.h"
 #include "platform/datetime/datetime.h"
+#include "reportserver/data/report_catalogue.h"
 #include "reportserver/object/method_table.h"
 #include "reportserver/object/torv_viewer_asp.h"
 #include "reportserver/writer/charts/chart_step.h"
@@ -209,6 +211,25 @@ TEST_F(PageCharts, SummaryStatisticsWritesItsChartsAndTables) {
   EXPECT_EQ(missing, std::string::npos)
       << "a word without its language text: "
       << page.substr(missing == std::string::npos ? 0 : missing, 60);
+}
+
+// The axis and panel titles of every page the catalogue hands over are translated captions
+// ("Fin" + the caption without blanks): each has its English text, so no chart shows
+// "(FinReferingSite)".
+TEST(PageCaptions, EveryHandedAxisTitleHasItsEnglishWord) {
+  std::ifstream words(fs::path(ORV_SOURCE_DIR) / "data/DataLang/English/Lang2/words.tsv");
+  ASSERT_TRUE(words) << "the English words file";
+  std::set<std::string> keys;
+  for (std::string line; std::getline(words, line);)
+    keys.insert(ascii::Lower(line.substr(0, line.find('\t'))));
+  for (const report::ReportDef& def : report::ReportCatalogue())
+    for (std::string_view caption : {def.page.bottom_title, def.page.left_title}) {
+      if (caption.empty()) continue;
+      std::string key = "fin";
+      for (char c : caption)
+        if (c != ' ') key += ascii::Lower(std::string(1, c));
+      EXPECT_TRUE(keys.contains(key)) << def.name << ": " << caption;
+    }
 }
 
 }  // namespace
