@@ -206,6 +206,7 @@ Result<std::string> TfrmReporter::CreateReport(std::string_view report_name, boo
 Status TfrmReporter::CreateReportFile(std::string_view report_name, bool delete_first,
                                       std::string_view language, std::string_view theme) {
   if (!engine_) return Status::Invalid("the page writer has no data modules");
+  report_name_ = std::string(report_name);
   auto html = HtmlFolder();
   if (!html.ok()) return html.status();
   const std::filesystem::path file = *html / ascii::Lower(GetReportFileName(report_name, ""));

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,11 @@ TEST(VelmiraRunTest, CopiesTheSiteIntoTheProfilesFolder) {
   const fs::path published = root / "Published" / "Demo";
   for (const char* file : {"default.htm", "toc.htm", "toppages.htm", "allreports.htm"})
     EXPECT_TRUE(fs::exists(published / file)) << file;
+  // A report the engine hands under a key of its own ("LengthOfVisit") names its rows by its
+  // catalogue row's field in a run as in a single request: minutes, not the default "0".
+  std::ifstream visit(published / "lengthofvisit.htm", std::ios::binary);
+  const std::string page((std::istreambuf_iterator<char>(visit)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("<TD class=\"tdb\" align=\"Left\">0 - 1</TD>"), std::string::npos) << page;
 
   // A target outside the installation is refused and reported as a failure.
   ASSERT_EQ(run("orvprofile",
