@@ -235,10 +235,12 @@ void TfrmReporter::WritePreShadow(std::string_view attributes, std::string_view 
 
 void TfrmReporter::WritePostShadow() {
   if (!IsWordFormat()) {
+    // The table of the pre-shadow, then its frame. (Two more table ends here, as the page once
+    // had, closed the frame before its bottom row: the frame's corners stood loose under it.)
     WritePageLine("</TABLE>");
     WritePageLine("");
-    WritePageLine("</TABLE><BR>");
-    WritePageLine("");
+    WriteEndTable();
+    return;
   }
   WritePageLine("</TD></TR>");
   WritePageLine("</TABLE>");

@@ -28,6 +28,14 @@ inline std::string MissingKeyCell(const std::string& page) {
   return {};
 }
 
+// How often `what` stands in `text`.
+inline int Occurrences(std::string_view text, std::string_view what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
 // The output of a program run through the shell, and its exit status.
 inline std::pair<std::string, int> RunShell(const std::string& cmd) {
   FILE* pipe = ::popen(cmd.c_str(), "r");

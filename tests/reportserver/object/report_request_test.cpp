@@ -26,6 +26,7 @@ namespace {
 
 using merge::testing::BrakkonRoot;
 using testing::MissingKeyCell;
+using testing::Occurrences;
 using testing::RunShell;
 namespace fs = std::filesystem;
 
@@ -207,15 +208,12 @@ TEST_F(ReportRequest, EveryRunnableReportGivesAPageWithoutMissingKeys) {
         << def.name << ": the report's own title is missing";
     EXPECT_EQ(page->find("(Fin"), std::string::npos)
         << def.name << ": " << page->substr(page->find("(Fin"), 40);
-    // Every frame the page opens is closed once: a second close leaves a stray frame bottom.
-    const auto count = [&](std::string_view what) {
-      int n = 0;
-      for (std::size_t at = page->find(what); at != std::string::npos;
-           at = page->find(what, at + 1))
-        ++n;
-      return n;
-    };
-    EXPECT_EQ(count("src=lefttop.gif "), count("src=leftbottom.gif ")) << def.name;
+    // Every frame the page opens is closed once: a second close leaves a stray frame bottom,
+    // and an extra table end closes the frame before its bottom row.
+    EXPECT_EQ(Occurrences(*page, "src=lefttop.gif "), Occurrences(*page, "src=leftbottom.gif "))
+        << def.name;
+    const std::string lower = ascii::Lower(*page);
+    EXPECT_EQ(Occurrences(lower, "<table"), Occurrences(lower, "</table>")) << def.name;
     // Nor a cell that shows a language key it did not find, "(PagesTop)".
     const std::string cell = MissingKeyCell(*page);
     EXPECT_TRUE(cell.empty()) << def.name << ": " << cell;
