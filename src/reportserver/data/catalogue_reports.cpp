@@ -302,6 +302,18 @@ void TfrmDateTraffic::RunCatalogueRow(const ReportDef& given) {
     return;
   }
   if (row.no_run) {
+    // A report of no query of its own that hands its page a query of rows: that query fills the
+    // result table the page is written from (without it the page would show no detail).
+    if (row.handover == Handover::kPage && !row.page.page_query.empty()) {
+      auto rows = Expand(row.page.page_query, row);
+      if (!rows.ok()) {
+        AddError(rows.status(), "the page query of " + std::string(row.name));
+        return;
+      }
+      SqlFragment main = std::move(*rows);
+      main.Append(IntoText(Into::kCursor));
+      if (!RunReportQuery(SqlFragment(), {}, {}, SqlFragment(), main)) return;
+    }
     HandOver(row);
     return;
   }

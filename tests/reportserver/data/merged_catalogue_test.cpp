@@ -487,6 +487,37 @@ TEST_F(MergedCatalogue, InteractiveTwoPageReportsWriteBothPages) {
   }
 }
 
+// Reports that run no query of their own hand their page a query of rows: the page is written
+// from that query's rows, which agree with the tables they come from.
+TEST_F(MergedCatalogue, ReportsOfNoQueryOfTheirOwnShowTheRowsOfTheQueryTheyHand) {
+  const std::string days =
+      " BETWEEN " + std::to_string(kFirstDay) + " AND " + std::to_string(kLastDay);
+  struct Case {
+    const char* profile;
+    const char* report;
+    std::string hits_of_tables;
+  };
+  const Case cases[] = {
+      {"Shop", "Path through Site",
+       "SELECT sum(k.HITS) FROM KeyWords k JOIN srcphrases s ON k.KEYSINDEX = s.KEYSINDEX "
+       "WHERE k._DELETED = 0 AND s._DELETED = 0 AND CAST(k.DDATE AS INTEGER)" +
+           days},
+      {"Live", "Search Robot Activity",
+       "SELECT sum(c.HITS) FROM Complete c JOIN FilNames f ON c.MYINDEX = f.MYINDEX WHERE "
+       "c._DELETED = 0 AND f._DELETED = 0 AND f.FILENAME LIKE '%robots.txt%'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    const std::int64_t expected = Scalar(c.profile, c.hits_of_tables);
+    ASSERT_GT(expected, 0) << "the log gives this report rows";
+    const RunOutcome got = Run(c.profile, c.report);
+    ASSERT_EQ(got.error, "");
+    ASSERT_TRUE(got.page);
+    EXPECT_TRUE(got.has_data);
+    EXPECT_EQ(got.rows.Sum("Hits"), expected);
+  }
+}
+
 TEST_F(MergedCatalogue, InteractiveClientReportsAgreeWithTheSummaryVariant) {
   for (const char* report : {"Most Active Users", "Top Visitors by Bandwidth"}) {
     SCOPED_TRACE(report);
