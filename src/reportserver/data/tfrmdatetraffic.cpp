@@ -663,6 +663,40 @@ bool TfrmDateTraffic::RunOnOpenConnection(const SqlFragment& totals, std::string
   return !main_failed;
 }
 
+bool TfrmDateTraffic::RunSummaryLine(const SqlFragment& query) {
+  if (ran_ && has_result_) return true;
+  if (!CreateLocalOrvClass() || server_ == nullptr) return false;
+  Step(server_->RunCommand(SqlFragment("set deleted on")), "set deleted on");
+  const std::string table = reporter_->GetResultTable();
+  bool ok = false;
+  auto got = server_->RunTotals(query);
+  if (!got.ok()) {
+    AddError(got.status(), "the summary line");
+  } else {
+    totals_.hits = got->hits;
+    totals_.page_views = got->page_views;
+    totals_.clients = got->clients;
+    totals_.nkb = got->nkb;
+    const bool has_sums =
+        totals_.hits > 0 || totals_.page_views > 0 || totals_.clients > 0 || totals_.nkb > 0;
+    reporter_->Totals().has_data = has_sums;
+    ok = !has_sums ||
+         Step(server_->BuildResultTable(query, table, 0, 1, -1, -1, ""), "the summary line");
+    ran_ = has_result_ = has_sums && ok;
+  }
+  Step(server_->RunCommand(SqlFragment("close all")), "close all");
+  ReleaseServer();
+  if (has_result_) {
+    Status opened = reporter_->Results().Open(table);
+    if (!opened.ok()) {
+      AddError(opened, "the result table");
+      ran_ = has_result_ = false;
+      return false;
+    }
+  }
+  return ok;
+}
+
 // ---------------------------------------------------------------------------------------------
 // General summary
 

@@ -84,6 +84,13 @@ class TfrmDateTraffic {
   bool RunOnOpenConnection(const SqlFragment& totals, std::string_view pass_column,
                            std::string_view pass_table, const SqlFragment& second_pass,
                            const SqlFragment& main);
+  // The summary line of a page: `query` (a select list of sums and the report's from-and-where
+  // text) gives one row. A report that wrote no result of its own (no main query ran) gets that
+  // row as its result and its hits, page views, clients and KB as its totals, so its page shows
+  // the period's summary line. A report with a result of its own keeps the totals of its own
+  // query: the sums of another table would not add up with its rows. False, with the error
+  // text, when the query did not run.
+  bool RunSummaryLine(const SqlFragment& query);
   // Opens the connection on the profile's Data folder; false (with the error text) when none.
   bool CreateLocalOrvClass();
   // The general summary through the server; "Hits:..Pageviews:..clients:..nkb:..uniq:..".

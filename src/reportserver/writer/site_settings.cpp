@@ -98,6 +98,12 @@ void TfrmReporter::PrepareFilterExpressions() {
     if (auto types = mdm_->GetPageTypeList(); types.ok())
       qp.SetBoundText(QueryPieces::kPageTypes, *types);
   }
+  // The page test of the statistics' file rows, which the page lists' summary lines narrow
+  // FileStat by; without a page-type list every row counts.
+  qp[QueryPieces::kLookup27] =
+      qp[QueryPieces::kPageTypes].empty()
+          ? report::SqlFragment(" .T. ")
+          : report::SqlFragment(" trim(filestat.filetype) $ ") + qp[QueryPieces::kPageTypes] + " ";
   qp[QueryPieces::kDrillDown] = request_.drill_filter;
   engine_request_.site_type = site_.site_type;
   engine_request_.referrer_info = site_.ref_avail;

@@ -282,7 +282,16 @@ report::SqlFragment TfrmReporter::BuildCompleteJoin(std::string_view prefix) {
   return f;
 }
 
-void TfrmReporter::RunSummaryQuery(const report::SqlFragment&, std::string_view) {}
+void TfrmReporter::RunSummaryQuery(const report::SqlFragment& from_where,
+                                   std::string_view select_list) {
+  static constexpr std::string_view kDefaultSelect =
+      "select sum(Hits) Hits, sum(nkb) NKB,sum(PageViews) PageViews,sum(Clients) Clients ";
+  if (engine_ == nullptr) return;
+  // The engine's text only: the request's values travel bound inside `from_where`.
+  report::SqlFragment query(std::string(select_list.empty() ? kDefaultSelect : select_list) + " ");
+  query.Append(from_where);
+  engine_->RunSummaryLine(query);
+}
 
 report::SqlFragment TfrmReporter::BuildDateRangeFilter(std::string_view table) {
   return report::DayRangeCondition(table, dt::WholeDays(request_.start_date),

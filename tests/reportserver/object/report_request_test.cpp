@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iomanip>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -58,6 +59,10 @@ class ReportRequest : public ::testing::Test {
     root_->AddProfile("Demo", {{"LOGINDIR", (kSamples / "ncsa" / "access_log*").string() + "\r\n" +
                                                 (kSamples / "w3c" / "ex*.log").string() + "\r\n" +
                                                 (kSamples / "iis" / "in*.log").string()}});
+    // An Interactive profile over the same logs: its reports read the visit table.
+    root_->AddProfile("Live", {{"LOGINDIR", (kSamples / "ncsa" / "access_log*").string() + "\r\n" +
+                                                (kSamples / "w3c" / "ex*.log").string()},
+                               {"SITETYPE", "Interactive"}});
     const auto run = root_->Run();
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
@@ -315,6 +320,66 @@ std::int64_t PageHits(const fs::path& root, const std::string& page) {
   }
   sqlite3_close(db);
   return hits;
+}
+
+// One whole number the statistics database of `profile` answers `sql` with; -1 when none.
+std::int64_t StatisticsScalar(const fs::path& root, const std::string& profile,
+                              const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::int64_t value = -1;
+  const std::string file = (root / "Sites" / profile / "Data" / "statistics.db").string();
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      value = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+// The cells of the page's "Total" row, from the label on.
+std::string TotalRow(const std::string& page) {
+  const std::size_t at = page.find("<TD class=\"td1\">Total</TD>");
+  if (at == std::string::npos) return {};
+  return page.substr(at, page.find("</TR>", at) - at);
+}
+
+// The first page of "Individual Users" on an Interactive profile runs no report query of its own:
+// its summary line, the sums of the period's requests, is its row and its total. A page with a
+// result of its own (the same report on a plain profile) keeps the totals of its own rows.
+TEST_F(ReportRequest, PagesHandedASummaryLineShowThePeriodsTotals) {
+  NamedArgs live = Request("Individual Users");
+  live["SiteName"] = "Live";
+  auto page = Call(live);
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  const auto sum = [&](const char* column) {
+    return std::to_string(StatisticsScalar(
+        root_->root(), "Live",
+        std::string("SELECT SUM(") + column + ") FROM Complete WHERE _DELETED = 0"));
+  };
+  const std::string cell = "</TD>\r\n<TD align=\"right\" class=\"td1\">";
+  EXPECT_EQ(TotalRow(*page).substr(0, TotalRow(*page).find(" MB")),
+            "<TD class=\"td1\">Total" + cell + sum("PAGEVIEWS") + cell + "100.00" + cell +
+                sum("CLIENTS") + cell +
+                (std::ostringstream()
+                 << std::fixed << std::setprecision(2) << std::stod(sum("NKB")) / 1000 / 1024)
+                    .str())
+      << *page;
+  EXPECT_EQ(page->find("No detail"), std::string::npos);
+
+  page = Call(Request("Individual Users"));
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  const std::string total = TotalRow(*page);
+  ASSERT_FALSE(total.empty()) << *page;
+  EXPECT_NE(
+      total.find(cell +
+                 std::to_string(StatisticsScalar(
+                     root_->root(), "Demo", "SELECT SUM(PAGEVIEWS) FROM IP WHERE _DELETED = 0")) +
+                 cell + "100.00" + cell),
+      std::string::npos)
+      << total;
 }
 
 TEST_F(ReportRequest, UrlParameterQueryAndDrillDownByDatesGiveTheirPages) {
