@@ -439,7 +439,7 @@ void WriteTopListSummaryRow(TableContext& ctx, std::string_view label, std::stri
     if (IsOneOf(r, {key::kCategoryDetail, key::kCategoryDetailByIP}))
       line(SumCell(WholeText(hits)));
     if (IsOneOf(r, {key::kMostPopAcceptWeb, key::kMostPopUnacceptWeb})) line(kSumRightEmpty);
-    line(SumCell(WholeText(r == key::kImagesTop ? hits : page_views)));
+    line(SumCell(WholeText(CountsHits(r) ? hits : page_views)));
     line(SumCell(share));
     if (ctx.state.show_clients_column) line(SumCell(WholeText(clients)));
     line(bandwidth);

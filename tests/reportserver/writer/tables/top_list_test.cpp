@@ -196,6 +196,29 @@ TEST(TopListTest, SummaryRowsFollowTheirReportLayout) {
   }
 }
 
+// A list whose rows count hits counts hits in its total row too: a favicon has hits and no page
+// views, and its total row must not say 0 under a row of 216.
+TEST(TopListTest, TheTotalRowCountsWhatTheRowsCount) {
+  struct Case {
+    std::string_view report;
+    std::string total_count;
+  };
+  const Case cases[] = {
+      {"Bookmark", "15"}, {"UnknownTop", "15"}, {"ImagesTop", "15"}, {"PagesTop", "12"}};
+  for (const Case& c : cases) {
+    TableFixture f;
+    PageRows(f);
+    const std::string page =
+        Write(f, {.report = std::string(c.report), .title = "T", .count_name = "Hits"});
+    const std::size_t total = page.find("(FinTotal)");
+    ASSERT_NE(total, std::string::npos) << c.report;
+    EXPECT_EQ(page.find("<TD align=\"right\" class=\"td1\">", total),
+              page.find("<TD align=\"right\" class=\"td1\">" + c.total_count + "</TD>", total))
+        << c.report << "\n"
+        << page.substr(total);
+  }
+}
+
 TEST(TopListTest, NoHitsSearchListsEnginesThatSentNoVisitor) {
   TableFixture f;
   shared::TMDM mdm(std::filesystem::path(ORV_SOURCE_DIR) / "data");
