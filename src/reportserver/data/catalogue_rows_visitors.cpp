@@ -170,7 +170,8 @@ constexpr ReportDef RecentClients(std::string_view name, Variant variant, std::s
           .tables = {"vislast200", "ipmain"},
           .keys =
               "vislast200.IP,vislast200.IP filename,IPResolved,Spider,max(vislast200.EndDate) "
-              "LastSeen,",
+              "LastSeen,max(vislast200.StartDate) PrevVisit,max(vislast200.EndDate) FirstVisit,"
+              "(max(vislast200.EndDate) - max(vislast200.StartDate)) * 1440 TimeSpent,",
           .aggregates =
               "sum(vislast200.PageViews) Hits, sum(vislast200.PageViews) PageViews,"
               "count(*) Clients,0 NKB, count(*) TheClients ",

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -391,6 +392,28 @@ TEST_F(MergedCatalogue, TheLatestVisitListsKeepToThePeriod) {
     EXPECT_EQ(visits_of(all),
               (std::map<std::string, std::string>{
                   {"10.0.0.1", "3"}, {"10.0.0.2", "1"}, {"10.0.0.3", "1"}, {"10.0.0.4", "1"}}));
+    // Each client's row carries its latest visit: its start and end (the chart's bar) and the
+    // minutes it lasted (the time-spent column).
+    const auto ips = all.rows.Column("IP"), spent = all.rows.Column("TimeSpent"),
+               start = all.rows.Column("PrevVisit"), end = all.rows.Column("FirstVisit");
+    ASSERT_EQ(spent.size(), ips.size());
+    ASSERT_EQ(end.size(), ips.size());
+    double minutes = 0;
+    for (std::size_t i = 0; i < ips.size(); ++i) {
+      const std::string latest =
+          " FROM VisLast200 WHERE _DELETED = 0 AND trim(IP) = '" + ips[i] + "'";
+      EXPECT_EQ(std::llround(std::stod(spent[i])),
+                Scalar(profile,
+                       "SELECT CAST(round((max(ENDDATE) - max(STARTDATE)) * 1440) AS "
+                       "INTEGER)" +
+                           latest))
+          << ips[i];
+      EXPECT_EQ(std::llround(std::stod(end[i]) * 86400),
+                Scalar(profile, "SELECT CAST(round(max(ENDDATE) * 86400) AS INTEGER)" + latest));
+      EXPECT_LE(std::stod(start[i]), std::stod(end[i]));
+      minutes += std::stod(spent[i]);
+    }
+    EXPECT_GT(minutes, 0) << "some visit of the log lasts minutes";
     const RunOutcome last_day = Run(profile, "Who is on", period(kLastDay, kLastDay));
     ASSERT_EQ(last_day.error, "");
     EXPECT_EQ(visits_of(last_day)["10.0.0.1"], "2") << "one of its three visits was the day before";
