@@ -151,10 +151,12 @@ class CommandServer {
   const QueryTotals& totals() const { return totals_; }
 
   // The cross-tab form: runs the first query (one row per value of `row_field`, in the order to
-  // show) and the main query (one row per row and column value), and writes into `result_table`
-  // the main rows of the row values from start_row + 1 on (at most row_count), in the first
-  // query's order; with first_group >= 0 only the rows first_group..last_group (from 0) of each
-  // row value. `column_field` must be a column of the main query; the page pivots on it.
+  // show, its totals) and the main query (one row per row and column value), and writes into
+  // `result_table` the row values from start_row + 1 on (at most row_count), in the first
+  // query's order: each value's row of the first query (the group's total row; the main query's
+  // columns it lacks are empty), then its main rows; with first_group >= 0 only the main rows
+  // first_group..last_group (from 0) of each row value. `column_field` must be a column of the
+  // main query; the page pivots on it.
   Status BuildResultTable2(std::string_view first_query, std::string_view main_query,
                            std::string_view result_table, double start_row, double row_count,
                            double first_group, double last_group, std::string_view row_field,

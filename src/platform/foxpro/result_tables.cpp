@@ -186,15 +186,28 @@ Status CommandServer::BuildResultTable2(std::string_view first_query, std::strin
     const std::string del = QuoteName(kDeletedColumn);
     const std::string tr = QuoteName(trow->name), mr = QuoteName(mrow->name);
     const std::string name(result_table);
+    // A row value's own row of the first query (its totals) comes first, then its main rows; a
+    // column the first query lacks stays empty there.
+    std::string group_cells;
+    for (const OutputColumn& c : *mcols) {
+      const OutputColumn* in_first = FindColumn(*tcols, c.name);
+      if (!group_cells.empty()) group_cells += ", ";
+      group_cells +=
+          (in_first ? "f." + QuoteName(in_first->name) : "NULL") + " AS " + QuoteName(c.name);
+    }
+    const std::string first_table = Qualified(first->temp, first->table);
     const std::string sql =
         "INSERT INTO " + Qualified(false, name) + " (" + ColumnList(*mcols) + ") " +
-        "WITH t AS (SELECT " + tr + " AS v, MIN(rowid) AS ord FROM " +
-        Qualified(first->temp, first->table) + " WHERE " + del + " = 0 GROUP BY " + tr +
-        " ORDER BY ord LIMIT ?1 OFFSET ?2), " +
+        "WITH t AS (SELECT " + tr + " AS v, MIN(rowid) AS ord FROM " + first_table + " WHERE " +
+        del + " = 0 GROUP BY " + tr + " ORDER BY ord LIMIT ?1 OFFSET ?2), " +
         "m AS (SELECT rowid AS orvfox_rid, *, ROW_NUMBER() OVER (PARTITION BY " + mr +
         " ORDER BY rowid) - 1 AS orvfox_k FROM " + Qualified(main->temp, main->table) + " WHERE " +
-        del + " = 0) " + "SELECT " + ColumnList(*mcols, "m.") + " FROM m JOIN t ON m." + mr +
-        " IS t.v WHERE (?3 < 0 OR m.orvfox_k BETWEEN ?3 AND ?4)" + " ORDER BY t.ord, m.orvfox_rid";
+        del + " = 0) " + "SELECT " + ColumnList(*mcols) + " FROM (SELECT " + group_cells +
+        ", t.ord AS orvfox_g, 0 AS orvfox_part, f.rowid AS orvfox_r FROM " + first_table +
+        " AS f JOIN t ON f.rowid = t.ord UNION ALL SELECT " + ColumnList(*mcols, "m.") +
+        ", t.ord, 1, m.orvfox_rid FROM m JOIN t ON m." + mr +
+        " IS t.v WHERE (?3 < 0 OR m.orvfox_k BETWEEN ?3 AND ?4))" +
+        " ORDER BY orvfox_g, orvfox_part, orvfox_r";
     const std::int64_t fg = first_group >= 0 ? ToRow(first_group) : -1;
     const std::int64_t lg = last_group >= 0 ? ToRow(last_group) : -1;
     return Atomically(db_, [&]() -> Status {

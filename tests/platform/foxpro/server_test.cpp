@@ -261,16 +261,20 @@ TEST_F(ServerTest, CrossTabKeepsTheRowValuesOfThePage) {
   ASSERT_TRUE(
       server_.BuildResultTable2(first, main_query, "RES_X", 0, 2, -2, -2, "SearchEng", "Keyword")
           .ok());
-  // Row values in the first query's order; within each, the main query's order.
-  EXPECT_EQ(Rows("SELECT SearchEng, Keyword FROM RES_X"),
-            (std::vector<std::string>{"Google\tsocks", "Google\tshoes", "Google\tboots",
-                                      "Bing\thats", "Bing\tshoes"}));
-  // The second page of row values, and only the first column value of each.
+  // Row values in the first query's order, each led by its row of the first query (its total;
+  // no phrase there), then its main rows in the main query's order.
+  EXPECT_EQ(Rows("SELECT SearchEng, Keyword, TheClients FROM RES_X"),
+            (std::vector<std::string>{"Google\t\t18", "Google\tsocks\t9", "Google\tshoes\t5",
+                                      "Google\tboots\t4", "Bing\t\t5", "Bing\thats\t3",
+                                      "Bing\tshoes\t2"}));
+  // The second page of row values, and only the first column value of each: the group's total
+  // row stays.
   ASSERT_TRUE(
       server_.BuildResultTable2(first, main_query, "RES_X", 1, 5, 0, 0, "SearchEng", "Keyword")
           .ok());
-  EXPECT_EQ(Rows("SELECT SearchEng, Keyword FROM RES_X"),
-            (std::vector<std::string>{"Bing\thats", "Yahoo\thats"}));
+  EXPECT_EQ(
+      Rows("SELECT SearchEng, Keyword, TheClients FROM RES_X"),
+      (std::vector<std::string>{"Bing\t\t5", "Bing\thats\t3", "Yahoo\t\t1", "Yahoo\thats\t1"}));
   EXPECT_EQ(server_.BuildResultTable2(first, main_query, "RES_X", 0, 5, -2, -2, "Nosuch", "Keyword")
                 .code(),
             Code::kNotFound);

@@ -166,6 +166,63 @@ TEST_F(CommercePages, CommerceCrossTablesGroupTheirRowsUnderTheFirstField) {
   EXPECT_NE(TotalRow(page).find("$49.85"), std::string::npos) << TotalRow(page);
 }
 
+// The contents of the cells of `row` (a row's markup) after its first cell.
+std::vector<std::string> CellsAfterFirst(const std::string& row) {
+  std::vector<std::string> cells;
+  std::size_t at = row.find("</TD>");
+  while (at != std::string::npos) {
+    const std::size_t open = row.find("<TD", at);
+    if (open == std::string::npos) break;
+    const std::size_t start = row.find('>', open) + 1;
+    at = row.find("</TD>", start);
+    cells.push_back(row.substr(start, at - start));
+  }
+  return cells;
+}
+
+// The row of the page that holds `text` (from it to the end of its row).
+std::string RowFrom(const std::string& page, const std::string& text, std::size_t from = 0) {
+  const std::size_t at = page.find(text, from);
+  if (at == std::string::npos) return {};
+  return page.substr(at, page.find("</TR>", at) - at);
+}
+
+TEST_F(CommercePages, CrossTablesHeadEachGroupWithItsTotalsAndListEveryRow) {
+  const std::string roi = Page("ROI Product Category and Product");
+  // Tools: both products' transactions, clicks, orders, quantity, cost and revenue; its ROI
+  // ratio, cost per click and average order value worked out from them.
+  const std::vector<std::string> tools = {"5",      "2",       "3",     "4",     "$5.00",
+                                          "$49.85", "150.00%", "$2.50", "$16.62"};
+  EXPECT_EQ(CellsAfterFirst(RowFrom(roi, "(1) Tools")), tools) << roi;
+  const std::size_t open = roi.find("id=DetailsOpen1");
+  ASSERT_NE(open, std::string::npos);
+  EXPECT_EQ(CellsAfterFirst(RowFrom(roi, "(1) Tools", open)), tools);
+  for (const char* product : {">Blue Widget</", ">Red Widget</"})
+    EXPECT_NE(roi.find(product, open), std::string::npos) << product;
+  EXPECT_EQ(roi.find("SubTotal Rows"), std::string::npos);
+  // All pages: the two clicks and three orders, not the transactions; the ratios from the
+  // totals.
+  EXPECT_EQ(CellsAfterFirst(TotalRow(roi)),
+            (std::vector<std::string>{"6", "2", "3", "4", "$5.00", "$49.85", "&nbsp;", "$2.50",
+                                      "$16.62"}))
+      << TotalRow(roi);
+
+  // Both clicks of 10.0.0.5, under a heading of their sums.
+  const std::string clicks = Page("Who clicked my ads");
+  EXPECT_NE(clicks.find("2024/03/01 09:00 AM"), std::string::npos) << clicks;
+  EXPECT_NE(clicks.find("2024/03/01 09:40 AM"), std::string::npos);
+  const std::vector<std::string> heading = CellsAfterFirst(RowFrom(clicks, "(1) 10.0.0.5"));
+  ASSERT_GE(heading.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(heading.end() - 3, heading.end()),
+            (std::vector<std::string>{"2", "$1.00", "-"}));
+
+  // Orders by Affiliate: the orders and quantity of the engine, the commissions summed.
+  const std::string affiliate = Page("Orders by Affiliate");
+  EXPECT_EQ(CellsAfterFirst(TotalRow(affiliate)),
+            (std::vector<std::string>{"&nbsp;", "3", "4", "$49.85", "$4.28"}))
+      << TotalRow(affiliate);
+}
+
 TEST_F(CommercePages, EveryCommercePageShowsNoMissingKey) {
   for (const char* report : {"Revenue by Campaign",
                              "Revenue by Product",

@@ -221,11 +221,7 @@ void WriteGroupedColumnTable(TableContext& ctx, const TableArgs& args) {
   }
   if (ctx.columns.SubTotal()) WriteSubRowsTotal(ctx);
   ctx.Line("</TBODY>");
-  for (int col = std::max(0, ctx.columns.TotColumns()); col < ctx.columns.Count(); ++col)
-    st.sums.page.Set(col, st.sums.running.Get(col));
-  SetAllPagesTotals(ctx);
-  // The total row shows the shares' 100% and the report's bandwidth, not 0.
-  SetAllPagesSharesAndBandwidth(ctx);
+  PrepareGroupedTotals(ctx);
   WriteSummary(ctx, false, false);
 }
 

@@ -34,6 +34,53 @@ Amount Ratio(Amount a, Amount b, double factor) {
   return b > Amount() ? Amount::FromDouble(a.ToDouble() / b.ToDouble() * factor) : Amount();
 }
 
+// The report total of a column the derived columns are worked out from.
+Amount TotalByName(const ReportTotals& t, std::string_view lower_name) {
+  if (lower_name == "cost") return t.cost;
+  if (lower_name == "revenue") return t.revenue;
+  return TotalOf(t, lower_name, Amount());
+}
+
+// Columns the engine works out per row from two others. A summary row shows the ratio of the
+// two columns' sums (as the average order value is worked out), never the sum of the rows'
+// ratios.
+struct DerivedColumn {
+  std::string_view name;
+  std::string_view numerator;
+  std::string_view denominator;
+  double factor;
+};
+constexpr DerivedColumn kDerivedColumns[] = {
+    {"avgordval", "revenue", "orders", 1.0},
+    {"costclick", "cost", "clicks", 1.0},
+    {"bouncerate", "clients", "pageviews", 100.0},
+};
+
+const DerivedColumn* DerivedOf(const TableContext& ctx, int col) {
+  const std::string name = ctx.columns.LowerName(col);
+  for (const DerivedColumn& d : kDerivedColumns)
+    if (d.name == name) return &d;
+  return nullptr;
+}
+
+// The value of derived column `d` from `sums` (the first columns from TotColumns on named as its
+// two parts).
+Amount DerivedFrom(const TableContext& ctx, const ColumnSums& sums, const DerivedColumn& d) {
+  auto sum_of = [&](std::string_view name) {
+    for (int col = std::max(0, ctx.columns.TotColumns()); col < ctx.columns.Count(); ++col)
+      if (ctx.columns.LowerName(col) == name) return sums.Get(col);
+    return Amount();
+  };
+  return Ratio(sum_of(d.numerator), sum_of(d.denominator), d.factor);
+}
+
+// Every derived column of `sums` worked out again from its two parts.
+void SetDerivedColumns(const TableContext& ctx, ColumnSums& sums) {
+  for (int col = std::max(0, ctx.columns.TotColumns()); col < ctx.columns.Count(); ++col)
+    if (const DerivedColumn* d = DerivedOf(ctx, col); d != nullptr)
+      sums.Set(col, DerivedFrom(ctx, sums, *d));
+}
+
 // The value text of a summary cell of column `col`.
 std::string SummaryValue(TableContext& ctx, int col, Amount sum) {
   const std::string type = ctx.columns.Type(col);
@@ -115,18 +162,13 @@ void PrepareTotals(TableContext& ctx) {
         all.Set(col, TotalOf(t, name, all.Get(col)));
       }
     } else if (type == "$") {
-      if (name == "avgordval")
-        page.Set(col, Ratio(PageSumOf(ctx, "revenue"), PageSumOf(ctx, "orders"), 1.0));
-      else if (!matrix)
-        page.Set(col, all.Get(col));
+      if (!matrix) page.Set(col, all.Get(col));
       if (name == "cost")
         all.Set(col, t.cost);
       else if (name == "quantity")
         all.Set(col, Amount::FromWhole(t.quantity));
       else if (name == "revenue")
         all.Set(col, t.revenue);
-      else if (name == "avgordval")
-        all.Set(col, Ratio(t.revenue, Amount::FromWhole(t.orders), 1.0));
     } else if (IsRateType(type)) {
       if (name == "conv. %")
         page.Set(col, Ratio(PageSumOf(ctx, "orders"), PageSumOf(ctx, "click"), 100.0));
@@ -138,6 +180,14 @@ void PrepareTotals(TableContext& ctx) {
       all.Set(col, Amount::FromWhole(t.kb));
     }
   }
+  // The average order value, the cost per click and the bounce rate: this page's from its sums,
+  // all pages' from the report totals.
+  for (int col = std::max(0, ctx.columns.TotColumns()); col < count; ++col) {
+    const DerivedColumn* d = DerivedOf(ctx, col);
+    if (d == nullptr) continue;
+    page.Set(col, DerivedFrom(ctx, page, *d));
+    all.Set(col, Ratio(TotalByName(t, d->numerator), TotalByName(t, d->denominator), d->factor));
+  }
   if (matrix && t.has_comparison) SetComparisonTotals(ctx);
   // A matrix of Col columns: the last column is the remainder of the third column's total.
   const int last = count - 1;
@@ -148,15 +198,13 @@ void PrepareTotals(TableContext& ctx) {
   }
 }
 
-void SetAllPagesSharesAndBandwidth(TableContext& ctx) {
-  ColumnSums& all = ctx.state.sums.all_pages;
+void PrepareGroupedTotals(TableContext& ctx) {
+  ColumnAccumulators& sums = ctx.state.sums;
   for (int col = std::max(0, ctx.columns.TotColumns()); col < ctx.columns.Count(); ++col) {
-    const std::string type = ctx.columns.Type(col);
-    if (IsRateType(type))
-      all.Set(col, Amount::FromWhole(100));
-    else if (type == "k")
-      all.Set(col, Amount::FromWhole(ctx.totals.kb));
+    sums.page.Set(col, sums.running.Get(col));
+    sums.all_pages.Set(col, sums.running.Get(col));
   }
+  PrepareTotals(ctx);
 }
 
 bool PageSumsDiffer(const TableContext& ctx) {
@@ -174,6 +222,7 @@ void WriteGroupSubtotal(TableContext& ctx, std::string_view group_value) {
   const std::string next = ctx.rows.Eof() ? std::string() : GroupFieldValue(ctx);
   if (!ctx.rows.Eof() && next == group_value) return;
   ColumnSums& page = ctx.state.sums.page;
+  SetDerivedColumns(ctx, page);
   ctx.Line("<TR>");
   ctx.Line("<TD align=\"right\" bgcolor=\"#FEFEFE\" colspan=\"" +
            std::to_string(ctx.columns.TotColumns()) + "\"><cB>" +
@@ -205,12 +254,15 @@ void WriteGroupSubtotal(TableContext& ctx, std::string_view group_value) {
 void WriteSubRowsTotal(TableContext& ctx) {
   ColumnAccumulators& sums = ctx.state.sums;
   for (int col = 0; col < kSummedColumns; ++col) sums.running.Add(col, sums.page.Get(col));
+  // A derived column's rows do not add up to the group's value; its parts are compared instead.
   bool differs = false;
   for (int col = 0; col < ctx.columns.Count() && !differs; ++col) {
     const std::string type = ctx.columns.Type(col);
-    if (!type.empty() && TypeOccursIn(type, "n$") && sums.page.Get(col) != sums.sub_rows.Get(col))
+    if (!type.empty() && TypeOccursIn(type, "n$") && DerivedOf(ctx, col) == nullptr &&
+        sums.page.Get(col) != sums.sub_rows.Get(col))
       differs = true;
   }
+  if (differs) SetDerivedColumns(ctx, sums.sub_rows);
   if (differs) {
     ctx.Line("<tr>");
     ctx.Line("<td align=right class=tdbOrangeTotal>&nbsp;</td>");

@@ -11,11 +11,13 @@ namespace orv::report::tables {
 
 // AllPageSums from the report totals, for the "$" and "n" columns by field name.
 void SetAllPagesTotals(TableContext& ctx);
-// The this-page sums and the all-pages totals before the summary rows.
+// The this-page sums and the all-pages totals before the summary rows. The average order value,
+// the cost per click and the bounce rate are worked out from their two parts' sums and totals.
 void PrepareTotals(TableContext& ctx);
-// The all-pages totals of the share, rate and bandwidth columns from TotColumns on (100 and the
-// report's KB total), which SetAllPagesTotals leaves at 0: the grouped tables' total row.
-void SetAllPagesSharesAndBandwidth(TableContext& ctx);
+// The grouped tables' summary sums: this page's are the sums of its group totals (RunningSums);
+// the all-pages totals are then taken as the plain table takes them (PrepareTotals), so every
+// count the engine totalled, the shares, the bandwidth and the derived columns are right.
+void PrepareGroupedTotals(TableContext& ctx);
 // PageSums of the first column from TotColumns on whose field name is `name` (without case).
 Amount PageSumOf(const TableContext& ctx, std::string_view name);
 // True when some column from TotColumns on whose type is not "%" or "r" has a page sum that

@@ -10,6 +10,7 @@
 namespace orv::report::tables {
 namespace {
 
+using testing::CellsAfter;
 using testing::MakeRows;
 using testing::Occurrences;
 using testing::TableFixture;
@@ -252,6 +253,113 @@ TEST(GroupedColumnTableTest, TheTotalRowShowsBandwidthAndWholeShares) {
   page.erase(0, page.find("(FinTotalAllPages)"));
   EXPECT_NE(page.find(" >100.00%</TD>"), std::string::npos) << page;
   EXPECT_NE(page.find(" >3000 KB</TD>"), std::string::npos) << page;
+}
+
+// A return-on-investment cross table as the engine hands it: each group led by its total row
+// (the group's transactions, clicks, orders, cost and revenue, its cost per click and average
+// order value worked out from them), then its rows.
+void RoiGroupedRows(TableFixture& f) {
+  f.lists = {.heads =
+                 "Rank;Product Category;Product;Transactions;Clicks;Orders;Cost;Revenue;"
+                 "Cost per Click;Average Order Value;Commission",
+             .types = "c;c;c;n;n;n;$;$;$;$;$",
+             .names =
+                 "Rank;prodcat;Product;Hits;Clicks;Orders;Cost;Revenue;CostClick;AvgOrdVal;"
+                 "affcomm",
+             .total_columns = 3,
+             .subtotal = true};
+  f.rows =
+      MakeRows({"prodcat", "Product", "Hits", "Clicks", "Orders", "Cost", "Revenue", "CostClick",
+                "AvgOrdVal", "affcomm"},
+               {{S("Tools"), S("Blue Widget"), I(5), I(2), I(3), 5.0, 49.85, 2.5, 16.6167, 4.28},
+                {S("Tools"), S("Blue Widget"), I(4), I(2), I(2), 5.0, 37.60, 2.5, 18.80, 3.05},
+                {S("Tools"), S("Red Widget"), I(1), I(0), I(1), 0.0, 12.25, 0.0, 12.25, 1.23}});
+  f.fields.detail_on = "prodcat";
+  f.fields.query_mode = "Query2";
+  f.totals.hits = 5;
+  f.totals.clicks = 2;
+  f.totals.orders = 3;
+  f.totals.cost = Amount::FromText("5.00");
+  f.totals.revenue = Amount::FromText("49.85");
+}
+
+TEST(GroupedColumnTableTest, TheHeadingShowsTheGroupTotalAndEveryRowFollows) {
+  TableFixture f;
+  RoiGroupedRows(f);
+  const std::string page =
+      WriteKind(f, TableKind::kGroupedColumn, "ROI Product Category and Product");
+  // Both headings (closed and open) carry the group's total row.
+  const std::vector<std::string> group = {"5",      "2",     "3",      "$5.00",
+                                          "$49.85", "$2.50", "$16.62", "$4.28"};
+  EXPECT_EQ(CellsAfter(page, "(1) Tools"), group) << page;
+  const std::size_t open = page.find("id=DetailsOpen1");
+  ASSERT_NE(open, std::string::npos);
+  EXPECT_EQ(CellsAfter(page.substr(open), "(1) Tools"), group);
+  // Under the open heading every row of the group, numbered from 1.
+  EXPECT_EQ(CellsAfter(page.substr(open), "tdbOrange\" >1"),
+            (std::vector<std::string>{"Tools", "Blue Widget", "4", "2", "2", "$5.00", "$37.60",
+                                      "$2.50", "$18.80", "$3.05"}));
+  EXPECT_EQ(CellsAfter(page.substr(open), "tdbOrange\" >2"),
+            (std::vector<std::string>{"Tools", "Red Widget", "1", "0", "1", "-", "$12.25", "-",
+                                      "$12.25", "$1.23"}));
+  // The rows add up to the group (a ratio column's rows never do): no "SubTotal Rows".
+  EXPECT_EQ(page.find("SubTotal Rows"), std::string::npos);
+  // All pages: the engine's clicks and orders (not the transactions), the cost per click and
+  // the average order value from the totals, the commission (no engine total) summed.
+  EXPECT_EQ(Occurrences(page, "(FinSubtotalThisPage)"), 0) << page;
+  EXPECT_EQ(CellsAfter(page, "(FinTotalAllPages)"), group) << page;
+}
+
+TEST(GroupedColumnTableTest, HiddenRowsShowTheirOwnRatiosInTheSubTotalRowsLine) {
+  // The group holds a third row this page does not show: the line of the rows shown has their
+  // sums, and the cost per click and average order value of those sums.
+  TableFixture f;
+  RoiGroupedRows(f);
+  f.rows.rows[0] = {S("Tools"), S("Blue Widget"), I(6), I(4), I(4), 6.0, 60.0, 1.5, 15.0, 5.0};
+  const std::string page = WriteKind(f, TableKind::kGroupedColumn);
+  EXPECT_EQ(CellsAfter(page, "SubTotal Rows"),
+            (std::vector<std::string>{"5", "2", "3", "5", "49.85", "2.5", "16.6167", "4.28"}))
+      << page;
+}
+
+// A campaign table of two rows on a page of a bigger report, in one row group: the cost per
+// click, average order value and bounce rate of every summary row are worked out from that
+// row's sums, never summed over the rows.
+TEST(ColumnTableTest, RatioColumnsOfSummaryRowsComeFromTheirParts) {
+  TableFixture f;
+  f.lists = {.heads =
+                 "Rank;Campaign;Clicks;Orders;Page Views;Exits;Cost;Revenue;Cost per Click;"
+                 "Average Order Value;Bounce Rate",
+             .types = "c;c;n;n;n;n;$;$;$;$;r",
+             .names =
+                 "Rank;Campaign;Clicks;Orders;PageViews;Clients;Cost;Revenue;CostClick;"
+                 "AvgOrdVal;BounceRate",
+             .total_columns = 2,
+             .subtotal = true};
+  f.rows = MakeRows({"Campaign", "Clicks", "Orders", "PageViews", "Clients", "Cost", "Revenue",
+                     "CostClick", "AvgOrdVal", "BounceRate"},
+                    {{S("Spring"), I(2), I(1), I(10), I(5), 4.0, 30.0, 2.0, 30.0, 50.0},
+                     {S("Spring"), I(8), I(3), I(10), I(1), 2.0, 10.0, 0.25, 3.3333, 10.0}});
+  f.fields.detail_on = "Campaign";
+  f.totals.clicks = 20;
+  f.totals.orders = 5;
+  f.totals.page_views = 40;
+  f.totals.clients = 10;
+  f.totals.cost = Amount::FromText("10.00");
+  f.totals.revenue = Amount::FromText("50.00");
+  const std::string page = WriteKind(f, TableKind::kColumn);
+  struct Case {
+    const char* label;
+    std::vector<std::string> cells;
+  };
+  const Case cases[] = {
+      {"(FinSubtotal)", {"10", "4", "20", "6", "$6.00", "$40.00", "$0.60", "$10.00", "30%"}},
+      {"(FinSubtotalThisPage)",
+       {"10", "4", "20", "6", "$6.00", "$40.00", "$0.60", "$10.00", " 30.00%"}},
+      {"(FinTotalAllPages)",
+       {"20", "5", "40", "10", "$10.00", "$50.00", "$0.50", "$10.00", " 25.00%"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CellsAfter(page, c.label), c.cells) << c.label << page;
 }
 
 TEST(ColumnTableTest, SubTotalGroupsGetNumberedRowsAndGroupSubtotals) {

@@ -2,6 +2,7 @@
 // A small fixture for the table writers: a result table written by the test, a page host with
 // empty language tables (every text is its key in parentheses) and numbered page colours.
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -99,6 +100,25 @@ inline int Occurrences(const std::string& hay, std::string_view needle) {
        pos = hay.find(needle, pos + needle.size()))
     ++n;
   return n;
+}
+
+// The contents of the cells that follow `label` up to the end of its row (the cell holding the
+// label excluded; upper- or lower-case cell tags).
+inline std::vector<std::string> CellsAfter(const std::string& page, std::string_view label) {
+  std::vector<std::string> cells;
+  std::size_t at = page.find(label);
+  if (at == std::string::npos) return cells;
+  at = page.find("</", at + label.size());  // the end of the label's own cell
+  const std::size_t row_end = std::min(page.find("</TR>", at), page.find("</tr>", at));
+  for (;;) {
+    std::size_t open = std::min(page.find("<TD", at), page.find("<td", at));
+    if (open == std::string::npos || open > row_end) break;
+    const std::size_t start = page.find('>', open) + 1;
+    const std::size_t end = std::min(page.find("</TD>", start), page.find("</td>", start));
+    cells.push_back(page.substr(start, end - start));
+    at = end;
+  }
+  return cells;
 }
 
 }  // namespace orv::report::tables::testing

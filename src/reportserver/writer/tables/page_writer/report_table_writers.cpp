@@ -1,6 +1,8 @@
 #include "reportserver/writer/tables/page_writer/report_table_writers.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "base/ascii.h"
@@ -99,8 +101,12 @@ ReportFields FieldsOf(writer::TfrmReporter& w, const writer::TableArgs& args,
 // The report totals: the engine's totals query where it gave them (hits, page views, clients,
 // KB, cost, revenue, and the conversion counts it named), the result rows' exact sums for the
 // rest and when the engine gave none.
-ReportTotals TotalsOf(writer::TfrmReporter& w, const ResultRows& rows) {
-  ReportTotals totals = ResultTotals(rows);
+ReportTotals TotalsOf(writer::TfrmReporter& w, const ResultRows& rows, const ReportFields& fields) {
+  // A grouped result leads every group with its total row: those rows are the result's sums.
+  const std::string_view detail_on = fields.detail_on;
+  ReportTotals totals =
+      ResultTotals(rows, fields.query_mode == "Query2" ? detail_on.substr(0, detail_on.find(';'))
+                                                       : std::string_view());
   if (w.engine() == nullptr) return totals;
   if (!w.engine()->ComparisonSelect().empty()) {
     totals.has_comparison = true;
@@ -133,10 +139,16 @@ std::optional<TableKind> TableKindOf(writer::TableKind kind) {
   return std::nullopt;
 }
 
-ReportTotals ResultTotals(const ResultRows& rows) {
+ReportTotals ResultTotals(const ResultRows& rows, std::string_view group_field) {
   RowCursor cursor(rows);
   ReportTotals t;
+  std::optional<std::string> group;
   for (cursor.First(); !cursor.Eof(); cursor.Next()) {
+    if (!group_field.empty()) {
+      std::string value = cursor.Text(group_field);
+      if (group == value) continue;
+      group = std::move(value);
+    }
     t.hits += cursor.Int("Hits");
     t.page_views += cursor.Int("PageViews");
     t.clients += cursor.Int("Clients");
@@ -158,7 +170,7 @@ void WriteWriterTable(writer::TfrmReporter& w, const ResultRows& rows,
   ReporterTableHost host(w);
   const TableSettings settings = SettingsOf(w);
   ReportFields fields = FieldsOf(w, args, rows);
-  ReportTotals totals = TotalsOf(w, rows);
+  ReportTotals totals = TotalsOf(w, rows, fields);
   const writer::ReportLists& lists = w.lists();
   const ColumnDefs columns(ColumnDefs::Lines{.heads = lists.col_heads,
                                              .types = lists.col_types,

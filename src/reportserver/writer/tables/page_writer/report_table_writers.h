@@ -7,6 +7,7 @@
 // page are other pieces' writers.
 
 #include <optional>
+#include <string_view>
 
 #include "reportserver/data/result_source.h"
 #include "reportserver/writer/table_kinds.h"
@@ -22,8 +23,10 @@ std::optional<TableKind> TableKindOf(writer::TableKind kind);
 
 // The totals of the report result summed exactly over `rows` (hits, page views, clients, KB and
 // the conversion counts as whole numbers, cost and revenue as money). The tables compare their
-// page sums with the engine's totals where its totals query gave them, else with these.
-ReportTotals ResultTotals(const ResultRows& rows);
+// page sums with the engine's totals where its totals query gave them, else with these. With a
+// `group_field` (a grouped result, every group led by its total row) only the first row of each
+// run of one value of that field counts.
+ReportTotals ResultTotals(const ResultRows& rows, std::string_view group_field = {});
 
 // Writes the table of `kind` for the writer's current report from `rows`. `labels` keeps the
 // label images of the writer's life.

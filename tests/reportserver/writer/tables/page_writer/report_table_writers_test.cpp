@@ -242,5 +242,19 @@ TEST(ResultTotalsTest, SumsExactlyOverTheRows) {
   EXPECT_EQ(t.kb, 6);
 }
 
+TEST(ResultTotalsTest, AGroupedResultCountsItsGroupTotalRowsOnly) {
+  // Every group led by its total row: a: 5 (rows 3 + 2), b: 7.
+  ResultRows rows;
+  rows.columns = {"Site", "Hits"};
+  rows.row_ids = {1, 2, 3, 4, 5};
+  rows.rows = {{std::string("a"), std::int64_t{5}},
+               {std::string("a"), std::int64_t{3}},
+               {std::string("a"), std::int64_t{2}},
+               {std::string("b"), std::int64_t{7}},
+               {std::string("b"), std::int64_t{7}}};
+  EXPECT_EQ(ResultTotals(rows, "Site").hits, 12);
+  EXPECT_EQ(ResultTotals(rows).hits, 24);
+}
+
 }  // namespace
 }  // namespace orv::report::tables
