@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/ascii.h"
+#include "platform/chart/palettes.h"
 #include "reportserver/data/query_pieces.h"
 #include "reportserver/writer/report_texts.h"
 #include "reportserver/writer/tfrmreporter.h"
@@ -76,7 +77,24 @@ void TfrmReporter::LoadSiteSettings(std::string_view language) {
   }
   is_media_ = site_.profil_type == "Media";
   palette_ = ThemePaletteNumber(site_.theme);
+  ApplyThemeColours();
   PrepareFilterExpressions();
+}
+
+void TfrmReporter::ApplyThemeColours() {
+  constexpr std::size_t kBarColour = 11;
+  const std::span<const chart::Rgb> colours = chart::Palette(palette_);
+  if (colours.empty() || back_colours_.size() <= kBarColour) return;
+  const auto light = [](chart::Rgb c) { return c.r >= 200 && c.g >= 200 && c.b >= 200; };
+  chart::Rgb bar = colours[kBarColour % colours.size()];
+  if (light(bar)) bar = colours.front();
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text = "#";
+  for (const std::uint8_t part : {bar.r, bar.g, bar.b}) {
+    text.push_back(kHex[part >> 4]);
+    text.push_back(kHex[part & 0xF]);
+  }
+  back_colours_[kBarColour] = text;
 }
 
 void TfrmReporter::PrepareFilterExpressions() {

@@ -179,6 +179,11 @@ class TfrmReporter final : public report::ReporterServices {
 
   // --- site settings ---
   void LoadSiteSettings(std::string_view language);
+  // The page colours of the theme palette (palette()): page colour 11, the colour single-colour
+  // bars are drawn in, is the palette's colour 11, or its first colour where that one is too
+  // light to show on a chart's white walls. The page and row backgrounds stay white: the theme's
+  // style sheet colours the page.
+  void ApplyThemeColours();
   void PrepareFilterExpressions();
   const SiteRecord& site() const { return site_; }
   // Makes `record` the profile record of the page (LoadSiteSettings reads it from the profile

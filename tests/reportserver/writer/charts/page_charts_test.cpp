@@ -3,6 +3,7 @@
 // page links is a PNG of the page's size in the profile's html folder.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -115,6 +116,48 @@ TEST_F(PageCharts, TopPagesLinksItsBarChart) {
 
 // A report that shows its trend (the catalogue's ShowDetrep, which the page writer's request
 // carries) links the trend chart of its first ten rows in the trend panel.
+// Sets the theme of the profile "Demo" in the installation's profile table.
+void SetTheme(const fs::path& root, const std::string& theme) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((root / "Datamain" / "datamain.db").string().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE sSite SET THEME = ?1 WHERE trim(DESCRIPT) = 'Demo'", -1,
+                               &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(st, 1, theme.c_str(), -1, SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+// A chart of one colour (the daily errors) is drawn in the colour of the profile's theme: the
+// bar colour of the theme's palette, or that palette's first colour where the bar colour is too
+// light to show on the chart's white walls ("base": light grey).
+TEST_F(PageCharts, SingleColourBarsTakeTheColourOfTheProfilesTheme) {
+  struct Case {
+    const char* theme;
+    test::Pixel bar;
+  };
+  const Case cases[] = {
+      {"newblue.thm", {50, 150, 50}}, {"Original.thm", {200, 30, 30}}, {"base", {132, 154, 255}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.theme);
+    SetTheme(root_->root(), c.theme);
+    const std::string page = WritePage("Detail Daily Errors", "detaildailyerrors.htm");
+    const auto png =
+        test::PngImage::FromFile(html_ / Linked(LinkedImages(page), "detaildailyerrors"));
+    ASSERT_TRUE(png.has_value()) << page;
+    EXPECT_GT(png->Count(c.bar, 2), 5000) << "the bars' faces";
+    for (const Case& other : cases)
+      if (&other != &c) {
+        EXPECT_LT(png->Count(other.bar, 2), 50) << other.theme;
+      }
+    EXPECT_LT(png->Count(test::Pixel{0, 102, 204}, 2), 50) << "the chart's own blue";
+  }
+  SetTheme(root_->root(), "base");
+}
+
 TEST_F(PageCharts, ATopListThatShowsItsTrendLinksTheTrendChart) {
   dt::FixedClock clock(dt::EncodeDateTime(2024, 3, 10, 12, 0, 0, 0));
   shared::TMDM lookups(root_->root());
