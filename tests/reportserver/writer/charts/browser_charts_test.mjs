@@ -24,6 +24,7 @@ const expected = {
   "topvisitorcountries.htm": { charts: 1, width: 620 },
   "hourofdayactivity.htm": { charts: 3, width: 620 },  // visits, page views, bandwidth
   "summarystatistics.htm": { charts: 3, width: 620 },
+  "detaildailyerrors.htm": { charts: 1, width: 620 },  // the errors of each day, in the theme's colour
 };
 // The logo and picture frames of the frame page are support files copied beside every page.
 const support = new Set(["slogo.htm", "pix.htm"]);
