@@ -223,6 +223,20 @@ TEST_F(CommercePages, CrossTablesHeadEachGroupWithItsTotalsAndListEveryRow) {
       << TotalRow(affiliate);
 }
 
+TEST_F(CommercePages, SearchPhraseComparisonsTotalTheirComparedSum) {
+  // One page of phrases: the total of all pages is the page's sum, so no subtotal row.
+  const std::pair<const char*, const char*> cases[] = {{"Revenue by Search Phrase", "$49.85"},
+                                                       {"Cost by Search Phrase", "$5.00"},
+                                                       {"Orders by Search Phrase", "3"}};
+  for (const auto& [report, total] : cases) {
+    const std::string page = Page(report);
+    EXPECT_EQ(page.find("Subtotal of this page"), std::string::npos) << report;
+    const std::vector<std::string> cells = CellsAfterFirst(TotalRow(page));
+    ASSERT_FALSE(cells.empty()) << report;
+    EXPECT_EQ(cells.front(), total) << report << ": " << TotalRow(page);
+  }
+}
+
 TEST_F(CommercePages, EveryCommercePageShowsNoMissingKey) {
   for (const char* report : {"Revenue by Campaign",
                              "Revenue by Product",

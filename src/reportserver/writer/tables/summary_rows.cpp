@@ -104,7 +104,7 @@ void SetComparisonTotals(TableContext& ctx) {
     const std::string type = ctx.columns.Type(col);
     if (type != "n" && type != "$") continue;
     const std::string name = ctx.columns.LowerName(col);
-    if (col == 2 && type == "n") all.Set(col, t.comparison_sum);
+    if (col == 2) all.Set(col, t.comparison_sum);
     if (name.size() == 4 && name.starts_with("col") && name[3] >= '1' && name[3] <= '8')
       all.Set(col, t.comparison[static_cast<std::size_t>(name[3] - '1')]);
   }

@@ -520,6 +520,27 @@ TEST(SummaryRowsTest, ComparisonTotalsAreTheMatrixAllPagesRow) {
   EXPECT_NE(page.find(">20</TD>"), std::string::npos) << page;
 }
 
+TEST(SummaryRowsTest, AMoneyComparisonTotalsItsComparedColumnToo) {
+  // "Revenue by Search Phrase": the compared sum is money; its total is the comparison's sum.
+  TableFixture f;
+  f.lists = {.heads = "Rank;Search Phrase;Total;Google;Other",
+             .types = "c;c;$;$;$",
+             .names = "Rank;Keyword;Revenue;Col1;Col8",
+             .total_columns = 2};
+  f.rows = MakeRows({"Keyword", "Revenue", "Col1", "Col8"},
+                    {{S("shoes"), 30.5, 30.5, 0.0}, {S("hats"), 19.35, 12.25, 7.1}});
+  f.totals.revenue = Amount::FromText("60.00");  // the engine's revenue is not the compared sum
+  f.totals.has_comparison = true;
+  f.totals.comparison = {Amount::FromText("42.75")};
+  f.totals.comparison[7] = Amount::FromText("7.10");
+  f.totals.comparison_sum = Amount::FromText("49.85");
+  const std::string page = WriteKind(f, TableKind::kColumn, "Revenue by Search Phrase");
+  EXPECT_EQ(Occurrences(page, "(FinSubtotalThisPage)"), 0) << page;
+  EXPECT_EQ(CellsAfter(page, "(FinTotalAllPages)"),
+            (std::vector<std::string>{"$49.85", "$42.75", "$7.10"}))
+      << page;
+}
+
 }  // namespace
 }  // namespace orv::report::tables
 
