@@ -135,21 +135,27 @@ Status AggregatorSet::RunSteps(const std::vector<BoundStep>& steps, TMyInfo& lin
   return Status::Ok();
 }
 
-Status AggregatorSet::AddLine(TMyInfo& line, LineHooks* hooks) {
+Status AggregatorSet::BeginLines() {
   if (!sticky_.ok()) return sticky_;
-  // Table work for new keys (client master records, direct writes) belongs to the run's
-  // transaction, so a failed or missing save takes it back with everything else.
+  // Table work for new keys (seeks, direct writes) belongs to the run's transaction, so a failed
+  // or missing save takes it back with everything else.
   if (!in_transaction_) {
     if (Status s = EnsureWriteTransaction(); !s.ok()) return Fail(std::move(s));
   }
+  if (!lines_begun_) {
+    if (Status s = masters_.Load(*ctx_.stats); !s.ok()) return Fail(std::move(s));
+    lines_begun_ = true;
+  }
+  return Status::Ok();
+}
+
+Status AggregatorSet::AddLine(TMyInfo& line, LineHooks* hooks) {
+  if (!lines_begun_ || !sticky_.ok()) ORV_RETURN_IF_ERROR(BeginLines());
   return RunSteps(counted_steps_, line, hooks);
 }
 
 Status AggregatorSet::AddErrorLine(TMyInfo& line) {
-  if (!sticky_.ok()) return sticky_;
-  if (!in_transaction_) {
-    if (Status s = EnsureWriteTransaction(); !s.ok()) return Fail(std::move(s));
-  }
+  if (!lines_begun_ || !sticky_.ok()) ORV_RETURN_IF_ERROR(BeginLines());
   return RunSteps(error_steps_, line, nullptr);
 }
 
@@ -206,6 +212,11 @@ Status AggregatorSet::Save(const ResumeWriter& write_resume_rows) {
     ClearAll();
     return s;
   }
+  // The new client master records first: the client statistics' flush updates them by number.
+  if (Status s = masters_.Flush(*ctx_.stats); !s.ok()) {
+    ClearAll();
+    return s;
+  }
   for (const AggId id : FlushOrder()) {
     Aggregator* a = Find(id);
     if (a == nullptr) continue;
@@ -221,6 +232,7 @@ Status AggregatorSet::Save(const ResumeWriter& write_resume_rows) {
     }
   }
   in_transaction_ = false;
+  lines_begun_ = false;
   Status s = ctx_.stats->Commit();  // a failed commit rolls the whole transaction back
   if (!s.ok()) ClearAll();
   return s;
@@ -228,6 +240,8 @@ Status AggregatorSet::Save(const ResumeWriter& write_resume_rows) {
 
 void AggregatorSet::ClearAll() {
   for (auto& a : owned_) a->ClearTree();
+  masters_.Forget();  // read again: what the rollback takes back must not stay known
+  lines_begun_ = false;
   if (in_transaction_) {
     in_transaction_ = false;
     ctx_.stats->Rollback()

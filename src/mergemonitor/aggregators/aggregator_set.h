@@ -7,9 +7,11 @@
 //      SetProfileLists() with the conversion pages and watches loaded for the file.
 //   2. EnsureWriteTransaction() before the run's own first table write (resume rows): every
 //      write of the run, the aggregators' included, then belongs to one transaction.
+//      BeginLines() before a file's lines (the transaction and the client master records).
 //   3. AddLine(line, hooks) for every counted line (status above 0 and not 400..1000),
 //      AddErrorLine(line) for a line with status 400..1000.
-//   4. Save(write_resume_rows): flushes every aggregator in the save order, then lets the engine
+//   4. Save(write_resume_rows): writes the new client master records, flushes every aggregator
+//      in the save order, then lets the engine
 //      write its resume rows, then commits, all in one transaction. On any failure the
 //      transaction is rolled back (tables and resume rows as they were before the run's first
 //      write) and every in-memory sum is dropped; the lines will be read again.
@@ -32,6 +34,7 @@
 #include "base/status.h"
 #include "mergemonitor/aggregators/aggregator.h"
 #include "mergemonitor/aggregators/catalogue.h"
+#include "mergemonitor/aggregators/client_masters.h"
 #include "mergemonitor/aggregators/run_context.h"
 
 namespace orv::merge {
@@ -72,6 +75,14 @@ class AggregatorSet {
   const merge::Watches* watches() const noexcept { return watches_; }
   const merge::ConversionPages* conversions() const noexcept { return conversions_; }
 
+  // The client master records of the run (IPMain), shared by the aggregators that make them.
+  ClientMasters& client_masters() noexcept { return masters_; }
+
+  // Before a file's lines: opens the run's write transaction and reads what the lines need from
+  // the tables (the client master records), so that counting the lines runs no statement. A
+  // failure is kept: the lines then fail as AddLine does, and the save does not commit.
+  Status BeginLines();
+
   // A counted line through the whole per-line sequence. `hooks` may be null.
   Status AddLine(TMyInfo& line, LineHooks* hooks);
   // A line with status 400..1000.
@@ -92,7 +103,7 @@ class AggregatorSet {
   std::size_t keys_held() const;
 
  private:
-  explicit AggregatorSet(const RunContext& ctx) : ctx_(ctx) {}
+  explicit AggregatorSet(const RunContext& ctx) : ctx_(ctx), masters_(ctx.settings->hash_mode) {}
   // A step of the per-line sequence with its aggregator looked up once; steps of aggregators
   // that are not in the catalogue are left out.
   struct BoundStep {
@@ -107,6 +118,7 @@ class AggregatorSet {
   Status Fail(Status s);
 
   RunContext ctx_;
+  ClientMasters masters_;
   std::vector<std::unique_ptr<Aggregator>> owned_;
   std::array<Aggregator*, kAggCount> by_id_{};
   std::vector<BoundStep> counted_steps_;
@@ -114,7 +126,8 @@ class AggregatorSet {
   const merge::ConversionPages* conversions_ = nullptr;
   const merge::Watches* watches_ = nullptr;
   bool in_transaction_ = false;
-  Status sticky_;  // first failure of AddLine since the last save or clear
+  bool lines_begun_ = false;  // BeginLines done since the last commit or rollback
+  Status sticky_;             // first failure of AddLine since the last save or clear
   std::vector<std::size_t> matched_pages_;
   std::string url_upper_;
 };

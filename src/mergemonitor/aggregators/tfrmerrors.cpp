@@ -1,9 +1,11 @@
 #include "mergemonitor/aggregators/tfrmerrors.h"
 
 #include <string>
+#include <vector>
 
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/agg_text.h"
+#include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/aggregators/spider_test.h"
 #include "mergemonitor/parser/tmyinfo.h"
 #include "shared/ip_countries.h"
@@ -11,13 +13,6 @@
 namespace orv::agg {
 
 namespace {
-
-const std::string kFindMaster =
-    "SELECT rowid FROM \"IPMain\" WHERE \"IP\" = ?1 COLLATE NOCASE AND \"_DELETED\" = 0 "
-    "ORDER BY rowid LIMIT 1";
-const std::string kAppendMaster =
-    "INSERT INTO \"IPMain\" (\"IP\", \"IPRESOLVED\", \"COUNTRYCOD\", \"SPIDER\") "
-    "VALUES (?1, ?2, ?3, ?4)";
 
 constexpr int kDirectAppendTries = 3;
 
@@ -39,17 +34,18 @@ Status TfrmErrors::Take(Call call, TMyInfo& line) {
   return Status::Ok();
 }
 
-Status TfrmErrors::EnsureClientMaster(const TMyInfo& line, std::string_view client) {
+Status TfrmErrors::BindPeers(AggregatorSet& set) {
+  masters_ = &set.client_masters();
+  return Status::Ok();
+}
+
+void TfrmErrors::EnsureClientMaster(const TMyInfo& line, std::string_view client) {
   KeyBuilder kb;
   kb.Add(client, kClientWidth);
   bool inserted = false;
   clients_seen_.FindOrInsert(kb.view(), &inserted);
-  if (!inserted) return Status::Ok();
-  const FlushValue key[] = {FlushValue::Text(client)};
-  QueryRow row;
-  auto found = QueryFirstRow(*ctx_.stats, kFindMaster, key, &row);
-  if (!found.ok()) return found.status();
-  if (*found) return Status::Ok();
+  if (!inserted) return;
+  if (masters_->Find(client) != nullptr) return;
   std::string resolved;
   std::string country;
   if (!client.empty() && !ascii::IsDigit(client.front()) &&
@@ -74,12 +70,16 @@ Status TfrmErrors::EnsureClientMaster(const TMyInfo& line, std::string_view clie
       country = ctx_.clients->CountryOfNumber(shared::AddressRangeNumber(client), &ignored);
     if (country.empty()) country = "Unknown";
   }
-  const FlushValue values[] = {
-      FlushValue::Text(CutAt(client, kClientWidth)), FlushValue::Text(CutAt(resolved, 50)),
-      FlushValue::Text(CutAt(country, 8)),
-      FlushValue::Int(IsSpiderClient(line, client, *ctx_.settings, spider_agents_) ? 1 : 0)};
-  // A resolved name that begins with a blank keeps it: the value is bound as it is.
-  return ExecBound(*ctx_.stats, kAppendMaster, values);
+  // A resolved name that begins with a blank keeps it: the value is stored as it is. The record
+  // is appended at the save, in the order the clients were first seen.
+  masters_->AddForErrors(CutAt(client, kClientWidth),
+                         {.browser_short = {},
+                          .resolved = CutAt(resolved, 50),
+                          .is_resolved = false,
+                          .country = CutAt(country, 8),
+                          .region = {},
+                          .spider = IsSpiderClient(line, client, *ctx_.settings, spider_agents_),
+                          .visit = 0});
 }
 
 Status TfrmErrors::EnsureWriter() {
@@ -103,14 +103,14 @@ Status TfrmErrors::EnsureWriter() {
 
 Status TfrmErrors::AddLine(TMyInfo& line) {
   const std::string_view client = CutAt(ascii::Trim(line.IP.view()), kClientWidth);
-  ORV_RETURN_IF_ERROR(EnsureClientMaster(line, client));
-  ORV_RETURN_IF_ERROR(EnsureWriter());
+  EnsureClientMaster(line, client);
   const DayText day(line.DDateTime);
   char status_text[16];
   const int sn = std::snprintf(status_text, sizeof status_text, "%d", line.StatusCode);
   const std::string_view status(status_text, sn > 0 ? static_cast<std::size_t>(sn) : 0);
 
   if (ctx_.settings->interactive) {
+    ORV_RETURN_IF_ERROR(EnsureWriter());
     const FlushValue keys[] = {FlushValue::Text(day.view()), FlushValue::Text(line.MyIndex.view()),
                                FlushValue::Text(status)};
     const FlushValue sums[] = {FlushValue::Int(1)};
@@ -133,13 +133,9 @@ Status TfrmErrors::AddLine(TMyInfo& line) {
   bool inserted = false;
   Node& n = nodes_.FindOrInsert(kb.view(), &inserted);
   if (inserted) {
-    // The record exists from the first line of its key on, so the flush only adds to it.
-    const FlushValue keys[] = {FlushValue::Text(day.view()), FlushValue::Text(line.MyIndex.view()),
-                               FlushValue::Text(status)};
-    const FlushValue sums[] = {FlushValue::Int(0)};
-    const FlushValue on_append[] = {FlushValue::Real(line.DDateTime)};
-    const FlushValue always[] = {FlushValue::Text(client)};
-    ORV_RETURN_IF_ERROR(writer_->Write(keys, sums, on_append, always));
+    n.first_time = line.DDateTime;
+    n.first_client.Set(client);
+    n.order = nodes_.size();
   }
   ++n.count;
   n.client.Set(client);
@@ -149,6 +145,20 @@ Status TfrmErrors::AddLine(TMyInfo& line) {
 Status TfrmErrors::FlushToTable() {
   if (!ctx_.settings->interactive && !nodes_.empty()) {
     ORV_RETURN_IF_ERROR(EnsureWriter());
+    // First the record of each new key, in the order the keys were first seen, as its first line
+    // found or made it (so the records get their numbers in that order); then the counts.
+    std::vector<const KeyTable<Node>::Entry*> firsts(nodes_.size());
+    for (const auto* e : nodes_.Entries()) firsts[e->rec.order - 1] = e;
+    for (const auto* e : firsts) {
+      const Node& n = e->rec;
+      const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key, 0)),
+                                 FlushValue::Text(KeyParts::At(e->key, 1)),
+                                 FlushValue::Text(KeyParts::At(e->key, 2))};
+      const FlushValue sums[] = {FlushValue::Int(0)};
+      const FlushValue on_append[] = {FlushValue::Real(n.first_time)};
+      const FlushValue always[] = {FlushValue::Text(n.first_client.view())};
+      ORV_RETURN_IF_ERROR(writer_->Write(keys, sums, on_append, always));
+    }
     for (const auto* e : nodes_.SortedEntries()) {
       const Node& n = e->rec;
       const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key, 0)),

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/aggregators/client_directory.h"
+#include "mergemonitor/aggregators/client_masters.h"
 #include "mergemonitor/aggregators/spider_test.h"
 #include "mergemonitor/aggregators/tfrmcomplete.h"
 #include "mergemonitor/aggregators/tfrmipclients.h"
@@ -26,15 +27,6 @@ namespace {
 
 std::int64_t GapMs(double a, double b) { return std::llabs(std::llround((a - b) * 86400000.0)); }
 
-const std::string kFindMaster =
-    "SELECT rowid, \"FIRSTVISIT\", \"PREVVISIT\", \"COUNTRYCOD\", \"REGIONCODE\", \"SPIDER\" "
-    "FROM \"IPMain\" "
-    "WHERE \"IP\" = ?1 COLLATE NOCASE AND \"_DELETED\" = 0 ORDER BY rowid LIMIT 1";
-const std::string kAppendMaster =
-    "INSERT INTO \"IPMain\" (\"IP\", \"BROWSHORT\", \"IPRESOLVED\", \"RESOLVED\", \"COUNTRYCOD\", "
-    "\"REGIONCODE\", \"SPIDER\", \"FIRSTVISIT\", \"PREVVISIT\") "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
-const std::string kFlagSpider = "UPDATE \"IPMain\" SET \"SPIDER\" = 1 WHERE rowid = ?1";
 const std::string kUpdateVisits =
     "UPDATE \"IPMain\" SET \"FIRSTVISIT\" = ?1, \"PREVVISIT\" = ?2 WHERE rowid = ?3";
 
@@ -48,6 +40,7 @@ std::unique_ptr<Aggregator> TfrmIP::Create(const AggregatorDef& def, const RunCo
 }
 
 Status TfrmIP::BindPeers(AggregatorSet& set) {
+  masters_ = &set.client_masters();
   tracker_ = set.Get<TfrmIPClients>(AggId::kIPClients);
   complete_ = set.Get<TfrmComplete>(AggId::kComplete);
   return Status::Ok();
@@ -92,7 +85,7 @@ std::string TfrmIP::CountryOf(const TMyInfo& line, std::string_view address) {
   return ctx_.clients->CountryOfNumber(shared::AddressRangeNumber(address), &ignored);
 }
 
-Status TfrmIP::AppendMaster(TMyInfo& line, std::string_view client, Node& n) {
+void TfrmIP::AddMaster(TMyInfo& line, std::string_view client, Node& n) {
   // An IPv6 address ("fe80::1") is no host name, whatever its first character.
   const bool host_name = !client.empty() && !ascii::IsDigit(client.front()) &&
                          client.find(':') == std::string_view::npos;
@@ -123,24 +116,18 @@ Status TfrmIP::AppendMaster(TMyInfo& line, std::string_view client, Node& n) {
   const std::string region =
       ctx_.clients != nullptr ? ctx_.clients->RegionOf(country) : std::string("Unknown");
   const double time = line.DDateTime;
-  const FlushValue values[] = {
-      FlushValue::Text(text::CutAt(client, kClientWidth)),
-      FlushValue::Text(text::CutAt(line.BrowserName.view(), 40)),
-      FlushValue::Text(text::CutAt(resolved, 50)),
-      FlushValue::Int(is_resolved ? 1 : 0),
-      FlushValue::Text(text::CutAt(country, 8)),
-      FlushValue::Text(text::CutAt(region, 13)),
-      FlushValue::Int(IsSpider(line, client) ? 1 : 0),
-      FlushValue::Real(time),
-      FlushValue::Real(time),
-  };
-  std::int64_t rowid = 0;
-  ORV_RETURN_IF_ERROR(AppendBound(*ctx_.stats, kAppendMaster, values, &rowid));
-  n.ipmain_rowid = rowid;
+  // The record is appended at the save, in the order the clients were first seen.
+  n.master = &masters_->AddForClientStats(
+      text::CutAt(client, kClientWidth), {.browser_short = text::CutAt(line.BrowserName.view(), 40),
+                                          .resolved = text::CutAt(resolved, 50),
+                                          .is_resolved = is_resolved,
+                                          .country = text::CutAt(country, 8),
+                                          .region = text::CutAt(region, 13),
+                                          .spider = IsSpider(line, client),
+                                          .visit = time});
   n.first_visit = n.prev_visit = time;
   n.country.Set(country);
   n.region.Set(region);
-  return Status::Ok();
 }
 
 Status TfrmIP::ResolveClient(TMyInfo& line, std::string_view client, double time, bool* new_visit,
@@ -151,26 +138,20 @@ Status TfrmIP::ResolveClient(TMyInfo& line, std::string_view client, double time
   Node& n = nodes_.FindOrInsert(kb.view(), &inserted);
   *client_node = &n;
   if (inserted) {
-    const FlushValue key[] = {FlushValue::Text(client)};
-    QueryRow row;
-    auto found = QueryFirstRow(*ctx_.stats, kFindMaster, key, &row);
-    if (!found.ok()) return found.status();
-    if (!*found) {
-      ORV_RETURN_IF_ERROR(AppendMaster(line, client, n));
+    ClientMasters::Master* m = masters_->Find(client);
+    if (m == nullptr) {
+      AddMaster(line, client, n);
       n.time = time;
       *new_visit = true;
       return Status::Ok();
     }
-    n.ipmain_rowid = row.ints[0];
+    n.master = m;
     // The record may have been made by another statistic (the errors of a crawler whose first
     // request failed) or an earlier run: the spider test applies to it all the same.
-    if (row.ints[5] == 0 && IsSpider(line, client)) {
-      const FlushValue id[] = {FlushValue::Int(n.ipmain_rowid)};
-      ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kFlagSpider, id));
-    }
-    n.first_visit = row.numbers[1];
-    n.prev_visit = row.numbers[2];
-    const std::string_view country = ascii::Trim(row.texts[3]);
+    if (!m->spider && IsSpider(line, client)) masters_->MarkSpider(*m);
+    n.first_visit = m->first_visit;
+    n.prev_visit = m->prev_visit;
+    const std::string_view country = ascii::Trim(m->country);
     if (country.empty()) {
       n.country.Set("Unknown");
       n.region.Set("Unknown");
@@ -358,10 +339,12 @@ Status TfrmIP::FlushToTable() {
     const std::string_view day = KeyParts::At(e->key, 0);
     const std::string_view client = KeyParts::At(e->key, 1);
     if (day == "0") {
-      if (!n.ipmain_dirty || n.ipmain_rowid == 0) continue;
+      if (!n.ipmain_dirty || n.master == nullptr || n.master->rowid == 0) continue;
       const FlushValue v[] = {FlushValue::Real(n.first_visit), FlushValue::Real(n.prev_visit),
-                              FlushValue::Int(n.ipmain_rowid)};
+                              FlushValue::Int(n.master->rowid)};
       ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kUpdateVisits, v));
+      n.master->first_visit = n.first_visit;
+      n.master->prev_visit = n.prev_visit;
       continue;
     }
     const FlushValue keys[] = {FlushValue::Text(day), FlushValue::Text(client)};

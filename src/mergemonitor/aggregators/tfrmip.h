@@ -2,11 +2,12 @@
 // TfrmIP: requests per client address and day (table IP) and one master record per client
 // (table IPMain) with its resolved name, country, region, spider flag and visit times.
 //
-// For every line it resolves the client (once per client and run: the IPMain record is sought
-// when the client is first seen, appended when missing, and its visit times are then kept in
-// memory and written back at the flush), decides with the visit time-out whether the line opens a
-// visit of the client (the line's Clients), lets the client tracker decide the line's NewVisit,
-// and adds the line to the node of its client and day.
+// For every line it resolves the client (once per client and run: the IPMain record is looked up
+// in the run's client master records when the client is first seen, made there when missing (the
+// save appends it), and its visit times are then kept in memory and written back at the flush),
+// decides with the visit time-out whether the line opens a visit of the client (the line's
+// Clients), lets the client tracker decide the line's NewVisit, and adds the line to the node of
+// its client and day.
 //
 // The interactive adder (SiteType "Interactive") keeps the visit start and last page of each
 // client and day for the complete log's direct mode; the client tracker decides the line's
@@ -20,6 +21,7 @@
 #include "mergemonitor/aggregators/agent_memo.h"
 #include "mergemonitor/aggregators/aggregator.h"
 #include "mergemonitor/aggregators/catalogue.h"
+#include "mergemonitor/aggregators/client_masters.h"
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "mergemonitor/aggregators/flush_writer.h"
 #include "mergemonitor/aggregators/key_table.h"
@@ -55,12 +57,12 @@ class TfrmIP final : public Aggregator {
 
  private:
   struct Node {
-    double time;         // time value of the latest line
-    double visit_start;  // interactive: DDateTime that opened the current visit
-    double last_page;    // interactive: DDateTime of the latest page
-    double first_visit;  // per-client node: IPMain FirstVisit
-    double prev_visit;   // per-client node: IPMain PrevVisit
-    std::int64_t ipmain_rowid;
+    double time;                    // time value of the latest line
+    double visit_start;             // interactive: DDateTime that opened the current visit
+    double last_page;               // interactive: DDateTime of the latest page
+    double first_visit;             // per-client node: IPMain FirstVisit
+    double prev_visit;              // per-client node: IPMain PrevVisit
+    ClientMasters::Master* master;  // per-client node: its IPMain record
     std::int64_t hits, page_views, clients, bytes;
     FixedText<10> last_file;
     FixedText<8> country;
@@ -75,7 +77,7 @@ class TfrmIP final : public Aggregator {
   // time-out. *client_node gets the per-client node.
   Status ResolveClient(TMyInfo& line, std::string_view client, double time, bool* new_visit,
                        Node** client_node);
-  Status AppendMaster(TMyInfo& line, std::string_view client, Node& n);
+  void AddMaster(TMyInfo& line, std::string_view client, Node& n);
   // Lets the client tracker decide whether a line below status 400 opens a visit (NewVisit).
   void TrackVisit(TMyInfo& line, std::string_view client, double time);
   std::string CountryOf(const TMyInfo& line, std::string_view address);
@@ -87,6 +89,7 @@ class TfrmIP final : public Aggregator {
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
+  ClientMasters* masters_ = nullptr;
   TfrmIPClients* tracker_ = nullptr;
   TfrmComplete* complete_ = nullptr;
   std::optional<FlushWriter> ip_rows_;  // interactive: the IP record of a new client and day

@@ -58,6 +58,8 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
   counted_ = 0;
   scan_position_.reset();
   const auto read_lines = [this](ParsedLineSink& sink) { return ReadLines(sink); };
+  // What the lines need of the tables is read now, so counting them runs no statement.
+  if (aggregators_) aggregators_->BeginLines().IgnoreOnPurpose();  // kept: fails lines and save
   ScanEnd end = ScanEnd::kEnd;
   if (ctx_.state.merge_threads > 1) {
     if (!pipeline_) pipeline_ = std::make_unique<LinePipeline>();

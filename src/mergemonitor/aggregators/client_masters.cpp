@@ -1,0 +1,163 @@
+#include "mergemonitor/aggregators/client_masters.h"
+
+#include <cstring>
+
+#include "mergemonitor/aggregators/flush_writer.h"
+#include "platform/xbase/database.h"
+
+namespace orv::agg {
+
+namespace {
+
+const std::string kReadMasters =
+    "SELECT rowid, \"IP\", \"FIRSTVISIT\", \"PREVVISIT\", \"COUNTRYCOD\", \"SPIDER\" "
+    "FROM \"IPMain\" WHERE \"_DELETED\" = 0 ORDER BY rowid";
+const std::string kAppendForClientStats =
+    "INSERT INTO \"IPMain\" (\"IP\", \"BROWSHORT\", \"IPRESOLVED\", \"RESOLVED\", \"COUNTRYCOD\", "
+    "\"REGIONCODE\", \"SPIDER\", \"FIRSTVISIT\", \"PREVVISIT\") "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+const std::string kAppendForErrors =
+    "INSERT INTO \"IPMain\" (\"IP\", \"IPRESOLVED\", \"COUNTRYCOD\", \"SPIDER\") "
+    "VALUES (?1, ?2, ?3, ?4)";
+const std::string kMarkSpider = "UPDATE \"IPMain\" SET \"SPIDER\" = 1 WHERE rowid = ?1";
+
+std::string_view ClientKey(std::string_view client, KeyBuilder& kb) {
+  kb.Reset();
+  kb.Add(client, kMaxKeyPartWidth);
+  return kb.view();
+}
+
+}  // namespace
+
+std::string_view ClientMasters::Keep(std::string_view text) {
+  if (text.empty()) return {};
+  char* p = static_cast<char*>(texts_.Allocate(text.size(), 1));
+  std::memcpy(p, text.data(), text.size());
+  return std::string_view(p, text.size());
+}
+
+Result<std::int64_t> ClientMasters::DataVersion(xbase::Database& db) {
+  auto st = db.Query("PRAGMA data_version");
+  if (!st.ok()) return st.status();
+  const Result<bool> row = st->Step();
+  if (!row.ok() || !*row) return Status::Io("reading the data version: " + st->ErrorMessage());
+  return st->Int(0);
+}
+
+Status ClientMasters::Load(xbase::Database& db) {
+  auto version = DataVersion(db);
+  if (!version.ok()) return version.status();
+  // Held records stay good while no other connection has changed the file.
+  if (loaded_ && *version == data_version_) return Status::Ok();
+  Forget();
+  data_version_ = *version;
+  ORV_RETURN_IF_ERROR(db.EnsureTable("IPMain"));
+  auto st = db.Query(kReadMasters);
+  if (!st.ok()) return st.status();
+  KeyBuilder kb;
+  for (;;) {
+    const Result<bool> row = st->Step();
+    if (!row.ok()) return Status::Io("reading the client master records: " + st->ErrorMessage());
+    if (!*row) break;
+    // A client is cut at the field's width before it is sought, so a longer stored address (or
+    // one that is no text) is never found.
+    if (!st->IsText(1)) continue;
+    const std::string_view ip = st->Text(1);
+    if (ip.size() > kClientWidth) continue;
+    bool inserted = false;
+    Master& m = masters_.FindOrInsert(ClientKey(ip, kb), &inserted);
+    if (!inserted) continue;  // the first record of the client in record order is the one sought
+    m.rowid = st->Int(0);
+    m.first_visit = st->Real(2);
+    m.prev_visit = st->Real(3);
+    m.country = Keep(st->Text(4));
+    m.spider = st->Int(5) != 0;
+    m.pending = -1;
+  }
+  loaded_ = true;
+  return Status::Ok();
+}
+
+ClientMasters::Master* ClientMasters::Find(std::string_view client) const noexcept {
+  KeyBuilder kb;
+  return masters_.Find(ClientKey(client, kb));
+}
+
+ClientMasters::Master& ClientMasters::Add(std::string_view client, Kind kind,
+                                          const NewMaster& values) {
+  KeyBuilder kb;
+  Master& m = masters_.FindOrInsert(ClientKey(client, kb));
+  m.rowid = 0;
+  m.country = Keep(values.country);
+  m.spider = values.spider;
+  m.first_visit = m.prev_visit = kind == Kind::kClientStats ? values.visit : 0;
+  m.pending = static_cast<std::int32_t>(pending_.size());
+  pending_.push_back({.kind = kind,
+                      .master = &m,
+                      .client = std::string(client),
+                      .browser_short = std::string(values.browser_short),
+                      .resolved = std::string(values.resolved),
+                      .region = std::string(values.region),
+                      .is_resolved = values.is_resolved,
+                      .visit = values.visit});
+  return m;
+}
+
+ClientMasters::Master& ClientMasters::AddForClientStats(std::string_view client,
+                                                        const NewMaster& values) {
+  return Add(client, Kind::kClientStats, values);
+}
+
+ClientMasters::Master& ClientMasters::AddForErrors(std::string_view client,
+                                                   const NewMaster& values) {
+  return Add(client, Kind::kErrors, values);
+}
+
+void ClientMasters::MarkSpider(Master& m) {
+  if (m.spider) return;
+  m.spider = true;
+  if (m.pending < 0) spider_marks_.push_back(m.rowid);
+}
+
+Status ClientMasters::Flush(xbase::Database& db) {
+  for (Pending& p : pending_) {
+    Master& m = *p.master;
+    const FlushValue spider = FlushValue::Int(m.spider ? 1 : 0);
+    std::int64_t rowid = 0;
+    if (p.kind == Kind::kClientStats) {
+      const FlushValue values[] = {FlushValue::Text(p.client),
+                                   FlushValue::Text(p.browser_short),
+                                   FlushValue::Text(p.resolved),
+                                   FlushValue::Int(p.is_resolved ? 1 : 0),
+                                   FlushValue::Text(m.country),
+                                   FlushValue::Text(p.region),
+                                   spider,
+                                   FlushValue::Real(p.visit),
+                                   FlushValue::Real(p.visit)};
+      ORV_RETURN_IF_ERROR(AppendBound(db, kAppendForClientStats, values, &rowid));
+    } else {
+      const FlushValue values[] = {FlushValue::Text(p.client), FlushValue::Text(p.resolved),
+                                   FlushValue::Text(m.country), spider};
+      ORV_RETURN_IF_ERROR(AppendBound(db, kAppendForErrors, values, &rowid));
+    }
+    m.rowid = rowid;
+    m.pending = -1;
+  }
+  pending_.clear();
+  for (const std::int64_t rowid : spider_marks_) {
+    const FlushValue id[] = {FlushValue::Int(rowid)};
+    ORV_RETURN_IF_ERROR(ExecBound(db, kMarkSpider, id));
+  }
+  spider_marks_.clear();
+  return Status::Ok();
+}
+
+void ClientMasters::Forget() {
+  masters_.Clear();
+  texts_.Clear();
+  pending_.clear();
+  spider_marks_.clear();
+  loaded_ = false;
+}
+
+}  // namespace orv::agg

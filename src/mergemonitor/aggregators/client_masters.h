@@ -1,0 +1,106 @@
+#pragma once
+// ClientMasters: the client master records (table IPMain) of a profile run, held in memory so
+// that counting a line runs no statement to find or add its client.
+//
+// Load reads every live record once, before the first line: for each client address the first
+// record in record order, addresses compared without case as the IP index compares them. A client
+// seen for the first time gets a new record in memory; Flush (the start of the save) appends the
+// new records in the order their clients were first seen, so they get the record numbers they
+// would have had if appended one by one, and sets the spider marks given since the load. A
+// committed save keeps every record known (the new ones with their numbers) while no other
+// connection changes the file; after a rollback the store is dropped (Forget) and read again
+// before the next line.
+//
+// Used by TfrmIP (clients of counted lines, with visit times) and TfrmErrors (clients of failed
+// requests); both read the same records, so a client one of them added is found by the other.
+// Not thread-safe: one store belongs to one run's aggregator set.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "mergemonitor/aggregators/key_table.h"
+
+namespace orv::xbase {
+class Database;
+}
+
+namespace orv::agg {
+
+class ClientMasters {
+ public:
+  static constexpr std::size_t kClientWidth = 50;  // IPMain's IP field
+
+  // What a record holds of the fields the aggregators read back (as the record would give them).
+  struct Master {
+    std::int64_t rowid;  // 0 while the record waits for the save
+    double first_visit;
+    double prev_visit;
+    std::string_view country;  // COUNTRYCOD as stored (texts in the store's arena)
+    bool spider;
+    std::int32_t pending;  // index of its waiting append, or -1
+  };
+
+  // The values of a new record, as the aggregator that makes it gives them.
+  struct NewMaster {
+    std::string_view browser_short;  // BROWSHORT (the client statistics' records only)
+    std::string_view resolved;       // IPRESOLVED
+    bool is_resolved = false;        // RESOLVED (the client statistics' records only)
+    std::string_view country;        // COUNTRYCOD
+    std::string_view region;         // REGIONCODE (the client statistics' records only)
+    bool spider = false;
+    double visit = 0;  // FIRSTVISIT and PREVVISIT (the client statistics' records only)
+  };
+
+  explicit ClientMasters(HashMode mode = HashMode::kFolded) : masters_(mode) {}
+
+  // Reads the live records of IPMain, unless they are held already and no other connection has
+  // changed the file since (SQLite's data version). Run it inside the write transaction, before
+  // the lines. Io when reading fails.
+  Status Load(xbase::Database& db);
+  bool loaded() const noexcept { return loaded_; }
+
+  // The record of `client` (cut at kClientWidth by the caller), or nullptr.
+  Master* Find(std::string_view client) const noexcept;
+
+  // A new record made by the client statistics (every field of NewMaster) or by the failed
+  // requests (IP, IPRESOLVED, COUNTRYCOD and SPIDER only; the other fields keep their defaults).
+  Master& AddForClientStats(std::string_view client, const NewMaster& values);
+  Master& AddForErrors(std::string_view client, const NewMaster& values);
+
+  // Marks the record a spider's (written at the next Flush).
+  void MarkSpider(Master& m);
+
+  // Appends the waiting records in order, then sets the spider marks given since the last Flush.
+  // Runs inside the save's transaction; on failure the caller rolls back and calls Forget.
+  Status Flush(xbase::Database& db);
+
+  // Drops everything held; the next Load reads the table again.
+  void Forget();
+
+  std::size_t size() const noexcept { return masters_.size(); }
+
+ private:
+  enum class Kind : std::uint8_t { kClientStats, kErrors };
+  struct Pending {
+    Kind kind;
+    Master* master;
+    std::string client, browser_short, resolved, region;
+    bool is_resolved;
+    double visit;
+  };
+  Master& Add(std::string_view client, Kind kind, const NewMaster& values);
+  static Result<std::int64_t> DataVersion(xbase::Database& db);
+  std::string_view Keep(std::string_view text);
+
+  KeyTable<Master> masters_;
+  Arena texts_;
+  std::vector<Pending> pending_;
+  std::vector<std::int64_t> spider_marks_;  // stored records marked since the last Flush
+  bool loaded_ = false;
+  std::int64_t data_version_ = 0;
+};
+
+}  // namespace orv::agg
