@@ -46,7 +46,8 @@ struct RunState {
     std::int64_t files = 0;           // log files read (a file with nothing new is not read)
     std::int64_t lines_read = 0;      // lines handed out by the reader
     std::int64_t counted = 0;         // lines that reached the aggregators
-    std::int64_t dropped = 0;         // parsed lines a rule dropped (no date, filters, status)
+    std::int64_t dropped = 0;         // parsed lines the profile's filters left out
+    std::int64_t no_status = 0;       // parsed lines without a status or date the statistics count
     std::int64_t not_recognised = 0;  // lines the parser could not use
   };
   ProfileTally tally{};

@@ -224,7 +224,8 @@ std::int64_t TfrmBreakdown::ReadLogFile(const std::string& path) {
   ++tally.files;
   tally.lines_read += last_file_.lines_read;
   tally.counted += last_file_.lines_counted;
-  tally.dropped += last_file_.lines_dropped;
+  tally.dropped += last_file_.lines_dropped - last_file_.no_status;
+  tally.no_status += last_file_.no_status;
   tally.not_recognised += last_file_.parser_dropped();
 
   // An FTP service's log keeps no position: nothing of it was taken, and it is skipped again.
@@ -294,7 +295,10 @@ void TfrmBreakdown::ReportFileWithoutLines(const std::string& path) {
   std::string text;
   if (last_file_.ftp_log) {
     text = name + " is the log of an FTP service, not of web traffic: the file is skipped";
-  } else if (last_file_.lines_read > 0 && last_file_.lines_counted == 0 && !driver_.Stopped()) {
+  } else if (last_file_.lines_counted == 0 &&
+             last_file_.parser_dropped() + last_file_.no_status > 0 && !driver_.Stopped()) {
+    // Lines the profile's filters left out, header lines and a last line that waits for its
+    // line end are no failure of the file; lines of no usable form are.
     text = "No line of " + name + " was counted: " +
            std::to_string(last_file_.parser_dropped() + last_file_.lines_dropped) + " of " +
            std::to_string(last_file_.lines_read) + " lines dropped";

@@ -212,8 +212,10 @@ void TfrmMergeIt::ReportProfileRun(const std::string& profile) {
   } else {
     text += std::to_string(t.files) + (t.files == 1 ? " file, " : " files, ") +
             std::to_string(t.lines_read) + " lines read, " + std::to_string(t.counted) +
-            " counted, " + std::to_string(t.dropped) + " dropped by the profile's rules, " +
-            std::to_string(t.not_recognised) + " not recognised";
+            " counted, " + std::to_string(t.dropped) + " dropped by the profile's rules, ";
+    if (t.no_status > 0)
+      text += std::to_string(t.no_status) + " without a status or date that the statistics count, ";
+    text += std::to_string(t.not_recognised) + " not recognised";
   }
   Log(text);
   ctx_.notices.Inform(std::string(ascii::Trim(text)));

@@ -122,6 +122,51 @@ TEST(BrakkonAccuracy, ALineWithoutAStatusIsReportedAsDropped) {
       "count)";
   EXPECT_TRUE(result.HasLine("  " + said)) << result.out;
   EXPECT_THAT(DayLogs(r.root()), HasSubstr(said));
+  // The profile's report names them as what they are, not as lines its rules dropped.
+  EXPECT_TRUE(
+      result.HasLine("  Shop: 1 file, 5 lines read, 2 counted, 0 dropped by the profile's "
+                     "rules, 1 without a status or date that the statistics count, 0 not "
+                     "recognised"))
+      << result.out;
+}
+
+// Files of which no line counted although nothing is wrong with them fail nothing: every line left
+// out by the profile's filters, or a log of header lines whose one data line waits for its line
+// end. A file of unreadable lines beside them still does.
+TEST(BrakkonAccuracy, AFileWithoutCountedLinesFailsOnlyWhenItsLinesCannotBeRead) {
+  BrakkonRoot r("notfailed");
+  const fs::path folder = r.LogFolder("site");
+  const std::string line =
+      " - - [01/Mar/2024:10:00:00 +0000] \"GET /a.html HTTP/1.1\" 200 100 \"-\" \"Mozilla/5.0\"\n";
+  Write(folder / "kept.log", "10.0.0.1" + line + "10.0.0.1" + line);
+  Write(folder / "other.log", "10.0.0.9" + line + "10.0.0.8" + line);
+  r.AddProfile("Filtered", {{"LOGINDIR", (folder / "*.log").string()}, {"INCLIP", "10.0.0.1"}});
+  const fs::path waiting = r.LogFolder("waiting");
+  Write(waiting / "ex240301.log",
+        "#Software: Microsoft Internet Information Services 7.5\n"
+        "#Fields: date time c-ip cs-method cs-uri-stem sc-status sc-bytes\n"
+        "2024-03-01 10:00:00 10.0.0.1 GET /a.htm 200 100");
+  r.AddProfile("Waiting", {{"LOGINDIR", (waiting / "*.log").string()}});
+
+  const RunResult result = r.Run();
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_THAT(result.out, Not(HasSubstr("No line of")));
+  EXPECT_EQ(r.Hits("Filtered"), 2);
+  EXPECT_TRUE(
+      result.HasLine("  Filtered: 2 files, 4 lines read, 2 counted, 2 dropped by the "
+                     "profile's rules, 0 not recognised"))
+      << result.out;
+  for (const char* profile : {"Filtered", "Waiting"})
+    EXPECT_EQ(r.ProfileField(profile, "LASTERROR"), "") << profile;
+  EXPECT_EQ(r.Hits("Waiting"), 0);
+
+  // The same log of unreadable lines beside them fails its profile as before.
+  Write(folder / "bad.log", "10.0.0.1 - - [no date] \"GET /a.html HTTP/1.1\" 200 100\n");
+  const RunResult second = r.Run();
+  EXPECT_EQ(second.exit_code, 1) << second.err;
+  EXPECT_THAT(second.err, HasSubstr("No line of bad.log was counted: 1 of 1 lines dropped"));
+  EXPECT_THAT(second.err, Not(HasSubstr("Waiting")));
 }
 
 // A range list loaded by orvinit gives clients of known ranges their country, IPv4 and IPv6, in
