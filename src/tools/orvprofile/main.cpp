@@ -101,7 +101,9 @@ orv::Result<std::map<std::string, std::string>> ParseAssignments(
       for (const auto& f : t.def().fields()) names.push_back(f.name);
       return orv::Status::NotFound(orv::cli::NoSuchName("field", a.substr(0, eq), names));
     }
-    fields[field] = a.substr(eq + 1);
+    auto value = orv::tools::ChosenValue(field, a.substr(eq + 1));
+    if (!value.ok()) return value.status();
+    fields[field] = *value;
   }
   return fields;
 }

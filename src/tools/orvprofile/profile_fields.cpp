@@ -1,5 +1,9 @@
 #include "tools/orvprofile/profile_fields.h"
 
+#include <array>
+
+#include "base/ascii.h"
+
 namespace orv::tools {
 
 const std::vector<ProfileFieldMeaning>& ProfileFieldMeanings() {
@@ -40,7 +44,9 @@ const std::vector<ProfileFieldMeaning>& ProfileFieldMeanings() {
       {"LOGFILFORM", "log format name; default \"Auto-detect\""},
       {"LOGFILFLDS", "field order of the log format"},
       {"DATEFORMAT", "date format of the log; default \"Auto-detect\""},
-      {"MULTILOGS", "several logs per day; default false"},
+      {"MULTILOGS",
+       "several logs per day, and NCSA split logs: each access log is read with the agent and "
+       "referer logs of its name (access_log, agent_log, referer_log); default false"},
       {"FLUSHDNS", "flush name look-ups; default false"},
       {"OUTPUTTO", "report destination; default \"Show Report on Screen\""},
       {"OUTFILE", "output file name of a delivered report"},
@@ -91,8 +97,12 @@ const std::vector<ProfileFieldMeaning>& ProfileFieldMeanings() {
       {"INCLIMAGES", "count image requests"},
       {"LOOKUPPAGE", "look page titles up"},
       {"EMAILTEXT", "text of report e-mails"},
-      {"SITETYPE", "site type; default \"Fast\""},
-      {"PROFILTYPE", "profile type; default \"Traffic\""},
+      {"SITETYPE",
+       "site type; default \"Fast\"; with \"Interactive\" the reports read the complete log "
+       "joined to its detail tables, and the profile's filters are not applied"},
+      {"PROFILTYPE",
+       "profile type: \"Traffic\", \"Traffic and eCommerce\", \"eCommerce Only\", \"Conversion "
+       "Track\", \"Proxy\" or \"Media\"; default \"Traffic\" (\"Interactive\" is a SITETYPE)"},
       {"PROTECT", "default false"},
       {"OUTPASS", "FTP password for report delivery (stored scrambled)"},
       {"SIMPACKAGE", "copied from Global on creation"},
@@ -114,6 +124,40 @@ const std::vector<ProfileFieldMeaning>& ProfileFieldMeanings() {
       {"READONLY", "profile is read-only"},
   };
   return kMeanings;
+}
+
+namespace {
+
+struct FieldChoices {
+  std::string_view field;
+  std::vector<std::string_view> values;
+};
+
+const std::array<FieldChoices, 2>& ChoiceFields() {
+  static const std::array<FieldChoices, 2> kChoices = {{
+      {"PROFILTYPE",
+       {"Traffic", "Traffic and eCommerce", "eCommerce Only", "Conversion Track", "Proxy",
+        "Media"}},
+      {"CREATEACT", {"addto", "overwrite", "useexisting"}},
+  }};
+  return kChoices;
+}
+
+}  // namespace
+
+Result<std::string> ChosenValue(std::string_view field, const std::string& value) {
+  for (const FieldChoices& c : ChoiceFields()) {
+    if (c.field != field) continue;
+    const std::string_view given = ascii::Trim(value);
+    std::string named;
+    for (const std::string_view v : c.values) {
+      if (ascii::EqualsIgnoreCase(given, v)) return std::string(v);
+      named += (named.empty() ? "\"" : ", \"") + std::string(v) + "\"";
+    }
+    return Status::Invalid(std::string(field) + " cannot be \"" + value + "\": it is one of " +
+                           named);
+  }
+  return value;
 }
 
 }  // namespace orv::tools

@@ -106,6 +106,44 @@ TEST_F(OrvprofileTest, LogFoldersAreCheckedAndAFolderMeansEveryFile) {
   EXPECT_EQ(Shown("Remote", "LOGINDIR"), "/logs/ex*.log");
 }
 
+// A field of a fixed set of values takes one of them, in its own spelling whatever the case
+// given; anything else is refused and nothing is stored (a profile type outside the set wrote
+// a report site without a single report).
+TEST_F(OrvprofileTest, AFieldOfFixedValuesTakesOnlyOneOfThem) {
+  struct Case {
+    const char* given;
+    const char* stored;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"PROFILTYPE=traffic and ecommerce", "Traffic and eCommerce"},
+      {"profiltype=Media", "Media"},
+      {"PROFILTYPE=Interactive", nullptr},
+      {"PROFILTYPE=", nullptr},
+      {"CREATEACT=UseExisting", "useexisting"},
+      {"CREATEACT=append", nullptr},
+  };
+  ASSERT_EQ(Run({"add", "Shop", "LOGINDIR=" + logs_.string()}).exit_code, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    const std::string field = std::string(c.given).substr(0, std::string(c.given).find('='));
+    const std::string upper = field == "profiltype" ? "PROFILTYPE" : field;
+    const std::string before = Shown("Shop", upper);
+    const orv::test::ProgramRun set = Run({"set", "Shop", c.given});
+    if (c.stored != nullptr) {
+      EXPECT_EQ(set.exit_code, 0) << set.err;
+      EXPECT_EQ(Shown("Shop", upper), c.stored);
+      continue;
+    }
+    EXPECT_EQ(set.exit_code, 1);
+    EXPECT_NE(set.err.find(upper + " cannot be"), std::string::npos) << set.err;
+    EXPECT_NE(set.err.find("it is one of \""), std::string::npos) << set.err;
+    EXPECT_EQ(Shown("Shop", upper), before) << "nothing stored";
+  }
+  const orv::test::ProgramRun add = Run({"add", "Blog", "PROFILTYPE=Interactive"});
+  EXPECT_EQ(add.exit_code, 1);
+  EXPECT_EQ(Shown("Blog", "PROFILTYPE"), "<no line>") << "no profile row left behind";
+}
+
 TEST_F(OrvprofileTest, ShowListsEveryFieldAndHidesSecrets) {
   ASSERT_EQ(Run({"add", "Shop", "MYPASSWORD=hunter2", "SITEDESC=www.shop.example"}).exit_code, 0);
   const orv::test::ProgramRun run = Run({"show", "shop"});
