@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 #include "base/ascii.h"
 #include "platform/chart/palettes.h"
@@ -321,21 +322,31 @@ Result<std::unique_ptr<xbase::Database>> TfrmReporter::OpenStatisticsToRead() co
                                shared::StatisticsCatalogue(), options);
 }
 
-std::string TfrmReporter::GetWatchGroup(int watch_number) const {
-  // The profile's watches in record order: watch n is the n-th record of sWatch, as the merge
-  // monitor counts them into WATCH1 to WATCH9.
-  if (watch_number < 1) return {};
+std::optional<std::string> TfrmReporter::WatchField(int watch_number,
+                                                    std::string_view field) const {
+  if (watch_number < 1) return std::nullopt;
   auto db = OpenStatisticsToRead();
-  if (!db.ok()) return {};
+  if (!db.ok()) return std::nullopt;
   auto watch = xbase::Table::Open(**db, "sWatch");
-  if (!watch.ok() || !(*watch)->First().ok()) return {};
+  if (!watch.ok() || !(*watch)->First().ok()) return std::nullopt;
   int n = 0;
   while ((*watch)->has_record() && !(*watch)->eof()) {
     if (!(*watch)->deleted() && ++n == watch_number)
-      return std::string(ascii::Trim((*watch)->GetString("WATCHNAME")));
+      return std::string(ascii::Trim((*watch)->GetString(field)));
     if (!(*watch)->Next().ok()) break;
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string TfrmReporter::GetWatchName(int watch_number) const {
+  return WatchField(watch_number, "WATCHNAME").value_or("");
+}
+
+std::string TfrmReporter::GetWatchGroup(int watch_number) const {
+  const std::optional<std::string> group = WatchField(watch_number, "WATCHGROUP");
+  if (!group) return {};
+  if (!group->empty()) return *group;
+  return "Group" + std::to_string(std::min((watch_number - 1) / 3 + 1, 3));
 }
 
 }  // namespace orv::writer

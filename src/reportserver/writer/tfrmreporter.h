@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,7 +198,11 @@ class TfrmReporter final : public report::ReporterServices {
   bool is_media() const { return is_media_; }
   // The column glossary of the report (column help of the table writers); empty by default.
   std::string BuildColumnGlossary(std::string_view report_name) const;
-  // The WatchGroup (or Watch) of the profile's watch of that number; empty when none.
+  // The watches of the profile: watch n is the n-th watch of its watch table in record order,
+  // as the merge monitor counts them into WATCH1 to WATCH9. The name of watch n, and its group;
+  // a watch that names no group belongs to the page that shows it ("Group1" for watches 1 to 3,
+  // "Group2" for 4 to 6, "Group3" for 7 to 9). Both empty when the profile has no watch n.
+  std::string GetWatchName(int watch_number) const;
   std::string GetWatchGroup(int watch_number) const;
   // The trend text of the report title box (empty: no trend line).
   void SetTrendText(std::string text) { trend_text_ = std::move(text); }
@@ -235,6 +240,8 @@ class TfrmReporter final : public report::ReporterServices {
   WriterSeams& seams() { return seams_; }
 
  private:
+  // The text of `field` of the profile's watch n (record order); none when there is no watch n.
+  std::optional<std::string> WatchField(int watch_number, std::string_view field) const;
   bool LocateSite();
   bool ResultHasRecords() const;
   void RunReport(std::string_view name, std::string_view language, std::string_view theme);

@@ -203,7 +203,7 @@ std::vector<TableDef> Tables() {
   t.emplace_back("sWatch",
                  std::vector{CharField("WATCHNAME", 40), MemoField("INCLFILE"), MemoField("INCLIP"),
                              MemoField("INCLREF"), MemoField("EXCLFILE"), MemoField("EXCLIP"),
-                             MemoField("EXCLREF")});
+                             MemoField("EXCLREF"), CharField("WATCHGROUP", 40)});
   t.emplace_back("FilesErr",
                  std::vector{Stamp("DDATETIME"), Day(), CharField("STATUSCODE", 11),
                              Index("MYINDEX"), Count("HITS"), Index("REFINDEX"), Client()},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reportserver/writer/charts/chart_step.h"
 #include "reportserver/writer/tfrmreporter.h"
 #include "shared/statistics/statistics_catalogue.h"
 #include "support/temp_folder.h"
@@ -100,6 +101,8 @@ TEST(ThemePalette, ThemeNameSelectsItsPalette) {
 namespace orv::writer {
 namespace {
 
+// Watch n is the n-th watch of the profile's watch table in record order, as the merge monitor
+// counts them; its group is the one it names, else the page that shows it.
 TEST(WatchNames, WatchNIsTheNthWatchOfTheProfile) {
   const test::TempFolder tmp("orv_writer");
   const std::filesystem::path data = tmp.path() / "Sites" / "Shop" / "Data";
@@ -110,9 +113,15 @@ TEST(WatchNames, WatchNIsTheNthWatchOfTheProfile) {
     ASSERT_TRUE(db.ok()) << db.status().ToString();
     auto watch = xbase::Table::Open(**db, "sWatch");
     ASSERT_TRUE(watch.ok());
-    for (const char* name : {"Checkout", "Gone", "Search"}) {
+    for (const auto& [name, group] :
+         std::vector<std::pair<const char*, const char*>>{{"Checkout", "Shop funnel"},
+                                                          {"Gone", "Shop funnel"},
+                                                          {"Search", ""},
+                                                          {"Basket", "  "},
+                                                          {"Brochure", "Downloads"}}) {
       ASSERT_TRUE((*watch)->Append().ok());
       ASSERT_TRUE((*watch)->SetString("WATCHNAME", name).ok());
+      ASSERT_TRUE((*watch)->SetString("WATCHGROUP", group).ok());
       ASSERT_TRUE((*watch)->Post().ok());
     }
     ASSERT_TRUE((*watch)->Locate("WATCHNAME", "Gone", {}).ok());
@@ -122,10 +131,24 @@ TEST(WatchNames, WatchNIsTheNthWatchOfTheProfile) {
   TfrmReporter writer(clock);
   writer.request().base_folder = tmp.path().string();
   writer.request().site_name = "Shop";
-  EXPECT_EQ(writer.GetWatchGroup(1), "Checkout");
-  EXPECT_EQ(writer.GetWatchGroup(2), "Search") << "a deleted watch is no watch";
-  EXPECT_EQ(writer.GetWatchGroup(3), "");
-  EXPECT_EQ(writer.GetWatchGroup(0), "");
+  struct Case {
+    int n;
+    std::string name, group;
+  };
+  for (const Case& c : {Case{1, "Checkout", "Shop funnel"}, Case{2, "Search", "Group1"},
+                        Case{3, "Basket", "Group1"}, Case{4, "Brochure", "Downloads"},
+                        Case{5, "", ""}, Case{0, "", ""}}) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(writer.GetWatchName(c.n), c.name) << "a deleted watch is no watch";
+    EXPECT_EQ(writer.GetWatchGroup(c.n), c.group);
+  }
+  // The charts and tables of a watch group name their series by the watches.
+  EXPECT_EQ(charts::WriterChartTexts(writer).WatchName(2), "Search");
+  EXPECT_EQ(charts::WriterChartTexts(writer).WatchName(6), "Watch 6");
+  // The title box of the page of the second group (watches 4 to 6) names that group.
+  writer.WriteReportTitle("Group2", "", "(Group2)");
+  EXPECT_NE(writer.page().Joined().find("<b>Downloads -</b>"), std::string::npos)
+      << writer.page().Joined();
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ std::string WriterChartTexts::StreamingCaption(std::string_view heads) const {
   return const_cast<TfrmReporter&>(writer_).StreamingCaption(heads);
 }
 std::string WriterChartTexts::WatchName(int n) const {
-  std::string name = writer_.GetWatchGroup(n);
+  std::string name = writer_.GetWatchName(n);
   return name.empty() ? "Watch " + std::to_string(n) : name;
 }
 
