@@ -255,8 +255,12 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
   const std::string report = args.report_name == "URL 2D  Parameter Analysis"
                                  ? std::string("URL 2D+ Parameter Analysis")
                                  : args.report_name;
+  // The scenario of a funnel takes the funnel's name in FileIndex: it is no drill-down item (the
+  // scenario never drills down).
+  const bool funnel_request = report == "Scenario Analysis";
   std::optional<DrillDown> drill;
-  if (!ascii::Trim(args.file_index).empty() || writer::IsCountryRefererStat(report)) {
+  if (!funnel_request &&
+      (!ascii::Trim(args.file_index).empty() || writer::IsCountryRefererStat(report))) {
     auto made = MakeDrillDown(report, args.file_index);
     if (!made.ok()) return made.status();
     drill = std::move(*made);
@@ -309,6 +313,9 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
     dm3_->SetDataPath(*profile, folders->data);
     dm3_->LoadLayouts(dmasp_->qryReports());
     writer.AttachDataModules(dmasp_.get(), dm3_.get());
+    // The funnel of the scenario: the request's item without its apostrophes, a bound value of
+    // the engine's query.
+    if (funnel_request) writer.Request().funnel_name = std::string(ascii::Trim(file_index));
     // 10
     if (!FindProfile(*profile).ok()) return std::string(kRefreshText);
     const std::string profil_type(ascii::Trim(dmasp_->qrySite()->GetString("PROFILTYPE")));

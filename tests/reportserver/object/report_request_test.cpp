@@ -382,6 +382,43 @@ TEST_F(ReportRequest, PagesHandedASummaryLineShowThePeriodsTotals) {
       << total;
 }
 
+// "Scenario Analysis" takes its funnel from the request's item (FileIndex, its apostrophes
+// removed): the page lists the conversion pages of that funnel only; without one, every page.
+TEST_F(ReportRequest, TheScenarioShowsTheFunnelOfTheRequest) {
+  {
+    sqlite3* db = nullptr;
+    const std::string file = (root_->root() / "Sites" / "Live" / "Data" / "statistics.db").string();
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO Conversion (PAGENAME, PAGEDESC, MYCONINDEX, FUNNELNAME, "
+                           "STEPDESC, STEPNUM) VALUES ('/entry.htm', 'Entry', '         1', "
+                           "'Shop', 'Arrive', 1), ('/news.htm', 'News', '         2', "
+                           "'Newsletter', 'Sign up', 1);"
+                           "INSERT INTO XIPCountry (DDATE, COUNTRYCOD, MYCONINDEX, CLIENTS, "
+                           "CONVERTED) VALUES ('45352', 'de', '         1', 40, 8), ('45353', "
+                           "'de', '         2', 30, 6);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  struct Case {
+    const char* funnel;
+    bool entry, news;
+  };
+  for (const Case& c : {Case{"Shop", true, false}, Case{"Sh'op", true, false},
+                        Case{"Newsletter", false, true}, Case{"", true, true}}) {
+    SCOPED_TRACE(c.funnel);
+    NamedArgs args = Request("Scenario Analysis");
+    args["SiteName"] = "Live";
+    args["FileIndex"] = c.funnel;
+    auto page = Call(args);
+    ASSERT_TRUE(page.ok()) << page.status().ToString();
+    EXPECT_EQ(page->find(">Entry<") != std::string::npos, c.entry) << *page;
+    EXPECT_EQ(page->find(">News<") != std::string::npos, c.news);
+  }
+}
+
 TEST_F(ReportRequest, UrlParameterQueryAndDrillDownByDatesGiveTheirPages) {
   NamedArgs args = Request("URL Parameter Query Phase2");
   args["CatList"] = "Query=/products/gadgets.html,1,Source,2,Campaign,-1,";
