@@ -14,7 +14,9 @@ namespace {
 
 constexpr orv::cli::Option kOptions[] = {
     orv::cli::Flag("console", 'c', "print the run's log lines on standard output"),
-    orv::cli::Valued("breakdown", 'b', "PROFILE", "rebuild one profile and print its progress"),
+    orv::cli::Valued("breakdown", 'b', "PROFILE",
+                     "rebuild one profile whose CREATEACT is overwrite (with addto: add its new "
+                     "lines) and print its progress"),
 };
 
 constexpr orv::cli::Program kProgram{

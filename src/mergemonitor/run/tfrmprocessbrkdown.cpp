@@ -167,6 +167,9 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
     if (create_act == "useexisting") use_existing_ = true;
   }
 
+  // A rebuild asked by hand (brakkon --breakdown) that CREATEACT turns into an addition or
+  // into nothing says so, so that no one takes it for a rebuild.
+  const bool rebuild_asked = rebuild_ && !scheduled;
   if (add_to_ || use_existing_) rebuild_ = false;
   if (rebuild_) {
     Report(MakeFolder(folders_.data));
@@ -191,11 +194,21 @@ void TfrmProcessBrkdown::Run(bool rebuild) {
     rebuild_ = true;
     add_to_ = false;
   }
+  const std::string rebuild_needs =
+      "(a rebuild needs CREATEACT=overwrite: orvprofile set " + profile_ + " CREATEACT=overwrite)";
   if (add_to_) {
+    if (rebuild_asked && create_act == "addto")
+      SendProgress(profile_ + ": CREATEACT is \"" + create_act +
+                       "\", so the new log lines are added and nothing is rebuilt " + rebuild_needs,
+                   progress_code::kInfoBox);
     DownLdClick();
   } else if (rebuild_) {
     PrepareTables();
     if (!stopped_) DownLdClick();
+  } else if (rebuild_asked) {
+    ReportProfileError("CREATEACT is \"" + create_act +
+                       "\", so the statistics are kept as they are and no log is read " +
+                       rebuild_needs);
   } else {
     // Neither added to nor rebuilt: a setting, not an absence of log lines, kept the merge out.
     ReportProfileError("CREATEACT is \"" + (create_act.empty() ? "overwrite" : create_act) +

@@ -234,6 +234,39 @@ TEST(BrakkonBreakdown, TestFormPrintsTheProgressMessages) {
   EXPECT_EQ(r.Run({"--breakdown", "Nobody"}).exit_code, 1);
 }
 
+// A profile whose CREATEACT adds to or keeps its statistics is not rebuilt by hand either, and
+// the run says so instead of passing for a rebuild.
+TEST(BrakkonBreakdown, AProfileThatAddsOrKeepsSaysThatNothingWasRebuilt) {
+  BrakkonRoot r("breakdown_createact");
+  const fs::path folder = r.LogFolder("site");
+  AppendNcsaLines(folder / "access.log", 100);
+  r.AddProfile("Adds", {{"LOGINDIR", Mask(folder, "*.log")}, {"CREATEACT", "addto"}});
+  r.AddProfile("Keeps", {{"LOGINDIR", Mask(folder, "*.log")}, {"CREATEACT", "addto"}});
+  ASSERT_EQ(r.Run().exit_code, 0) << "a first merge reads everything";
+  r.SetProfileField("Keeps", "CREATEACT", "useexisting");
+  AppendNcsaLines(folder / "access.log", 20);
+
+  const RunResult adds = r.Run({"--breakdown", "Adds"});
+  ASSERT_EQ(adds.exit_code, 0) << adds.err;
+  EXPECT_NE(adds.out.find("Adds: CREATEACT is \"addto\", so the new log lines are added and "
+                          "nothing is rebuilt (a rebuild needs CREATEACT=overwrite: orvprofile set "
+                          "Adds CREATEACT=overwrite)"),
+            std::string::npos)
+      << adds.out;
+  EXPECT_NE(DayLogs(r.root()).find("nothing is rebuilt"), std::string::npos);
+  EXPECT_EQ(r.Hits("Adds"), 120);
+
+  const RunResult keeps = r.Run({"--breakdown", "Keeps"});
+  EXPECT_EQ(keeps.exit_code, 1);
+  EXPECT_NE(keeps.err.find("brakkon: CREATEACT is \"useexisting\", so the statistics are kept as "
+                           "they are and no log is read (a rebuild needs CREATEACT=overwrite: "
+                           "orvprofile set Keeps CREATEACT=overwrite)"),
+            std::string::npos)
+      << keeps.err;
+  EXPECT_EQ(keeps.err.find("brakkon --breakdown"), std::string::npos) << keeps.err;
+  EXPECT_EQ(r.Hits("Keeps"), 100);
+}
+
 // A rebuild stopped by the line cap is not a finished one: it says what it left and which
 // setting sets the cap, and ends with status 4; a merge run then adds the rest.
 TEST(BrakkonBreakdown, ARebuildStoppedAtTheLineCapSaysSo) {
