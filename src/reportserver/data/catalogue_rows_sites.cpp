@@ -154,8 +154,10 @@ constexpr ReportDef ClientVisits(std::string_view name, std::string_view detail_
   TEST " Filnames.filename <> \"Image Files/\" and {15} and visitip.MyIndex = Filnames.MyIndex " \
        "{24}"
 
-// The client list of the summary tables that the detail reports of one user or client run,
-// followed by the page of the period's pages.
+// The client list of the summary tables that the detail reports of one user or client run, with
+// the summary line of the period's pages. The list reaches its page under the report's own name,
+// a key the table and chart rules read as a client list: its rows are clients (address, resolved
+// name, country), which the page list's rules would show as empty page names linked to the site.
 constexpr std::string_view kPagesOfPeriodFrom =
     "from FileStat,FilNames where FileStat.MyIndex = FilNames.MyIndex and {27} and PageViews <> 0 "
     "and {13}";
@@ -164,10 +166,9 @@ constexpr std::string_view kPagesOfPeriodSection =
     "Clients from FileStat,FilNames where FileStat.MyIndex = FilNames.MyIndex and {27} and "
     "PageViews <> 0 and {13}{0} group by ddate, filename order by PageViews desc";
 constexpr ReportDef ClientsThenPages(std::string_view name, DetailSwitch detail,
-                                     std::string_view detail_field, std::string_view key,
                                      std::string_view summary_from, std::string_view summary_select,
                                      std::string_view section_query, PageTexts page) {
-  page.key = key;
+  page.key = name;
   page.summary_from = summary_from;
   page.summary_select = summary_select;
   page.section_query = section_query;
@@ -185,10 +186,12 @@ constexpr ReportDef ClientsThenPages(std::string_view name, DetailSwitch detail,
           .pass_column = "ip.ip",
           .pass_result = "IP",
           .detail = detail,
-          .detail_field = detail_field,
+          .detail_field = "IP",
           .handover = Handover::kPage,
           .page = page};
 }
+constexpr PageTexts kClientPage = Page({}, "Page Views", "Client", "Page Views", "Client");
+constexpr PageTexts kClientVisitsPage = Page({}, "Visits", "Client", "Visits", "Client", "Clients");
 constexpr std::string_view kDefaultSummarySelect =
     "select sum(Hits) Hits, sum(PageViews) PageViews,sum(nkb) NKB,sum(Clients) Clients ";
 
@@ -501,23 +504,21 @@ constexpr ReportDef kRows[] = {
      .interactive_spacing = true,
      .handover = Handover::kPage,
      .page = Page("AuthTopUsers", "Page Views", "Client", "Visits", "Client", "Clients")},
-    ClientsThenPages("Authenticated User Detail", DetailSwitch::kOff, "Filename", "PagesTop",
-                     kPagesOfPeriodFrom, kDefaultSummarySelect, kPagesOfPeriodSection,
-                     Page("PagesTop")),
+    ClientsThenPages("Authenticated User Detail", DetailSwitch::kOff, kPagesOfPeriodFrom,
+                     kDefaultSummarySelect, kPagesOfPeriodSection, kClientPage),
     ChosenRequests("Authenticated User Detail", kChosenUserKeys, ORV_CHOSEN_USER, "Username",
                    "Domainname", "AuthUserDetail"),
-    ClientsThenPages("Authenticated User Detail by IP", DetailSwitch::kOn, "Filename", "PagesTop",
-                     kPagesOfPeriodFrom, kDefaultSummarySelect, kPagesOfPeriodSection,
-                     Page("PagesTop")),
+    ClientsThenPages("Authenticated User Detail by IP", DetailSwitch::kOn, kPagesOfPeriodFrom,
+                     kDefaultSummarySelect, kPagesOfPeriodSection, kClientPage),
     ChosenRequests("Authenticated User Detail by IP", kChosenClientKeys, ORV_CHOSEN_CLIENT, "IP",
                    "IP", "AuthUserDetailByIP"),
     ClientsThenPages(
-        "User Detail", DetailSwitch::kOn, "UserName", "AuthTopClients", "from AuthUser where {13}",
+        "User Detail", DetailSwitch::kOn, "from AuthUser where {13}",
         "select sum(Clients) Hits, sum(PageViews) PageViews,sum(nkb) NKB,sum(Clients) Clients ",
         "select DDate, UserName, sum(Clients) Hits,sum(nkb) NKB,sum(PageViews) PageViews, "
         "sum(Clients) Clients from AuthUser where {13}{0} group by DDate, UserName Order by "
         "Clients desc",
-        Page("AuthTopClients", "Visits", "Client", "Visits", "Client", "Clients")),
+        kClientVisitsPage),
     {.name = "User Detail",
      .variant = Variant::kInteractive,
      .tables = kUserTables,
@@ -535,8 +536,8 @@ constexpr ReportDef kRows[] = {
               .bottom_title = "Client",
               .left_title = "Visits",
               .heading = "Client"}},
-    ClientsThenPages("Authenticated Visitor Detail", DetailSwitch::kOff, "UserName",
-                     "AuthTopClients", "from AuthUser where {13}", kDefaultSummarySelect, {},
+    ClientsThenPages("Authenticated Visitor Detail", DetailSwitch::kOff, "from AuthUser where {13}",
+                     kDefaultSummarySelect, {},
                      {.value_column = "Visits",
                       .bottom_title = "Client",
                       .left_title = "Visits",
@@ -643,9 +644,8 @@ constexpr ReportDef kRows[] = {
                  "ThePageViews desc ", "Complete.IP", Page("CategoryDetailByIP"), "IP"),
 
     // Individual users, downloads and attacks.
-    ClientsThenPages("Individual Users", DetailSwitch::kOn, "Filename", "PagesTop",
-                     kPagesOfPeriodFrom, kDefaultSummarySelect, kPagesOfPeriodSection,
-                     Page("PagesTop")),
+    ClientsThenPages("Individual Users", DetailSwitch::kOn, kPagesOfPeriodFrom,
+                     kDefaultSummarySelect, kPagesOfPeriodSection, kClientPage),
     {.name = "Individual Users",
      .variant = Variant::kInteractive,
      .tables = {"Complete", "FilNames"},
@@ -664,9 +664,8 @@ constexpr ReportDef kRows[] = {
               .summary_from = kSitesOfPeriodFrom,
               .summary_select = kDefaultSummarySelect},
      .next_page = &kIndividualUsersByClient},
-    ClientsThenPages("Pages by Auth User", DetailSwitch::kOff, "Filename", "PagesTop",
-                     kPagesOfPeriodFrom, kDefaultSummarySelect, kPagesOfPeriodSection,
-                     Page("PagesTop")),
+    ClientsThenPages("Pages by Auth User", DetailSwitch::kOff, kPagesOfPeriodFrom,
+                     kDefaultSummarySelect, kPagesOfPeriodSection, kClientPage),
     ChosenRequests("Pages by Auth User", kChosenUserKeys, ORV_CHOSEN_USER, "Username", "Username",
                    "PagesAuth"),
     FileList("Most Downloaded Files", "FilNames.filename,FilNames.PageTitle, FileStat.MyIndex,",
@@ -703,9 +702,8 @@ constexpr ReportDef kRows[] = {
                   Page("ServerAttacks", "File Requests", "Filename", "File Requests", "File name")),
 
     // Pages by client and URL parameters.
-    ClientsThenPages("Pages by IP User", DetailSwitch::kOn, "Filename", "PagesTop",
-                     kPagesOfPeriodFrom, kDefaultSummarySelect, kPagesOfPeriodSection,
-                     Page("PagesTop")),
+    ClientsThenPages("Pages by IP User", DetailSwitch::kOn, kPagesOfPeriodFrom,
+                     kDefaultSummarySelect, kPagesOfPeriodSection, kClientPage),
     ChosenRequests("Pages by IP User", kChosenClientKeys, ORV_CHOSEN_CLIENT, "IP", "Filename",
                    "PagesIP"),
     {.name = "URL Parameter Analysis",

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <fstream>
 #include <iomanip>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -32,6 +33,7 @@ using testing::RunShell;
 namespace fs = std::filesystem;
 
 const fs::path kSamples = fs::path(ORV_SOURCE_DIR) / "data" / "samples";
+constexpr std::string_view kShopUrl = "http://www.example-shop.com";
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -63,6 +65,9 @@ class ReportRequest : public ::testing::Test {
     root_->AddProfile("Live", {{"LOGINDIR", (kSamples / "ncsa" / "access_log*").string() + "\r\n" +
                                                 (kSamples / "w3c" / "ex*.log").string()},
                                {"SITETYPE", "Interactive"}});
+    // A profile with the address of its site: its page lists link their pages there.
+    root_->AddProfile("Shop", {{"LOGINDIR", (kSamples / "ncsa" / "access_log*").string()},
+                               {"WEBSITEURL", std::string(kShopUrl)}});
     const auto run = root_->Run();
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
@@ -339,9 +344,11 @@ std::int64_t StatisticsScalar(const fs::path& root, const std::string& profile,
   return value;
 }
 
-// The cells of the page's "Total" row, from the label on.
+// The cells of the page's "Total" row, from the label on (a client list's label spans its two
+// name columns).
 std::string TotalRow(const std::string& page) {
-  const std::size_t at = page.find("<TD class=\"td1\">Total</TD>");
+  std::size_t at = page.find("<TD class=\"td1\">Total</TD>");
+  if (at == std::string::npos) at = page.find("<TD class=\"td1\" colspan=\"2\">Total</TD>");
   if (at == std::string::npos) return {};
   return page.substr(at, page.find("</TR>", at) - at);
 }
@@ -416,6 +423,74 @@ TEST_F(ReportRequest, TheScenarioShowsTheFunnelOfTheRequest) {
     ASSERT_TRUE(page.ok()) << page.status().ToString();
     EXPECT_EQ(page->find(">Entry<") != std::string::npos, c.entry) << *page;
     EXPECT_EQ(page->find(">News<") != std::string::npos, c.news);
+  }
+}
+
+// The texts of the first column of every row `sql` gives over the statistics of `profile`.
+std::set<std::string> StatisticsTexts(const fs::path& root, const std::string& profile,
+                                      const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::set<std::string> out;
+  const std::string file = (root / "Sites" / profile / "Data" / "statistics.db").string();
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        if (const unsigned char* text = sqlite3_column_text(st, 0); text != nullptr)
+          out.insert(std::string(ascii::Trim(reinterpret_cast<const char*>(text))));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// The detail reports of one user or client list the period's clients on a plain profile: each
+// row names its client by address (linked to the client's own host) and by its resolved name,
+// the chart is the report's own, and no client is shown as a page of the site.
+TEST_F(ReportRequest, ClientListsOfTheDetailReportsShowTheirClients) {
+  const std::set<std::string> addresses =
+      StatisticsTexts(root_->root(), "Shop", "SELECT DISTINCT IP FROM IP WHERE _DELETED = 0");
+  std::set<std::string> names = StatisticsTexts(
+      root_->root(), "Shop", "SELECT DISTINCT IPRESOLVED FROM IPMain WHERE _DELETED = 0");
+  names.insert(addresses.begin(), addresses.end());
+  ASSERT_GT(addresses.size(), 5u);
+  const std::regex row_start("<TR [^>]*onMouseOver=");
+  const std::regex client_cells(
+      "<TD class=\"tdb\" align=\"left\"><a href=\"http://([^\"]+)\" "
+      "TARGET=\"window_name\">([^<]+)</a></TD>\n<TD class=\"tdb\" align=\"Left\">([^<]+)</TD>");
+  for (const char* report :
+       {"Individual Users", "Authenticated User Detail", "Authenticated User Detail by IP",
+        "Pages by Auth User", "Pages by IP User", "User Detail", "Authenticated Visitor Detail"}) {
+    NamedArgs args = Request(report);
+    args["SiteName"] = "Shop";
+    auto page = Call(args);
+    ASSERT_TRUE(page.ok()) << report << ": " << page.status().ToString();
+    std::erase(*page, '\r');
+    EXPECT_NE(page->find("<TITLE>Orvix log analyzer - " + std::string(report) + " Report"),
+              std::string::npos)
+        << report << ": " << page->substr(0, 600);
+    std::string image_key;
+    for (char c : std::string_view(report))
+      if (c != ' ') image_key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(page->find("imageserver.asp?filename=" + image_key + "abc"), std::string::npos)
+        << report << ": the chart is named after the report, not shared with another";
+    const std::size_t start = page->find("<TABLE ID=\"table0\"");
+    ASSERT_NE(start, std::string::npos) << report;
+    const std::string table = page->substr(start, page->find("</TABLE>", start) - start);
+    EXPECT_EQ(table.find(std::string(kShopUrl)), std::string::npos)
+        << report << ": a client shown as a page of the site";
+    int rows = 0;
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), row_start);
+         it != std::sregex_iterator(); ++it, ++rows) {
+      const std::size_t at = static_cast<std::size_t>(it->position());
+      const std::string row = table.substr(at, table.find("</TR>", at) - at);
+      std::smatch cells;
+      ASSERT_TRUE(std::regex_search(row, cells, client_cells)) << report << ": " << row;
+      EXPECT_EQ(cells[1], cells[2]) << report << ": " << row;
+      EXPECT_TRUE(addresses.count(cells[2]) || names.count(cells[2])) << report << ": " << row;
+      EXPECT_TRUE(names.count(cells[3])) << report << ": " << row;
+    }
+    EXPECT_GT(rows, 5) << report;
   }
 }
 

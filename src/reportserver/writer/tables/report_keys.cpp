@@ -146,6 +146,15 @@ constexpr PageKeyAlias kPageKeyAliases[] = {
     {"Top Spiders", "SpidersTop"},
     {"Top Visitors by Bandwidth", "ClientsTopBandwidth"},
     {"Top Spiders by Bandwidth", "SpidersTopBandwidth"},
+    // The client lists of the detail reports of one user or client, handed over under their own
+    // names: their rows are clients, shown as the top visitors are.
+    {"Individual Users", "ClientsTop"},
+    {"Authenticated User Detail", "ClientsTop"},
+    {"Authenticated User Detail by IP", "ClientsTop"},
+    {"Pages by Auth User", "ClientsTop"},
+    {"Pages by IP User", "ClientsTop"},
+    {"User Detail", "ClientsTop"},
+    {"Authenticated Visitor Detail", "ClientsTop"},
     {"Top Visitor Organizations", key::kClientsTopOrg},
     {"Top Spider Organizations", key::kSpidersTopOrg},
     {"Top Browsers", key::kTopBrowsers},

@@ -45,10 +45,11 @@ TEST(ReportKeysTest, EveryPageKeyAliasIsACataloguePageKey) {
     EXPECT_TRUE(IsTableKey(alias.table_key)) << alias.table_key;
     const auto catalogue = ReportCatalogue();
     // A page key the engine hands for the report of that name, or the name of a report handed
-    // over under its own name.
+    // over under its own name (by the catalogue or with page texts of its own).
     EXPECT_TRUE(std::any_of(catalogue.begin(), catalogue.end(), [&](const ReportDef& row) {
       return HandedKey(row) == alias.page_key &&
-             (row.name == alias.table_key || row.handover == Handover::kCatalogue);
+             (row.name == alias.table_key || row.handover == Handover::kCatalogue ||
+              row.page.key == row.name);
     })) << alias.page_key;
   }
 }
