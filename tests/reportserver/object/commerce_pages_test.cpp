@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -234,6 +235,26 @@ TEST_F(CommercePages, SearchPhraseComparisonsTotalTheirComparedSum) {
     const std::vector<std::string> cells = CellsAfterFirst(TotalRow(page));
     ASSERT_FALSE(cells.empty()) << report;
     EXPECT_EQ(cells.front(), total) << report << ": " << TotalRow(page);
+  }
+}
+
+TEST_F(CommercePages, ReportsOfInstalledLayoutRowsSaveTheChartTheyLink) {
+  // Layout rows from Datamain's Reports table: the saved page links its summary chart directly,
+  // and the image is there beside it with bars drawn.
+  const fs::path html = root_->root() / "Sites" / "Shop" / "HTML";
+  for (const char* report : {"Revenue by Product", "ROI Product Category and Product"}) {
+    ASSERT_FALSE(Page(report).empty()) << report;
+    std::string file = ascii::Lower(report);
+    std::erase(file, ' ');
+    std::ifstream in(html / (file + ".htm"));
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t img = saved.find("<img  src=\"" + file + "abc");
+    ASSERT_NE(img, std::string::npos) << report << ": no chart linked";
+    const std::size_t start = img + 11;
+    const std::string image = saved.substr(start, saved.find('"', start) - start);
+    ASSERT_TRUE(image.ends_with(".png")) << image;
+    ASSERT_TRUE(fs::exists(html / image)) << report << ": " << image;
+    EXPECT_GT(fs::file_size(html / image), 1000u) << image;
   }
 }
 
