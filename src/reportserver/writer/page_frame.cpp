@@ -122,13 +122,16 @@ void TfrmReporter::WriteHTTPHeader(std::string_view title, int n_row_deduct) {
 void TfrmReporter::WriteReportTitle(std::string_view key, std::string_view logo,
                                     std::string_view title) {
   std::string heading(title);
-  if (heading.size() >= 7 && heading.compare(1, 5, "Group") == 0 && ascii::IsDigit(heading[6])) {
-    int n = heading[6] - '0';
-    if (n == 2)
-      n = 4;
-    else if (n == 3)
-      n = 7;
-    heading = GetWatchGroup(n) + " -";
+  // A watch group's page is headed by the group of its first watch (watch 1, 4 or 7). The title
+  // of such a page is its language text, so the page's key names the group as well.
+  char digit = 0;
+  if (heading.size() >= 7 && heading.compare(1, 5, "Group") == 0 && ascii::IsDigit(heading[6]))
+    digit = heading[6];
+  else if ((key == "Group1" || key == "Group2" || key == "Group3"))
+    digit = key[5];
+  if (digit != 0) {
+    const int n = digit == '2' ? 4 : digit == '3' ? 7 : digit - '0';
+    heading = GetWatchGroup(n) + " - ";
   }
   static constexpr std::pair<std::string_view, std::string_view> kConversion[] = {
       {"Referer Page", "ConversionRatebyRefPage"},

@@ -145,10 +145,14 @@ TEST(WatchNames, WatchNIsTheNthWatchOfTheProfile) {
   // The charts and tables of a watch group name their series by the watches.
   EXPECT_EQ(charts::WriterChartTexts(writer).WatchName(2), "Search");
   EXPECT_EQ(charts::WriterChartTexts(writer).WatchName(6), "Watch 6");
-  // The title box of the page of the second group (watches 4 to 6) names that group.
-  writer.WriteReportTitle("Group2", "", "(Group2)");
-  EXPECT_NE(writer.page().Joined().find("<b>Downloads -</b>"), std::string::npos)
-      << writer.page().Joined();
+  // The title box of the page of the second group (watches 4 to 6) names that group, whether
+  // the page's title is its language text or the key the language table lacks.
+  for (const char* title : {"Watch Group 2 - ", "(Group2) - "}) {
+    writer.page().Clear();
+    writer.WriteReportTitle("Group2", "", title);
+    EXPECT_NE(writer.page().Joined().find("<b>Downloads - </b>"), std::string::npos)
+        << writer.page().Joined();
+  }
 }
 
 }  // namespace
