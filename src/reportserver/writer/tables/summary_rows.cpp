@@ -14,6 +14,13 @@ using html::EscapeText;
 
 bool IsRateType(std::string_view type) { return !type.empty() && TypeOccursIn(type, "%r"); }
 
+// A rate no sum of rows gives (the commission rate, the ROI or conversion ratio): a summary row
+// leaves its cell empty.
+bool IsUnsummedRate(const TableContext& ctx, int col) {
+  const std::string name = ctx.columns.LowerName(col);
+  return name == "affperc" || name == "ratio";
+}
+
 bool FourthColumnIsMatrix(const TableContext& ctx) {
   return ascii::Trim(ctx.columns.Name(3)).starts_with("Col");
 }
@@ -87,8 +94,7 @@ std::string SummaryValue(TableContext& ctx, int col, Amount sum) {
   if (type == "n") return sum.ShortestText();
   if (type == "$") return "$" + sum.TwoDecimals();
   if (IsRateType(type)) {
-    const std::string name = ctx.columns.LowerName(col);
-    if (name == "affperc" || name == "ratio") return "&nbsp;";
+    if (IsUnsummedRate(ctx, col)) return "&nbsp;";
     return Fixed62(sum.ToDouble()) + "%";
   }
   if (type == "k") return EscapeText(ctx.host.BandwidthText(static_cast<double>(sum.Whole())));
@@ -237,7 +243,7 @@ void WriteGroupSubtotal(TableContext& ctx, std::string_view group_value) {
       value = "$" + sum.TwoDecimals();
     else if (type == "k")
       value = EscapeText(ctx.host.BandwidthText(sum.ToDouble()));
-    else if (type == "%")
+    else if (type == "%" || IsUnsummedRate(ctx, col))
       value = "&nbsp;";
     else
       value = sum.ShortestText() + "%";

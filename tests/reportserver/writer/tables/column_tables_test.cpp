@@ -324,22 +324,22 @@ TEST(GroupedColumnTableTest, HiddenRowsShowTheirOwnRatiosInTheSubTotalRowsLine) 
 
 // A campaign table of two rows on a page of a bigger report, in one row group: the cost per
 // click, average order value and bounce rate of every summary row are worked out from that
-// row's sums, never summed over the rows.
+// row's sums, never summed over the rows; the ROI ratio, which no sum gives, stays empty.
 TEST(ColumnTableTest, RatioColumnsOfSummaryRowsComeFromTheirParts) {
   TableFixture f;
   f.lists = {.heads =
                  "Rank;Campaign;Clicks;Orders;Page Views;Exits;Cost;Revenue;Cost per Click;"
-                 "Average Order Value;Bounce Rate",
-             .types = "c;c;n;n;n;n;$;$;$;$;r",
+                 "Average Order Value;Bounce Rate;ROI Ratio",
+             .types = "c;c;n;n;n;n;$;$;$;$;r;r",
              .names =
                  "Rank;Campaign;Clicks;Orders;PageViews;Clients;Cost;Revenue;CostClick;"
-                 "AvgOrdVal;BounceRate",
+                 "AvgOrdVal;BounceRate;Ratio",
              .total_columns = 2,
              .subtotal = true};
   f.rows = MakeRows({"Campaign", "Clicks", "Orders", "PageViews", "Clients", "Cost", "Revenue",
-                     "CostClick", "AvgOrdVal", "BounceRate"},
-                    {{S("Spring"), I(2), I(1), I(10), I(5), 4.0, 30.0, 2.0, 30.0, 50.0},
-                     {S("Spring"), I(8), I(3), I(10), I(1), 2.0, 10.0, 0.25, 3.3333, 10.0}});
+                     "CostClick", "AvgOrdVal", "BounceRate", "Ratio"},
+                    {{S("Spring"), I(2), I(1), I(10), I(5), 4.0, 30.0, 2.0, 30.0, 50.0, 50.0},
+                     {S("Spring"), I(8), I(3), I(10), I(1), 2.0, 10.0, 0.25, 3.3333, 10.0, 37.5}});
   f.fields.detail_on = "Campaign";
   f.totals.clicks = 20;
   f.totals.orders = 5;
@@ -353,11 +353,12 @@ TEST(ColumnTableTest, RatioColumnsOfSummaryRowsComeFromTheirParts) {
     std::vector<std::string> cells;
   };
   const Case cases[] = {
-      {"(FinSubtotal)", {"10", "4", "20", "6", "$6.00", "$40.00", "$0.60", "$10.00", "30%"}},
+      {"(FinSubtotal)",
+       {"10", "4", "20", "6", "$6.00", "$40.00", "$0.60", "$10.00", "30%", "&nbsp;"}},
       {"(FinSubtotalThisPage)",
-       {"10", "4", "20", "6", "$6.00", "$40.00", "$0.60", "$10.00", " 30.00%"}},
+       {"10", "4", "20", "6", "$6.00", "$40.00", "$0.60", "$10.00", " 30.00%", "&nbsp;"}},
       {"(FinTotalAllPages)",
-       {"20", "5", "40", "10", "$10.00", "$50.00", "$0.50", "$10.00", " 25.00%"}},
+       {"20", "5", "40", "10", "$10.00", "$50.00", "$0.50", "$10.00", " 25.00%", "&nbsp;"}},
   };
   for (const Case& c : cases) EXPECT_EQ(CellsAfter(page, c.label), c.cells) << c.label << page;
 }
