@@ -602,24 +602,24 @@ constexpr ReportDef kRows[] = {
      .pass_result = "Filename",
      .detail = DetailSwitch::kOn,
      .detail_field = "Filename"},
-    ClientsThenPage("Page Referers",
-                    PageOf("PageReferers", "Visits", "Refering Site", "Visits", {})),
+    // The pages that referrers led visitors to, each page with its referrers: a visit's first
+    // request carries its referrer's index (on every profile type), so the page requests with an
+    // index are the pages a referrer led to. Ordered by page, the most page views first.
     {.name = "Page Referers",
-     .variant = Variant::kInteractive,
-     .tables = {"Complete", "FilNames"},
-     .no_run = true,
+     .tables = {"Complete", "Referer", "FilNames"},
+     .keys = "FilNames.filename,Referer.Referer,",
+     .aggregates = "sum(Complete.Hits) Hits, sum(Complete.PageViews) PageViews, "
+                   "sum(Complete.Clients) Clients,sum(Complete.nkb) NKB,"
+                   "sum(Complete.PageViews) ThePage ",
+     .where = ORV_COMPLETE_WHERE(
+         " and Complete.RefIndex = Referer.RefIndex and Complete.PageViews > 0 "),
+     .group = "FilNames.filename,Referer.Referer",
+     .order = "FilNames.filename,ThePage desc",
+     .detail = DetailSwitch::kOff,
+     .detail_field = "filename",
+     .interactive_spacing = true,
      .handover = Handover::kPage,
-     .page = {.value_column = "Visits",
-              .key = "PageReferers",
-              .bottom_title = "Refering Site",
-              .left_title = "Visits",
-              .page_query =
-                  "select filename,Referer,sum(Complete.Hits) Hits,sum(Complete.PageViews) "
-                  "PageViews,sum(Complete.Clients) Clients,sum(Complete.NKB) NKB from "
-                  "Complete, Referer, FilNames where" ORV_FILE_JOIN "and "
-                  "Complete.RefIndex = Referer.RefIndex and Referer.DDate = "
-                  "Complete.DDate and Referer.MyIndex = Complete.MyIndex" ORV_COMPLETE_FILTERS
-                  "group by FileName, Referer "}},
+     .page = PageOf("PageReferers", "Visits", "Refering Site", "Visits", {})},
     Engines("Top Search Engines", "{13} and srchengine <> \"Unknown\""),
     Engines("Paid Search Engines", "{13} and srchengine <> \"Unknown\" and paytype = \"Paid\""),
     Engines("Organic Search Engines", "{13} and srchengine <> \"Unknown\" and paytype <> \"Paid\""),

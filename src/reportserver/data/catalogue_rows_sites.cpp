@@ -21,9 +21,11 @@ constexpr std::string_view kDayRowKeys =
   " FileStat.MyIndex = FilNames.MyIndex {24} and trim(filestat.filetype) $ {28} " \
   "and PageViews <> 0 and {13}"
 #define ORV_SITE_WHERE " Filnames.filename <> \"Image Files/\" and" ORV_PAGE_WHERE
-// The Interactive requests of a user: the user's AuthUser row of the request's day.
-#define ORV_USER_JOIN \
-  " and Complete.AuthIndex = AuthUser.AuthIndex and AuthUser.DDate = Complete.DDate "
+// The Interactive requests of a user: the user's AuthUser row of the request's day (AuthUser
+// keeps its day as a day number, Complete's DDate is the date text "yyyymmdd").
+#define ORV_USER_JOIN                                 \
+  " and Complete.AuthIndex = AuthUser.AuthIndex and " \
+  "AuthUser.DDate = str(int(Complete.DDateTime),5) "
 
 constexpr PageTexts Page(std::string_view key, std::string_view value = "Page Views",
                          std::string_view bottom = "Page", std::string_view left = "Page Views",

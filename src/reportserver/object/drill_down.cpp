@@ -1,5 +1,6 @@
 #include "reportserver/object/drill_down.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/ascii.h"
@@ -120,6 +121,22 @@ std::string PadTo10(std::string_view key) {
   return out;
 }
 
+bool ShowsChosenItem(std::string_view report) {
+  static constexpr std::string_view kChosen[] = {
+      "Authenticated User Detail", "Authenticated User Detail by IP",
+      "Pages by Auth User",        "Pages by IP User",
+      "Individual Users",          "Category Detail",
+      "Category Detail by IP"};
+  return std::find(std::begin(kChosen), std::end(kChosen), report) != std::end(kChosen);
+}
+
+std::string ChosenItem(std::string_view file_index) {
+  std::string k(ascii::Trim(Without(file_index, '\'')));
+  if (const std::size_t paren = k.find('('); paren != std::string::npos)
+    k = std::string(ascii::Trim(k.substr(0, paren)));
+  return k;
+}
+
 Result<DrillDown> MakeDrillDown(std::string_view report, std::string_view file_index) {
   DrillDown d;
   const bool stat = writer::IsCountryRefererStat(report);
@@ -134,9 +151,7 @@ Result<DrillDown> MakeDrillDown(std::string_view report, std::string_view file_i
     }
   } else {
     d.trend_wanted = false;
-    k = std::string(ascii::Trim(Without(file_index, '\'')));
-    if (const std::size_t paren = k.find('('); paren != std::string::npos)
-      k = std::string(ascii::Trim(k.substr(0, paren)));
+    k = ChosenItem(file_index);
   }
   k = Without(k, '\'');
   d.key = k;

@@ -27,4 +27,13 @@ std::string PadTo10(std::string_view key);
 // when the item is not empty or the report is a country, referer page or search statistic.
 Result<DrillDown> MakeDrillDown(std::string_view report, std::string_view file_index);
 
+// True for the reports whose Interactive page shows the requests of one chosen user, client or
+// category: the selected item of the request is that user, address or category number, not a
+// drill-down of the report.
+bool ShowsChosenItem(std::string_view report);
+
+// The chosen item of such a report from the selected item as the request gave it: without "'",
+// trimmed, and cut before a "(" (an address followed by its host name in brackets).
+std::string ChosenItem(std::string_view file_index);
+
 }  // namespace orv::object

@@ -258,8 +258,14 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
   // The scenario of a funnel takes the funnel's name in FileIndex: it is no drill-down item (the
   // scenario never drills down).
   const bool funnel_request = report == "Scenario Analysis";
+  // On an Interactive profile the page of one chosen user, client or category takes the selected
+  // item as that choice (a bound value of its query); every other request drills down with it.
+  const bool interactive =
+      ascii::EqualsIgnoreCase(ascii::Trim(dmasp_->qrySite()->GetString("SITETYPE")), "Interactive");
+  const bool takes_choice = interactive && ShowsChosenItem(report);
+  const std::string chosen_item = takes_choice ? ChosenItem(args.file_index) : std::string();
   std::optional<DrillDown> drill;
-  if (!funnel_request &&
+  if (!funnel_request && !takes_choice &&
       (!ascii::Trim(args.file_index).empty() || writer::IsCountryRefererStat(report))) {
     auto made = MakeDrillDown(report, args.file_index);
     if (!made.ok()) return made.status();
@@ -292,7 +298,8 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
     std::string file_index;
     for (char c : args.file_index)
       if (c != '\'') file_index.push_back(c);
-    rq.file_index = file_index;
+    rq.file_index = takes_choice ? std::string() : file_index;
+    rq.chosen_item = chosen_item;
     rq.site_name = *profile;  // as stored: the profile's folders keep their own spelling
     rq.auth_user = args.auth_user;
     rq.start_date = *start;

@@ -125,6 +125,7 @@ void TfrmReporter::PrepareFilterExpressions() {
           : report::SqlFragment(" trim(filestat.filetype) $ ") + qp[QueryPieces::kPageTypes] + " ";
   qp[QueryPieces::kDrillDown] = request_.drill_filter;
   engine_request_.site_type = site_.site_type;
+  engine_request_.chosen_user = request_.chosen_item;
   engine_request_.referrer_info = site_.ref_avail;
   engine_request_.unattended = !request_.asp_mode;
   paging_.page_start = request_.start_at;

@@ -24,18 +24,33 @@ constexpr std::array<std::string_view, 8> kCommerceReports = {
     "Campaign details",
 };
 
-// The result column of the first key of a catalogue query ("FilNames.Domainname Filename," is
-// "Filename"): the column a list names its rows by.
-std::string FirstKeyColumn(std::string_view keys) {
-  std::string_view first = keys.substr(0, keys.find(','));
-  first = ascii::Trim(first);
-  if (const std::size_t blank = first.rfind(' '); blank != std::string_view::npos)
-    first.remove_prefix(blank + 1);
-  if (const std::size_t dot = first.rfind('.'); dot != std::string_view::npos)
-    first.remove_prefix(dot + 1);
-  for (char c : first)
+// The result column of one key of a catalogue query ("FilNames.Domainname Filename" is
+// "Filename"); empty when it is no plain name.
+std::string KeyColumn(std::string_view key) {
+  key = ascii::Trim(key);
+  if (const std::size_t blank = key.rfind(' '); blank != std::string_view::npos)
+    key.remove_prefix(blank + 1);
+  if (const std::size_t dot = key.rfind('.'); dot != std::string_view::npos)
+    key.remove_prefix(dot + 1);
+  for (char c : key)
     if (!ascii::IsAlnum(c) && c != '_') return {};
-  return std::string(first);
+  return std::string(key);
+}
+
+// The column a list names its rows by and keys its trend links with: the catalogue's detail
+// field where the report's keys give that column (a page list keys its rows by MyIndex), else
+// the result column of its first key.
+std::string DetailColumn(const report::ReportDef& def) {
+  std::string_view keys = def.keys;
+  const std::string first = KeyColumn(keys.substr(0, keys.find(',')));
+  while (!keys.empty() && !def.detail_field.empty()) {
+    const std::size_t comma = keys.find(',');
+    if (ascii::EqualsIgnoreCase(KeyColumn(keys.substr(0, comma)), def.detail_field))
+      return std::string(def.detail_field);
+    if (comma == std::string_view::npos) break;
+    keys.remove_prefix(comma + 1);
+  }
+  return first;
 }
 
 std::string OrDefault(std::string_view a, std::string_view b) {
@@ -43,10 +58,10 @@ std::string OrDefault(std::string_view a, std::string_view b) {
 }
 
 // The layout row of a report that Datamain's Reports table does not carry: its name, the titles
-// of its catalogue entry, and its first key column as the column that names its rows.
+// of its catalogue entry, and the column that names its rows.
 report::ReportLayoutRow DefaultLayout(const report::ReportDef& def) {
   report::ReportLayoutRow row{.emfname = std::string(def.name), .descript = std::string(def.name)};
-  row.detail_on = FirstKeyColumn(def.keys);
+  row.detail_on = DetailColumn(def);
   row.hits_desc = OrDefault(def.page.value_column, "Hits");
   // The measure the charts plot: the catalogue's own, else the value column.
   row.left_title = OrDefault(OrDefault(def.page.left_title, def.left_title), row.hits_desc);

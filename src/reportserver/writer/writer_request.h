@@ -30,6 +30,9 @@ struct WriterRequest {
   int must_have_header = 1;  // 1: pages get the HTML head and the BODY tag
   bool asp_mode = false;     // chart images through the image page, support images in ./images/
   std::string file_index{};  // the drill-down item, every "'" removed
+  // The user name, client address or category that a page of one user's, client's or
+  // category's requests shows (the item the list page linked to); bound, never command text.
+  std::string chosen_item{};
   std::string drill_key{};
   report::SqlFragment drill_filter{};  // condition the report query appends, values bound
   bool has_drill = false;

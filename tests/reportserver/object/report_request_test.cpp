@@ -134,7 +134,8 @@ TEST_F(ReportRequest, TableRowsAgreeWithTheEngineRows) {
     std::istringstream in(line);
     for (std::string c; std::getline(in, c, ',');) cells.push_back(c);
     ASSERT_GE(cells.size(), 4u) << line;
-    const std::string name = "<TD class=\"tdb\" align=\"Left\">" + cells[0] + "</TD>";
+    // A page list links each page to the site: the cell ends with the page's link text.
+    const std::string name = cells[0].substr(cells[0].starts_with('/') ? 1 : 0) + "</a></TD>";
     at = page->find(name, at);
     ASSERT_NE(at, std::string::npos) << "row " << row << ": " << cells[0];
     const std::string hits = "<TD class=\"tdb\" >" + cells[3] + "</TD>";

@@ -49,7 +49,11 @@ TEST(ShippedLayouts, EveryRowFitsItsCatalogueReportAndTheEnglishWords) {
   std::set<std::string> seen;
   for (const shared::ReportLayoutRecord& row : *rows) {
     const std::string& name = row.emfname;
-    EXPECT_TRUE(catalogue.contains(name)) << name << " is no report of the catalogue";
+    // The click-path reports take their "... Detail" row for the pages of one visit.
+    const bool visit_pages =
+        name == "Last Visitors Click Path Detail" || name == "Last Spider Paths Detail";
+    EXPECT_TRUE(catalogue.contains(name) || visit_pages)
+        << name << " is no report of the catalogue";
     EXPECT_TRUE(seen.insert(name).second) << name << " has two rows";
     // A report whose table a fixed writer takes, or whose engine sets its own columns, gets
     // no columns from a row.

@@ -166,6 +166,26 @@ constexpr PageKeyAlias kPageKeyAliases[] = {
 
 std::span<const PageKeyAlias> PageKeyAliases() { return kPageKeyAliases; }
 
+namespace {
+// Reports handed over under their own names that a layout row makes column tables (their names
+// keep the column rules) and that are top lists of the page and referrer groups where no row
+// gives them columns.
+constexpr PageKeyAlias kTopListAliases[] = {
+    {"Top Pages", key::kPagesTop},
+    {"Top Exit Pages", "PagesTopExit"},
+    {"Single Access Pages", "SingleAccess"},
+    {"Top Refering Sites", key::kReferers},
+};
+}  // namespace
+
+std::span<const PageKeyAlias> TopListAliases() { return kTopListAliases; }
+
+std::string_view TopListKeyOf(std::string_view table_key) {
+  for (const PageKeyAlias& a : kTopListAliases)
+    if (a.page_key == table_key) return a.table_key;
+  return table_key;
+}
+
 std::string_view TableKeyOf(std::string_view handed_key) {
   for (const PageKeyAlias& a : kPageKeyAliases)
     if (a.page_key == handed_key) return a.table_key;

@@ -140,5 +140,9 @@ struct PageKeyAlias {
   std::string_view table_key;
 };
 std::span<const PageKeyAlias> PageKeyAliases();
+// The report names that a top list compares under a key of its groups ("Top Pages" is
+// "PagesTop"), and that key for a name (any other name is itself). Column tables keep the name.
+std::span<const PageKeyAlias> TopListAliases();
+std::string_view TopListKeyOf(std::string_view table_key);
 
 }  // namespace orv::report::tables

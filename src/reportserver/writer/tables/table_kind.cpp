@@ -54,6 +54,7 @@ void WriteTable(TableContext& ctx, const TableArgs& args, TableKind kind) {
   ctx.state.record_limit = ctx.settings.record_limit;
   TableArgs table_args = args;
   table_args.report = std::string(TableKeyOf(args.report));
+  if (kind == TableKind::kTopList) table_args.report = std::string(TopListKeyOf(table_args.report));
   RowOf(kind).write(ctx, table_args);
 }
 

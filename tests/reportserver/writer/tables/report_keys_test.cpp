@@ -54,5 +54,18 @@ TEST(ReportKeysTest, EveryPageKeyAliasIsACataloguePageKey) {
   }
 }
 
+TEST(ReportKeysTest, TopListAliasesNameCatalogueReportsOfATopListGroup) {
+  const auto catalogue = ReportCatalogue();
+  for (const PageKeyAlias& alias : TopListAliases()) {
+    EXPECT_NE(TopGroupsOf(alias.table_key), 0u) << alias.table_key;
+    // A report handed over under its own name, so that its top list meets the name.
+    EXPECT_TRUE(std::any_of(catalogue.begin(), catalogue.end(), [&](const ReportDef& row) {
+      return row.name == alias.page_key && HandedKey(row) == alias.page_key;
+    })) << alias.page_key;
+    EXPECT_EQ(TopListKeyOf(alias.page_key), alias.table_key);
+  }
+  EXPECT_EQ(TopListKeyOf("Top Visitors"), "Top Visitors");
+}
+
 }  // namespace
 }  // namespace orv::report::tables
