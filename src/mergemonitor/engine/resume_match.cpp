@@ -58,12 +58,24 @@ ResumeMatch MatchResumeRecord(std::span<const ResumeRecord> rows, const LogFileI
     }
     if (fingerprint && FingerprintCoversWhatWasRead(row)) copy.Offer(rows, i);
   }
+  // The file's own row, unless a copy of its content was read further: the lines past the own
+  // row's position were counted through the copy, and the own row is out of date (a row keeps
+  // the inode of a file that is gone, and the next new file may get that inode: the inflated
+  // copy of that very file, unpacked again on each run).
+  std::optional<ResumeMatch> own;
   for (const auto& [best, kind] : {std::pair{same_file, ResumeMatchKind::kSameFile},
-                                   std::pair{same_name, ResumeMatchKind::kSameName},
-                                   std::pair{stored_name, ResumeMatchKind::kStoredName},
-                                   std::pair{copy, ResumeMatchKind::kCopy}}) {
-    if (best.index()) return ResumeMatch{kind, *best.index()};
+                                   std::pair{same_name, ResumeMatchKind::kSameName}}) {
+    if (best.index() && (!own || rows[*best.index()].bytes_read > rows[own->index].bytes_read))
+      own = ResumeMatch{kind, *best.index()};
   }
+  const auto copied = [&]() { return ResumeMatch{ResumeMatchKind::kCopy, *copy.index()}; };
+  if (own) {
+    if (copy.index() && rows[*copy.index()].bytes_read > rows[own->index].bytes_read)
+      return copied();
+    return *own;
+  }
+  if (stored_name.index()) return ResumeMatch{ResumeMatchKind::kStoredName, *stored_name.index()};
+  if (copy.index()) return copied();
   return ResumeMatch{name_taken ? ResumeMatchKind::kNewUnderOldName : ResumeMatchKind::kNone, 0};
 }
 

@@ -10,7 +10,11 @@
 //      lower-cased name (no fingerprint to check: the name decides, as it did when it was stored);
 //   4. a copy: another row whose fingerprint covers what was read of its file and matches;
 //   otherwise a name row whose fingerprint differs means a new file under an old name.
-// Where several rows qualify, the one read furthest wins.
+// Where several rows qualify, the one read furthest wins; a copy's row read further than the
+// file's own row (1. or 2.) wins over it too: the lines past the own row's position were counted
+// through the copy. An inode is proof only while its file lives: a row keeps the inode of a file
+// that is gone, and the file system may hand that inode to a copy of the same content (the
+// inflated copy of a compressed log is made anew on each run), whose own row stands further.
 
 #include <cstddef>
 #include <cstdint>

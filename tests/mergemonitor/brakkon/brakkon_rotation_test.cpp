@@ -3,6 +3,7 @@
 // a run after each step. Every line is counted once: the totals equal one run over the whole log.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
@@ -138,6 +139,40 @@ TEST_F(Rotation, CopiedAndTruncatedLogsAreCountedOnce) {
   RunOnce("nothing new");
 
   EXPECT_EQ(Totals("Rotated"), WholeLogTotals());
+}
+
+// A row keeps the inode of its file after the file is gone, and the file system hands inodes out
+// again: here the copy of a rotated log is made anew (as an archive is unpacked again on each
+// run) and gets the inode of the first file, whose row stands behind the copy's own row.
+TEST_F(Rotation, AnInodeGivenAgainToACopyDoesNotTakeTheOldRow) {
+  Append("access.log", 0, 400);
+  RunOnce("first lines");
+  // Rotated by copying: the copy holds lines written after the last run, the original is gone.
+  Rename("access.log", "access.log.old");
+  fs::copy_file(folder_ / "access.log.old", folder_ / "access.log.1");
+  fs::remove(folder_ / "access.log.old");
+  Append("access.log.1", 400, 450);
+  RunOnce("copied to .1");
+  // The copy made again, in the inode the first file's row names.
+  fs::copy_file(folder_ / "access.log.1", folder_ / "access.log.new");
+  fs::rename(folder_ / "access.log.new", folder_ / "access.log.1");
+  struct stat st {};
+  ASSERT_EQ(::stat((folder_ / "access.log.1").c_str(), &st), 0);
+  const std::string inode = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  {
+    const auto folders = shared::ResolveSiteFolders(r_.root(), "Rotated");
+    ASSERT_TRUE(folders.ok());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folders->statistics.c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE FilesRead SET FILEID = '" + inode + "' WHERE FILENAME = '" +
+                            (folder_ / "access.log").string() + "'";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+  }
+  RunOnce("the copy made again");
+
+  EXPECT_EQ(Totals("Rotated"), WholeLogTotals(450));
 }
 
 // A line still being written is read once it is complete; the last line of a file left alone

@@ -61,6 +61,7 @@ struct Case {
 
 TEST(ResumeMatch, AFileIsKnownByWhatItIsThenByItsName) {
   const std::string grown = kHeadA + std::string(2000, 'x');
+  const std::string full = grown.substr(0, kFingerprintBytes);
   const std::vector<Case> cases = {
       {"a renamed file keeps its row",
        {Identified("/logs/access.log", "1:10", kHeadA, kReadA)},
@@ -68,7 +69,7 @@ TEST(ResumeMatch, AFileIsKnownByWhatItIsThenByItsName) {
        ResumeMatchKind::kSameFile},
       {"a file that grew past its fingerprint is still itself",
        {Identified("/logs/access.log", "1:10", kHeadA, kReadA)},
-       File("/logs/access.log", "1:10", grown.substr(0, kFingerprintBytes)),
+       File("/logs/access.log", "1:10", full),
        ResumeMatchKind::kSameFile},
       {"an inode used again by other content is another file",
        {Identified("/logs/old.log", "1:10", kHeadA, kReadA)},
@@ -112,6 +113,23 @@ TEST(ResumeMatch, AFileIsKnownByWhatItIsThenByItsName) {
        File("/logs/access.log", "1:10", kHeadA),
        ResumeMatchKind::kSameFile,
        1},
+      {"an inode given again to a copy of the file's content: the copy's own row, read further",
+       {Identified("/logs/access.log.1", "1:10", kHeadA, kReadA),
+        Identified("/extract/access.log.2", "1:20", kHeadA, 900)},
+       File("/extract/access.log.2", "1:10", kHeadA),
+       ResumeMatchKind::kSameName,
+       1},
+      {"an inode given again to a copy under a new name: the copy read furthest",
+       {Identified("/logs/access.log.1", "1:10", full, 5000),
+        Identified("/extract/access.log.2", "1:20", full, 7000)},
+       File("/extract/access.log.3", "1:10", full),
+       ResumeMatchKind::kCopy,
+       1},
+      {"the file's own row read furthest wins over a copy",
+       {Identified("/logs/access.log", "1:10", full, 7000),
+        Identified("/logs/access.log.bak", "1:20", full, 5000)},
+       File("/logs/access.log", "1:10", full),
+       ResumeMatchKind::kSameFile},
       {"of several rows the one read furthest wins",
        {Identified("/logs/access.log", "1:10", kHeadA, kReadA),
         Identified("/logs/access.log", "1:10", kHeadA, 900)},
