@@ -205,7 +205,8 @@ TEST_F(LayoutPages, LastVisitsListVisitsAndTheMagnifierOpensTheVisitsPages) {
   const Case cases[] = {
       {"Last Visitors Click Path",
        {">Domain Name / IP Address</TD>", ">Search Phrase</TD>", ">2024/03/01 01:00 PM</TD>",
-        ">10.0.0.3</TD>", ">blue</TD>", "http://www.google.com</a>", "zoomin.gif"}},
+        ">10.0.0.3</TD>", ">blue</TD>", "http://www.google.com</a>", "zoomin.gif",
+        "Summary - Page Views"}},
       {"Last Spider Paths", {">Spider</TD>", ">2024/03/01 03:00 PM</TD>", ">Googlebot</TD>"}},
   };
   for (const char* profile : kProfiles) {
@@ -229,6 +230,10 @@ TEST_F(LayoutPages, LastVisitsListVisitsAndTheMagnifierOpensTheVisitsPages) {
     EXPECT_TRUE(HasRow(rows, {"2024/03/01 01:00 PM", "/index.htm", "1"})) << visit;
     EXPECT_TRUE(HasRow(rows, {"2024/03/01 01:05 PM", "/about.htm", "1"})) << visit;
     EXPECT_NE(visit.find(">Page</TD>"), std::string::npos);
+    EXPECT_NE(visit.find("Last Visitors Click Path Detail - " + std::string(profile)),
+              std::string::npos)
+        << "the visit's page has a title of its own";
+    EXPECT_EQ(visit.find("(Last Visitors Click Path Detail)"), std::string::npos);
   }
 }
 
