@@ -638,9 +638,10 @@ constexpr ReportDef kRows[] = {
     CompleteList("Auth Users visiting Unacceptable Pages", kUserTables,
                  "username filename,domainname, ", ORV_COMPLETE_USERS(" and (not Acceptable) "),
                  "username,domainname ", "ThePageViews desc ", "domainname", Page("AuthUnaccept")),
+    // The users of the chosen category, one row each (as its by-IP twin lists the clients).
     CompleteList("Category Detail", kUserTables, "Username,CategoryIn, ",
-                 ORV_COMPLETE_USERS(" and CategoryIn = {category} "), "CategoryIn ",
-                 "ThePageViews desc ", "Username", Page("CategoryDetail")),
+                 ORV_COMPLETE_USERS(" and CategoryIn = {category} "), "CategoryIn, Username ",
+                 "ThePageViews desc ", "Username", Page("CategoryDetail"), "Username"),
     CompleteList("Category Detail by IP", kClientTables, "Complete.IP,CategoryIn, ",
                  ORV_COMPLETE_CLIENTS(" and CategoryIn = {category} "), "CategoryIn, Complete.IP ",
                  "ThePageViews desc ", "Complete.IP", Page("CategoryDetailByIP"), "IP"),

@@ -164,6 +164,25 @@ TEST_F(LayoutPages, SessionPagesListTheChosenUsersRequestsSessionBySession) {
   }
 }
 
+TEST_F(LayoutPages, CategoryPagesListTheUsersOrClientsOfTheChosenCategory) {
+  // The installation has no category list: every file is of category 0.
+  struct Case {
+    const char* report;
+    std::vector<std::string> keys;  // the row names, most page views first
+  };
+  const Case cases[] = {
+      {"Category Detail", {"alice", "bob"}},
+      {"Category Detail by IP", {"10.0.0.1", "10.0.0.3", "10.0.0.2", "10.0.0.4"}},
+  };
+  for (const Case& c : cases) {
+    const auto rows = DataRows(Page("Inter", c.report, "0"));
+    ASSERT_GE(rows.size(), c.keys.size()) << c.report;
+    for (std::size_t i = 0; i < c.keys.size(); ++i)
+      EXPECT_EQ(rows[i].at(1), c.keys[i]) << c.report << " row " << i;
+    EXPECT_TRUE(DataRows(Page("Inter", c.report, "7")).empty()) << c.report << ": no such files";
+  }
+}
+
 TEST_F(LayoutPages, PageAndReferrerListsMeetTheRulesOfTheirKey) {
   struct Case {
     const char* report;

@@ -78,8 +78,12 @@ ReportFields FieldsOf(writer::TfrmReporter& w, const writer::TableArgs& args,
   ReportFields f;
   const ReportLayoutRow* layout = w.PageLayout(args.key);
   const DetailFlags& detail = w.Detail();
-  f.detail_on =
-      layout != nullptr && !layout->detail_on.empty() ? layout->detail_on : detail.detail_field;
+  // The layout's field where the rows carry it; a row made from the report's other variant (an
+  // Interactive report of one name with a summary one) may name a column this result lacks, and
+  // then the engine's detail field of the variant that ran names the rows.
+  const std::string_view on = layout != nullptr ? std::string_view(layout->detail_on) : "";
+  f.detail_on = !on.empty() && HasColumn(rows, on.substr(0, on.find(';'))) ? std::string(on)
+                                                                           : detail.detail_field;
   f.detail_keys = detail.key_column_list;
   // Trend and icon links open the drill-down of the report (or its part from "target" on) on the
   // row's key; a page written without the engine links its own key.
