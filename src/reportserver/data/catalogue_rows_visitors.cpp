@@ -466,10 +466,12 @@ constexpr ReportDef kRows[] = {
     CompleteClients("Top Visitor Organizations", ORV_COMPLETE_CLIENTS(ORV_NOT_SPIDER),
                     kCompleteClientKeys, kSumsAC, "IPResolved ", "TheClients desc ",
                     "Complete.DDate,ip.ip,IPResolved, ", "ip.ip,Complete.DDate ", "IP.ip", "IP"),
+    // Grouped by the spider's name, its first key: the name labels the rows on the page and in
+    // the chart and keys their drill-down (an address first would label a row by one client).
     {.name = "Top Spider Organizations",
      .tables = {"ip", "ipmain"},
-     .keys = "ip.IP,ip.IP filename,IPResolved,IpResolved filename2,Spider,ip.CountryCod,"
-             "ipmain.BrowShort BrShort,",
+     .keys = "ipmain.BrowShort BrShort,ip.IP,ip.IP filename,IPResolved,IpResolved filename2,"
+             "Spider,ip.CountryCod,",
      .aggregates = kSumsA1,
      .where = "{15} and ip.ip = ipmain.ip {24} and spider ",
      .group = "BrShort ",

@@ -495,6 +495,25 @@ TEST_F(ReportRequest, ClientListsOfTheDetailReportsShowTheirClients) {
   }
 }
 
+// "Top Spider Organizations" groups the spiders by their name: each row is labelled by it (an
+// address of one of the group's clients labelled it before).
+TEST_F(ReportRequest, TopSpiderOrganizationsLabelsItsRowsByTheSpidersName) {
+  const std::set<std::string> spiders = StatisticsTexts(
+      root_->root(), "Demo", "SELECT DISTINCT BROWSHORT FROM IPMain WHERE SPIDER AND _DELETED = 0");
+  ASSERT_FALSE(spiders.empty());
+  auto page = Call(Request("Top Spider Organizations"));
+  ASSERT_TRUE(page.ok()) << page.status().ToString();
+  std::erase(*page, '\r');
+  const std::regex label(
+      "onMouseOver=[^\n]*\n<TD class=\"tdb\" align=\"left\">[0-9]+</TD>\n"
+      "<TD class=\"tdb\" align=\"Left\">([^<]*)</TD>");
+  std::set<std::string> shown;
+  for (auto it = std::sregex_iterator(page->begin(), page->end(), label);
+       it != std::sregex_iterator(); ++it)
+    shown.insert((*it)[1]);
+  EXPECT_EQ(shown, spiders) << *page;
+}
+
 TEST_F(ReportRequest, UrlParameterQueryAndDrillDownByDatesGiveTheirPages) {
   NamedArgs args = Request("URL Parameter Query Phase2");
   args["CatList"] = "Query=/products/gadgets.html,1,Source,2,Campaign,-1,";
