@@ -257,11 +257,13 @@ KeyValue PageKeyValue(TableContext& ctx, const TableArgs& args) {
     if (!attack.empty())
       kv.markup += "   (<font color=\"#FF0000\">" + EscapeText(attack) + "</font>)";
   } else if (r == key::kAuthTopClients) {
+    // A user name: the page script takes it, and it shows as itself (the site's address in
+    // front would make a user look like a page of the site).
     html::HtmlOut out;
     out.Raw("<a href=\"#\" onclick=\"SetValue('")
         .ScriptArg(value)
         .Raw("') \" >")
-        .Text(target)
+        .Text(value)
         .Raw("</a>");
     kv.markup = out.Take();
   } else if (ctx.settings.drill_filter.empty()) {

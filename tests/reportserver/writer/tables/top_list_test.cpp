@@ -134,6 +134,25 @@ TEST(TopListTest, VisitRowsShowTheirOwnKeys) {
   }
 }
 
+// The authenticated visitors are users: each row hands its user name to the page script and
+// shows it as it is, never as a page of the site.
+TEST(TopListTest, AuthenticatedVisitorsShowTheirUserNames) {
+  TableFixture f;
+  f.rows = MakeRows(
+      {"UserName", "Hits", "PageViews", "Clients", "NKB"},
+      {{std::string("bob"), std::int64_t{4}, std::int64_t{3}, std::int64_t{1}, std::int64_t{10}}});
+  f.fields.detail_on = "UserName";
+  f.settings.web_site_url = "http://site.example";
+  f.totals = {.hits = 4, .page_views = 3, .clients = 1, .kb = 10};
+  const std::string page =
+      Write(f, {.report = "AuthTopClients", .title = "Users", .link = true, .count_name = "Hits"});
+  EXPECT_NE(page.find("<TD class=\"tdb\" align=\"Left\"><a href=\"#\" onclick=\"SetValue('bob') "
+                      "\" >bob</a></TD>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("site.example"), std::string::npos) << page;
+}
+
 TEST(TopListTest, ZeroClientsShowShared) {
   TableFixture f;
   f.rows = MakeRows({"Host", "Hits", "PageViews", "Clients", "NKB"},
