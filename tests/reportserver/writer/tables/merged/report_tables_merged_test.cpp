@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "brakkon_harness.h"
 #include "platform/xbase/table.h"
@@ -253,6 +254,72 @@ TEST_F(MergedReportTables, EveryReportGetsItsTableWholeAndEscaped) {
   }
   EXPECT_GT(tables_written, 20);
   EXPECT_GT(hostile_shown, 3);
+}
+
+// The contents of the cells of the row that runs from `from` to its end tag.
+std::vector<std::string> RowCells(const std::string& text, std::size_t from) {
+  std::vector<std::string> cells;
+  const std::size_t end = text.find("</TR>", from);
+  for (std::size_t open; (open = text.find("<TD", from)) < end;) {
+    const std::size_t start = text.find('>', open) + 1;
+    from = text.find("</TD>", start);
+    cells.push_back(text.substr(start, from - start));
+  }
+  return cells;
+}
+
+bool IsWholeNumber(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
+}
+
+// A grouped table heads every group with the group's totals: the page shows all of a group's
+// rows, and each whole-number cell of its heading is the sum of that column over them.
+TEST_F(MergedReportTables, GroupHeadingsAreTheSumsOfTheirRows) {
+  std::set<std::string> seen;
+  int groups_of_several_rows = 0;
+  for (const ReportDef& def : ReportCatalogue()) {
+    if (def.family != Family::kCrossTab || !seen.insert(std::string(def.name)).second) continue;
+    written_->clear();
+    auto page = Page(std::string(def.name));
+    ASSERT_TRUE(page.ok()) << def.name << ": " << page.status().ToString();
+    if (written_->empty() || written_->front().second != "WriteGroupedColumnTable") continue;
+    std::string p = *page;
+    std::erase(p, '\r');
+    for (int n = 1;; ++n) {
+      const std::size_t closed = p.find("id=DetailsClose" + std::to_string(n) + ">");
+      if (closed == std::string::npos) break;
+      const std::size_t open = p.find("id=DetailsOpen" + std::to_string(n) + ">", closed);
+      ASSERT_NE(open, std::string::npos) << def.name << " group " << n;
+      const std::string body = p.substr(open, p.find("</TBODY>", open) - open);
+      // No group here has more rows than a group shows: each adds up to its heading.
+      EXPECT_EQ(body.find("SubTotal Rows"), std::string::npos) << def.name << " group " << n;
+      // The heading's cells follow the cell of the group's name.
+      const std::vector<std::string> heading = RowCells(p, p.find("</TD>", closed) + 5);
+      std::vector<std::vector<std::string>> rows;
+      for (std::size_t at = body.find("<TR height=\"18px\""); at != std::string::npos;
+           at = body.find("<TR height=\"18px\"", at + 1))
+        rows.push_back(RowCells(body, at));
+      ASSERT_FALSE(rows.empty()) << def.name << " group " << n << ": no rows under the heading";
+      if (rows.size() > 1) ++groups_of_several_rows;
+      for (std::size_t k = 0; k < heading.size(); ++k) {
+        if (!IsWholeNumber(heading[k])) continue;
+        long long sum = 0;
+        bool numbers = true;
+        for (const auto& row : rows) {
+          ASSERT_GE(row.size(), heading.size()) << def.name;
+          const std::string& cell = row[k + row.size() - heading.size()];
+          numbers = numbers && IsWholeNumber(cell);
+          if (numbers) sum += std::stoll(cell);
+        }
+        if (numbers) {
+          EXPECT_EQ(std::stoll(heading[k]), sum) << def.name << " group " << n;
+        }
+      }
+    }
+  }
+  EXPECT_GT(groups_of_several_rows, 2);
 }
 
 // The click paths show the phrase of each visit's search-phrase key, read from the profile's
