@@ -302,6 +302,10 @@ void TfrmBreakdown::ReportFileWithoutLines(const std::string& path) {
     text = "No line of " + name + " was counted: " +
            std::to_string(last_file_.parser_dropped() + last_file_.lines_dropped) + " of " +
            std::to_string(last_file_.lines_read) + " lines dropped";
+    if (!settings_->multi_logs && IsSplitLogCompanionName(name))
+      text +=
+          " (it looks like the agent or referer log of NCSA split logs, which is read with "
+          "its access log when the profile's MULTILOGS is true)";
   } else {
     return;
   }

@@ -20,6 +20,12 @@ fs::path FixtureFile(const std::string& name) {
   return fs::path(ORV_FIXTURES_DIR) / "logs" / "split" / name;
 }
 
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 std::vector<std::string> FileLines(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::vector<std::string> out;
@@ -72,6 +78,27 @@ std::string JoinedStatistics(const BrakkonRoot& r, const std::string& profile) {
       "GROUP BY 2, 3 "
       "UNION ALL SELECT 'platform', PLATFORM, '', SUM(HITS), SUM(CLIENTS) FROM Platform "
       "GROUP BY 2 ORDER BY 1, 2, 3");
+}
+
+// Without MULTILOGS the referrer and agent logs are read as logs of their own, of which no line
+// counts: the failure says which field pairs them with their access log.
+TEST(BrakkonSplitLogs, WithoutMultiLogsTheCompanionsSayWhatPairsThem) {
+  BrakkonRoot r("split_unpaired");
+  const fs::path folder = r.LogFolder("split");
+  for (const char* name : kTriple) fs::copy_file(FixtureFile(name), folder / name);
+  r.AddProfile("Split", {{"LOGINDIR", (folder / "*_log").string()}});
+  const RunResult run = r.Run();
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string hint =
+      " (it looks like the agent or referer log of NCSA split logs, which is read with its "
+      "access log when the profile's MULTILOGS is true)";
+  const std::string day_log = DayLogs(r.root());
+  for (const char* name : {"agent_log", "referer_log"})
+    EXPECT_NE(day_log.find("No line of " + std::string(name) + " was counted: "), std::string::npos)
+        << day_log;
+  EXPECT_EQ(Occurrences(day_log, hint), 2) << day_log;
+  EXPECT_NE(run.err.find(hint), std::string::npos) << run.err;
+  EXPECT_EQ(r.Hits("Split"), 8) << "the access log itself counts";
 }
 
 TEST(BrakkonSplitLogs, AccessLinesGetTheirReferrersAndAgents) {
