@@ -495,6 +495,34 @@ TEST_F(ReportRequest, ClientListsOfTheDetailReportsShowTheirClients) {
   }
 }
 
+// The page lists of a profile with a site address label each row by its page, linked on the
+// site (a list keyed by the page's index showed the index).
+TEST_F(ReportRequest, PageListsLabelTheirRowsByThePage) {
+  std::set<std::string> pages;
+  for (const std::string& name :
+       StatisticsTexts(root_->root(), "Shop", "SELECT DISTINCT FILENAME FROM FilNames"))
+    pages.insert(name.starts_with('/') ? name.substr(1) : name);
+  const std::regex label(
+      "onMouseOver=[^\\n]*\\n<TD class=\"tdb\" align=\"left\">[0-9]+</TD>\\n"
+      "<TD class=\"tdb\" align=\"Left\">(?:<B>[^<]*</B><BR>)?<a href=\"" +
+      std::string(kShopUrl) + "/([^\"]*)\"");
+  for (const char* report : {"Top Pages", "Top Pages and Parameters", "Top Static Pages",
+                             "Least Requested Pages", "Top Exit Pages", "Single Access Pages"}) {
+    NamedArgs args = Request(report);
+    args["SiteName"] = "Shop";
+    auto page = Call(args);
+    ASSERT_TRUE(page.ok()) << report << ": " << page.status().ToString();
+    std::erase(*page, '\r');
+    int rows = Occurrences(*page, "onMouseOver=this.bgColor");
+    int labelled = 0;
+    for (auto it = std::sregex_iterator(page->begin(), page->end(), label);
+         it != std::sregex_iterator(); ++it, ++labelled)
+      EXPECT_TRUE(pages.count((*it)[1])) << report << ": " << (*it)[1];
+    EXPECT_GT(rows, 0) << report;
+    EXPECT_EQ(labelled, rows) << report << "\n" << *page;
+  }
+}
+
 // "Top Spider Organizations" groups the spiders by their name: each row is labelled by it (an
 // address of one of the group's clients labelled it before).
 TEST_F(ReportRequest, TopSpiderOrganizationsLabelsItsRowsByTheSpidersName) {

@@ -172,6 +172,7 @@ namespace {
 // gives them columns.
 constexpr PageKeyAlias kTopListAliases[] = {
     {"Top Pages", key::kPagesTop},
+    {"Top Pages and Parameters", key::kPagesTop},
     {"Top Exit Pages", "PagesTopExit"},
     {"Single Access Pages", "SingleAccess"},
     {"Top Refering Sites", key::kReferers},
