@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "base/ascii.h"
@@ -53,6 +54,21 @@ std::string CellText(const CellValue& v) {
   }
   if (const auto* s = std::get_if<std::string>(&v)) return *s;
   return {};
+}
+
+ResultRows GroupTotalRows(const ResultRows& rows, std::string_view group_field) {
+  const int col = rows.ColumnIndex(group_field);
+  if (col < 0) return rows;
+  ResultRows out{.table = rows.table, .columns = rows.columns};
+  std::optional<std::string> group;
+  for (std::size_t r = 0; r < rows.rows.size(); ++r) {
+    std::string value(ascii::TrimRight(CellText(rows.rows[r][static_cast<std::size_t>(col)])));
+    if (group == value) continue;
+    group = std::move(value);
+    out.rows.push_back(rows.rows[r]);
+    if (r < rows.row_ids.size()) out.row_ids.push_back(rows.row_ids[r]);
+  }
+  return out;
 }
 
 SqliteResultSource::SqliteResultSource(std::string database_file)

@@ -32,6 +32,11 @@ double CellNumber(const CellValue& v);
 // The cell as text: numbers in their shortest form, NULL empty.
 std::string CellText(const CellValue& v);
 
+// The group rows of a cross-tab result, which leads every group with the group's total row: the
+// first row of each run of one value of `group_field` (trailing blanks not counted). A result
+// without that field gives itself.
+ResultRows GroupTotalRows(const ResultRows& rows, std::string_view group_field);
+
 class ResultSource {
  public:
   virtual ~ResultSource() = default;

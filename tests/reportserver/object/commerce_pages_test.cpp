@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,8 +17,10 @@
 #include "base/ascii.h"
 #include "brakkon_harness.h"
 #include "page_checks.h"
+#include "platform/chart/palettes.h"
 #include "reportserver/object/method_table.h"
 #include "reportserver/object/torv_viewer_asp.h"
+#include "support/png_image.h"
 
 namespace orv::object {
 namespace {
@@ -256,6 +259,50 @@ TEST_F(CommercePages, ReportsOfInstalledLayoutRowsSaveTheChartTheyLink) {
     ASSERT_TRUE(fs::exists(html / image)) << report << ": " << image;
     EXPECT_GT(fs::file_size(html / image), 1000u) << image;
   }
+}
+
+// The most bars found along one row of the lower two thirds of a chart: runs of pixels of one
+// report palette's colours (the profile chooses the palette).
+int BarsOnScanLine(const test::PngImage& img) {
+  // A palette's greys would match the walls and grid lines: bars are told by colours only.
+  auto near = [](test::Pixel p, chart::Rgb c) {
+    const int spread = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+    return spread > 30 && std::abs(p.r - c.r) <= 4 && std::abs(p.g - c.g) <= 4 &&
+           std::abs(p.b - c.b) <= 4;
+  };
+  int best = 0;
+  for (int n = 9; n <= 12; ++n) {
+    const auto palette = chart::Palette(n);
+    for (int y = img.height() / 3; y < img.height(); ++y) {
+      int bars = 0;
+      bool in_bar = false;
+      for (int x = 0; x < img.width(); ++x) {
+        const test::Pixel p = img.At(x, y);
+        const bool bar =
+            std::any_of(palette.begin(), palette.end(), [&](chart::Rgb c) { return near(p, c); });
+        bars += bar && !in_bar;
+        in_bar = bar;
+      }
+      best = std::max(best, bars);
+    }
+  }
+  return best;
+}
+
+TEST_F(CommercePages, ACrossTableChartsOneBarAGroup) {
+  // Two groups (Tools and the transactions without a category): two bars, not a bar for each
+  // group's total row and each of its rows.
+  ASSERT_FALSE(Page("ROI Product Category and Product").empty());
+  const fs::path html = root_->root() / "Sites" / "Shop" / "HTML";
+  std::vector<fs::path> charts;
+  for (const auto& e : fs::directory_iterator(html))
+    if (e.path().filename().string().starts_with("roiproductcategoryandproductabc") &&
+        e.path().extension() == ".png")
+      charts.push_back(e.path());
+  ASSERT_EQ(charts.size(), 1u);
+  const auto img = test::PngImage::FromFile(charts.front());
+  ASSERT_TRUE(img.has_value());
+  EXPECT_EQ(BarsOnScanLine(*img), 2);
 }
 
 TEST_F(CommercePages, EveryCommercePageShowsNoMissingKey) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "base/ascii.h"
 #include "reportserver/data/result_source.h"
@@ -151,7 +153,14 @@ ChartOutcome WriterChartStep::BuildChartImage(TfrmReporter& writer, const ChartR
                           ? static_cast<double>(writer.engine()->Totals().clients)
                           : 0.0};
   const report::ResultRows& rows = RowsOf(writer);
-  ChartImages images = charts.BuildChartImage(req, RowReader(rows));
+  // A cross table's result leads every group with its total row: its chart shows one bar a
+  // group, named by the group, not the group rows and their rows side by side.
+  const std::string_view detail_on = charts.settings().detail_on;
+  const std::optional<report::ResultRows> groups =
+      writer.engine() != nullptr && writer.engine()->QueryMode() == "Query2" && !detail_on.empty()
+          ? std::optional(report::GroupTotalRows(rows, detail_on.substr(0, detail_on.find(';'))))
+          : std::nullopt;
+  ChartImages images = charts.BuildChartImage(req, RowReader(groups ? *groups : rows));
   DrawTrendAhead(writer, charts, request, images);
   return Outcome(writer, images);
 }

@@ -144,15 +144,10 @@ std::optional<TableKind> TableKindOf(writer::TableKind kind) {
 }
 
 ReportTotals ResultTotals(const ResultRows& rows, std::string_view group_field) {
+  if (!group_field.empty()) return ResultTotals(GroupTotalRows(rows, group_field));
   RowCursor cursor(rows);
   ReportTotals t;
-  std::optional<std::string> group;
   for (cursor.First(); !cursor.Eof(); cursor.Next()) {
-    if (!group_field.empty()) {
-      std::string value = cursor.Text(group_field);
-      if (group == value) continue;
-      group = std::move(value);
-    }
     t.hits += cursor.Int("Hits");
     t.page_views += cursor.Int("PageViews");
     t.clients += cursor.Int("Clients");
