@@ -171,10 +171,8 @@ namespace {
 // keep the column rules) and that are top lists of the page and referrer groups where no row
 // gives them columns.
 constexpr PageKeyAlias kTopListAliases[] = {
-    {"Top Pages", key::kPagesTop},
-    {"Top Pages and Parameters", key::kPagesTop},
-    {"Top Exit Pages", "PagesTopExit"},
-    {"Single Access Pages", "SingleAccess"},
+    {"Top Pages", key::kPagesTop},          {"Top Pages and Parameters", key::kPagesTop},
+    {"Top Exit Pages", "PagesTopExit"},     {"Single Access Pages", "SingleAccess"},
     {"Top Refering Sites", key::kReferers},
 };
 }  // namespace
