@@ -214,6 +214,10 @@ TEST_F(LayoutPages, PageAndReferrerListsMeetTheRulesOfTheirKey) {
   EXPECT_TRUE(std::regex_match(m[1].str(), std::regex("[0-9]+"))) << m[1];
   const std::string drilled = Page("Summ", "Top Pages", m[1].str());
   EXPECT_NE(drilled.find(">Total</TD>"), std::string::npos) << drilled;
+  // Its rows are the page's days, each named by its date.
+  EXPECT_TRUE(std::regex_search(drilled,
+                                std::regex("align=\"Left\">[A-Z][a-z]+, [A-Z][a-z]+ [0-9]+ 2024<")))
+      << drilled;
 }
 
 TEST_F(LayoutPages, LastVisitsListVisitsAndTheMagnifierOpensTheVisitsPages) {

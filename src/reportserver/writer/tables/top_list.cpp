@@ -241,8 +241,10 @@ KeyValue PageKeyValue(TableContext& ctx, const TableArgs& args) {
   }
   std::string no_previous;
   ApplyValueRules(ctx, r, value, no_previous);
+  // A drill-down lists the days of one item: the row's day is its DDate where the query gives
+  // one (the page list keeps its page name in filename), else the day it names filename.
   if (!ctx.settings.drill_filter.empty() && IsOneOf(r, {key::kMostDownloaded, key::kPagesTop}))
-    value = DateText(ctx.host, ctx.rows.Date("filename"));
+    value = DateText(ctx.host, ctx.rows.Date(ctx.rows.HasField("DDate") ? "DDate" : "filename"));
   if (value.empty()) return {.ruled = true};
   if (r != key::kDirTop && value.front() == '/') value.erase(0, 1);
   if (value.size() > 300) value.resize(300);

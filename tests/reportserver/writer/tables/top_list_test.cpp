@@ -177,6 +177,18 @@ TEST(TopListTest, DrillDownShowsDatesAndNoTrendColumn) {
   EXPECT_NE(page.find("(Fi, (FinMonthMarch) 4 2024"), std::string::npos);
   EXPECT_EQ(page.find("eye.gif"), std::string::npos);
   EXPECT_NE(page.find("<TD COLSPAN=\"5\""), std::string::npos);
+
+  // The page list's drill-down keeps the page name in filename and the day in DDate.
+  TableFixture by_day;
+  by_day.rows =
+      MakeRows({"DDate", "filename", "Hits", "PageViews", "Clients", "NKB", "MyIndex"},
+               {{std::string("45355"), std::string("www.example.com/a.htm"), std::int64_t{2},
+                 std::int64_t{2}, std::int64_t{1}, std::int64_t{1}, std::int64_t{9}}});
+  by_day.fields.detail_on = "MyIndex";
+  by_day.settings.drill_filter = "FileStat.MyIndex = 9";
+  by_day.totals = f.totals;
+  const std::string days = Write(by_day, {.report = "PagesTop", .title = "P"});
+  EXPECT_NE(days.find("(FinMonthMarch) 4 2024"), std::string::npos) << days;
 }
 
 TEST(TopListTest, TrendLinksCarryTheKeyAsAQueryValue) {
