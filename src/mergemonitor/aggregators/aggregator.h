@@ -101,6 +101,9 @@ class Aggregator {
   // Drops every in-memory sum without writing anything.
   virtual void ClearTree() = 0;
 
+  // After the run's transaction was committed or rolled back (what the flush kept open may go).
+  virtual void AfterTransaction() {}
+
   // Number of keys held in memory (for progress and tests).
   virtual std::size_t size() const = 0;
 };

@@ -235,6 +235,7 @@ Status AggregatorSet::Save(const ResumeWriter& write_resume_rows) {
   lines_begun_ = false;
   Status s = ctx_.stats->Commit();  // a failed commit rolls the whole transaction back
   if (!s.ok()) ClearAll();
+  for (auto& a : owned_) a->AfterTransaction();
   return s;
 }
 
@@ -247,6 +248,7 @@ void AggregatorSet::ClearAll() {
     ctx_.stats->Rollback()
         .IgnoreOnPurpose();  // nothing of the run may stay; the caller has the cause
   }
+  for (auto& a : owned_) a->AfterTransaction();
   sticky_ = Status::Ok();
 }
 

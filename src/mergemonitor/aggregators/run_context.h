@@ -41,6 +41,12 @@ struct RunSettings {
   bool master_lookup = true;
   // How the in-memory tables hash their keys (tests run with every key colliding).
   HashMode hash_mode = HashMode::kFolded;
+  // The complete log's seconds are written while the lines are read (by a writer thread into a
+  // file of its own, moved into Complete at the save), once they lie `complete_hold_minutes` of
+  // log time behind the newest second, at least `complete_handoff_seconds` at a time.
+  bool complete_early_write = true;
+  int complete_hold_minutes = 15;
+  std::size_t complete_handoff_seconds = 4096;
 
   int VisitTimeoutMinutes() const noexcept {
     return visit_timeout_minutes <= 0 ? 30 : visit_timeout_minutes;

@@ -1,14 +1,18 @@
 #include "mergemonitor/aggregators/tfrmcomplete.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <new>
 #include <string>
 
 #include "mergemonitor/aggregators/aggregator_set.h"
+#include "mergemonitor/aggregators/background_writer.h"
 #include "mergemonitor/aggregators/tfrmip.h"
 #include "mergemonitor/aggregators/tfrmipclients.h"
 #include "mergemonitor/parser/tmyinfo.h"
 #include "platform/datetime/datetime.h"
+#include "platform/xbase/database.h"
 
 namespace orv::agg {
 
@@ -25,12 +29,67 @@ const std::string kVisitGrew =
     "WHERE rowid = (SELECT rowid FROM \"Complete\" WHERE \"DDATETIME\" = ?1 AND \"_DELETED\" = 0 "
     "ORDER BY rowid LIMIT 1)";
 
+// The exit page cleared on the early record of a second handed to the writer, as ClearExitPage
+// lowers a node's: by 1, not below 0.
+const std::string kClearEarlyExit =
+    "UPDATE \"Complete\" SET \"EXITPAGE\" = \"EXITPAGE\" - 1 WHERE rowid = (SELECT rowid FROM "
+    "\"Complete\" WHERE \"DDATETIME\" = ?1 ORDER BY rowid LIMIT 1) AND \"EXITPAGE\" > 0";
+const std::string kStoredLast = "SELECT coalesce(max(\"DDATETIME\"), 0) FROM \"Complete\"";
+constexpr std::string_view kEarlyAlias = "orv_early";
+constexpr std::string_view kEarlyFile = "complete.tmp";
+
 constexpr std::int64_t kMaxTimeSpent = 20;
+constexpr std::size_t kClearsPerPost = 1024;
+
+// The columns of Complete in `schema`, in order, each with its declared type and default (on a
+// statement of its own: a cached one would keep the columns of a file attached before).
+Result<std::vector<std::string>> CompleteColumns(xbase::Database& db, std::string_view schema) {
+  auto st = db.PrepareOwn(
+      "SELECT name, type, dflt_value FROM pragma_table_info('Complete', ?1) ORDER BY cid");
+  if (!st.ok()) return st.status();
+  if (!st->PutText(1, schema))
+    return Status::Io("reading the columns of Complete: " + st->ErrorMessage());
+  std::vector<std::string> columns;
+  for (;;) {
+    const Result<bool> row = st->Step();
+    if (!row.ok()) return row.status();
+    if (!*row) break;
+    columns.push_back(std::string(st->Text(0)) + '\n' + std::string(st->Text(1)) + '\n' +
+                      std::string(st->Text(2)));
+  }
+  return columns;
+}
 
 }  // namespace
 
+// The writer thread's own until it ends: the early file's connection, the flush writer and the
+// exit statement on it. `clears` (the seconds whose exit page was cleared after they were
+// handed, in order) is the line thread's.
+struct TfrmComplete::EarlyWrite {
+  std::filesystem::path folder;  // a temporary folder beside the statistics file
+  std::unique_ptr<xbase::Database> db;
+  std::optional<FlushWriter> writer;
+  sqlite::Statement clear_exit;
+  std::vector<double> clears;
+  std::size_t clears_posted = 0;
+  BackgroundWriter thread;  // last: ends before the statements and the connection go
+  ~EarlyWrite() {
+    thread.Abandon();
+    clear_exit = sqlite::Statement();
+    writer.reset();
+    db.reset();
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+  }
+};
+
 TfrmComplete::TfrmComplete(const AggregatorDef& def, const RunContext& ctx)
     : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
+
+TfrmComplete::~TfrmComplete() {
+  EndEarlyWrite();
+  DetachEarlyFile();
+}
 
 std::unique_ptr<Aggregator> TfrmComplete::Create(const AggregatorDef& def, const RunContext& ctx) {
   return std::make_unique<TfrmComplete>(def, ctx);
@@ -87,15 +146,18 @@ void TfrmComplete::CopyValues(Node& n, const TMyInfo& line) const {
 
 Status TfrmComplete::AddLine(TMyInfo& line) {
   if (ctx_.settings->interactive) return AddLineDirect(line);
+  if (line.DDateTime <= handed_max_) StopEarlyWrite();
   Node* node = last_node_;
   if (node == nullptr || line.DDateTime != last_date_time_) {
     const double dt_value = line.DDateTime;
     if (ascending_ && (arrival_.empty() || dt_value > arrival_.back().first)) {
       node = new (arrival_arena_.Allocate(sizeof(Node), alignof(Node))) Node{};
       arrival_.emplace_back(dt_value, node);
+      ORV_RETURN_IF_ERROR(HandOffOldSeconds(dt_value));
     } else if (ascending_ && (node = FindOrderedNode(dt_value)) != nullptr) {
       // an earlier second seen before
     } else {
+      if (early_) StopEarlyWrite();
       if (ascending_) LeaveArrivalOrder();
       KeyBuilder kb;
       kb.AddNumber(dt_value);
@@ -161,11 +223,23 @@ Status TfrmComplete::FlushToTable() {
     ClearTree();
     return Status::Ok();
   }
+  std::size_t first = 0;  // of arrival_, the first second the save writes
+  if (early_ && !FinishEarlyFile()) StopEarlyWrite();
+  if (early_) {
+    // The writer's records go into Complete first, then the seconds not handed follow them.
+    first = handed_;
+    Status copied = CopyEarlyRecords();
+    if (!copied.ok()) {
+      ClearTree();
+      return copied;
+    }
+  }
   auto writer = FlushWriter::Prepare(*ctx_.stats, Spec(false));
   if (!writer.ok()) return writer.status();
   if (ascending_) {
-    for (auto& [date_time, node] : arrival_)
-      ORV_RETURN_IF_ERROR(WriteNode(*writer, date_time, *node));
+    for (auto it = arrival_.begin() + static_cast<std::ptrdiff_t>(first); it != arrival_.end();
+         ++it)
+      ORV_RETURN_IF_ERROR(WriteNode(*writer, it->first, *it->second));
   } else {
     for (auto* e : nodes_.SortedByNumber()) {
       const double date_time = NumberPart(KeyParts::At(e->key, 0));
@@ -196,12 +270,199 @@ void TfrmComplete::LeaveArrivalOrder() {
 }
 
 void TfrmComplete::ClearTree() {
+  EndEarlyWrite();
+  early_off_ = false;
   nodes_.Clear();
   last_node_ = nullptr;
   last_date_time_ = 0;
   arrival_.clear();
   arrival_arena_.Clear();
   ascending_ = true;
+}
+
+Status TfrmComplete::HandOffOldSeconds(double newest) {
+  if (early_off_) return Status::Ok();
+  const RunSettings& settings = *ctx_.settings;
+  const std::size_t run = std::max<std::size_t>(settings.complete_handoff_seconds, 1);
+  // The newest second always stays; a run is handed once its last second is old enough.
+  if (arrival_.size() < handed_ + run + 1) return Status::Ok();
+  const double cut = newest - static_cast<double>(settings.complete_hold_minutes) / (24.0 * 60.0);
+  const auto first = arrival_.begin() + static_cast<std::ptrdiff_t>(handed_);
+  if (!((first + static_cast<std::ptrdiff_t>(run) - 1)->first < cut)) return Status::Ok();
+  if (!early_) {
+    ORV_RETURN_IF_ERROR(StartEarlyWrite());
+    if (early_off_) return Status::Ok();
+  }
+  EarlyWrite* e = early_.get();
+  if (!e->thread.failure().ok()) {
+    StopEarlyWrite();  // the early file failed: the save writes every second
+    return Status::Ok();
+  }
+  const auto end = std::lower_bound(first + static_cast<std::ptrdiff_t>(run), arrival_.end() - 1,
+                                    cut, [](const auto& a, double v) { return a.first < v; });
+  std::vector<std::pair<double, Node*>> seconds(first, end);
+  handed_ += seconds.size();
+  handed_max_ = seconds.back().first;
+  PostClears();
+  e->thread.Post(
+      [this, e, seconds = std::move(seconds)]() -> Status { return WriteEarly(*e, seconds); });
+  return Status::Ok();
+}
+
+// On the writer's thread: the seconds' records into the early file.
+Status TfrmComplete::WriteEarly(EarlyWrite& e,
+                                const std::vector<std::pair<double, Node*>>& seconds) {
+  for (const auto& [date_time, node] : seconds)
+    ORV_RETURN_IF_ERROR(WriteNode(*e.writer, date_time, *node));
+  early_records_.fetch_add(static_cast<std::int64_t>(seconds.size()), std::memory_order_relaxed);
+  return Status::Ok();
+}
+
+Status TfrmComplete::StartEarlyWrite() {
+  const RunSettings& settings = *ctx_.settings;
+  early_off_ = true;
+  if (!settings.complete_early_write || settings.complete_hold_minutes < 0 || !ascending_ ||
+      arrival_.empty())
+    return Status::Ok();
+  // Only records that go after every stored one: then they are all appends, in the order and
+  // with the numbers the save alone gives them.
+  QueryRow last;
+  auto found = QueryFirstRow(*ctx_.stats, kStoredLast, {}, &last);
+  if (!found.ok()) return found.status();
+  if (!*found || !(arrival_.front().first > last.numbers[0])) return Status::Ok();
+  DetachEarlyFile();  // a file the last transaction left attached
+  auto e = std::make_unique<EarlyWrite>();
+  // The early file is only a faster way to the same records: when it cannot be made, the save
+  // writes them all.
+  if (!OpenEarlyFile(*e).ok()) return Status::Ok();
+  early_ = std::move(e);
+  early_off_ = false;
+  return Status::Ok();
+}
+
+Status TfrmComplete::OpenEarlyFile(EarlyWrite& e) const {
+  std::string folder = (ctx_.stats->folder() / ".complete-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr)
+    return Status::Io("cannot make a folder for the complete log in " +
+                      ctx_.stats->folder().string());
+  e.folder = folder;
+  // The file is the writer's alone and is thrown away after the save: no journal, no syncs.
+  xbase::DatabaseOptions options;
+  options.vfs_name = ctx_.stats->options().vfs_name;
+  auto db = xbase::Database::Open(e.folder, kEarlyFile, ctx_.stats->catalogue(), options);
+  if (!db.ok()) return db.status();
+  e.db = std::move(*db);
+  ORV_RETURN_IF_ERROR(e.db->ExecuteNoValues("PRAGMA journal_mode=OFF"));
+  ORV_RETURN_IF_ERROR(e.db->ExecuteNoValues("PRAGMA synchronous=OFF"));
+  ORV_RETURN_IF_ERROR(e.db->EnsureTable("Complete"));
+  ORV_RETURN_IF_ERROR(e.db->Begin());
+  auto writer = FlushWriter::Prepare(*e.db, Spec(false));
+  if (!writer.ok()) return writer.status();
+  e.writer.emplace(std::move(*writer));
+  auto clear_exit = e.db->PrepareOwn(kClearEarlyExit);
+  if (!clear_exit.ok()) return clear_exit.status();
+  e.clear_exit = std::move(*clear_exit);
+  return Status::Ok();
+}
+
+// Hands the exit pages cleared since the last post to the writer (each after its second's write,
+// which was posted before).
+void TfrmComplete::PostClears() {
+  EarlyWrite* e = early_.get();
+  if (e == nullptr || e->clears_posted == e->clears.size()) return;
+  std::vector<double> clears(e->clears.begin() + static_cast<std::ptrdiff_t>(e->clears_posted),
+                             e->clears.end());
+  e->clears_posted = e->clears.size();
+  e->thread.Post([e, clears = std::move(clears)]() -> Status {
+    for (const double date_time : clears) {
+      const auto reset = e->clear_exit.ResetAtEnd();
+      if (!e->clear_exit.PutReal(1, date_time) || !e->clear_exit.StepDone())
+        return Status::Io("clearing an exit page of the early complete log: " +
+                          e->clear_exit.ErrorMessage());
+    }
+    return Status::Ok();
+  });
+}
+
+// At the save: the writer ends its file. False when it failed (then the save writes every second).
+bool TfrmComplete::FinishEarlyFile() {
+  EarlyWrite* e = early_.get();
+  PostClears();
+  e->thread.Post([e]() -> Status {
+    ORV_RETURN_IF_ERROR(e->writer->Finish());
+    return e->db->Commit();
+  });
+  if (!e->thread.Finish().ok()) return false;
+  e->clear_exit = sqlite::Statement();
+  e->writer.reset();
+  e->db.reset();
+  return true;
+}
+
+// The run's connection copies the early records into Complete, after every stored one. Into an
+// empty Complete of the same columns the copy takes whole records and index entries as they are
+// (SQLite's transfer of a table into an empty one, with their record numbers, which are 1.. as
+// the save's own); otherwise record by record in record order, numbered after the stored ones.
+Status TfrmComplete::CopyEarlyRecords() {
+  EarlyWrite* e = early_.get();
+  const std::string file = (e->folder / kEarlyFile).string();
+  const FlushValue path[] = {FlushValue::Text(file)};
+  ORV_RETURN_IF_ERROR(
+      ExecBound(*ctx_.stats, "ATTACH DATABASE ?1 AS \"" + std::string(kEarlyAlias) + "\"", path));
+  attached_folder_ = std::move(e->folder);
+  e->folder.clear();
+  auto stored = CompleteColumns(*ctx_.stats, "main");
+  if (!stored.ok()) return stored.status();
+  auto early = CompleteColumns(*ctx_.stats, kEarlyAlias);
+  if (!early.ok()) return early.status();
+  QueryRow any;
+  auto has_records =
+      QueryFirstRow(*ctx_.stats, "SELECT 1 FROM main.\"Complete\" LIMIT 1", {}, &any);
+  if (!has_records.ok()) return has_records.status();
+  const std::string from = std::string(kEarlyAlias) + ".\"Complete\"";
+  if (*stored == *early && !*has_records)
+    return ctx_.stats->ExecuteNoValues("INSERT INTO main.\"Complete\" SELECT * FROM " + from);
+  std::string columns;
+  for (const std::string& c : *early) {
+    if (!columns.empty()) columns += ", ";
+    columns += xbase::QuoteName(c.substr(0, c.find('\n')));
+  }
+  return ctx_.stats->ExecuteNoValues("INSERT INTO main.\"Complete\" (" + columns + ") SELECT " +
+                                     columns + " FROM " + from + " ORDER BY rowid");
+}
+
+// A handed second came again (or a second out of order, or the early file failed): the early
+// file is dropped, the clears it took go to the nodes, and the save writes everything as it
+// would have.
+void TfrmComplete::StopEarlyWrite() {
+  if (!early_) return;
+  early_->thread.Abandon();
+  const std::vector<double> clears = std::move(early_->clears);
+  EndEarlyWrite();
+  early_off_ = true;
+  for (const double date_time : clears) {
+    Node* n = FindOrderedNode(date_time);
+    if (n != nullptr && n->exit_page > 0) --n->exit_page;
+  }
+}
+
+void TfrmComplete::EndEarlyWrite() {
+  early_.reset();
+  handed_ = 0;
+  handed_max_ = kNoneHanded;
+}
+
+void TfrmComplete::AfterTransaction() { DetachEarlyFile(); }
+
+void TfrmComplete::DetachEarlyFile() {
+  if (attached_folder_.empty()) return;
+  // Refused while a transaction still reads it; then the next try (or the connection's close) lets
+  // it go, and the folder stays until then.
+  if (!ctx_.stats->ExecuteNoValues("DETACH DATABASE \"" + std::string(kEarlyAlias) + "\"").ok())
+    return;
+  std::error_code ec;
+  std::filesystem::remove_all(attached_folder_, ec);
+  attached_folder_.clear();
 }
 
 Status TfrmComplete::AddLineDirect(TMyInfo& line) {
@@ -235,6 +496,14 @@ Status TfrmComplete::ClearExitPage(double date_time) {
     return ExecBound(*ctx_.stats, kClearExit, v);
   }
   Node* n = nullptr;
+  if (date_time <= handed_max_) {
+    // The node is the writer's: its stored record takes the clear, after its write.
+    n = FindOrderedNode(date_time);
+    if (n == nullptr) return Status::Ok();
+    early_->clears.push_back(date_time);
+    if (early_->clears.size() - early_->clears_posted >= kClearsPerPost) PostClears();
+    return Status::Ok();
+  }
   if (ascending_) {
     n = FindOrderedNode(date_time);
   } else {

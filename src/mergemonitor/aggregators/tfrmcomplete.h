@@ -7,7 +7,22 @@
 // written at the flush; the other values are those of the second's last line. Direct mode
 // ("Interactive"): every line is written at once, and the first record of each visit carries the
 // visit's page count and minutes (PageVwCnt, TimeSpent; at most 20).
+//
+// Tree mode writes early while the lines are read: when the log's seconds come in time order and
+// the first of them lies above every stored one, a second that is some minutes of log time
+// behind the newest is handed, with those before it, to a writer thread with a connection and a
+// file of its own (a temporary folder beside the statistics file). The save moves those records
+// into Complete with one statement inside the run's transaction, then writes the seconds not
+// handed: the records, their order and their numbers are those the save alone writes, and a
+// failed or missing save leaves Complete as it was. A handed second is never changed in memory
+// again: a cleared exit page goes to its early record (in order, as the node would have taken
+// it), and a line of a handed second, or a new second out of order, drops the early file and
+// leaves everything to the save; so does a failure of the early file.
 
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -26,6 +41,7 @@ class TfrmIP;
 class TfrmComplete final : public Aggregator {
  public:
   TfrmComplete(const AggregatorDef& def, const RunContext& ctx);
+  ~TfrmComplete() override;
   static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
 
   Status BindPeers(AggregatorSet& set) override;
@@ -42,6 +58,13 @@ class TfrmComplete final : public Aggregator {
 
   // "1" (Monday) .. "7" (Sunday).
   static char DayOfWeekDigit(double date_time) noexcept;
+
+  // After the run's commit or rollback: the early file is let go.
+  void AfterTransaction() override;
+  // Records the writer thread wrote into its early file so far (for tests).
+  std::int64_t records_written_early() const noexcept {
+    return early_records_.load(std::memory_order_relaxed);
+  }
 
  private:
   struct Node {
@@ -61,7 +84,7 @@ class TfrmComplete final : public Aggregator {
   };
   void CopyValues(Node& n, const TMyInfo& line) const;
   // Writes one record; its texts are read from `n`, which must stay put until the writer's Finish.
-  Status WriteNode(FlushWriter& writer, double date_time, Node& n);
+  static Status WriteNode(FlushWriter& writer, double date_time, Node& n);
   Status AddLineDirect(TMyInfo& line);
   static FlushSpec Spec(bool direct);
   static void FillDerived(double date_time, Node& n);
@@ -81,6 +104,27 @@ class TfrmComplete final : public Aggregator {
   std::vector<std::pair<double, Node*>> arrival_;
   Arena arrival_arena_;
   bool ascending_ = true;
+
+  // Writing while the lines are read (see the top).
+  struct EarlyWrite;
+  Status HandOffOldSeconds(double newest);
+  Status StartEarlyWrite();
+  Status WriteEarly(EarlyWrite& e, const std::vector<std::pair<double, Node*>>& seconds);
+  Status OpenEarlyFile(EarlyWrite& e) const;
+  void PostClears();
+  void StopEarlyWrite();
+  void EndEarlyWrite();
+  bool FinishEarlyFile();
+  Status CopyEarlyRecords();
+  void DetachEarlyFile();
+  static constexpr double kNoneHanded = -std::numeric_limits<double>::infinity();
+  bool early_off_ = false;           // not in this tree
+  std::size_t handed_ = 0;           // arrival_ entries handed to the writer
+  double handed_max_ = kNoneHanded;  // the newest second handed
+  std::atomic<std::int64_t> early_records_{0};
+  // The early file the run's connection has attached, removed after the transaction ends.
+  std::filesystem::path attached_folder_;
+  std::unique_ptr<EarlyWrite> early_;  // last: ends (joins its thread) before the nodes go
 };
 
 }  // namespace orv::agg

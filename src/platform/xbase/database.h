@@ -51,6 +51,7 @@ class Database {
   const std::filesystem::path& folder() const noexcept { return folder_; }
   const std::filesystem::path& file() const noexcept { return file_; }
   bool read_only() const noexcept { return options_.read_only; }
+  const DatabaseOptions& options() const noexcept { return options_; }
 
   // The catalogue entry of `table` (any case); NotFound "table <name> is not known" otherwise.
   Result<const TableDef*> Find(std::string_view table) const;

@@ -105,6 +105,82 @@ TEST_P(SaveFaultTest, TablesAreBeforeOrAfterNeverMixed) {
   EXPECT_GT(faults_seen, 0) << "the save never reached the file layer";
 }
 
+// The second file's lines on one day in time order: the complete log's writer thread writes
+// them as they come (SecondFile's days alternate, so its early file is dropped).
+std::vector<LineSpec> SecondFileInOrder() {
+  std::vector<LineSpec> lines;
+  for (int i = 0; i < 8; ++i) {
+    LineSpec s;
+    s.ip = "1.2." + std::to_string(i % 4) + ".9";
+    s.hour = 12;
+    s.minute = i * 9;
+    lines.push_back(s);
+  }
+  return lines;
+}
+
+// The same with the complete log written while the second file's lines are read, the fault
+// armed before them: a fault in the early file or in the statistics file fails the save and
+// leaves the tables as they were.
+TEST_P(SaveFaultTest, WithTheCompleteLogWrittenWhileTheLinesAreRead) {
+  for (const bool in_order : {false, true}) {
+    SCOPED_TRACE(in_order ? "seconds in time order" : "days taking turns");
+    const std::vector<LineSpec> second = in_order ? SecondFileInOrder() : SecondFile();
+    std::string before, after;
+    {
+      RunFixture f;
+      auto set = f.NewSet();
+      ASSERT_TRUE(f.Add(*set, FirstFile()).ok());
+      ASSERT_TRUE(set->Save(Resume(100)).ok());
+      before = Snapshot(*f.db);
+      ASSERT_TRUE(f.Add(*set, second).ok());
+      ASSERT_TRUE(set->Save(Resume(200)).ok());
+      after = Snapshot(*f.db);
+    }
+    xbase::DatabaseOptions options;
+    options.vfs_name = FaultVfs::Register();
+    for (int nth = 1; nth <= 400; ++nth) {
+      SCOPED_TRACE("fault at operation " + std::to_string(nth));
+      std::string got;
+      Status saved;
+      int hits = 0;
+      {
+        RunFixture f(HashMode::kFolded, options);
+        ASSERT_NE(f.db, nullptr);
+        f.settings.complete_hold_minutes = 0;
+        f.settings.complete_handoff_seconds = 1;
+        auto set = f.NewSet();
+        ASSERT_NE(set, nullptr);
+        ASSERT_TRUE(f.Add(*set, FirstFile()).ok());
+        {
+          Status first_save = set->Save(Resume(100));
+          ASSERT_TRUE(first_save.ok()) << first_save.ToString();
+        }
+        FaultVfs::Arm(
+            FaultPlan{.op = GetParam().first, .nth = nth, .persistent = GetParam().second});
+        saved = f.Add(*set, second);
+        if (saved.ok()) saved = set->Save(Resume(200));
+        hits = FaultVfs::HitsAndDisarm();
+        set.reset();
+        f.db.reset();
+        auto db = xbase::Database::Open(f.folder.path(), std::string(shared::kStatisticsFile),
+                                        shared::StatisticsCatalogue());
+        ASSERT_TRUE(db.ok()) << db.status().ToString();
+        EXPECT_EQ(Query(**db, "PRAGMA integrity_check"), (Rows{{"ok"}}));
+        got = Snapshot(**db);
+      }
+      EXPECT_TRUE(got == before || got == after) << "mixed state";
+      if (saved.ok()) {
+        EXPECT_EQ(got, after) << "success reported, save missing";
+      }
+      if (hits == 0) {
+        EXPECT_TRUE(saved.ok()) << saved.ToString();
+        break;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest,
                          ::testing::Values(std::pair{FaultOp::kWrite, false},
                                            std::pair{FaultOp::kWrite, true},

@@ -1,0 +1,133 @@
+// The complete log written while the lines are read (a writer thread with a file of its own,
+// moved into Complete at the save) stores exactly what the save alone stores: every table row for
+// row, record numbers included, whether the log keeps its time order, breaks it, or continues
+// what is stored; and nothing of it is left beside the statistics file.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "mergemonitor/aggregators/agg_test_support.h"
+#include "mergemonitor/aggregators/tfrmcomplete.h"
+
+namespace orv::agg::testing {
+namespace {
+
+// A line `t` seconds after 2024-03-04 00:00:00.
+LineSpec At(std::int64_t t, std::string ip) {
+  LineSpec s;
+  s.ip = std::move(ip);
+  s.day = 4 + static_cast<int>(t / 86400);
+  s.hour = static_cast<int>(t / 3600 % 24);
+  s.minute = static_cast<int>(t / 60 % 60);
+  s.second = static_cast<int>(t % 60);
+  return s;
+}
+
+// Hours of traffic from a few clients that come back after long pauses (their last page's exit
+// is cleared long after it was written), some seconds with several lines, images and pages.
+std::vector<LineSpec> Traffic(std::int64_t from, std::int64_t seconds, unsigned seed) {
+  std::vector<LineSpec> lines;
+  unsigned x = seed;
+  auto next = [&x](unsigned n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 16) % n;
+  };
+  for (std::int64_t t = from; t < from + seconds; t += 1 + next(40)) {
+    const int repeat = next(4) == 0 ? 3 : 1;
+    for (int r = 0; r < repeat; ++r) {
+      LineSpec s = At(t, "10.0.0." + std::to_string(next(12)));
+      if (next(3) == 0) {
+        s.url = "/logo.gif";
+        s.file_type = ".gif";
+      } else {
+        s.url = "/page" + std::to_string(next(5)) + ".htm";
+      }
+      s.bytes = 100 + next(5000);
+      lines.push_back(s);
+    }
+  }
+  return lines;
+}
+
+struct EarlyCase {
+  const char* name;
+  // The lines of each save, in parts: the writer is watched at the end of each part.
+  std::vector<std::vector<std::vector<LineSpec>>> saves;
+};
+
+std::vector<EarlyCase> Cases() {
+  std::vector<EarlyCase> cases;
+  cases.push_back({"in_time_order", {{Traffic(0, 6 * 3600, 1)}}});
+  {
+    // A line of a second written long ago comes after hours of later ones.
+    std::vector<LineSpec> later = Traffic(5 * 3600, 3600, 3);
+    later.insert(later.begin(), At(600, "10.0.0.3"));
+    cases.push_back({"an_old_second_again", {{Traffic(0, 5 * 3600, 2), later}}});
+  }
+  {
+    // A second never seen, hours before the newest.
+    std::vector<LineSpec> later = Traffic(5 * 3600, 3600, 5);
+    later.insert(later.begin(), At(601 * 3 + 1, "10.0.0.4"));
+    cases.push_back({"a_new_second_out_of_order", {{Traffic(0, 5 * 3600, 4), later}}});
+  }
+  // A second save that continues the stored log, and a third that goes over it again.
+  cases.push_back({"saves_that_continue_and_overlap",
+                   {{Traffic(0, 3 * 3600, 6)},
+                    {Traffic(3 * 3600, 3 * 3600, 7)},
+                    {Traffic(3600, 4 * 3600, 8)}}});
+  return cases;
+}
+
+// The tables after the case's saves; with `early`, the seconds are handed on as soon as they are
+// a minute old, two at a time. Whether any record was written before its save is told in
+// *written_early.
+std::string Merged(const EarlyCase& c, bool early, bool* written_early) {
+  RunFixture f;
+  f.settings.complete_early_write = early;
+  f.settings.complete_hold_minutes = 1;
+  f.settings.complete_handoff_seconds = 2;
+  auto set = f.NewSet();
+  if (set == nullptr) return "no set";
+  *written_early = false;
+  const auto* complete = set->Get<TfrmComplete>(AggId::kComplete);
+  if (complete == nullptr) return "no complete log";
+  for (const auto& parts : c.saves) {
+    for (const auto& lines : parts) {
+      const Status added = f.Add(*set, lines);
+      if (!added.ok()) return added.ToString();
+      // The writer runs on its own: wait a little for it to write its first records.
+      for (int i = 0; i < 200 && early && !*written_early; ++i) {
+        *written_early = complete->records_written_early() > 0;
+        if (!*written_early) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    const Status saved = set->Save(nullptr);
+    if (!saved.ok()) return saved.ToString();
+  }
+  set.reset();
+  // Only the statistics file and what the table layer keeps beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(f.folder.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(std::string(shared::kStatisticsFile), 0) != 0 && name != ".locks")
+      return "left beside the statistics file: " + name;
+  }
+  return Snapshot(*f.db);
+}
+
+TEST(EarlyWriteTest, TheTablesAreThoseOfTheSaveAlone) {
+  for (const EarlyCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    bool unused = false, written_early = false;
+    const std::string alone = Merged(c, false, &unused);
+    const std::string early = Merged(c, true, &written_early);
+    EXPECT_NE(alone.find("[Complete]"), std::string::npos) << alone.substr(0, 200);
+    EXPECT_EQ(early, alone);
+    EXPECT_TRUE(written_early) << "the writer never wrote before a save";
+  }
+}
+
+}  // namespace
+}  // namespace orv::agg::testing
