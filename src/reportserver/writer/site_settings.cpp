@@ -328,12 +328,19 @@ std::optional<std::string> TfrmReporter::WatchField(int watch_number,
   if (watch_number < 1) return std::nullopt;
   auto db = OpenStatisticsToRead();
   if (!db.ok()) return std::nullopt;
+  // A file written before the catalogue gained a field holds no such column, and a read-only
+  // open does not add it: the field is blank then (a read of it would give its own name).
+  auto stored =
+      (*db)->Query("SELECT 1 FROM pragma_table_info('sWatch') WHERE upper(name) = upper(?1)");
+  if (!stored.ok() || !stored->BindText(1, field).ok()) return std::nullopt;
+  auto has_field = stored->Step();
+  if (!has_field.ok()) return std::nullopt;
   auto watch = xbase::Table::Open(**db, "sWatch");
   if (!watch.ok() || !(*watch)->First().ok()) return std::nullopt;
   int n = 0;
   while ((*watch)->has_record() && !(*watch)->eof()) {
     if (!(*watch)->deleted() && ++n == watch_number)
-      return std::string(ascii::Trim((*watch)->GetString(field)));
+      return *has_field ? std::string(ascii::Trim((*watch)->GetString(field))) : std::string();
     if (!(*watch)->Next().ok()) break;
   }
   return std::nullopt;

@@ -153,6 +153,17 @@ TEST(WatchNames, WatchNIsTheNthWatchOfTheProfile) {
     EXPECT_NE(writer.page().Joined().find("<b>Downloads - </b>"), std::string::npos)
         << writer.page().Joined();
   }
+  // A file written before watches had groups (opened read-only, the field is not added): the
+  // names stand, every group is its page's.
+  {
+    auto db = xbase::Database::Open(data, std::string(shared::kStatisticsFile),
+                                    shared::StatisticsCatalogue());
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE((*db)->ExecuteNoValues("ALTER TABLE sWatch DROP COLUMN WATCHGROUP").ok());
+  }
+  EXPECT_EQ(writer.GetWatchName(1), "Checkout");
+  EXPECT_EQ(writer.GetWatchGroup(1), "Group1");
+  EXPECT_EQ(writer.GetWatchGroup(4), "Group2");
 }
 
 }  // namespace
