@@ -20,7 +20,9 @@ struct ShippedFile {
 std::span<const ShippedFile> ShippedPageFiles();
 
 // Writes every shipped file that the base folder lacks (a file there is kept: an installation
-// may have changed it). Io when a file cannot be written.
+// may have changed it); a language table there gets the shipped lines of the keys it lacks
+// added at its end, so the words of a newer program reach an older installation. Io when a
+// file cannot be read or written.
 Status InstallPageFiles(const std::filesystem::path& base);
 
 }  // namespace orv::object
