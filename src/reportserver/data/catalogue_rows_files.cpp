@@ -78,6 +78,12 @@ constexpr PageTexts PageOf(std::string_view key, std::string_view value = "Page 
           .section_value_field = section_field};
 }
 
+// "Ad Views and Clicks" lists pages, not advertisements: under its own name, a page list's key,
+// its rows show their pages (the advertisements' key showed each page by an ad description, empty
+// for every page that is no ad).
+constexpr PageTexts kAdViewsAndClicksPage =
+    PageOf("Ad Views and Clicks", "Page Views", "Page", "Page Views", "Page", "Hits", "Hits");
+
 // A row handed over with its own page and section.
 constexpr ReportDef WithPage(ReportDef row, PageTexts page) {
   row.handover = Handover::kPage;
@@ -340,7 +346,7 @@ constexpr ReportDef kRows[] = {
      .detail = DetailSwitch::kOn,
      .detail_field = "MyIndex",
      .handover = Handover::kPage,
-     .page = PageOf("AdViews", "Page Views", "Page", "Page Views", "Page", "Hits", "Hits")},
+     .page = kAdViewsAndClicksPage},
     {.name = "Ad Views",
      .variant = Variant::kSummary,
      .tables = {"FileStat", "FilNames"},
@@ -405,7 +411,7 @@ constexpr ReportDef kRows[] = {
                   "MainDir Filename, ", "FilNames.MainDir ", false),
     WithPage(CompleteFiles("Ad Views and Clicks",
                            ORV_COMPLETE_WHERE(" and trim(Complete.filetype) $ {28} ")),
-             PageOf("AdViews", "Page Views", "Page", "Page Views", "Page", "Hits", "Hits")),
+             kAdViewsAndClicksPage),
     WithPage(CompleteFiles("Ad Views", ORV_FILE_JOIN "{and_ads}" ORV_COMPLETE_FILTERS),
              InteractiveAdPage("AdViews")),
     WithPage(CompleteFiles("Ad Clicks", ORV_FILE_JOIN "{and_ads}" ORV_COMPLETE_FILTERS),

@@ -490,12 +490,13 @@ TEST_F(MergedCatalogue, InteractiveTwoPageReportsWriteBothPages) {
   EXPECT_EQ(first_only.error, "");
   EXPECT_EQ(first_only.titles, (std::vector<std::string>{"URLCatSummary"}));
 
-  // The advertisement pages of an Interactive profile: the page list and its detail section.
+  // The advertisement pages of an Interactive profile: the page list, under the report's own
+  // name (its rows are pages, not ads), and its detail section.
   const RunOutcome ads = Run("Live", "Ad Views and Clicks");
   ASSERT_EQ(ads.error, "");
-  EXPECT_EQ(ads.titles, (std::vector<std::string>{"AdViews"}));
+  EXPECT_EQ(ads.titles, (std::vector<std::string>{"Ad Views and Clicks"}));
   ASSERT_EQ(ads.sections.size(), 1u);
-  EXPECT_EQ(ads.sections[0].request.section_name, "AdViewsDetail");
+  EXPECT_EQ(ads.sections[0].request.section_name, "Ad Views and ClicksDetail");
   EXPECT_EQ(ads.sections[0].request.value_field, "Hits");
   for (const auto& [report, key] : std::vector<std::pair<std::string, std::string>>{
            {"Ad Views", "AdViews"}, {"Ad Clicks", "AdClicks"}}) {

@@ -506,8 +506,9 @@ TEST_F(ReportRequest, PageListsLabelTheirRowsByThePage) {
       "onMouseOver=[^\\n]*\\n<TD class=\"tdb\" align=\"left\">[0-9]+</TD>\\n"
       "<TD class=\"tdb\" align=\"Left\">(?:<B>[^<]*</B><BR>)?<a href=\"" +
       std::string(kShopUrl) + "/([^\"]*)\"");
-  for (const char* report : {"Top Pages", "Top Pages and Parameters", "Top Static Pages",
-                             "Least Requested Pages", "Top Exit Pages", "Single Access Pages"}) {
+  for (const char* report :
+       {"Top Pages", "Top Pages and Parameters", "Top Static Pages", "Least Requested Pages",
+        "Top Exit Pages", "Single Access Pages", "Ad Views and Clicks"}) {
     NamedArgs args = Request(report);
     args["SiteName"] = "Shop";
     auto page = Call(args);

@@ -146,6 +146,8 @@ constexpr PageKeyAlias kPageKeyAliases[] = {
     {"Top Spiders", "SpidersTop"},
     {"Top Visitors by Bandwidth", "ClientsTopBandwidth"},
     {"Top Spiders by Bandwidth", "SpidersTopBandwidth"},
+    // A page list handed over under its own name.
+    {"Ad Views and Clicks", key::kPagesTop},
     // The client lists of the detail reports of one user or client, handed over under their own
     // names: their rows are clients, shown as the top visitors are.
     {"Individual Users", "ClientsTop"},
