@@ -211,6 +211,10 @@ Result<std::string> AllReports(TOrvViewerASP& object, const NamedArgs& args,
   if (!start.ok()) return start.status();
   auto end = DateArg(args, "DateEnd");
   if (!end.ok()) return end.status();
+  // A run over no day would empty the site's folder and write every report without a row.
+  if (*end < *start)
+    return Status::Invalid("DateEnd " + Arg(args, "DateEnd") + " is before DateStart " +
+                           Arg(args, "DateStart") + ": the run has no day to report");
   return object.CreateAllReports(Arg(args, "SiteName"), *start, *end, schedule_number > 0,
                                  schedule_number);
 }

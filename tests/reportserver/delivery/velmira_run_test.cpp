@@ -49,6 +49,18 @@ TEST(VelmiraRunTest, CopiesTheSiteIntoTheProfilesFolder) {
   const std::string page((std::istreambuf_iterator<char>(visit)), std::istreambuf_iterator<char>());
   EXPECT_NE(page.find("<TD class=\"tdb\" align=\"Left\">0 - 1</TD>"), std::string::npos) << page;
 
+  // A run whose end lies before its start is refused before anything is written: the site
+  // already there stays as it is.
+  const fs::path site = root / "Sites" / "Demo" / "HTML";
+  const test::ProgramRun reversed = run("velmira", {"CreateAllReports", "SiteName=Demo",
+                                                    "DateStart=12-31-2030", "DateEnd=01-01-2000"});
+  EXPECT_EQ(reversed.exit_code, 1);
+  EXPECT_NE(reversed.err.find("DateEnd 01-01-2000 is before DateStart 12-31-2030"),
+            std::string::npos)
+      << reversed.err;
+  EXPECT_EQ(reversed.err.find("Creating "), std::string::npos) << reversed.err;
+  EXPECT_TRUE(fs::exists(site / "toppages.htm"));
+
   // A target outside the installation is refused and reported as a failure.
   ASSERT_EQ(run("orvprofile",
                 {"set", "Demo", "RESULTSTO=/tmp/orv-elsewhere-" + std::to_string(::getpid())})
