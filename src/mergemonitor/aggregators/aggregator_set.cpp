@@ -1,6 +1,7 @@
 #include "mergemonitor/aggregators/aggregator_set.h"
 
 #include "base/ascii.h"
+#include "mergemonitor/aggregators/tfrmfiles.h"
 #include "mergemonitor/aggregators/tfrmipclients.h"
 #include "mergemonitor/filters/conversion_pages.h"
 #include "mergemonitor/parser/tmyinfo.h"
@@ -54,6 +55,7 @@ Result<std::unique_ptr<AggregatorSet>> AggregatorSet::Create(const RunContext& c
     set->owned_.push_back(std::move(a));
   }
   for (auto& a : set->owned_) ORV_RETURN_IF_ERROR(a->BindPeers(*set));
+  set->files_ = set->Get<TfrmFiles>(AggId::kFiles);
   set->counted_steps_ = Bind(CountedLineSteps(), set->by_id_);
   set->error_steps_ = Bind(ErrorLineSteps(), set->by_id_);
   return set;
@@ -147,6 +149,10 @@ Status AggregatorSet::BeginLines() {
     lines_begun_ = true;
   }
   return Status::Ok();
+}
+
+void AggregatorSet::PrepareLine(TMyInfo& line) {
+  if (files_ != nullptr) files_->PrepareLine(line);
 }
 
 Status AggregatorSet::AddLine(TMyInfo& line, LineHooks* hooks) {

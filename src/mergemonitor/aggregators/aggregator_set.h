@@ -44,6 +44,8 @@ class Watches;
 
 namespace orv::agg {
 
+class TfrmFiles;
+
 // The engine's own steps within the per-line sequence.
 class LineHooks {
  public:
@@ -82,6 +84,12 @@ class AggregatorSet {
   // the tables (the client master records), so that counting the lines runs no statement. A
   // failure is kept: the lines then fail as AddLine does, and the save does not commit.
   Status BeginLines();
+
+  // The per-line work that depends on the line and the run's settings alone (the file
+  // catalogue's query analysis), done before the line is counted, for a line that will go to
+  // AddLine or AddErrorLine. It touches no state AddLine uses, so the line reader's thread may
+  // run it while the engine's thread counts earlier lines (one thread at a time, in file order).
+  void PrepareLine(TMyInfo& line);
 
   // A counted line through the whole per-line sequence. `hooks` may be null.
   Status AddLine(TMyInfo& line, LineHooks* hooks);
@@ -128,6 +136,7 @@ class AggregatorSet {
   bool in_transaction_ = false;
   bool lines_begun_ = false;  // BeginLines done since the last commit or rollback
   Status sticky_;             // first failure of AddLine since the last save or clear
+  TfrmFiles* files_ = nullptr;
   std::vector<std::size_t> matched_pages_;
   std::string url_upper_;
 };

@@ -140,8 +140,8 @@ void TfrmFiles::SplitReferrerQuery(TMyInfo& line) {
   if (!line.RefQuery.empty())
     std::memcpy(ref_query_.data() + 1, line.RefQuery.data(), line.RefQuery.size());
   FindSearchPhrase(base, ref_query_, line, &found_phrase_);
-  if (!found_phrase_.empty() && ctx_.state->search_phrase.empty())
-    ctx_.state->search_phrase = found_phrase_;
+  if (!found_phrase_.empty() && state_->search_phrase.empty())
+    state_->search_phrase = found_phrase_;
   line.Referer.assign(base);
   line.RefDomain.assign(base);
 }
@@ -157,7 +157,7 @@ void TfrmFiles::FindSearchPhrase(std::string_view base, std::string_view query, 
                                  std::string* result_text) {
   std::string& result = *result_text;
   result.clear();
-  std::string& engine_name = ctx_.state->search_engine_name;
+  std::string& engine_name = state_->search_engine_name;
   // 1. The engine of the referrer base (cached for the last base).
   if (engine_name.empty()) {
     std::string& lower_base = lower_base_;
@@ -234,7 +234,7 @@ void TfrmFiles::FindSearchPhrase(std::string_view base, std::string_view query, 
     if (key == "query=" && enc) continue;
     std::string_view value;
     if (TakeQueryValue(lower_query, key, &value)) {
-      ctx_.state->search_phrase.assign(value);
+      state_->search_phrase.assign(value);
       break;
     }
   }
@@ -242,7 +242,7 @@ void TfrmFiles::FindSearchPhrase(std::string_view base, std::string_view query, 
 
 void TfrmFiles::ParseQueryParameters(FixedText<kParamWidth> (&params)[5],
                                      std::string_view file_name, TMyInfo& line) {
-  std::string& phrase = ctx_.state->search_phrase;
+  std::string& phrase = state_->search_phrase;
   SplitQuery(line.QueryParams);
   // 1. Defaults of the values the analysis sets.
   DefaultIfEmpty(line.CampaignSource, kNotSpec, 0);
@@ -307,8 +307,8 @@ void TfrmFiles::ParseQueryParameters(FixedText<kParamWidth> (&params)[5],
           line.Campaign.assign("Non-Campaign");
         if (ascii::Trim(line.TransType.view()).empty()) line.TransType.assign("ppc");
       }
-      if (referer_ != nullptr) referer_->SetPaidSource(line);
-      if (search_en_ != nullptr) search_en_->SetPayType(line, "Paid");
+      line.Files.paid_sources.emplace_back();
+      line.Files.paid_sources.back().assign(line.CampaignSource.view());
     } else if (name == "ppc overture" && own_part) {
       line.TransType.assign("ppc");
       line.CampaignSource.assign("PPC overture");
@@ -394,7 +394,7 @@ void TfrmFiles::ParseQueryParameters(FixedText<kParamWidth> (&params)[5],
       line.ClientLabel.assign("Ask Jeeves/Teoma");
   }
   // 8. The breakdown's traffic source.
-  std::string& engine_name = ctx_.state->search_engine_name;
+  std::string& engine_name = state_->search_engine_name;
   if (engine_name.empty() || engine_name == "Unknown")
     engine_name.assign(CutAt(line.ClientLabel.view(), 30));
   // 9. Page parameters of a parameter page (a conversion page that names parameters).

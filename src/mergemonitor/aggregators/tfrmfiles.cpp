@@ -113,7 +113,7 @@ std::string_view TfrmFiles::ReferrerHost(std::string_view referrer) noexcept {
 }
 
 void TfrmFiles::NormalisePhrase() {
-  std::string& p = ctx_.state->search_phrase;
+  std::string& p = state_->search_phrase;
   if (p.empty()) return;
   const std::string_view t = ascii::Trim(p);
   if (t.size() != p.size()) {
@@ -160,7 +160,18 @@ Status TfrmFiles::NewNode(std::string_view file_name, Node& n) {
   return Status::Ok();
 }
 
-Status TfrmFiles::AddLine(TMyInfo& line) {
+void TfrmFiles::PrepareLine(TMyInfo& line) {
+  // The breakdown's values of one line start as the engine starts them for every line.
+  prepared_state_.search_engine_name.clear();
+  prepared_state_.search_phrase.assign(line.CampaignDetail);
+  Analyse(line, prepared_state_);
+  line.Files.engine_name.assign(prepared_state_.search_engine_name);
+  line.Files.phrase.assign(prepared_state_.search_phrase);
+}
+
+void TfrmFiles::Analyse(TMyInfo& line, BreakdownState& state) {
+  state_ = &state;
+  TMyInfo::FileAnalysis& out = line.Files;
   // 1. The host of an absolute request; the path after it.
   const std::string_view url = line.URL;
   std::string_view path = url;
@@ -181,12 +192,42 @@ Status TfrmFiles::AddLine(TMyInfo& line) {
     file_name = domain;
     file_type = UnknownIfNumeric(file_type);
   }
-  // 5. The node: the file name and the page parameters the query gives.
+  // 5. The page parameters the query gives.
   FixedText<kParamWidth> params[5];
   if (!line.QueryParams.empty()) ParseQueryParameters(params, file_name, line);
+  for (int i = 0; i < 5; ++i) out.params[i].assign(params[i].view());
+  // 7. The referrer's host, when the query analysis has not set it.
+  if (line.RefDomain.empty()) line.RefDomain.assign(ReferrerHost(line.Referer));
+  // 8. The search phrase, normalised.
+  NormalisePhrase();
+  // What the node of the file takes from the line.
+  const auto at = [&url](std::string_view part) {
+    return part.empty() ? 0 : static_cast<std::size_t>(part.data() - url.data());
+  };
+  out.name_at = at(file_name);
+  out.name_size = file_name.size();
+  const std::string_view domain_name = domain.substr(0, domain.find('?'));
+  out.domain_at = at(domain_name);
+  out.domain_size = domain_name.size();
+  out.file_type.assign(file_type);
+  out.main_dir.assign(MainDirOf(file_name));
+  out.prepared = true;
+}
+
+Status TfrmFiles::AddLine(TMyInfo& line) {
+  if (!line.Files.prepared) Analyse(line, *ctx_.state);
+  const TMyInfo::FileAnalysis& in = line.Files;
+  // The visit's referrer and traffic source of a paid-source parameter.
+  for (const auto& source : in.paid_sources) {
+    if (referer_ != nullptr) referer_->SetPaidSource(line, source.view());
+    if (search_en_ != nullptr) search_en_->SetPayType(line, "Paid");
+  }
+  const std::string_view url = line.URL;
+  const std::string_view file_name = url.substr(in.name_at, in.name_size);
+  // The node: the file name and the page parameters.
   KeyBuilder kb;
   kb.Add(ascii::TrimRight(file_name), kNameWidth);
-  for (const auto& p : params) kb.Add(ascii::TrimRight(p.view()), kParamWidth);
+  for (const auto& p : in.params) kb.Add(ascii::TrimRight(p.view()), kParamWidth);
   Node* n = nodes_.Find(kb.view());
   if (n == nullptr) {
     Node fresh{};
@@ -196,20 +237,17 @@ Status TfrmFiles::AddLine(TMyInfo& line) {
   }
   // 6. The file index into the line.
   line.MyIndex.assign(n->index.view());
-  // 7. The referrer's host, when the query analysis has not set it.
-  if (line.RefDomain.empty()) line.RefDomain.assign(ReferrerHost(line.Referer));
-  // 8. The search phrase, normalised and catalogued.
-  NormalisePhrase();
+  // 8. The search phrase catalogued.
   if (phrases_ != nullptr) {
     line.KeysIndex.assign(
         phrases_->LookupPhraseIndex(line.KeysIndex.view(), ctx_.state->search_phrase));
     ORV_RETURN_IF_ERROR(phrases_->AddLine(line));
   }
   // 9. The values the last line of a node decides (the same request again changes none of them).
-  n->file_type.Set(file_type);
+  n->file_type.Set(in.file_type.view());
   if (n != last_node_ || url != last_url_) {
-    n->main_dir.Set(MainDirOf(file_name));
-    n->domain.Set(domain.substr(0, domain.find('?')));
+    n->main_dir.Set(in.main_dir);
+    n->domain.Set(url.substr(in.domain_at, in.domain_size));
     last_node_ = n;
     last_url_.assign(url);
   }

@@ -25,6 +25,7 @@
 #include "mergemonitor/aggregators/catalogue.h"
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "mergemonitor/aggregators/key_table.h"
+#include "mergemonitor/aggregators/run_context.h"
 #include "mergemonitor/aggregators/tag_seek.h"
 #include "mergemonitor/aggregators/tfrmbtsearchen.h"
 
@@ -47,6 +48,11 @@ class TfrmFiles final : public Aggregator {
   // catalogued the same way). kAddImage: nothing more to do (the image is catalogued already).
   Status Take(Call call, TMyInfo& line) override;
   Status AddLine(TMyInfo& line) override;
+  // The query analysis of a line and what its node takes from it, into line.Files, before the
+  // line is counted. It changes only the line and the analysis' own working state, so the line
+  // reader's thread may run it while the engine's thread counts earlier lines; AddLine of a line
+  // not prepared analyses it itself (on the breakdown's values as they stand).
+  void PrepareLine(TMyInfo& line);
   Status FlushToTable() override;
   void ClearTree() override;
   std::size_t size() const override { return nodes_.size(); }
@@ -89,6 +95,8 @@ class TfrmFiles final : public Aggregator {
     bool acceptable;
   };
 
+  // The analysis into line.Files, on `state` (the breakdown's values of the line).
+  void Analyse(TMyInfo& line, BreakdownState& state);
   void NormalisePhrase();
   Status NewNode(std::string_view file_name, Node& n);
 
@@ -102,6 +110,10 @@ class TfrmFiles final : public Aggregator {
   TfrmReferer* referer_ = nullptr;
   TfrmSearchEn* search_en_ = nullptr;
 
+  // The query analysis' own state (PrepareLine): the line's breakdown values and the
+  // search-engine cache. Used by whoever analyses the lines, never by AddLine of a prepared line.
+  BreakdownState* state_ = nullptr;
+  BreakdownState prepared_state_;
   // Search-engine cache of the query analysis.
   TfrmBTSearchEn engines_;
   std::string cached_base_;

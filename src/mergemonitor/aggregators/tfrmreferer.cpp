@@ -133,7 +133,7 @@ Status TfrmReferer::AddLine(TMyInfo& line) {
   return Status::Ok();
 }
 
-void TfrmReferer::SetPaidSource(const TMyInfo& line) {
+void TfrmReferer::SetPaidSource(const TMyInfo& line, std::string_view campaign_source) {
   if (tracker_ == nullptr) return;
   const std::string_view referrer = tracker_->GetReferrer(line.IP.view());
   KeyBuilder kb;
@@ -142,7 +142,7 @@ void TfrmReferer::SetPaidSource(const TMyInfo& line) {
       .Add({}, def_.keys[2].width);
   Node* n = nodes_.Find(kb.view());
   if (n != nullptr && !PaidServiceSet(n->extra.paid_service.view()))
-    n->extra.paid_service.Set(line.CampaignSource.view());
+    n->extra.paid_service.Set(campaign_source);
 }
 
 Result<std::string> TfrmReferer::LookupReferrerIndex(std::string_view day,

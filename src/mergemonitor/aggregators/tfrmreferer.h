@@ -34,9 +34,10 @@ class TfrmReferer final : public IndexedAggregator<RefererExtra> {
   Status BindPeers(AggregatorSet& set) override;
   // A line that opens a visit: counted under its normalised referrer.
   Status AddLine(TMyInfo& line) override;
-  // The node of the line's day and of the referrer kept for its client gets the line's campaign
-  // source as paid service, when it has none yet ("NotSpec" or blank).
-  void SetPaidSource(const TMyInfo& line);
+  // The node of the line's day and of the referrer kept for its client gets the campaign source
+  // (the line's when its query was analysed) as paid service, when it has none yet ("NotSpec"
+  // or blank).
+  void SetPaidSource(const TMyInfo& line, std::string_view campaign_source);
   // The index of the "Unknown" referrer of `day` with `file_index` (created when missing).
   Result<std::string> LookupReferrerIndex(std::string_view day, std::string_view file_index);
   // The index of the normalised referrer on the line's day; empty when it has no node.

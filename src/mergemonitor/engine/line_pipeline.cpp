@@ -4,7 +4,7 @@
 
 namespace orv::merge {
 
-LinePipeline::LinePipeline() = default;
+LinePipeline::LinePipeline(bool preparer) : preparer_(preparer) {}
 LinePipeline::~LinePipeline() = default;
 
 ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
@@ -13,7 +13,10 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     reader_done_ = false;
     counter_gone_ = false;
     call_ = nullptr;
+    preparing_ = false;
+    preparer_done_ = !preparer_;
   }
+  preparer_error_ = nullptr;
   stop_.store(counter.Stopped(), std::memory_order_relaxed);
   end_ = ScanEnd::kEnd;
   reader_error_ = nullptr;
@@ -21,6 +24,8 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
   counted_position_ = 0;
 
   std::thread reader([this, &read_lines] { ReaderThread(read_lines); });
+  std::thread preparer;
+  if (preparer_) preparer = std::thread([this, &counter] { PreparerThread(counter); });
   std::exception_ptr counter_error;
   try {
     while (true) {
@@ -28,18 +33,21 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
       Call* call = nullptr;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !ready_.empty() || call_ != nullptr || reader_done_; });
-        if (!ready_.empty()) {
-          batch = std::move(ready_.front());
-          ready_.pop_front();
-        } else if (call_ != nullptr) {
+        const auto ended = [this] { return reader_done_ && preparer_done_ && AllPrepared(); };
+        changed_.wait(lock, [&] {
+          return !ToCount().empty() || (call_ != nullptr && AllPrepared()) || ended();
+        });
+        if (!ToCount().empty()) {
+          batch = std::move(ToCount().front());
+          ToCount().pop_front();
+        } else if (call_ != nullptr && AllPrepared()) {
           call = call_;
         } else {
           break;  // the reader ended and everything it handed on was counted
         }
       }
       if (batch) {
-        Replay(*batch, counter);
+        Replay(*batch, counter, !preparer_);
         const std::lock_guard lock(mutex_);
         Recycle(std::move(batch));
         changed_.notify_all();
@@ -62,12 +70,14 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     changed_.notify_all();
   }
   reader.join();
+  if (preparer.joinable()) preparer.join();
   reader_id_ = std::thread::id();
   {
     const std::lock_guard lock(mutex_);
     DropReady();
   }
   if (counter_error) std::rethrow_exception(counter_error);
+  if (preparer_error_) std::rethrow_exception(preparer_error_);
   if (reader_error_) std::rethrow_exception(reader_error_);
   return end_;
 }
@@ -86,15 +96,60 @@ void LinePipeline::ReaderThread(const ReadLines& read_lines) {
   changed_.notify_all();
 }
 
-void LinePipeline::Replay(Batch& batch, LineCounter& counter) {
+void LinePipeline::PreparerThread(LineCounter& counter) {
+  while (true) {
+    std::unique_ptr<Batch> batch;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !ready_.empty() || reader_done_ || counter_gone_; });
+      if (counter_gone_ || ready_.empty()) break;  // the counter failed, or the reader ended
+      batch = std::move(ready_.front());
+      ready_.pop_front();
+      preparing_ = true;
+    }
+    try {
+      std::size_t next_info = 0;
+      for (const Event& event : batch->events)
+        if (event.kind == EventKind::kLine)
+          counter.PrepareLine(batch->infos[next_info++], event.verdict);
+    } catch (...) {
+      // Counted as a failure of the counter: the lines before this batch stay counted.
+      preparer_error_ = std::current_exception();
+      stop_.store(true, std::memory_order_relaxed);
+      const std::lock_guard lock(mutex_);
+      preparing_ = false;
+      counter_gone_ = true;
+      Recycle(std::move(batch));
+      DropReady();
+      changed_.notify_all();
+      break;
+    }
+    const std::lock_guard lock(mutex_);
+    preparing_ = false;
+    if (counter_gone_) {
+      Recycle(std::move(batch));
+    } else {
+      prepared_.push_back(std::move(batch));
+    }
+    changed_.notify_all();
+  }
+  const std::lock_guard lock(mutex_);
+  preparer_done_ = true;
+  changed_.notify_all();
+}
+
+void LinePipeline::Replay(Batch& batch, LineCounter& counter, bool prepare) {
   std::size_t next_info = 0;
   for (const Event& event : batch.events) {
     if (event.lines_read > 0) counter.CountRead(event.lines_read);
     switch (event.kind) {
-      case EventKind::kLine:
+      case EventKind::kLine: {
         counted_position_ = event.value;
-        counter.CountLine(batch.infos[next_info++], event.verdict);
+        TMyInfo& info = batch.infos[next_info++];
+        if (prepare) counter.PrepareLine(info, event.verdict);
+        counter.CountLine(info, event.verdict);
         break;
+      }
       case EventKind::kProgress:
         counter.ShowProgress(event.value);
         break;
@@ -179,9 +234,11 @@ std::unique_ptr<LinePipeline::Batch> LinePipeline::TakeFree() {
 
 void LinePipeline::DropReady() {
   // Batches handed on after the counter failed are not counted.
-  while (!ready_.empty()) {
-    Recycle(std::move(ready_.front()));
-    ready_.pop_front();
+  for (auto* queue : {&ready_, &prepared_}) {
+    while (!queue->empty()) {
+      Recycle(std::move(queue->front()));
+      queue->pop_front();
+    }
   }
 }
 

@@ -81,6 +81,10 @@ class ParsedLineSink {
 class LineCounter {
  public:
   virtual ~LineCounter() = default;
+  // The work on a checked line that needs the line and the run's settings alone, before it is
+  // counted: it may run on a thread of its own (one at a time, lines in file order), while the
+  // engine's thread counts earlier lines.
+  virtual void PrepareLine(TMyInfo& info, LineVerdict verdict) = 0;
   virtual void CountRead(std::int64_t lines) = 0;
   virtual void CountLine(TMyInfo& info, LineVerdict verdict) = 0;
   virtual void ShowProgress(std::int64_t lines_profile) = 0;
@@ -98,6 +102,7 @@ class DirectLineSink final : public ParsedLineSink {
   void LineRead() override { counter_.CountRead(1); }
   void Line(std::int64_t position, LineVerdict verdict) override {
     (void)position;
+    counter_.PrepareLine(info_, verdict);
     counter_.CountLine(info_, verdict);
   }
   void Progress(std::int64_t lines_profile) override { counter_.ShowProgress(lines_profile); }
@@ -110,10 +115,12 @@ class DirectLineSink final : public ParsedLineSink {
   TMyInfo info_;
 };
 
-// The two-thread line loop of one file. Run() starts `read_lines` (the reader's loop, given the
-// sink to hand on to) on its own thread and replays what it hands on into `counter` on the
-// calling thread until the reader ends; it returns the reader's ScanEnd. An exception of the
-// reader is thrown again by Run after the lines before it were counted; an exception of the
+// The two- or three-thread line loop of one file. Run() starts `read_lines` (the reader's loop,
+// given the sink to hand on to) on its own thread and replays what it hands on into `counter` on
+// the calling thread until the reader ends; it returns the reader's ScanEnd. With a preparer,
+// a third thread takes each batch from the reader first and runs the counter's PrepareLine on
+// its lines (otherwise the calling thread does, right before it counts each line). An exception of
+// the reader is thrown again by Run after the lines before it were counted; an exception of the
 // counter stops the reader and is thrown again once the reader has ended.
 //
 // Prompt(): the reader's way of asking the engine's thread something (the unknown-format
@@ -123,8 +130,9 @@ class LinePipeline final : private ParsedLineSink {
   static constexpr std::size_t kBatchLines = 512;
   static constexpr std::size_t kMaxBatches = 8;
 
-  LinePipeline();
+  explicit LinePipeline(bool preparer = false);
   ~LinePipeline() override;
+  bool has_preparer() const noexcept { return preparer_; }
   LinePipeline(const LinePipeline&) = delete;
   LinePipeline& operator=(const LinePipeline&) = delete;
 
@@ -172,14 +180,25 @@ class LinePipeline final : private ParsedLineSink {
   void HandCurrent();                 // the batch being filled, to the counter
   std::unique_ptr<Batch> TakeFree();  // an empty batch; waits while every one is in use
   void ReaderThread(const ReadLines& read_lines);
+  void PreparerThread(LineCounter& counter);
+  // mutex_ held: everything the reader handed on before is ready to be counted.
+  bool AllPrepared() const noexcept { return !preparer_ || (ready_.empty() && !preparing_); }
+  // mutex_ held: the batches the engine's thread counts next.
+  std::deque<std::unique_ptr<Batch>>& ToCount() noexcept { return preparer_ ? prepared_ : ready_; }
   void Recycle(std::unique_ptr<Batch> batch);  // mutex_ held
-  void DropReady();                            // mutex_ held
-  // On the engine's thread: the events of one batch, in order.
-  void Replay(Batch& batch, LineCounter& counter);
+  void DropReady();                            // mutex_ held: every batch not yet counted
+  // On the engine's thread: the events of one batch, in order (`prepare`: each line prepared
+  // right before it is counted).
+  void Replay(Batch& batch, LineCounter& counter, bool prepare);
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::unique_ptr<Batch>> ready_;
+  const bool preparer_;
+  std::deque<std::unique_ptr<Batch>> ready_;     // from the reader
+  std::deque<std::unique_ptr<Batch>> prepared_;  // from the preparer (with one)
+  bool preparing_ = false;                       // the preparer holds a batch
+  bool preparer_done_ = false;
+  std::exception_ptr preparer_error_;
   std::vector<std::unique_ptr<Batch>> free_;
   std::size_t batches_made_ = 0;
   bool reader_done_ = false;

@@ -62,7 +62,10 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
   if (aggregators_) aggregators_->BeginLines().IgnoreOnPurpose();  // kept: fails lines and save
   ScanEnd end = ScanEnd::kEnd;
   if (ctx_.state.merge_threads > 1) {
-    if (!pipeline_) pipeline_ = std::make_unique<LinePipeline>();
+    // A third thread prepares the checked lines (the file catalogue's query analysis).
+    const bool preparer = ctx_.state.merge_threads > 2;
+    if (!pipeline_ || pipeline_->has_preparer() != preparer)
+      pipeline_ = std::make_unique<LinePipeline>(preparer);
     relayed_prompt_.set_pipeline(pipeline_.get());
     try {
       end = pipeline_->Run(read_lines, *this);
@@ -228,6 +231,12 @@ LineVerdict TfrmBreakdown::CheckLine(TMyInfo& info) const {
   return error_status ? LineVerdict::kError : LineVerdict::kNoStatus;
 }
 
+void TfrmBreakdown::PrepareLine(TMyInfo& info, LineVerdict verdict) {
+  // A line the aggregators will count gets their line-only work done before it is counted.
+  if ((verdict == LineVerdict::kCounted || verdict == LineVerdict::kError) && aggregators_)
+    aggregators_->PrepareLine(info);
+}
+
 bool TfrmBreakdown::CountCheckedLine(TMyInfo& info, LineVerdict verdict) {
   if (verdict == LineVerdict::kFiltered) return false;
   if (verdict == LineVerdict::kNoStatus && info.DDateTime == 0) {
@@ -237,9 +246,14 @@ bool TfrmBreakdown::CountCheckedLine(TMyInfo& info, LineVerdict verdict) {
   if (!aggregators_) return false;
 
   // The traffic source and search phrase of the breakdown belong to one line: the phrase starts
-  // as the tracking cookie gave it.
-  breakdown_state_.search_engine_name.clear();
-  breakdown_state_.search_phrase.assign(info.CampaignDetail);
+  // as the tracking cookie gave it, and the query analysis done before (PrepareLine) set both.
+  if (info.Files.prepared) {
+    breakdown_state_.search_engine_name.assign(info.Files.engine_name);
+    breakdown_state_.search_phrase.assign(info.Files.phrase);
+  } else {
+    breakdown_state_.search_engine_name.clear();
+    breakdown_state_.search_phrase.assign(info.CampaignDetail);
+  }
 
   if (verdict == LineVerdict::kCounted) {
     if (stretch_start_ == 0 || info.DDateTime < stretch_start_) stretch_start_ = info.DDateTime;

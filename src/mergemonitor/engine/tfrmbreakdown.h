@@ -109,6 +109,8 @@ class TfrmBreakdown final : public BreakdownEngine, private LineCounter {
   ScanEnd ReadLines(ParsedLineSink& sink);
   // LineCounter.
   void CountRead(std::int64_t lines) override;
+  // The aggregators' line-only work (AggregatorSet::PrepareLine) for a line they will count.
+  void PrepareLine(TMyInfo& info, LineVerdict verdict) override;
   void CountLine(TMyInfo& info, LineVerdict verdict) override;
   void ShowProgress(std::int64_t lines_profile) override;
   bool StopAsked() override;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mergemonitor/parser/fixed_string.h"
 
@@ -114,6 +115,24 @@ class TMyInfo {
   FixedString<50> RefDomain;  // host of the referrer (its base, when it had a query)
   FixedString<150> RefQuery;  // query of the referrer (the text after its "?")
   std::string PhraseText;     // the search phrase a keyword parameter of the query gave
+
+  // What the file catalogue's analysis of the query and referrer found, worked out before the
+  // line is counted (possibly on another thread): the values of the line above are already set,
+  // these are what the catalogue and the breakdown take from it when the line is counted.
+  struct FileAnalysis {
+    bool prepared = false;
+    std::size_t name_at = 0, name_size = 0;      // the catalogued file name, a part of URL
+    std::size_t domain_at = 0, domain_size = 0;  // its domain name, a part of URL
+    FixedString<10> file_type;
+    FixedString<25> params[5];  // the page parameters, part of the file's key
+    std::string main_dir;
+    std::string engine_name;  // the breakdown's traffic source of the line
+    std::string phrase;       // the breakdown's search phrase of the line
+    // The campaign source at each paid-source parameter, in order: the referrer and traffic
+    // source of the visit are marked paid when the line is counted.
+    std::vector<FixedString<25>> paid_sources;
+  };
+  FileAnalysis Files;
 };
 
 inline void TMyInfo::Reset() noexcept {
@@ -184,6 +203,8 @@ inline void TMyInfo::Reset() noexcept {
   RefDomain.clear();
   RefQuery.clear();
   PhraseText.clear();
+  Files.prepared = false;
+  Files.paid_sources.clear();
 }
 
 // The value KeysIndex takes before each line: "1" followed by nine blanks.

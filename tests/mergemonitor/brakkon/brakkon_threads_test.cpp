@@ -103,6 +103,8 @@ std::vector<Request> MakeRequests(int lines, std::uint64_t seed) {
     r.path = kPaths[n.Below(static_cast<int>(std::size(kPaths)))];
     if (r.path == "/search.asp") r.query = "q=shoes+" + std::to_string(n.Below(5));
     if (r.path == "/cart.asp") r.query = "item=" + std::to_string(n.Below(9)) + "&zztype=order";
+    // Paid landings: the visit's referrer and traffic source are marked paid.
+    if (r.path == "/" && n.Below(8) == 0) r.query = "source=overture&campaign=spring";
     r.referrer = kReferrers[n.Below(static_cast<int>(std::size(kReferrers)))];
     r.agent = kAgents[n.Below(static_cast<int>(std::size(kAgents)))];
     r.status = kStatuses[n.Below(static_cast<int>(std::size(kStatuses)))];
@@ -317,31 +319,38 @@ class BrakkonThreads : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(BrakkonThreads, SeveralThreadsStoreEveryRowAsOneThreadDoes) {
   const LogCase& c = GetParam();
+  // Two threads: the line reader and the engine's; eight: the checked lines also prepared on a
+  // third.
   BrakkonRoot one("threads_one");
+  BrakkonRoot two("threads_two");
   BrakkonRoot many("threads_many");
   std::vector<Profile> profiles;
   if (!c.make(one.root() / "shared_logs", profiles)) GTEST_SKIP() << "no " << RealDataDir();
-  for (BrakkonRoot* r : {&one, &many}) {
-    r->SetControl("MergeThreads", r == &one ? "1" : "8");
+  const std::pair<BrakkonRoot*, const char*> roots[] = {{&one, "1"}, {&two, "2"}, {&many, "8"}};
+  for (const auto& [r, threads] : roots) {
+    r->SetControl("MergeThreads", threads);
     r->SetControl("MaxLinesPerProfile", c.max_lines);
     for (const Profile& p : profiles) r->AddProfile(p.name, p.fields);
   }
   for (int run = 1; run <= c.runs; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     const RunResult a = one.Run();
-    const RunResult b = many.Run();
-    EXPECT_EQ(a.exit_code, b.exit_code) << a.err << "\n" << b.err;
-    EXPECT_EQ(a.out, b.out);
-    for (const Profile& p : profiles) {
-      SCOPED_TRACE(p.name);
-      const TableRows rows_one = StatisticsRows(one.root(), p.name);
-      ASSERT_FALSE(rows_one.empty());
-      ASSERT_GT(rows_one.at("Complete").size(), 0U);
-      EXPECT_EQ(FirstDifference(rows_one, StatisticsRows(many.root(), p.name)), "");
-      for (const char* field : {"FIRSTDATE", "LASTDATE", "LASTPINFIL"})
-        EXPECT_EQ(one.ProfileField(p.name, field), many.ProfileField(p.name, field)) << field;
-      EXPECT_EQ(ErrorText(one.ProfileField(p.name, "LASTERROR")),
-                ErrorText(many.ProfileField(p.name, "LASTERROR")));
+    for (BrakkonRoot* other : {&two, &many}) {
+      SCOPED_TRACE(other == &two ? "2 threads" : "8 threads");
+      const RunResult b = other->Run();
+      EXPECT_EQ(a.exit_code, b.exit_code) << a.err << "\n" << b.err;
+      EXPECT_EQ(a.out, b.out);
+      for (const Profile& p : profiles) {
+        SCOPED_TRACE(p.name);
+        const TableRows rows_one = StatisticsRows(one.root(), p.name);
+        ASSERT_FALSE(rows_one.empty());
+        ASSERT_GT(rows_one.at("Complete").size(), 0U);
+        EXPECT_EQ(FirstDifference(rows_one, StatisticsRows(other->root(), p.name)), "");
+        for (const char* field : {"FIRSTDATE", "LASTDATE", "LASTPINFIL"})
+          EXPECT_EQ(one.ProfileField(p.name, field), other->ProfileField(p.name, field)) << field;
+        EXPECT_EQ(ErrorText(one.ProfileField(p.name, "LASTERROR")),
+                  ErrorText(other->ProfileField(p.name, "LASTERROR")));
+      }
     }
   }
 }
