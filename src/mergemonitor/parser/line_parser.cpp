@@ -895,7 +895,8 @@ void LineParser::ReadQueryParams(const LogLine& line, LineTexts& texts, TMyInfo&
                                 ? std::string_view()
                                 : CutBefore(stem.substr(q + 1), " HTTP"));
   }
-  const std::string_view query_col = map_.Get(line, kColQuery);
+  // Comma logs keep the blank after each comma in the field.
+  const std::string_view query_col = ascii::Trim(map_.Get(line, kColQuery));
   texts.has_query_col = map_.Present(kColQuery) && !query_col.empty() && query_col != "-";
   if (texts.has_query_col) {
     texts.query = query_col;

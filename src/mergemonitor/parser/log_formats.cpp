@@ -196,8 +196,11 @@ void LineParser::DetectFormat(LogLine& line) {
       m.LogFormat = kFormatIisNative;
       m[kColDate] = 2;
       m[kColServerIP] = 6;
-      m[kColAgent] = 14;
-      m[kColReferer] = 15;
+      // The native log's fifteenth field is the request's parameters (its query); the log
+      // names no browser and no referrer, so a query must not be counted as either.
+      m[kColQuery] = 14;
+      m[kColAgent] = kColAbsent;
+      m[kColReferer] = kColAbsent;
       m[kColClient] = 0;
       // The native log writes month/day/year (the year first in some set-ups, see SplitDate).
       m.SetOrder(2, 0, 1);

@@ -23,7 +23,7 @@ TEST(FormatDetection, OneSamplePerFormat) {
   const DetectCase cases[] = {
       {"iis_w3c.log", 1, 3, ' '},                 // "#Software: Microsoft ..." then "#Fields:"
       {"w3c_lowercase_software.log", 2, 1, ' '},  // a "#" line naming microsoft
-      {"iis_native.log", 4, 2, ','},              // IIS native comma log (W3SVC)
+      {"iis_native.log", 4, 3, ','},              // IIS native comma log (W3SVC)
       {"ncsa_common.log", 0, 2, ' '},
       {"ncsa_combined.log", 0, 3, ' '},
       {"ncsa_vhost.log", 0, 2, ' '},   // common log with a prefix field

@@ -231,7 +231,7 @@ TEST(LineParserW3c, AdvancedLoggingLocalTimesAndCommasInTheStem) {
 
 TEST(LineParserIis, NativeCommaLogIsMonthFirst) {
   const auto parsed = ParseFile(Fixture("iis_native.log"));
-  ASSERT_EQ(parsed.lines.size(), 2u);
+  ASSERT_EQ(parsed.lines.size(), 3u);
   const TMyInfo& a = parsed.lines[0];
   ExpectMoment(a.DDateTime, At(2001, 3, 20, 7, 55, 20));
   EXPECT_EQ(a.IP, "192.168.114.201 ");
@@ -242,6 +242,15 @@ TEST(LineParserIis, NativeCommaLogIsMonthFirst) {
   EXPECT_EQ(b.AuthUser, "DOMAIN\\joe ");
   EXPECT_EQ(b.StatusCode, 404);
   EXPECT_EQ(b.DHour, "17");
+  // The last field holds the request's parameters: its query, never a browser or a referrer.
+  const TMyInfo& c = parsed.lines[2];
+  EXPECT_EQ(c.URL, "/search.asp");
+  EXPECT_EQ(c.OwnQuery(), "&q=gizmo");
+  EXPECT_EQ(a.OwnQuery(), "") << "a \"-\" is no query";
+  for (const TMyInfo& line : parsed.lines) {
+    EXPECT_EQ(line.Agent, "Unknown") << line.URL;
+    EXPECT_EQ(line.Referer, "Unknown") << line.URL;
+  }
 }
 
 TEST(LineParserProxy, NativeProxyLogCacheResults) {
