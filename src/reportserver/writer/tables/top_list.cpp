@@ -289,7 +289,9 @@ void ApplyValueRules(TableContext& ctx, std::string_view r, std::string& value,
     if (value == previous_referer) value.clear();
     previous_referer = shown;
   }
-  if (ctx.fields.decode_keys) value = DecodeUrlText(value);
+  // Only a key that holds an escape is decoded: the decoding drops the text's own blanks, which
+  // a plain name keeps ("Windows 10/11", "Chrome Mobile 122", a region's name).
+  if (ctx.fields.decode_keys && value.find('%') != std::string::npos) value = DecodeUrlText(value);
   if (r == key::kRefererURL) {
     std::string url = DecodeUrlText(ctx.rows.Text("URL"));
     if (url.size() > 40) {

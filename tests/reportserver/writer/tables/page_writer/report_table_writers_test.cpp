@@ -170,6 +170,17 @@ TEST_F(WriterTableTest, PhrasesAreShownAsTheyAreOtherKeysDecoded) {
                      TableKind::kTopList, labels_);
     EXPECT_NE(Page().find(shown), std::string::npos) << report << "\n" << Page();
   }
+  // A plain name keeps its blanks; an escaped key is decoded.
+  for (const auto& [key, shown] :
+       {std::pair{"Windows 10/11", ">Windows 10/11</TD>"},
+        std::pair{"North America", ">North America</TD>"}, std::pair{"a%20b", ">a b</TD>"}}) {
+    rows.rows[0][0] = std::string(key);
+    writer_.page().Clear();
+    WriteWriterTable(writer_, rows,
+                     writer::TableArgs{.key = "Platforms", .title = "T", .value_caption = "Hits"},
+                     TableKind::kTopList, labels_);
+    EXPECT_NE(Page().find(shown), std::string::npos) << key << "\n" << Page();
+  }
 }
 
 // Every heading word the fixed and grouped tables name has its English text (a page would show
