@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -341,6 +342,15 @@ Status TfrmComplete::StartEarlyWrite() {
 }
 
 Status TfrmComplete::OpenEarlyFile(EarlyWrite& e) const {
+  // A run killed while its writer wrote left its folder behind; one merge of a profile runs at a
+  // time, so every such folder but the one still attached here is a leftover.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(ctx_.stats->folder(), ec)) {
+    const std::filesystem::path& path = entry.path();
+    if (path.filename().string().starts_with(".complete-") && path != attached_folder_ &&
+        entry.is_directory(ec))
+      std::filesystem::remove_all(path, ec);
+  }
   std::string folder = (ctx_.stats->folder() / ".complete-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr)
     return Status::Io("cannot make a folder for the complete log in " +

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "mergemonitor/aggregators/agg_test_support.h"
@@ -127,6 +128,31 @@ TEST(EarlyWriteTest, TheTablesAreThoseOfTheSaveAlone) {
     EXPECT_EQ(early, alone);
     EXPECT_TRUE(written_early) << "the writer never wrote before a save";
   }
+}
+
+// A run killed while its writer wrote leaves the writer's folder; the next run's writer clears
+// it away (and what else lies in the folder stays).
+TEST(EarlyWriteTest, TheFolderOfAKilledRunsWriterIsClearedAway) {
+  RunFixture f;
+  f.settings.complete_early_write = true;
+  f.settings.complete_hold_minutes = 1;
+  f.settings.complete_handoff_seconds = 2;
+  const std::filesystem::path stale = f.folder.path() / ".complete-k1ll3d";
+  std::filesystem::create_directories(stale);
+  std::ofstream(stale / "complete.db") << "left by a killed run";
+  std::ofstream(f.folder.path() / ".complete-note") << "not a folder of the writer";
+  auto set = f.NewSet();
+  ASSERT_NE(set, nullptr);
+  const auto* complete = set->Get<TfrmComplete>(AggId::kComplete);
+  ASSERT_NE(complete, nullptr);
+  ASSERT_TRUE(f.Add(*set, Traffic(0, 2 * 3600, 9)).ok());
+  for (int i = 0; i < 200 && complete->records_written_early() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(complete->records_written_early(), 0) << "the writer never wrote before the save";
+  ASSERT_TRUE(set->Save(nullptr).ok());
+  set.reset();
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(f.folder.path() / ".complete-note"));
 }
 
 }  // namespace
