@@ -235,6 +235,10 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
       return WriteHostedNoDataPage(args.site_name, next_scan);
     return WriteNoDataPage(args.site_name, next_scan);
   }
+  // A period that ends before it starts holds no day: refused before any file is touched.
+  if (*end < *start)
+    return Status::Invalid("DateEndStr " + args.date_end + " is before DateStartStr " +
+                           args.date_start + ": the report has no day to show");
   // The profile and the session are checked before any file is touched.
   if (!IsValidSessionId(args.session_id))
     return Status::Refused("the session id must be 1 to 64 letters and digits");

@@ -60,6 +60,15 @@ TEST(VelmiraRunTest, CopiesTheSiteIntoTheProfilesFolder) {
       << reversed.err;
   EXPECT_EQ(reversed.err.find("Creating "), std::string::npos) << reversed.err;
   EXPECT_TRUE(fs::exists(site / "toppages.htm"));
+  // So is a single report over such a period.
+  const test::ProgramRun reversed_page =
+      run("velmira", {"CreateSingleReportASP", "SiteName=Demo", "ReportName=Top Pages",
+                      "DateStartStr=12-31-2030", "DateEndStr=01-01-2000", "SessionID=abc"});
+  EXPECT_NE(reversed_page.exit_code, 0);
+  EXPECT_NE(reversed_page.err.find("DateEndStr 01-01-2000 is before DateStartStr 12-31-2030"),
+            std::string::npos)
+      << reversed_page.err;
+  EXPECT_EQ(reversed_page.out.find("<TABLE"), std::string::npos) << reversed_page.out;
 
   // A target outside the installation is refused and reported as a failure.
   ASSERT_EQ(run("orvprofile",
