@@ -402,7 +402,9 @@ void WriteColumnRow(TableContext& ctx, std::string_view r, std::string& cell_cla
           plain_cell = true;
         } else if (IsClickPath(r)) {
           link_value = cv.text;
-          if (link_value == "Direct Traffic") {
+          // A visit of no referrer came straight in, whichever way its row names it.
+          const std::string_view shown = ascii::Trim(link_value);
+          if (shown == "Direct Traffic" || ascii::EqualsIgnoreCase(shown, "Unknown")) {
             plain = EscapeText(ctx.host.LangText("FinDirectTraffic"));
             plain_cell = true;
           }

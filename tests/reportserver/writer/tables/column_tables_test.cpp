@@ -484,6 +484,24 @@ TEST(ColumnTableTest, ClickPathKeywordsShowTheirPhrase) {
   }
 }
 
+// A click path's visit of no referrer came straight in: its referrer cell says so, whether the
+// row names it "Unknown" or "Direct Traffic"; a referrer of its own is linked.
+TEST(ColumnTableTest, ClickPathVisitsOfNoReferrerShowDirectTraffic) {
+  TableFixture f;
+  f.lists = {.heads = "Rank;Referer;Hits",
+             .types = "c;l;n",
+             .names = "Rank;Referer;Hits",
+             .total_columns = 2};
+  f.rows = MakeRows(
+      {"Referer", "Hits"},
+      {{S("Unknown"), I(3)}, {S("Direct Traffic"), I(2)}, {S("http://news.example.org/a"), I(1)}});
+  f.totals.hits = 6;
+  const std::string page = WriteKind(f, TableKind::kColumn, "Last Visitors Click Path");
+  EXPECT_EQ(Occurrences(page, "(FinDirectTraffic)</TD>"), 2) << page;
+  EXPECT_EQ(page.find(">Unknown<"), std::string::npos) << page;
+  EXPECT_NE(page.find("href=\"http://news.example.org/a\""), std::string::npos) << page;
+}
+
 // A search-engine comparison: the rows of one page against the engine's comparison totals, the
 // label under the phrase column, the "Other" column the remainder.
 TEST(SummaryRowsTest, ComparisonTotalsAreTheMatrixAllPagesRow) {
