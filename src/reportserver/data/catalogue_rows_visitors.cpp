@@ -383,7 +383,7 @@ constexpr ReportDef kRows[] = {
      .drill_match = DrillMatch::kPlain,
      .tables = {"vislast200", "ipmain", "referer"},
      .keys = "startdate,keysindex Keyword,startdate MyDateTime,vislast200.IP,visitindex,referer,"
-             "vislast200.IP filename,IPResolved,IPResolved filename2,Spider,referer.CountryCod,",
+             "vislast200.IP filename,IPResolved,IPResolved filename2,Spider,ipmain.CountryCod,",
      .aggregates = kLastVisitSums,
      .where = " (not spider) and vislast200.ip = ipmain.ip and vislast200.refindex = "
               "referer.refindex {24}",
@@ -399,7 +399,7 @@ constexpr ReportDef kRows[] = {
      .tables = {"vislast200", "ipmain", "referer"},
      .keys = "startdate,keysindex Keyword,startdate MyDateTime,vislast200.IP,visitindex,"
              "ipmain.BrowShort BrShort,referer,vislast200.IP filename,IPResolved,IPResolved "
-             "filename2,Spider,referer.CountryCod,",
+             "filename2,Spider,ipmain.CountryCod,",
      .aggregates = kLastVisitSums,
      .where = " spider and vislast200.ip = ipmain.ip and vislast200.refindex = referer.refindex "
               "{24}",

@@ -6,6 +6,7 @@
 // with the summary variants.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -427,6 +428,46 @@ TEST_F(MergedCatalogue, TheLatestVisitListsKeepToThePeriod) {
               (std::map<std::string, std::string>{{"66.249.66.1", "2"}}));
     EXPECT_TRUE(
         Run(profile, "Recent Spiders", period(kFirstDay - 30, kFirstDay - 1)).rows.rows.empty());
+  }
+}
+
+// The click paths name each visit's own country: the visitor's, not that stored on the referrer's
+// row (which the first visitor from that referrer, or of no referrer, gave it).
+TEST_F(MergedCatalogue, ClickPathsShowTheVisitorsCountry) {
+  for (const char* profile : {"Shop", "Live"}) {
+    SCOPED_TRACE(profile);
+    const std::string ip = Run(profile, "Last Visitors Click Path").rows.Column("IP").at(0);
+    // The visitor's own record is given a country no referrer row holds.
+    const auto folders = shared::ResolveSiteFolders(root_->root(), profile);
+    ASSERT_TRUE(folders.ok());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folders->statistics.c_str(), &db), SQLITE_OK);
+    const auto set_country = [&](const std::string& code) {
+      const std::string sql =
+          "UPDATE IPMain SET COUNTRYCOD = '" + code + "' WHERE trim(IP) = '" + ip + "'";
+      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    std::string before;
+    sqlite3_stmt* st = nullptr;
+    const std::string read = "SELECT COUNTRYCOD FROM IPMain WHERE trim(IP) = '" + ip + "'";
+    ASSERT_EQ(sqlite3_prepare_v2(db, read.c_str(), -1, &st, nullptr), SQLITE_OK);
+    if (sqlite3_step(st) == SQLITE_ROW)
+      before = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    set_country("nz");
+    const RunOutcome got = Run(profile, "Last Visitors Click Path");
+    set_country(before);
+    sqlite3_close(db);
+    ASSERT_EQ(got.error, "");
+    const auto ips = got.rows.Column("IP"), countries = got.rows.Column("CountryCod");
+    ASSERT_EQ(countries.size(), ips.size());
+    bool seen = false;
+    for (std::size_t i = 0; i < ips.size(); ++i) {
+      if (ips[i] != ip) continue;
+      seen = true;
+      EXPECT_EQ(countries[i], "nz") << ip;
+    }
+    EXPECT_TRUE(seen) << ip;
   }
 }
 
