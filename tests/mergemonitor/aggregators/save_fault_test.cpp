@@ -57,6 +57,28 @@ void CleanSnapshots(std::string* before, std::string* after) {
   *after = Snapshot(*f.db);
 }
 
+// What is on disk after a save, read through a fresh connection without faults (the file must
+// pass its integrity check).
+std::string SnapshotOnDisk(const std::filesystem::path& folder) {
+  auto db = xbase::Database::Open(folder, std::string(shared::kStatisticsFile),
+                                  shared::StatisticsCatalogue());
+  if (!db.ok()) {
+    ADD_FAILURE() << db.status().ToString();
+    return {};
+  }
+  EXPECT_EQ(Query(**db, "PRAGMA integrity_check"), (Rows{{"ok"}}));
+  return Snapshot(**db);
+}
+
+// A save that failed left the tables as before it, one that reported success as after it.
+void ExpectBeforeOrAfter(const std::string& got, const std::string& before,
+                         const std::string& after, const Status& saved) {
+  EXPECT_TRUE(got == before || got == after) << "mixed state";
+  if (saved.ok()) {
+    EXPECT_EQ(got, after) << "success reported, save missing";
+  }
+}
+
 class SaveFaultTest : public ::testing::TestWithParam<std::pair<FaultOp, bool>> {};
 
 TEST_P(SaveFaultTest, TablesAreBeforeOrAfterNeverMixed) {
@@ -85,17 +107,9 @@ TEST_P(SaveFaultTest, TablesAreBeforeOrAfterNeverMixed) {
       hits = FaultVfs::HitsAndDisarm();
       set.reset();
       f.db.reset();
-      // Read what is on disk through a fresh connection without faults.
-      auto db = xbase::Database::Open(f.folder.path(), std::string(shared::kStatisticsFile),
-                                      shared::StatisticsCatalogue());
-      ASSERT_TRUE(db.ok()) << db.status().ToString();
-      EXPECT_EQ(Query(**db, "PRAGMA integrity_check"), (Rows{{"ok"}}));
-      got = Snapshot(**db);
+      got = SnapshotOnDisk(f.folder.path());
     }
-    EXPECT_TRUE(got == before || got == after) << "mixed state";
-    if (saved.ok()) {
-      EXPECT_EQ(got, after) << "success reported, save missing";
-    }
+    ExpectBeforeOrAfter(got, before, after, saved);
     if (hits == 0) {
       EXPECT_TRUE(saved.ok()) << saved.ToString();
       break;
@@ -163,16 +177,9 @@ TEST_P(SaveFaultTest, WithTheCompleteLogWrittenWhileTheLinesAreRead) {
         hits = FaultVfs::HitsAndDisarm();
         set.reset();
         f.db.reset();
-        auto db = xbase::Database::Open(f.folder.path(), std::string(shared::kStatisticsFile),
-                                        shared::StatisticsCatalogue());
-        ASSERT_TRUE(db.ok()) << db.status().ToString();
-        EXPECT_EQ(Query(**db, "PRAGMA integrity_check"), (Rows{{"ok"}}));
-        got = Snapshot(**db);
+        got = SnapshotOnDisk(f.folder.path());
       }
-      EXPECT_TRUE(got == before || got == after) << "mixed state";
-      if (saved.ok()) {
-        EXPECT_EQ(got, after) << "success reported, save missing";
-      }
+      ExpectBeforeOrAfter(got, before, after, saved);
       if (hits == 0) {
         EXPECT_TRUE(saved.ok()) << saved.ToString();
         break;

@@ -26,6 +26,7 @@ namespace orv::object {
 namespace {
 
 using merge::testing::BrakkonRoot;
+using testing::MarchPage;
 using testing::MissingKeyCell;
 using testing::RunShell;
 namespace fs = std::filesystem;
@@ -81,19 +82,7 @@ class CommercePages : public ::testing::Test {
     ASSERT_TRUE(made.ok()) << made.status().ToString();
     object_ = std::move(*made);
   }
-  std::string Page(const std::string& report) {
-    auto page = CallMethod(*object_, "CreateSingleReportASP",
-                           {{"SiteName", "Shop"},
-                            {"ReportName", report},
-                            {"DateStartStr", "03-01-2024"},
-                            {"DateEndStr", "03-31-2024"},
-                            {"SessionID", "abc"},
-                            {"Language", "English"}});
-    EXPECT_TRUE(page.ok()) << report << ": " << page.status().ToString();
-    if (!page.ok()) return {};
-    std::erase(*page, '\r');
-    return *page;
-  }
+  std::string Page(const std::string& report) { return MarchPage(*object_, "Shop", report); }
   // The engine's revenue over March: the sum of the revenue column orvreport prints.
   static double EngineRevenue(const std::string& report) {
     const auto [csv, status] = RunShell(

@@ -22,6 +22,7 @@ namespace orv::object {
 namespace {
 
 using merge::testing::BrakkonRoot;
+using testing::MarchPage;
 using testing::MissingKeyCell;
 namespace fs = std::filesystem;
 
@@ -80,18 +81,7 @@ class LayoutPages : public ::testing::Test {
   }
   std::string Page(const std::string& profile, const std::string& report,
                    const std::string& file_index = {}) {
-    auto page = CallMethod(*object_, "CreateSingleReportASP",
-                           {{"SiteName", profile},
-                            {"ReportName", report},
-                            {"DateStartStr", "03-01-2024"},
-                            {"DateEndStr", "03-31-2024"},
-                            {"FileIndex", file_index},
-                            {"SessionID", "abc"},
-                            {"Language", "English"}});
-    EXPECT_TRUE(page.ok()) << profile << " " << report << ": " << page.status().ToString();
-    if (!page.ok()) return {};
-    std::erase(*page, '\r');
-    return *page;
+    return MarchPage(*object_, profile, report, file_index);
   }
   static BrakkonRoot* root_;
   std::unique_ptr<TOrvViewerASP> object_;

@@ -1,7 +1,8 @@
 #pragma once
-// Checks of report pages shared by the end-to-end request tests: a cell that shows a missing
-// language key, and the output of a program the test runs.
+// Checks of report pages shared by the end-to-end request tests: a report page of a March
+// request, a cell that shows a missing language key, and the output of a program the test runs.
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -11,7 +12,28 @@
 #include <string_view>
 #include <utility>
 
+#include "reportserver/object/method_table.h"
+#include "reportserver/object/torv_viewer_asp.h"
+
 namespace orv::object::testing {
+
+// The page of one report of a profile over March 2024, in English, for session "abc" (line ends
+// without carriage returns); empty, with a failure, when the request fails.
+inline std::string MarchPage(TOrvViewerASP& object, const std::string& profile,
+                             const std::string& report, const std::string& file_index = {}) {
+  auto page = CallMethod(object, "CreateSingleReportASP",
+                         {{"SiteName", profile},
+                          {"ReportName", report},
+                          {"DateStartStr", "03-01-2024"},
+                          {"DateEndStr", "03-31-2024"},
+                          {"FileIndex", file_index},
+                          {"SessionID", "abc"},
+                          {"Language", "English"}});
+  EXPECT_TRUE(page.ok()) << profile << " " << report << ": " << page.status().ToString();
+  if (!page.ok()) return {};
+  std::erase(*page, '\r');
+  return *page;
+}
 
 // The first table cell whose whole text is a key in brackets, "(Word)", as a missing language
 // text shows; empty when there is none.
