@@ -33,6 +33,26 @@ class DayText {
 using text::CutAt;
 using text::PadRightBlanks;
 
+// A number right-aligned in `width` characters ("%*lld"), held inline (width at most 24).
+class AlignedNumber {
+ public:
+  AlignedNumber(std::int64_t value, std::size_t width) noexcept {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    const std::size_t n = static_cast<std::size_t>(r.ptr - digits);
+    const std::size_t pad = width > n && width <= sizeof buf_ ? width - n : 0;
+    for (std::size_t i = 0; i < pad; ++i) buf_[i] = ' ';
+    for (std::size_t i = 0; i < n; ++i) buf_[pad + i] = digits[i];
+    len_ = pad + n;
+  }
+  std::string_view view() const noexcept { return {buf_, len_}; }
+  operator std::string_view() const noexcept { return view(); }  // NOLINT: implicit on purpose
+
+ private:
+  char buf_[48];
+  std::size_t len_ = 0;
+};
+
 // A number right-aligned in `width` characters ("%10d").
 inline std::string RightAligned(std::int64_t value, int width) {
   char buf[32];

@@ -111,7 +111,7 @@ Status AggregatorSet::RunSteps(const std::vector<BoundStep>& steps, TMyInfo& lin
                                LineHooks* hooks) {
   for (const BoundStep& bound : steps) {
     const LineStep& step = bound.step;
-    if (!Applies(step.when, line)) continue;
+    if (step.when != When::kAlways && !Applies(step.when, line)) continue;
     switch (step.action) {
       case Action::kAggregator: {
         Status s = bound.agg->Take(step.call, line);

@@ -12,6 +12,7 @@
 // KeyBuilder writes into a fixed buffer on the stack: building a key never allocates.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -110,24 +111,50 @@ inline double NumberPart(std::string_view part) noexcept {
   return value;
 }
 
+// Eight bytes with the letters a..z made A..Z (every other byte as it is), all at once: a byte
+// below 0x80 whose low seven bits lie in 'a'..'z' loses its 0x20 bit. No byte carries into the
+// next (seven bits plus 0x1F stay below 0x100).
+inline std::uint64_t FoldLetters8(std::uint64_t w) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t low7 = w & (0x7F * kOnes);
+  const std::uint64_t from_a = low7 + (0x80 - 'a') * kOnes;       // high bit: at least 'a'
+  const std::uint64_t above_z = low7 + (0x80 - 'z' - 1) * kOnes;  // high bit: above 'z'
+  const std::uint64_t letters = from_a & ~above_z & ~w & (0x80 * kOnes);
+  return w ^ (letters >> 2);
+}
+
+// Eight bytes of `at` as one little-endian word.
+inline std::uint64_t LoadWord8(const char* at) noexcept {
+  std::uint64_t w;
+  std::memcpy(&w, at, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
 // 64-bit hash of the key with letters folded; equal for keys that KeyTextEqualFolded calls equal.
+// The bytes are taken eight at a time as little-endian words, the last 1..7 as a word whose
+// missing high bytes are zero.
 inline std::uint64_t HashKeyTextFolded(std::string_view key) noexcept {
-  const auto* p = reinterpret_cast<const unsigned char*>(key.data());
-  std::size_t n = key.size();
+  const char* p = key.data();
+  const std::size_t size = key.size();
+  std::size_t n = size;
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
   while (n >= 8) {
-    std::uint64_t w = 0;
-    for (int i = 0; i < 8; ++i)
-      w |= static_cast<std::uint64_t>(ascii::detail::kUpper[p[i]]) << (8 * i);
-    h = (h ^ w) * 0x100000001B3ull;
+    h = (h ^ FoldLetters8(LoadWord8(p))) * 0x100000001B3ull;
     h ^= h >> 29;
     p += 8;
     n -= 8;
   }
-  std::uint64_t w = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    w |= static_cast<std::uint64_t>(ascii::detail::kUpper[p[i]]) << (8 * i);
-  h = (h ^ w) * 0x9FB21C651E98DF25ull;
+  std::uint64_t tail = 0;
+  if (n != 0 && size >= 8) {
+    // The last eight bytes of the key, the ones already taken shifted out.
+    tail = LoadWord8(p + n - 8) >> (8 * (8 - n));
+  } else if (n != 0) {
+    unsigned char b[8] = {};
+    std::memcpy(b, p, n);
+    for (std::size_t i = n; i-- > 0;) tail = (tail << 8) | b[i];
+  }
+  h = (h ^ FoldLetters8(tail)) * 0x9FB21C651E98DF25ull;
   h ^= h >> 32;
   h *= 0xD6E8FEB86659FD93ull;
   h ^= h >> 32;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/parser/tmyinfo.h"
 #include "platform/datetime/datetime.h"
@@ -14,8 +15,6 @@ namespace {
 constexpr double kMsPerDay = 86400000.0;
 
 std::int64_t WholeMs(double days) noexcept { return std::llround(days * kMsPerDay); }
-
-std::string DayText(double value) { return std::to_string(dt::WholeDays(value)); }
 }  // namespace
 
 std::int64_t WholeMinutesBetween(double from, double to) noexcept {
@@ -131,7 +130,7 @@ bool TfrmIPClients::TrackVisit(const VisitLine& line) {
 }
 
 void TfrmIPClients::CreditVisit(const Node& n) {
-  const std::string day = DayText(n.visit_start);
+  const DayText day(n.visit_start);
   const std::int64_t minutes =
       n.first_page == -1 ? 0 : WholeMinutesBetween(n.first_page, n.last_page);
   if (length_ != nullptr) length_->AddVisit(day, 1, n.page_count, minutes);
@@ -212,6 +211,23 @@ bool TfrmIPClients::SetDownloadKeys(std::string_view client, std::string_view ke
 }
 
 bool TfrmIPClients::IsDocumentOrMediaExt(std::string_view file_type) {
+  if (file_type.size() > decltype(ExtAnswer::type)::capacity())
+    return LookUpDocumentOrMediaExt(file_type);
+  const std::size_t n = file_type.size();
+  const std::size_t slot = n == 0
+                               ? 0
+                               : (n * 7 + static_cast<unsigned char>(file_type[n > 1 ? 1 : 0]) * 3 +
+                                  static_cast<unsigned char>(file_type[n - 1])) %
+                                     ext_answers_.size();
+  ExtAnswer& a = ext_answers_[slot];
+  if (a.used && a.type.view() == file_type) return a.listed;
+  a.type.Set(file_type);
+  a.listed = LookUpDocumentOrMediaExt(file_type);
+  a.used = true;
+  return a.listed;
+}
+
+bool TfrmIPClients::LookUpDocumentOrMediaExt(std::string_view file_type) {
   file_type = ascii::Trim(file_type);
   // A type of one extension is looked up in the set of the list's extensions; any other form is
   // tested on the list text itself.

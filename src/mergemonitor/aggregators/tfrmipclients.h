@@ -12,6 +12,7 @@
 // first, so a gap of exactly the time-out stays within the visit, and a visit's length counts its
 // whole days too.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -109,9 +110,18 @@ class TfrmIPClients final : public Aggregator {
   VisitDepthTarget* depth_ = nullptr;
   ExitPageTarget* exits_ = nullptr;
   // The document, audio and video extensions of the run, as a set (built at the first use).
+  // A log has few file types: the answers are kept, one slot for each type its length and its
+  // second and last bytes choose (a type meeting another's slot takes it over).
   bool IsDocumentOrMediaExt(std::string_view file_type);
+  bool LookUpDocumentOrMediaExt(std::string_view file_type);
   KeyTable<char> exts_;
   bool exts_built_ = false;
+  struct ExtAnswer {
+    FixedText<15> type;  // the file type as the line gave it, byte for byte
+    bool listed = false;
+    bool used = false;
+  };
+  std::array<ExtAnswer, 64> ext_answers_{};
 };
 
 // Whole minutes between two day-count date-times (days included, seconds dropped).

@@ -1,7 +1,5 @@
 #include "mergemonitor/aggregators/tfrmlengthofvisit.h"
 
-#include <cstdio>
-
 namespace orv::agg {
 
 std::unique_ptr<Aggregator> TfrmLengthOfVisit::Create(const AggregatorDef& def,
@@ -9,12 +7,10 @@ std::unique_ptr<Aggregator> TfrmLengthOfVisit::Create(const AggregatorDef& def,
   return std::make_unique<TfrmLengthOfVisit>(def, ctx);
 }
 
-std::string TfrmLengthOfVisit::MinutesBucket(std::int64_t minutes) {
+AlignedNumber TfrmLengthOfVisit::MinutesBucket(std::int64_t minutes) {
   if (minutes >= 60) minutes = 60;
   if (minutes < 0) minutes = 0;
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%5lld", static_cast<long long>(minutes));
-  return buf;
+  return AlignedNumber(minutes, 5);
 }
 
 void TfrmLengthOfVisit::AddVisit(std::string_view day, std::int64_t visits, std::int64_t page_views,
@@ -30,12 +26,10 @@ std::unique_ptr<Aggregator> TfrmViewsPerVisit::Create(const AggregatorDef& def,
   return std::make_unique<TfrmViewsPerVisit>(def, ctx);
 }
 
-std::string TfrmViewsPerVisit::PagesBucket(std::int64_t page_count) {
+AlignedNumber TfrmViewsPerVisit::PagesBucket(std::int64_t page_count) {
   if (page_count > 20) page_count = 20;
   if (page_count < 0) page_count = 0;
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%8lld", static_cast<long long>(page_count));
-  return buf;
+  return AlignedNumber(page_count, 8);
 }
 
 void TfrmViewsPerVisit::AddVisit(std::string_view day, std::int64_t visits,

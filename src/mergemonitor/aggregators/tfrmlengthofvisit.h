@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/sum_aggregator.h"
 
 namespace orv::agg {
@@ -21,7 +22,7 @@ class TfrmLengthOfVisit final : public SumAggregator, public VisitLengthTarget {
   void AddVisit(std::string_view day, std::int64_t visits, std::int64_t page_views,
                 std::int64_t minutes) override;
   // The bucket text of a visit length.
-  static std::string MinutesBucket(std::int64_t minutes);
+  static AlignedNumber MinutesBucket(std::int64_t minutes);
 };
 
 class TfrmViewsPerVisit final : public SumAggregator, public VisitDepthTarget {
@@ -30,7 +31,7 @@ class TfrmViewsPerVisit final : public SumAggregator, public VisitDepthTarget {
   static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
 
   void AddVisit(std::string_view day, std::int64_t visits, std::int64_t page_count) override;
-  static std::string PagesBucket(std::int64_t page_count);
+  static AlignedNumber PagesBucket(std::int64_t page_count);
 };
 
 }  // namespace orv::agg

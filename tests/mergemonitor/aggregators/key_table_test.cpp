@@ -92,6 +92,46 @@ TEST(KeyTextTest, NumbersKeepTheirOrderAndValue) {
   EXPECT_EQ(got, (std::vector<double>{1.0, 45355.25, 45355.5, 45356.0}));
 }
 
+// The eight-at-once fold must be the byte table's fold for every byte in every position: a byte
+// with the high bit set ('a' | 0x80 = 0xE1) or next to a letter ('`', '{', '@', '[') stays.
+TEST(KeyTextTest, EightBytesFoldAsEachByteDoes) {
+  for (int pos = 0; pos < 8; ++pos)
+    for (int b = 0; b < 256; ++b)
+      for (const unsigned char filler : {0x00, 0x61, 0x7A, 0xE1, 0xFF}) {
+        unsigned char bytes[8];
+        std::uint64_t w = 0, want = 0;
+        for (int i = 7; i >= 0; --i) {
+          bytes[i] = i == pos ? static_cast<unsigned char>(b) : filler;
+          w = (w << 8) | bytes[i];
+          want = (want << 8) | ascii::detail::kUpper[bytes[i]];
+        }
+        ASSERT_EQ(FoldLetters8(w), want) << "byte " << b << " at " << pos << " among " << +filler;
+      }
+}
+
+// Keys of every length around the eight-byte steps hash alike in any case, and a letter's
+// neighbours do not hash as the letter.
+TEST(KeyTextTest, FoldedHashIgnoresTheCaseOfLettersOnly) {
+  const std::string mixed = "aBcDeFgHiJkLmNoPqRsTuVwXyZ";
+  for (std::size_t n = 0; n <= mixed.size(); ++n) {
+    std::string lower = mixed.substr(0, n), upper = lower;
+    for (char& c : lower) c = ascii::ToLower(c);
+    for (char& c : upper) c = ascii::ToUpper(c);
+    EXPECT_EQ(HashKeyTextFolded(lower), HashKeyTextFolded(upper)) << n;
+    EXPECT_EQ(HashKeyTextFolded(lower), HashKeyTextFolded(mixed.substr(0, n))) << n;
+  }
+  // Every byte counts, the last ones of a key too (they are read with bytes already taken).
+  for (std::size_t n = 1; n <= 20; ++n)
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string a(n, 'x'), b = a;
+      b[at] = 'y';
+      EXPECT_NE(HashKeyTextFolded(a), HashKeyTextFolded(b)) << n << " " << at;
+    }
+  EXPECT_NE(HashKeyTextFolded("/index.htm`"), HashKeyTextFolded("/index.htm@"));
+  EXPECT_NE(HashKeyTextFolded("\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1"),
+            HashKeyTextFolded("\xC1\xC1\xC1\xC1\xC1\xC1\xC1\xC1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Hash, KeyTableTest, ::testing::Values(HashMode::kFolded, HashMode::kZero),
                          [](const ::testing::TestParamInfo<HashMode>& p) {
                            return p.param == HashMode::kFolded ? "folded" : "colliding";

@@ -108,6 +108,41 @@ TEST_F(TrackerTest, DownloadKeysAreNotedOncePerVisit) {
   EXPECT_EQ(tracker_.GetVisitId("4.4.4.4"), "Newsletter");
 }
 
+// The file types of a log come back in every order, more of them than the answers kept, some
+// only a blank or the case apart, some longer than an answer holds: each is answered as itself.
+TEST_F(TrackerTest, EveryFileTypeIsAnsweredAsItselfWhateverCameBefore) {
+  const struct {
+    const char* type;
+    bool listed;
+  } kTypes[] = {{".pdf", true},
+                {".htm", false},
+                {".PDF", true},
+                {".gif", false},
+                {".mp3 ", true},
+                {".css", false},
+                {".pdf.", false},
+                {".mp", false},
+                {".pdf", true},
+                {".gif", false},
+                {"", false},
+                {".mp3", true},
+                {".verylongextension", false},
+                {".pdf", true},
+                {".htm", false},
+                {" .pdf", true},
+                {".p", false},
+                {".mp3", true},
+                {".gif", false}};
+  int client = 0;
+  for (int round = 0; round < 2; ++round)
+    for (const auto& t : kTypes) {
+      const std::string ip = "10.0.0." + std::to_string(++client);
+      tracker_.TrackVisit(Line(ip.c_str(), 0));
+      EXPECT_EQ(tracker_.SetDownloadKeys(ip, "12", t.type, ""), t.listed)
+          << "\"" << t.type << "\" in round " << round;
+    }
+}
+
 TEST_F(TrackerTest, LongAddressesDoNotMerge) {
   EXPECT_TRUE(tracker_.TrackVisit(Line("2001:db8:85a3::8a2e:370:7334", 0)));
   EXPECT_TRUE(tracker_.TrackVisit(Line("2001:db8:85a3::8a2e:370:7335", 1)));

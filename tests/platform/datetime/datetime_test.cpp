@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
+
 #include "platform/datetime/clock.h"
 #include "platform/datetime/names.h"
 
@@ -74,6 +77,24 @@ TEST(DateTime, AHairBeforeMidnightDecodesAsTheNextDayConsistently) {
   EXPECT_EQ(Decode(v), (DateTimeParts{{2024, 3, 5}, {0, 0, 0, 0}}));
   EXPECT_EQ(WholeDays(v), EncodeDate(2024, 3, 5));
   EXPECT_EQ(TimeOf(v), 0.0);
+}
+
+// A value is rounded to the nearest millisecond, a half away from zero, also a hair either side
+// of the half (0.49999999999999994 ms stays 0) and past the range where every double is whole.
+TEST(DateTime, ValuesRoundToTheNearestMillisecondAsLlroundDoes) {
+  constexpr double kMsPerDayD = 86400000.0;
+  for (const double half : {0.5, 1.5, 999.5, 3723004.5, 86399999.5, 45355.0 * kMsPerDayD + 0.5,
+                            4503599627370495.5, 4503599627370497.0, 9007199254740993.0})
+    for (const double ms : {std::nextafter(half, 0.0), half, std::nextafter(half, 1e300)}) {
+      const DateTime v = ms / kMsPerDayD;
+      const std::int64_t want = std::llround(v * kMsPerDayD);
+      SCOPED_TRACE(testing::Message() << std::setprecision(17) << ms);
+      EXPECT_EQ(WholeDays(v), want / 86400000);
+      EXPECT_EQ(Decode(v).time.millisecond, want % 86400000 % 1000);
+      EXPECT_EQ(TimeOf(v), static_cast<double>(want % 86400000) / kMsPerDayD);
+    }
+  EXPECT_EQ(WholeDays(0.49999999999999994 / 86400000.0), 0);
+  EXPECT_EQ(Decode(0.49999999999999994 / 86400000.0).time.millisecond, 0);
 }
 
 TEST(DateTime, NegativeValuesKeepTheTimeAsAPositiveFraction) {
