@@ -257,6 +257,7 @@ void TfrmDateTraffic::RunCatalogueRow(const ReportDef& given) {
   nothing_chosen_ = false;
   ApplyRowFlags(given);
   ReportDef row = given;
+  if (row.conversion_parameters && !TakeConversionPage(row)) return;
   if (row.pending_query) {
     // The keys, the group and a condition from the pending list, in this order, then the two
     // parameter selections; only columns of the row's tables pass.
@@ -426,6 +427,9 @@ void TfrmDateTraffic::AfterRun(const ReportDef& row) {
       WorldMapPass();
       break;
   }
+  // The analyses of a conversion page show the page the request named.
+  if (row.conversion_parameters)
+    reporter_->Detail().display_text = reporter_->Request().funnel_name;
   HandOver(row);
 }
 

@@ -332,7 +332,8 @@ constexpr std::string_view kHitsSumsAC =
 constexpr std::string_view kParamKeys =
     " myconindex filename,param1 ,param2, param3, param4,param5 , ";
 constexpr std::string_view kParamWhere =
-    "{15:filestatc} and filnamesc.subindex = filestatc.subindex and myconindex = {lookup} ";
+    "{15:filestatc} and filnamesc.subindex = filestatc.subindex and alltrim(myconindex) == "
+    "{lookup} ";
 
 constexpr ReportDef kRows[] = {
     // Sites, proxy cache, authenticated users.
@@ -718,7 +719,8 @@ constexpr ReportDef kRows[] = {
      .detail = DetailSwitch::kOff,
      .detail2_off = true,
      .detail_field = "Param1",
-     .no_paging = true},
+     .no_paging = true,
+     .conversion_parameters = true},
     {.name = "URL 2D Parameter Analysis",
      .family = Family::kCrossTab,
      .tables = {"filestatc", "filnamesc"},
@@ -733,6 +735,7 @@ constexpr ReportDef kRows[] = {
      .detail_field = "Param1",
      .extra_argument = "Param1",
      .extra_argument2 = "Param2",
+     .conversion_parameters = true,
      .first_group = "P1 ",
      .first_order = " TheClients desc"},
     {.name = "URL 2D+ Parameter Analysis",
@@ -749,6 +752,7 @@ constexpr ReportDef kRows[] = {
      .detail_field = "Param1",
      .extra_argument = "Param1",
      .extra_argument2 = "Param2",
+     .conversion_parameters = true,
      .first_group = "P1 ",
      .first_order = " TheClients desc"},
     {.name = "URL Parameter Query",

@@ -149,6 +149,9 @@ struct ReportDef {
   // The keys, group and condition come from the page writer's pending list, checked against
   // the columns of the row's tables ("URL Parameter Query").
   bool pending_query = false;
+  // The URL parameter analyses: the conversion page of the request, looked up before the
+  // queries, gives their lookup text and the parameter texts of the page.
+  bool conversion_parameters = false;
   // The page is written without a run of the runner (its query goes with the page).
   bool no_run = false;
 

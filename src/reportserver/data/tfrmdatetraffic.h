@@ -154,6 +154,10 @@ class TfrmDateTraffic {
   void AddError(const Status& status, std::string_view context);
   bool RunNoQueryReport(std::string_view name);
   void RunCatalogueRow(const ReportDef& row);
+  // The conversion page the request names (`ReportRequestState::funnel_name`): its index becomes
+  // the lookup text and its parameter names and value texts the page writer's; false, with the
+  // error text, when the request names a page the profile does not have.
+  bool TakeConversionPage(const ReportDef& row);
   void ApplyRowFlags(const ReportDef& row);
   void RunComparison(const ReportDef& row);
   void AfterRun(const ReportDef& row);

@@ -16,6 +16,7 @@
 #include "reportserver/writer/charts/chart_step.h"
 #include "reportserver/writer/report_texts.h"
 #include "reportserver/writer/tables/page_writer/report_table_writers.h"
+#include "reportserver/writer/tables/report_keys.h"
 #include "shared/query_texts.h"
 #include "shared/site_folders.h"
 #include "shared/tmdm.h"
@@ -262,6 +263,10 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
   // The scenario of a funnel takes the funnel's name in FileIndex: it is no drill-down item (the
   // scenario never drills down).
   const bool funnel_request = report == "Scenario Analysis";
+  // The URL parameter analyses take their conversion page in FileIndex: its description, or two
+  // blanks and its index (the blanks kept); it is no drill-down item either.
+  const bool conversion_request =
+      report::tables::IsOneOf(report, report::tables::UrlParameterReports());
   // On an Interactive profile the page of one chosen user, client or category takes the selected
   // item as that choice (a bound value of its query); every other request drills down with it.
   const bool interactive =
@@ -269,7 +274,7 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
   const bool takes_choice = interactive && ShowsChosenItem(report);
   const std::string chosen_item = takes_choice ? ChosenItem(args.file_index) : std::string();
   std::optional<DrillDown> drill;
-  if (!funnel_request && !takes_choice &&
+  if (!funnel_request && !conversion_request && !takes_choice &&
       (!ascii::Trim(args.file_index).empty() || writer::IsCountryRefererStat(report))) {
     auto made = MakeDrillDown(report, args.file_index);
     if (!made.ok()) return made.status();
@@ -327,6 +332,7 @@ Result<std::string> TOrvViewerASP::CreateSingleReportASP(const SingleReportArgs&
     // The funnel of the scenario: the request's item without its apostrophes, a bound value of
     // the engine's query.
     if (funnel_request) writer.Request().funnel_name = std::string(ascii::Trim(file_index));
+    if (conversion_request) writer.Request().funnel_name = file_index;
     // 10
     if (!FindProfile(*profile).ok()) return std::string(kRefreshText);
     const std::string profil_type(ascii::Trim(dmasp_->qrySite()->GetString("PROFILTYPE")));

@@ -76,6 +76,8 @@ TEST(ShippedLayouts, EveryRowFitsItsCatalogueReportAndTheEnglishWords) {
       EXPECT_TRUE(types[i].size() == 1 &&
                   std::string_view("cn$k%rletdhmi").find(types[i]) != std::string_view::npos)
           << name << ": type \"" << types[i] << "\"";
+      // A parameter column is headed by the conversion page's name of its parameter.
+      if (heads[i].starts_with("Param")) continue;
       const std::string key = "Fin" + shared::RemoveSpaces(heads[i]);
       EXPECT_NE(lang.GetLangNwDescript(key), "(" + key + ")") << name << ": " << key;
     }
