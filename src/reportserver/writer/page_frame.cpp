@@ -81,6 +81,11 @@ void TfrmReporter::WriteHTTPHeader(std::string_view title, int n_row_deduct) {
       "\"location=no,toolbar=no,menubar=no,scrollbars=yes,resizable=1,status=0,height=500,"
       "screenx=20,screeny=20,width=500\");",
       "}",
+      // A user name of an authenticated-user list: the user's own requests in the report window.
+      "function SetValue (Value) {",
+      "  showRep(\"./Reportmenu.asp?Report=Authenticated%20User%20Detail&Filename=\" + "
+      "encodeURIComponent(Value));",
+      "}",
       "var userInfoWindow;",
       "function showUserInfo (IPAddress,WhoIsDetail,Country,PageViews,BandWidth,Spider) {",
       "  var url = \"./RDNSLookup.asp?IPAddress=\" + IPAddress + \"&WhoIsDetail=\" + WhoIsDetail + "

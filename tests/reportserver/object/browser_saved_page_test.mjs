@@ -4,7 +4,7 @@
 // shows its title, period and table rows, draws its chart image, shows no missing language key,
 // and its column heads sort the table.
 // A profile whose name and log lines carry markup and script shows them as text, and no
-// dialog opens.
+// dialog opens. A user name of the authenticated visitors opens that user's report.
 //
 // Usage: node browser_saved_page_test.mjs <bin folder> <samples folder> <work folder>
 import assert from "node:assert/strict";
@@ -89,6 +89,24 @@ try {
     assert.deepEqual(problems, [], `${p.report}: no console errors`);
     await page.close();
   }
+  // A user name of the authenticated visitors opens that user's own requests in the report
+  // window: the page's SetValue script hands the name, encoded, to the report page.
+  report("Authenticated Top Visitors");
+  const file = path.join(root, "Sites", "Demo", "HTML", "authenticatedtopvisitors.htm");
+  const { page, problems } = await openPage(browser, file);
+  await page.waitForLoadState("load");
+  await page.evaluate(() => { window.open = (...args) => { window.opened = args; return null; }; });
+  const user = page.locator("#table0 a[onclick^='SetValue']").first();
+  const name = (await user.textContent()).trim();
+  assert.ok(["alice", "bob"].includes(name), `a user name links to SetValue: ${name}`);
+  await user.click();
+  await page.waitForFunction(() => window.opened !== undefined, null, { timeout: 5000 });
+  const [url, target] = await page.evaluate(() => window.opened);
+  assert.equal(url, `./Reportmenu.asp?Report=Authenticated%20User%20Detail&Filename=${name}`);
+  assert.equal(target, "RepInfo");
+  await page.screenshot({ path: path.join(work, "authenticatedtopvisitors.png"), fullPage: true });
+  assert.deepEqual(problems, [], "Authenticated Top Visitors: no script error");
+  await page.close();
 } finally {
   await close();
 }
