@@ -19,6 +19,8 @@ struct Database::StatementCache {
   std::unordered_map<std::string, sqlite3_stmt*> by_sql;
   std::set<std::string>
       ensured;  // lower-case names of tables already checked against the catalogue
+  // Of a file opened read-only: by lower-case table name, the catalogue's fields the file lacks.
+  std::unordered_map<std::string, std::set<std::string>> missing;
   ~StatementCache() {
     for (auto& [sql, st] : by_sql) sqlite3_finalize(st);
   }
@@ -55,10 +57,13 @@ const char* SqlType(FieldKind kind) {
 
 // "NAME" TYPE DEFAULT <literal>; the literal comes from the catalogue, never from outside.
 std::string ColumnDdl(const FieldDef& f) {
-  std::string out = QuoteName(f.name);
-  out += ' ';
-  out += SqlType(f.kind);
-  out += " DEFAULT ";
+  return QuoteName(f.name) + " " + SqlType(f.kind) + " DEFAULT " + detail::DefaultLiteral(f);
+}
+
+}  // namespace
+
+std::string detail::DefaultLiteral(const FieldDef& f) {
+  std::string out;
   switch (f.kind) {
     case FieldKind::kChar:
     case FieldKind::kDate:
@@ -78,6 +83,8 @@ std::string ColumnDdl(const FieldDef& f) {
   }
   return out;
 }
+
+namespace {
 
 // "C 30", "N 18.4", "L" ...
 std::string KindText(const FieldDef& f) {
@@ -220,9 +227,30 @@ Status Database::EnsureTable(std::string_view table) {
 
   auto exists = HasTable(def.name());
   if (!exists.ok()) return exists.status();
+  // The upper-case names of the columns the file stores.
+  const auto stored = [&]() -> Result<std::set<std::string>> {
+    std::set<std::string> have;
+    auto st = Prepare("SELECT name FROM pragma_table_info(?1)");
+    if (!st.ok()) return st.status();
+    StmtGuard guard(*st);
+    sqlite3_bind_text64(*st, 1, def.name().data(), def.name().size(), detail::Transient(),
+                        SQLITE_UTF8);
+    int rc;
+    while ((rc = sqlite3_step(*st)) == SQLITE_ROW)
+      have.insert(ascii::Upper(reinterpret_cast<const char*>(sqlite3_column_text(*st, 0))));
+    if (rc != SQLITE_DONE) return SqliteError(db_, rc, file_.string());
+    return have;
+  };
   if (options_.read_only) {
     if (!*exists)
       return Status::NotFound("table " + def.name() + " is missing from " + file_.string());
+    // An older file that may not be changed: the fields it lacks read as blank values.
+    auto have = stored();
+    if (!have.ok()) return have.status();
+    std::set<std::string> lacks;
+    for (const FieldDef& f : def.fields())
+      if (have->count(ascii::Upper(f.name)) == 0) lacks.insert(ascii::Upper(f.name));
+    if (!lacks.empty()) statements_->missing[key] = std::move(lacks);
     statements_->ensured.insert(key);
     return Status::Ok();
   }
@@ -238,18 +266,9 @@ Status Database::EnsureTable(std::string_view table) {
     ORV_RETURN_IF_ERROR(ExecuteNoValues(ddl));
   } else {
     // An older file: add what the catalogue has and the file lacks, keeping the stored rows.
-    std::set<std::string> have;
-    auto st = Prepare("SELECT name FROM pragma_table_info(?1)");
-    if (!st.ok()) return st.status();
-    {
-      StmtGuard guard(*st);
-      sqlite3_bind_text64(*st, 1, def.name().data(), def.name().size(), detail::Transient(),
-                          SQLITE_UTF8);
-      int rc;
-      while ((rc = sqlite3_step(*st)) == SQLITE_ROW)
-        have.insert(ascii::Upper(reinterpret_cast<const char*>(sqlite3_column_text(*st, 0))));
-      if (rc != SQLITE_DONE) return SqliteError(db_, rc, file_.string());
-    }
+    auto stored_columns = stored();
+    if (!stored_columns.ok()) return stored_columns.status();
+    const std::set<std::string>& have = *stored_columns;
     for (const FieldDef& f : def.fields())
       if (have.count(f.name) == 0)
         ORV_RETURN_IF_ERROR(ExecuteNoValues("ALTER TABLE " + QuoteName(def.name()) +
@@ -262,6 +281,11 @@ Status Database::EnsureTable(std::string_view table) {
   ORV_RETURN_IF_ERROR(txn.Commit());
   statements_->ensured.insert(key);
   return Status::Ok();
+}
+
+bool Database::StoresField(std::string_view table, std::string_view field) const {
+  const auto found = statements_->missing.find(ascii::Lower(table));
+  return found == statements_->missing.end() || found->second.count(ascii::Upper(field)) == 0;
 }
 
 Status Database::EnsureAllTables() {

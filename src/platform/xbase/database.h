@@ -58,6 +58,10 @@ class Database {
   // Creates `table` from the catalogue when it is missing and adds missing columns and tags.
   // NotFound when the catalogue lacks it; Io on an SQLite failure; Refused when read-only.
   Status EnsureTable(std::string_view table);
+  // False for a field of the catalogue that the file's table lacks: a file opened read-only is
+  // not changed, and its table's readers give such a field's default value. Known after
+  // EnsureTable.
+  bool StoresField(std::string_view table, std::string_view field) const;
   // EnsureTable for every table of the catalogue, in catalogue order.
   Status EnsureAllTables();
   // True when the table exists in the file (whether or not the catalogue knows it).
@@ -125,5 +129,11 @@ class Transaction {
 
 // SQLite text for an identifier from the catalogue: "name" with any quote doubled.
 using sqlite::QuoteName;
+
+namespace detail {
+// The SQL literal of a field's default value (the value a column added to an older file takes);
+// from the catalogue, never from outside.
+std::string DefaultLiteral(const FieldDef& f);
+}  // namespace detail
 
 }  // namespace orv::xbase

@@ -78,7 +78,13 @@ Result<std::unique_ptr<Table>> Table::Open(Database& db, std::string_view name,
   Impl& im = *t->impl_;
   im.from = QuoteName(t->def_->name());
   im.columns = "rowid";
-  for (const FieldDef& f : t->def_->fields()) im.columns += ", " + QuoteName(f.name);
+  // A field the file lacks (an older file opened read-only) reads as its default value, the
+  // value the column gets once the file is opened for writing; its quoted name alone would read
+  // as the name's own text.
+  for (const FieldDef& f : t->def_->fields())
+    im.columns += ", " + (db.StoresField(t->def_->name(), f.name)
+                              ? QuoteName(f.name)
+                              : detail::DefaultLiteral(f) + " AS " + QuoteName(f.name));
   im.columns += ", \"_DELETED\"";
   im.values.resize(t->def_->fields().size());
   im.dirty.assign(t->def_->fields().size(), false);

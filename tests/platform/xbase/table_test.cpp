@@ -354,5 +354,44 @@ TEST_F(TableTest, OlderFileGetsMissingColumnsAndKeepsRows) {
   EXPECT_TRUE(*found);
 }
 
+// An older file opened read-only is not changed: each field it lacks reads as the value the
+// column gets when the file is next opened for writing (its default), never as the field's name.
+TEST_F(TableTest, OlderFileOpenedReadOnlyReadsMissingFieldsAsTheirDefaults) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_.path() / "old.db").c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TABLE Shops(NAME TEXT, NUM INTEGER, \"_DELETED\" INTEGER NOT NULL "
+                         "DEFAULT 0); INSERT INTO Shops (NAME, NUM) VALUES ('corner', 7);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  DatabaseOptions ro;
+  ro.read_only = true;
+  auto db = Database::Open(dir_.path(), "old.db", TestCatalogue(), ro);
+  ASSERT_TRUE(db.ok()) << db.status().ToString();
+  auto t = Table::Open(**db, "Shops");
+  ASSERT_TRUE(t.ok()) << t.status().ToString();
+  EXPECT_EQ((*t)->GetString("NAME"), "corner");
+  EXPECT_EQ((*t)->GetInt("NUM"), 7);
+  EXPECT_EQ((*t)->GetString("CITY"), "Oslo");
+  EXPECT_EQ((*t)->GetDouble("AMOUNT"), 1.5);
+  EXPECT_TRUE((*t)->GetBool("ACTIVE"));
+  EXPECT_EQ((*t)->GetDate("SINCE"), 0);
+  EXPECT_EQ((*t)->GetString("NOTES"), "");
+  EXPECT_TRUE((*db)->StoresField("shops", "num"));
+  EXPECT_FALSE((*db)->StoresField("Shops", "CITY"));
+  // The same reads once the file has been opened for writing and given the columns.
+  t->reset();
+  db->reset();
+  auto rw = Database::Open(dir_.path(), "old.db", TestCatalogue());
+  ASSERT_TRUE(rw.ok());
+  auto written = Table::Open(**rw, "Shops");
+  ASSERT_TRUE(written.ok()) << written.status().ToString();
+  EXPECT_EQ((*written)->GetString("CITY"), "Oslo");
+  EXPECT_EQ((*written)->GetDouble("AMOUNT"), 1.5);
+  EXPECT_TRUE((*written)->GetBool("ACTIVE"));
+  EXPECT_TRUE((*rw)->StoresField("Shops", "CITY"));
+}
+
 }  // namespace
 }  // namespace orv::xbase
