@@ -81,6 +81,32 @@ std::string PageStem(const MenuEntry& entry) {
   return page.substr(0, page.size() - 4);
 }
 
+// True for an entry the menu lists: a written page of the profile's type, overviews aside.
+bool InMenu(const SitePages& site, const MenuEntry& entry) {
+  return entry.incl_in_rep && PassesProfileTypeFilter(entry, site.profile_type) &&
+         entry.heading != "Overview" && Exists(site.html_folder / PageNameOf(entry.descript));
+}
+
+constexpr std::string_view kFirstPage = "summarystatistics.htm";
+constexpr std::string_view kNoPages = "noreports.htm";
+
+// The page the frame set shows first: the summary statistics, else the first page of the menu;
+// when the run wrote no page at all, a page that says so.
+Result<std::string> FirstPage(const SitePages& site) {
+  if (Exists(site.html_folder / kFirstPage)) return std::string(kFirstPage);
+  for (const MenuEntry& entry : site.catalogue)
+    if (InMenu(site, entry)) return PageStem(entry) + ".htm";
+  LineFile f(site.html_folder / kNoPages);
+  f.Line("<HTML><HEAD>");
+  f.Line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" >");
+  f.Line("<TITLE>Orvix</TITLE></HEAD>");
+  f.Line(
+      "<BODY><P>No report page has been written for this site: the report run gave no page of "
+      "the profile's type.</P></BODY></HTML>");
+  ORV_RETURN_IF_ERROR(f.Close());
+  return std::string(kNoPages);
+}
+
 }  // namespace
 
 bool PassesProfileTypeFilter(const MenuEntry& entry, std::string_view profile_type) {
@@ -92,6 +118,8 @@ bool PassesProfileTypeFilter(const MenuEntry& entry, std::string_view profile_ty
 }
 
 Status WriteFrameSetPage(const SitePages& site) {
+  auto first = FirstPage(site);
+  if (!first.ok()) return first.status();
   LineFile f(site.html_folder / CheckedStartPage(site.start_page));
   f.Line("<FRAMESET framespacing=\"0\" border=\"0\"  frameborder=\"0\" cols=\"230,1,*\" BORDER=1>");
   f.Line("<FRAMESET framespacing=\"0\" border=\"0\"  frameborder=\"0\" rows=\"40,*\" BORDER=1>");
@@ -99,7 +127,7 @@ Status WriteFrameSetPage(const SitePages& site) {
   f.Line("<FRAME SRC=\"toc.htm\" NAME=TOC SCROLLING=AUTO>");
   f.Line("</FRAMESET>");
   f.Line("<FRAME SRC=\"pix.htm\" NAME=PITOC SCROLLING=AUTO>");
-  f.Line("<FRAME SRC=\"summarystatistics.htm\" NAME=Details SCROLLING=AUTO>");
+  f.Line("<FRAME SRC=\"" + html::EscapeText(*first) + "\" NAME=Details SCROLLING=AUTO>");
   f.Line("<NOFRAMES><BODY> ");
   f.Line(
       "<P><a href=\"https://www.orvix.com/\" target=\"_blank\" title=\"Web Stats\">Web stats by "
@@ -162,9 +190,7 @@ Status WriteTocPage(const SitePages& site) {
   std::string current;
   bool open = false;
   for (const MenuEntry& entry : site.catalogue) {
-    if (!entry.incl_in_rep || !PassesProfileTypeFilter(entry, site.profile_type) ||
-        entry.heading == "Overview" || !Exists(site.html_folder / PageNameOf(entry.descript)))
-      continue;
+    if (!InMenu(site, entry)) continue;
     if (!open || entry.heading != current) {
       if (open) f.Line("</TABLE>       </DIV></TD></TR>");
       current = entry.heading;

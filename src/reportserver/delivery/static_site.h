@@ -34,7 +34,9 @@ struct SitePages {
 // The profile-type filter of the menu: the entry's flag of the profile's type.
 bool PassesProfileTypeFilter(const MenuEntry& entry, std::string_view profile_type);
 
-// <folder>/<start page>: the frame set of logo, menu, picture and detail frames.
+// <folder>/<start page>: the frame set of logo, menu, picture and detail frames. The detail frame
+// shows summarystatistics.htm, else the first written page of the menu; when no page was
+// written, noreports.htm, written to say so.
 Status WriteFrameSetPage(const SitePages& site);
 // <html folder>/toc.htm: the collapsible menu of the pages that exist, grouped by heading; also
 // copies the logo and the support files.

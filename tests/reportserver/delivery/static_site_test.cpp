@@ -87,6 +87,30 @@ TEST_F(StaticSiteTest, FramePageUnderTheProfilesStartPage) {
   EXPECT_FALSE(fs::exists(site_.html_folder.parent_path() / "escape.htm"));
 }
 
+// The detail frame shows the summary statistics; a run that did not write them shows its first
+// written page of the menu, and a run that wrote none a page that says so.
+TEST_F(StaticSiteTest, FramePageShowsAPageThatWasWritten) {
+  const auto details = [&]() {
+    EXPECT_TRUE(WriteFrameSetPage(site_).ok());
+    const std::string page = test::ReadFile(site_.html_folder / "default.htm");
+    const std::size_t at = page.find("<FRAME SRC=\"", page.find("NAME=PITOC"));
+    return page.substr(at + 12, page.find('"', at + 12) - at - 12);
+  };
+  site_.start_page = "default.htm";
+  EXPECT_EQ(details(), "summarystatistics.htm");
+  fs::remove(site_.html_folder / "summarystatistics.htm");
+  EXPECT_EQ(details(), "toppages.htm");
+  fs::remove(site_.html_folder / "toppages.htm");
+  EXPECT_EQ(details(), "top&lt;entry&gt;pages.htm");  // the name escaped in the attribute
+  // Pages the menu does not list (another profile type's, overviews, hidden ones) do not count.
+  for (const char* page : {"top<entry>pages.htm", "group1.htm", "group2.htm"})
+    fs::remove(site_.html_folder / page);
+  const std::string none = details();
+  EXPECT_EQ(none, "noreports.htm");
+  EXPECT_NE(test::ReadFile(site_.html_folder / none).find("No report page has been written"),
+            std::string::npos);
+}
+
 TEST_F(StaticSiteTest, MenuGroupsTheWrittenPagesByHeading) {
   const std::string toc = Toc();
   // Groups in catalogue order, each opened once.
