@@ -141,6 +141,10 @@ Status TfrmBreakdown::RenameResumeRow(const std::string& from, const std::string
 }
 
 std::int64_t TfrmBreakdown::ProcessFile(const std::string& path, int number, int count) {
+  // A referrer or agent log of split logs is read with its access log: nothing to show for it.
+  if (EnsureRun().ok() && settings_->multi_logs &&
+      IsSplitLogCompanionName(fs::path(path).filename().string()))
+    return 0;
   std::string bracket = std::to_string(number) + " of " + std::to_string(count);
   if (bracket.size() > 100) bracket.resize(100);
   driver_.ShowStatus("Processing " + fs::path(path).filename().string() + " (" + bracket + ")");

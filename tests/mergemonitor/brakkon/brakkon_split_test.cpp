@@ -152,6 +152,27 @@ TEST(BrakkonSplitLogs, AccessLinesGetTheirReferrersAndAgents) {
 
 // A triple that grows between runs, the companions ahead of or behind the access log at the cut,
 // ends with the statistics one run over the whole triple gives.
+// The referrer and agent logs are read with their access log: a rebuild shows only the access
+// log as a file it processes, and counts its lines once.
+TEST(BrakkonSplitLogs, OnlyTheAccessLogIsShownAsAFileBeingRead) {
+  BrakkonRoot r("split_shown");
+  const fs::path folder = r.LogFolder("split");
+  for (const char* name : kTriple) fs::copy_file(FixtureFile(name), folder / name);
+  r.AddProfile(
+      "Split",
+      {{"LOGINDIR", (folder / "*_log").string()}, {"MULTILOGS", "T"}, {"CREATEACT", "overwrite"}},
+      /*with_folders=*/true);
+  const RunResult run = r.Run({"--breakdown", "Split"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string shown = run.out + run.err;
+  EXPECT_NE(shown.find("Processing access_log (1 of 3)"), std::string::npos) << shown;
+  for (const char* companion : {"agent_log", "referer_log"}) {
+    EXPECT_EQ(shown.find(std::string("Processing ") + companion), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("reading " + (folder / companion).string()), std::string::npos) << shown;
+  }
+  EXPECT_EQ(r.Hits("Split"), 8);
+}
+
 TEST(BrakkonSplitLogs, AGrowingTripleEndsAsOneRunOverTheWholeOfIt) {
   BrakkonRoot whole("split_whole");
   const fs::path whole_folder = whole.LogFolder("split");
