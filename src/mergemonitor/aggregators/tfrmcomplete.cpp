@@ -359,6 +359,7 @@ Status TfrmComplete::OpenEarlyFile(EarlyWrite& e) const {
   // The file is the writer's alone and is thrown away after the save: no journal, no syncs.
   xbase::DatabaseOptions options;
   options.vfs_name = ctx_.stats->options().vfs_name;
+  options.early_write_out = false;  // never synced: its pages need not reach the disk at all
   auto db = xbase::Database::Open(e.folder, kEarlyFile, ctx_.stats->catalogue(), options);
   if (!db.ok()) return db.status();
   e.db = std::move(*db);

@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "platform/xbase/sqlite_util.h"
+#include "platform/xbase/writeback_vfs.h"
 
 namespace orv::xbase {
 
@@ -140,7 +141,13 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fo
   const int flags =
       (db->options_.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
       SQLITE_OPEN_NOMUTEX;
-  const char* vfs = db->options_.vfs_name.empty() ? nullptr : db->options_.vfs_name.c_str();
+  std::string vfs_name = db->options_.vfs_name;
+  if (!db->options_.read_only && db->options_.early_write_out) {
+    auto layer = WritebackVfs(vfs_name);
+    if (!layer.ok()) return layer.status();
+    vfs_name = std::move(*layer);
+  }
+  const char* vfs = vfs_name.empty() ? nullptr : vfs_name.c_str();
   const int rc = sqlite3_open_v2(db->file_.c_str(), &db->db_, flags, vfs);
   if (rc != SQLITE_OK) {
     Status s = SqliteError(db->db_, rc, "cannot open " + db->file_.string());

@@ -32,6 +32,9 @@ struct DatabaseOptions {
   int busy_timeout_ms = 10000;
   // Open for reading only: no file, table or column is created.
   bool read_only = false;
+  // Start the disk's write-out of the file and its log while they are written, so a sync waits
+  // only for the rest (writeback_vfs.h). Off for a scratch file that is never synced.
+  bool early_write_out = true;
 };
 
 class Database {
