@@ -194,17 +194,19 @@ TEST_F(UrlParameterPages, CrossTablesListTheNamedPagesParameterValuesWithTheirSu
   }
 }
 
+// The one-parameter list: a row a value of the page's first parameter, named by the page's text
+// for it, under the parameter's name, and the total of the page's conversions.
 TEST_F(UrlParameterPages, TheParameterListShowsEveryValueOfTheFirstParameter) {
   const std::string page = MarchPage(*object_, "Shop", "URL Parameter Analysis", "Thank you");
+  EXPECT_NE(page.find(">Colour<"), std::string::npos);
   std::vector<std::string> rows;
-  bool total = false;
-  for (const std::string& row : RowsOf(page)) {
-    if (row.starts_with("1|") || row.starts_with("2|") || row.starts_with("3|"))
-      rows.push_back(row.substr(0, row.find('|', row.find('|', 2) + 1)));
-    if (row.find("Total|6|100.00|6") != std::string::npos) total = true;
-  }
-  EXPECT_EQ(rows, (std::vector<std::string>{"1|blue|2", "2|red|4"})) << page;
-  EXPECT_TRUE(total) << page;
+  for (const std::string& row : RowsOf(page))
+    if (row.starts_with("1|") || row.starts_with("2|") || row.starts_with("3|") ||
+        row.find("Total of all pages") != std::string::npos)
+      rows.push_back(row);
+  EXPECT_EQ(rows, (std::vector<std::string>{"1|blue|2|2|2", "2|Red one|4|4|4",
+                                            "&nbsp;|Total of all pages|6|6|6"}))
+      << page;
   for (const char* other : {">gold<", ">pen<"}) EXPECT_EQ(page.find(other), std::string::npos);
 }
 
