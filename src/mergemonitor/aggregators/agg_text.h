@@ -29,6 +29,25 @@ class DayText {
   std::size_t len_ = 0;
 };
 
+// The day key of the date-time met last, kept by one aggregator: the lines of a log come day by
+// day, so the text is made again only when the date-time changes.
+class DayMemo {
+ public:
+  std::string_view Of(double when) noexcept {
+    if (!made_ || when != when_) {
+      text_ = DayText(when);
+      when_ = when;
+      made_ = true;
+    }
+    return text_.view();
+  }
+
+ private:
+  DayText text_{0.0};
+  double when_ = 0;
+  bool made_ = false;
+};
+
 // The cutting and padding of base/text.h, as the aggregators name them.
 using text::CutAt;
 using text::PadRightBlanks;

@@ -184,7 +184,7 @@ class KeyTable {
   // and a byte compare is cheaper than hashing the key with its letters folded.
   bool IsLast(std::string_view key) const noexcept {
     return last_ != nullptr && last_->key.size() == key.size() &&
-           (key.empty() || std::memcmp(last_->key.data(), key.data(), key.size()) == 0);
+           SameBytes(last_->key.data(), key.data(), key.size());
   }
 
   Rec& InsertAt(std::size_t slot_idx, std::uint64_t h, std::string_view key) {

@@ -131,6 +131,26 @@ inline std::uint64_t LoadWord8(const char* at) noexcept {
   return w;
 }
 
+// True when the n bytes at a and b are the same: texts up to 16 bytes (most keys' parts, many
+// whole keys) compared in one or two overlapping words, longer ones by memcmp.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    return LoadWord8(a) == LoadWord8(b) && LoadWord8(a + n - 8) == LoadWord8(b + n - 8);
+  }
+  if (n >= 4) {
+    std::uint32_t x1, y1, x2, y2;
+    std::memcpy(&x1, a, 4);
+    std::memcpy(&y1, b, 4);
+    std::memcpy(&x2, a + n - 4, 4);
+    std::memcpy(&y2, b + n - 4, 4);
+    return x1 == y1 && x2 == y2;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // 64-bit hash of the key with letters folded; equal for keys that KeyTextEqualFolded calls equal.
 // The bytes are taken eight at a time as little-endian words, the last 1..7 as a word whose
 // missing high bytes are zero.
@@ -164,7 +184,7 @@ inline std::uint64_t HashKeyTextFolded(std::string_view key) noexcept {
 // True when the keys are equal with letters folded (the same part lengths are implied).
 inline bool KeyTextEqualFolded(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
-  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
+  if (SameBytes(a.data(), b.data(), a.size())) return true;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (ascii::detail::kUpper[static_cast<unsigned char>(a[i])] !=
         ascii::detail::kUpper[static_cast<unsigned char>(b[i])])

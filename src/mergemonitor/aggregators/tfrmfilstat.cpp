@@ -21,7 +21,7 @@ Status TfrmFilStat::Take(Call call, TMyInfo& line) {
 
 Status TfrmFilStat::AddLine(TMyInfo& line) {
   KeyBuilder kb;
-  kb.Add(DayText(line.DDateTime), def_.keys[0].width).Add(line.MyIndex.view(), def_.keys[1].width);
+  kb.Add(day_.Of(line.DDateTime), def_.keys[0].width).Add(line.MyIndex.view(), def_.keys[1].width);
   bool inserted = false;
   Node& n = nodes_.FindOrInsert(kb.view(), &inserted);
   if (inserted) n.file_type.Set(line.FileType.view());
@@ -34,7 +34,7 @@ Status TfrmFilStat::AddLine(TMyInfo& line) {
 
 void TfrmFilStat::AddEntryPage(const TMyInfo& line) {
   KeyBuilder kb;
-  kb.Add(DayText(line.DDateTime), def_.keys[0].width).Add(line.MyIndex.view(), def_.keys[1].width);
+  kb.Add(day_.Of(line.DDateTime), def_.keys[0].width).Add(line.MyIndex.view(), def_.keys[1].width);
   if (Node* n = nodes_.Find(kb.view())) ++n->clients;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/aggregator.h"
 #include "mergemonitor/aggregators/catalogue.h"
 #include "mergemonitor/aggregators/fixed_text.h"
@@ -45,6 +46,7 @@ class TfrmFilStat final : public Aggregator, public ExitPageTarget {
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
+  DayMemo day_;
 };
 
 }  // namespace orv::agg

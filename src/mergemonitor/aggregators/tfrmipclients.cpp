@@ -64,8 +64,20 @@ std::string_view TfrmIPClients::ClientKey(std::string_view client, KeyBuilder& k
 }
 
 TfrmIPClients::Node* TfrmIPClients::FindNode(std::string_view client) const {
+  if (last_client_node_ != nullptr && last_client_.view() == client) return last_client_node_;
   KeyBuilder kb;
-  return nodes_.Find(ClientKey(client, kb));
+  Node* n = nodes_.Find(ClientKey(client, kb));
+  if (n != nullptr) Remember(client, n);
+  return n;
+}
+
+void TfrmIPClients::Remember(std::string_view client, Node* n) const noexcept {
+  if (client.size() > last_client_.capacity()) {
+    last_client_node_ = nullptr;
+    return;
+  }
+  last_client_.Set(client);
+  last_client_node_ = n;
 }
 
 void TfrmIPClients::StartVisit(Node& n, const VisitLine& line) {
@@ -91,6 +103,7 @@ bool TfrmIPClients::TrackVisit(const VisitLine& line) {
   KeyBuilder kb;
   bool inserted = false;
   Node& n = nodes_.FindOrInsert(ClientKey(line.client, kb), &inserted);
+  Remember(line.client, &n);
   if (inserted) {
     StartVisit(n, line);
     return true;
@@ -269,6 +282,7 @@ Status TfrmIPClients::FlushToTable() {
 }
 
 void TfrmIPClients::ClearTree() {
+  last_client_node_ = nullptr;
   nodes_.Clear();
   items_.clear();
 }

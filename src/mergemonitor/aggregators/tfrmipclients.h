@@ -105,6 +105,11 @@ class TfrmIPClients final : public Aggregator {
 
   const RunContext ctx_;
   KeyTable<Node> nodes_;
+  // The node of the client text met last, byte for byte as the caller gave it: the steps of one
+  // line ask for the line's client several times. Nodes stay where they are until ClearTree.
+  void Remember(std::string_view client, Node* n) const noexcept;
+  mutable FixedText<64> last_client_;
+  mutable Node* last_client_node_ = nullptr;
   std::vector<std::vector<std::string>> items_;  // per-visit item lists, by Node::items_idx
   VisitLengthTarget* length_ = nullptr;
   VisitDepthTarget* depth_ = nullptr;

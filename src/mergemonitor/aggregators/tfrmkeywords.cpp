@@ -1,5 +1,8 @@
 #include "mergemonitor/aggregators/tfrmkeywords.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/flush_writer.h"
@@ -22,11 +25,13 @@ Status TfrmKeywords::Take(Call call, TMyInfo& line) {
 
 std::string_view TfrmKeywords::EngineText(bool unknown_when_blank) {
   // The name followed by 20 blanks, cut at 25: the name padded to 25 (longer names cut).
-  engine_.assign(ctx_.state->search_engine_name);
-  if (unknown_when_blank && ascii::Trim(engine_).empty()) engine_ = "Unknown";
-  engine_.append(20, ' ');
-  if (engine_.size() > 25) engine_.resize(25);
-  return engine_;
+  std::string_view name = ctx_.state->search_engine_name;
+  if (unknown_when_blank && ascii::Trim(name).empty()) name = "Unknown";
+  const std::size_t kept = std::min(name.size(), sizeof engine_);
+  const std::size_t size = std::min(name.size() + 20, sizeof engine_);
+  std::memcpy(engine_, name.data(), kept);
+  std::memset(engine_ + kept, ' ', size - kept);
+  return std::string_view(engine_, size);
 }
 
 void TfrmKeywords::Count(Node& n, const TMyInfo& line) {
@@ -48,7 +53,7 @@ Status TfrmKeywords::AddLine(TMyInfo& line) {
   const std::string_view label = ascii::Trim(line.ClientLabel.view());
   if (label.empty() || label == "Unknown") line.ClientLabel.assign(ascii::TrimRight(engine));
   KeyBuilder kb;
-  kb.Add(DayText(line.DDateOnly), def_.keys[0].width)
+  kb.Add(day_.Of(line.DDateOnly), def_.keys[0].width)
       .Add(engine, def_.keys[1].width)
       .Add(line.KeysIndex.view(), def_.keys[2].width)
       .Add(kNoConversion, def_.keys[3].width);
@@ -64,7 +69,7 @@ void TfrmKeywords::AddKeyLine(TMyInfo& line, std::string_view conversion_index,
   const std::string_view engine = EngineText(false);
   line.ClientLabel.assign(ascii::TrimRight(engine));
   KeyBuilder kb;
-  kb.Add(DayText(line.DDateOnly), def_.keys[0].width)
+  kb.Add(day_.Of(line.DDateOnly), def_.keys[0].width)
       .Add(engine, def_.keys[1].width)
       .Add(keys_index, def_.keys[2].width)
       .Add(conversion_index, def_.keys[3].width);
@@ -105,7 +110,7 @@ std::unique_ptr<Aggregator> TfrmKeyword::Create(const AggregatorDef& def, const 
 
 Status TfrmKeyword::AddLine(TMyInfo& line) {
   std::string_view rest = ctx_.state->search_phrase;
-  const DayText day(line.DDateOnly);
+  const std::string_view day = day_.Of(line.DDateOnly);
   for (;;) {
     rest = ascii::Trim(rest);
     if (rest.empty()) break;

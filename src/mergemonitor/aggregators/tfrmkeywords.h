@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/aggregator.h"
 #include "mergemonitor/aggregators/catalogue.h"
 #include "mergemonitor/aggregators/key_table.h"
@@ -43,7 +44,8 @@ class TfrmKeywords final : public Aggregator {
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
-  std::string engine_;
+  DayMemo day_;
+  char engine_[25];  // the engine text of the line being counted (EngineText)
 };
 
 class TfrmKeyword final : public Aggregator {
@@ -65,6 +67,7 @@ class TfrmKeyword final : public Aggregator {
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
+  DayMemo day_;
 };
 
 }  // namespace orv::agg

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/key_text.h"
 #include "support/alloc_counter.h"
 
@@ -130,6 +131,31 @@ TEST(KeyTextTest, FoldedHashIgnoresTheCaseOfLettersOnly) {
   EXPECT_NE(HashKeyTextFolded("/index.htm`"), HashKeyTextFolded("/index.htm@"));
   EXPECT_NE(HashKeyTextFolded("\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1"),
             HashKeyTextFolded("\xC1\xC1\xC1\xC1\xC1\xC1\xC1\xC1"));
+}
+
+// Texts of every length around the word sizes differ in any one byte, also a byte only the
+// second (overlapping) word of a compare holds, and agree otherwise.
+TEST(KeyTextTest, SameBytesFindsADifferenceAnywhere) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::string a(n, 'k'), b = a;
+    for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<char>('a' + i % 26);
+    b = a;
+    EXPECT_TRUE(SameBytes(a.data(), b.data(), n)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string c = a;
+      c[at] = static_cast<char>(c[at] ^ 0x80);
+      EXPECT_FALSE(SameBytes(a.data(), c.data(), n)) << n << " " << at;
+    }
+  }
+}
+
+// The day text of a date-time is the day it lies in, whatever the memo met before.
+TEST(DayMemoTest, EachDateTimeGetsItsOwnDay) {
+  DayMemo memo;
+  const std::pair<double, std::string_view> kCases[] = {
+      {0.0, "0"},          {45355.5, "45355"}, {45355.75, "45355"}, {45356.0, "45356"},
+      {45355.25, "45355"}, {45356.0, "45356"}, {0.0, "0"},          {45355.5, "45355"}};
+  for (const auto& [when, day] : kCases) EXPECT_EQ(memo.Of(when), day) << when;
 }
 
 INSTANTIATE_TEST_SUITE_P(Hash, KeyTableTest, ::testing::Values(HashMode::kFolded, HashMode::kZero),

@@ -143,6 +143,30 @@ TEST_F(TrackerTest, EveryFileTypeIsAnsweredAsItselfWhateverCameBefore) {
     }
 }
 
+// A client asked for again is the same client until the visits are flushed, whichever text of it
+// (a trailing blank, another case) asks, and after the flush it is no client at all.
+TEST_F(TrackerTest, AClientAskedForAgainIsTheSameUntilTheFlush) {
+  state_.search_engine_name = "Bing";
+  tracker_.TrackVisit(Line("6.6.6.6", 0));
+  state_.search_engine_name = "Yahoo";
+  tracker_.TrackVisit(Line("7.7.7.7", 0));
+  tracker_.SetLast200Slot("6.6.6.6", "17");
+  EXPECT_EQ(tracker_.GetVisitId("6.6.6.6"), "Bing");
+  EXPECT_EQ(tracker_.GetLast200Slot("6.6.6.6 "), "17");
+  EXPECT_EQ(tracker_.GetVisitId("7.7.7.7"), "Yahoo");
+  EXPECT_EQ(tracker_.GetLast200Slot("7.7.7.7"), "");
+  EXPECT_EQ(tracker_.GetLast200Slot("6.6.6.6"), "17");
+  const std::string long_client(70, 'a');
+  tracker_.TrackVisit(Line(long_client.c_str(), 0));
+  tracker_.SetLast200Slot(std::string(70, 'A'), "18");
+  EXPECT_EQ(tracker_.GetLast200Slot(long_client), "18");
+  EXPECT_EQ(tracker_.GetLast200Slot("6.6.6.6"), "17");
+  tracker_.FlushVisits();
+  EXPECT_EQ(tracker_.GetLast200Slot("6.6.6.6"), "");
+  EXPECT_EQ(tracker_.GetVisitId("6.6.6.6"), "");
+  EXPECT_TRUE(tracker_.AddVisitItem("6.6.6.6", "x")) << "no visit: true";
+}
+
 TEST_F(TrackerTest, LongAddressesDoNotMerge) {
   EXPECT_TRUE(tracker_.TrackVisit(Line("2001:db8:85a3::8a2e:370:7334", 0)));
   EXPECT_TRUE(tracker_.TrackVisit(Line("2001:db8:85a3::8a2e:370:7335", 1)));
