@@ -17,18 +17,24 @@
 
 namespace orv::object::testing {
 
-// The page of one report of a profile over March 2024, in English, for session "abc" (line ends
-// without carriage returns); empty, with a failure, when the request fails.
+// The request of one report of a profile over March 2024, in English, for session "abc".
+inline Result<std::string> MarchRequest(TOrvViewerASP& object, const std::string& profile,
+                                        const std::string& report,
+                                        const std::string& file_index = {}) {
+  return CallMethod(object, "CreateSingleReportASP",
+                    {{"SiteName", profile},
+                     {"ReportName", report},
+                     {"DateStartStr", "03-01-2024"},
+                     {"DateEndStr", "03-31-2024"},
+                     {"FileIndex", file_index},
+                     {"SessionID", "abc"},
+                     {"Language", "English"}});
+}
+
+// Its page (line ends without carriage returns); empty, with a failure, when the request fails.
 inline std::string MarchPage(TOrvViewerASP& object, const std::string& profile,
                              const std::string& report, const std::string& file_index = {}) {
-  auto page = CallMethod(object, "CreateSingleReportASP",
-                         {{"SiteName", profile},
-                          {"ReportName", report},
-                          {"DateStartStr", "03-01-2024"},
-                          {"DateEndStr", "03-31-2024"},
-                          {"FileIndex", file_index},
-                          {"SessionID", "abc"},
-                          {"Language", "English"}});
+  auto page = MarchRequest(object, profile, report, file_index);
   EXPECT_TRUE(page.ok()) << profile << " " << report << ": " << page.status().ToString();
   if (!page.ok()) return {};
   std::erase(*page, '\r');

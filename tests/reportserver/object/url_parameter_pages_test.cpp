@@ -87,16 +87,6 @@ class UrlParameterPages : public ::testing::Test {
     ASSERT_TRUE(made.ok()) << made.status().ToString();
     object_ = std::move(*made);
   }
-  Result<std::string> Request(const std::string& report, const std::string& file_index) {
-    return CallMethod(*object_, "CreateSingleReportASP",
-                      {{"SiteName", "Shop"},
-                       {"ReportName", report},
-                       {"DateStartStr", "03-01-2024"},
-                       {"DateEndStr", "03-31-2024"},
-                       {"FileIndex", file_index},
-                       {"SessionID", "abc"},
-                       {"Language", "English"}});
-  }
   static BrakkonRoot* root_;
   std::unique_ptr<TOrvViewerASP> object_;
 };
@@ -216,7 +206,7 @@ TEST_F(UrlParameterPages, ARequestWithoutAKnownConversionPageGetsNoRows) {
   for (const char* file_index : {"", "   ", "Nope", "  7", "x\" or 1=1 or \"", "Thank you\")"}) {
     SCOPED_TRACE(file_index);
     for (const char* report : {"URL Parameter Analysis", "URL 2D Parameter Analysis"}) {
-      auto page = Request(report, file_index);
+      auto page = testing::MarchRequest(*object_, "Shop", report, file_index);
       if (ascii::Trim(file_index).empty()) {
         ASSERT_TRUE(page.ok()) << page.status().ToString();
         EXPECT_NE(ascii::Lower(*page).find("</body></html>"), std::string::npos) << *page;
