@@ -1,10 +1,15 @@
 #include "mergemonitor/engine/line_pipeline.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace orv::merge {
 
-LinePipeline::LinePipeline(bool preparer) : preparer_(preparer) {}
+LinePipeline::LinePipeline(bool preparer, int parse_workers)
+    : preparer_(preparer),
+      parse_workers_(std::max(0, parse_workers)),
+      max_batches_(kMaxBatches + 2 * static_cast<std::size_t>(parse_workers_)) {}
 LinePipeline::~LinePipeline() = default;
 
 ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
@@ -17,6 +22,8 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     preparer_done_ = !preparer_;
   }
   preparer_error_ = nullptr;
+  worker_error_ = nullptr;
+  apart_drops_ = {};
   stop_.store(counter.Stopped(), std::memory_order_relaxed);
   end_ = ScanEnd::kEnd;
   reader_error_ = nullptr;
@@ -26,6 +33,8 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
   std::thread reader([this, &read_lines] { ReaderThread(read_lines); });
   std::thread preparer;
   if (preparer_) preparer = std::thread([this, &counter] { PreparerThread(counter); });
+  std::vector<std::thread> workers;
+  for (int i = 0; i < parse_workers_; ++i) workers.emplace_back([this] { ParseWorkerThread(); });
   std::exception_ptr counter_error;
   try {
     while (true) {
@@ -70,6 +79,7 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     changed_.notify_all();
   }
   reader.join();
+  for (std::thread& worker : workers) worker.join();
   if (preparer.joinable()) preparer.join();
   reader_id_ = std::thread::id();
   {
@@ -78,6 +88,7 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
   }
   if (counter_error) std::rethrow_exception(counter_error);
   if (preparer_error_) std::rethrow_exception(preparer_error_);
+  if (worker_error_) std::rethrow_exception(worker_error_);
   if (reader_error_) std::rethrow_exception(reader_error_);
   return end_;
 }
@@ -101,7 +112,9 @@ void LinePipeline::PreparerThread(LineCounter& counter) {
     std::unique_ptr<Batch> batch;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return !ready_.empty() || reader_done_ || counter_gone_; });
+      changed_.wait(lock, [this] {
+        return !ready_.empty() || (reader_done_ && in_order_.empty()) || counter_gone_;
+      });
       if (counter_gone_ || ready_.empty()) break;  // the counter failed, or the reader ended
       batch = std::move(ready_.front());
       ready_.pop_front();
@@ -109,9 +122,11 @@ void LinePipeline::PreparerThread(LineCounter& counter) {
     }
     try {
       std::size_t next_info = 0;
-      for (const Event& event : batch->events)
+      for (const Event& event : batch->events) {
         if (event.kind == EventKind::kLine)
           counter.PrepareLine(batch->infos[next_info++], event.verdict);
+        if (event.kind == EventKind::kNoRecord) ++next_info;
+      }
     } catch (...) {
       // Counted as a failure of the counter: the lines before this batch stay counted.
       preparer_error_ = std::current_exception();
@@ -138,7 +153,124 @@ void LinePipeline::PreparerThread(LineCounter& counter) {
   changed_.notify_all();
 }
 
+void LinePipeline::ParseWorkerThread() {
+  std::shared_ptr<const ApartLineState> seen;
+  std::optional<ApartLineState> own;
+  LogLine line;
+  while (true) {
+    Batch* batch = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !unparsed_.empty() || reader_done_ || counter_gone_; });
+      if (counter_gone_ || unparsed_.empty()) break;  // the counter failed, or the reader ended
+      batch = unparsed_.front();
+      unparsed_.pop_front();
+      batch->in_work = true;
+    }
+    try {
+      if (batch->state != seen) {
+        seen = batch->state;
+        own.emplace(*seen);
+      }
+      ParseApart(*batch, *own, line);
+    } catch (...) {
+      // Counted as a failure of the counter: the lines before this batch stay counted.
+      const std::lock_guard lock(mutex_);
+      if (!worker_error_) worker_error_ = std::current_exception();
+      stop_.store(true, std::memory_order_relaxed);
+      counter_gone_ = true;
+      batch->in_work = false;
+      batch->parsed = true;
+      DropReady();
+      ReleaseParsed();
+      changed_.notify_all();
+      break;
+    }
+    const std::lock_guard lock(mutex_);
+    batch->in_work = false;
+    batch->parsed = true;
+    ReleaseParsed();
+    changed_.notify_all();
+  }
+}
+
+void LinePipeline::ParseApart(Batch& batch, ApartLineState& own, LogLine& line) {
+  const LineParser::Drops before = own.parser.DropCounts();
+  const std::string_view texts(batch.texts);
+  for (const Apart& apart : batch.apart) {
+    line.text = texts.substr(apart.text, apart.size);
+    line.field_count = apart.field_count;
+    line.fields_seen = apart.fields_seen;
+    line.separator = apart.separator;
+    line.quotes_open_fields_only = apart.quotes_open_fields_only;
+    for (int i = 0; i < apart.field_count; ++i) {
+      const auto [offset, size] = batch.fields[apart.field + static_cast<std::size_t>(i)];
+      line.fields[static_cast<std::size_t>(i)] = line.text.substr(offset, size);
+    }
+    TMyInfo& info = batch.infos[apart.info];
+    info.Reset();
+    Event& event = batch.events[apart.event];
+    // A line read apart is a data line: it gives a record or none, never the end of the file.
+    if (own.parser.ParseLine(line, info) == ParseResult::kLine) {
+      event.verdict = own.checks.Check(info);
+    } else {
+      event.kind = EventKind::kNoRecord;
+    }
+  }
+  const LineParser::Drops after = own.parser.DropCounts();
+  batch.drops = {after.bad_dates - before.bad_dates, after.failed - before.failed,
+                 after.left_out - before.left_out};
+}
+
+void LinePipeline::ReleaseParsed() {
+  while (!in_order_.empty() && in_order_.front()->parsed) {
+    std::unique_ptr<Batch> batch = std::move(in_order_.front());
+    in_order_.pop_front();
+    if (counter_gone_) {
+      Recycle(std::move(batch));
+    } else {
+      ready_.push_back(std::move(batch));
+    }
+  }
+}
+
+bool LinePipeline::LineApart(const LogLine& line, std::int64_t position,
+                             const std::shared_ptr<const ApartLineState>& state) {
+  const char* const text = line.text.data();
+  const char* const text_end = text + line.text.size();
+  if (line.field_count > kMaxFields || line.text.size() > UINT32_MAX) return false;
+  for (int i = 0; i < line.field_count; ++i) {
+    const std::string_view field = line.fields[static_cast<std::size_t>(i)];
+    if (!field.empty() && (field.data() < text || field.data() + field.size() > text_end))
+      return false;  // a field outside the line's own text
+  }
+  if (current_ && !current_->apart.empty() && current_->state != state) HandCurrent();
+  if (!current_) current_ = TakeFree();
+  Batch& batch = *current_;
+  batch.state = state;
+  if (batch.used_infos == batch.infos.size()) batch.infos.emplace_back();
+  batch.apart.push_back({.event = batch.events.size(),
+                         .info = batch.used_infos++,
+                         .text = static_cast<std::uint32_t>(batch.texts.size()),
+                         .size = static_cast<std::uint32_t>(line.text.size()),
+                         .field = static_cast<std::uint32_t>(batch.fields.size()),
+                         .field_count = line.field_count,
+                         .fields_seen = line.fields_seen,
+                         .separator = line.separator,
+                         .quotes_open_fields_only = line.quotes_open_fields_only});
+  batch.texts.append(line.text);
+  for (int i = 0; i < line.field_count; ++i) {
+    const std::string_view field = line.fields[static_cast<std::size_t>(i)];
+    const std::size_t offset = field.empty() ? 0 : static_cast<std::size_t>(field.data() - text);
+    batch.fields.emplace_back(static_cast<std::uint32_t>(offset),
+                              static_cast<std::uint32_t>(field.size()));
+  }
+  Emit(EventKind::kLine, position);
+  return true;
+}
+
 void LinePipeline::Replay(Batch& batch, LineCounter& counter, bool prepare) {
+  apart_drops_ += batch.drops;
   std::size_t next_info = 0;
   for (const Event& event : batch.events) {
     if (event.lines_read > 0) counter.CountRead(event.lines_read);
@@ -158,6 +290,9 @@ void LinePipeline::Replay(Batch& batch, LineCounter& counter, bool prepare) {
         break;
       case EventKind::kMessages:
         counter.ProcessMessages();
+        break;
+      case EventKind::kNoRecord:
+        ++next_info;
         break;
       case EventKind::kRead:
         break;
@@ -209,7 +344,15 @@ void LinePipeline::HandCurrent() {
     Recycle(std::move(current_));
     return;
   }
-  ready_.push_back(std::move(current_));
+  if (parse_workers_ > 0) {
+    // In file order behind the batches still being parsed; to a worker when it has apart lines.
+    current_->parsed = current_->apart.empty();
+    if (!current_->parsed) unparsed_.push_back(current_.get());
+    in_order_.push_back(std::move(current_));
+    ReleaseParsed();
+  } else {
+    ready_.push_back(std::move(current_));
+  }
   changed_.notify_all();
 }
 
@@ -221,7 +364,7 @@ std::unique_ptr<LinePipeline::Batch> LinePipeline::TakeFree() {
       free_.pop_back();
       return batch;
     }
-    if (batches_made_ < kMaxBatches || counter_gone_) {
+    if (batches_made_ < max_batches_ || counter_gone_) {
       ++batches_made_;
       auto batch = std::make_unique<Batch>();
       batch->events.reserve(2 * kBatchLines);
@@ -233,7 +376,18 @@ std::unique_ptr<LinePipeline::Batch> LinePipeline::TakeFree() {
 }
 
 void LinePipeline::DropReady() {
-  // Batches handed on after the counter failed are not counted.
+  // Batches handed on after the counter failed are not counted; one a worker holds goes when
+  // the worker lets it go (ReleaseParsed).
+  unparsed_.clear();
+  std::deque<std::unique_ptr<Batch>> in_work;
+  for (std::unique_ptr<Batch>& batch : in_order_) {
+    if (batch->in_work) {
+      in_work.push_back(std::move(batch));
+    } else {
+      Recycle(std::move(batch));
+    }
+  }
+  in_order_ = std::move(in_work);
   for (auto* queue : {&ready_, &prepared_}) {
     while (!queue->empty()) {
       Recycle(std::move(queue->front()));
@@ -245,6 +399,12 @@ void LinePipeline::DropReady() {
 void LinePipeline::Recycle(std::unique_ptr<Batch> batch) {
   batch->events.clear();
   batch->used_infos = 0;
+  batch->apart.clear();
+  batch->texts.clear();
+  batch->fields.clear();
+  batch->state.reset();
+  batch->drops = {};
+  batch->parsed = true;
   free_.push_back(std::move(batch));
 }
 

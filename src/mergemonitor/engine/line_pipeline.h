@@ -10,13 +10,15 @@
 //
 // Threads: everything the counter does (the statistics connection, the registry, the message
 // pump, the day log, the prompt) stays on the engine's thread. The reader's thread touches the
-// log file, the parser and the split-log join only. A stop the counter sees reaches the reader
+// log file, the parser and the split-log join only; a parse worker its batch and its own copies
+// of the parser and the line checks. A stop the counter sees reaches the reader
 // through an atomic flag; the lines the reader had already handed over are still counted, so
 // the resume position (the reader's) always matches the sums, as if the stop had come a little
 // later.
 //
-// Memory: at most kMaxBatches batches of kBatchLines records exist; their strings keep their
-// storage from one batch to the next, so a line allocates nothing once they have grown.
+// Memory: at most kMaxBatches (and two for each parse worker) batches of kBatchLines records exist;
+// their strings keep their storage from one batch to the next, so a line allocates nothing once
+// they have grown.
 
 #include <atomic>
 #include <condition_variable>
@@ -27,10 +29,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "mergemonitor/engine/line_checks.h"
 #include "mergemonitor/parser/engine_helpers.h"
+#include "mergemonitor/parser/line_parser.h"
+#include "mergemonitor/parser/log_line.h"
 #include "mergemonitor/parser/tmyinfo.h"
 
 namespace orv::merge {
@@ -44,15 +51,6 @@ enum class ScanEnd : std::uint8_t {
   kCutShort,   // the prompt ended the file; the run is flagged as cut short
   kFtpLog,     // the file is an FTP service's log
   kOrvix,      // the prompt ended the file with "Orvix"
-};
-
-// What the reader's own checks of a parsed line found (the URL as the statistics key it, the
-// profile's filters, the date and status), before the line is counted.
-enum class LineVerdict : std::uint8_t {
-  kFiltered,  // left out by the profile's filters
-  kNoStatus,  // no date, or no status or date the statistics count
-  kCounted,   // a line for the aggregators
-  kError,     // a line with status 400..1000: the error statistics
 };
 
 // What the line reader hands on. Each call stands for what the single-thread loop does at that
@@ -75,6 +73,19 @@ class ParsedLineSink {
   virtual void ProcessMessages() = 0;
   // True once the engine is stopped: the reader ends the file.
   virtual bool Stopped() = 0;
+  // True when the sink has parse workers: a line the parser reads apart (LineParser::ReadsApart)
+  // may go to LineApart instead of being parsed on the reader's thread.
+  virtual bool ParsesApart() const noexcept { return false; }
+  // A line for a parse worker, with the file offset just after it: parsed there with a copy of
+  // `state` (the parser and the checks as they stand now) and counted in file order, as Line
+  // would count it. False when the sink did not take it (the caller parses it itself).
+  virtual bool LineApart(const LogLine& line, std::int64_t position,
+                         const std::shared_ptr<const ApartLineState>& state) {
+    (void)line;
+    (void)position;
+    (void)state;
+    return false;
+  }
 };
 
 // What the counter does for each thing the reader hands on (the engine's side).
@@ -115,7 +126,7 @@ class DirectLineSink final : public ParsedLineSink {
   TMyInfo info_;
 };
 
-// The two- or three-thread line loop of one file. Run() starts `read_lines` (the reader's loop,
+// The line loop of one file on threads of its own. Run() starts `read_lines` (the reader's loop,
 // given the sink to hand on to) on its own thread and replays what it hands on into `counter` on
 // the calling thread until the reader ends; it returns the reader's ScanEnd. With a preparer,
 // a third thread takes each batch from the reader first and runs the counter's PrepareLine on
@@ -123,16 +134,24 @@ class DirectLineSink final : public ParsedLineSink {
 // the reader is thrown again by Run after the lines before it were counted; an exception of the
 // counter stops the reader and is thrown again once the reader has ended.
 //
+// With parse workers, the reader hands the lines its parser reads apart to them (LineApart): each
+// batch goes to the first free worker, which parses and checks its lines with its own copy of the
+// batch's parser state; the batches are taken back in file order before they are prepared and
+// counted. The reader still reads, skips and counts every line in order (positions, the line
+// cap, progress and stop points), and parses the lines that change its parser's state (headers,
+// the first lines, split logs, cookies) itself.
+//
 // Prompt(): the reader's way of asking the engine's thread something (the unknown-format
 // prompt): the lines before are counted first, and the reader waits for the answer.
 class LinePipeline final : private ParsedLineSink {
  public:
   static constexpr std::size_t kBatchLines = 512;
-  static constexpr std::size_t kMaxBatches = 8;
+  static constexpr std::size_t kMaxBatches = 8;  // and two more for each parse worker
 
-  explicit LinePipeline(bool preparer = false);
+  explicit LinePipeline(bool preparer = false, int parse_workers = 0);
   ~LinePipeline() override;
   bool has_preparer() const noexcept { return preparer_; }
+  int parse_workers() const noexcept { return parse_workers_; }
   LinePipeline(const LinePipeline&) = delete;
   LinePipeline& operator=(const LinePipeline&) = delete;
 
@@ -146,20 +165,45 @@ class LinePipeline final : private ParsedLineSink {
   // The file offset just after the last line handed to the counter (after Run threw: the line
   // whose counting failed).
   std::int64_t counted_position() const noexcept { return counted_position_; }
+  // The parse workers' drops (bad dates, failures, lines left out) among the lines counted by
+  // the last Run: the reader's parser adds them to its own.
+  LineParser::Drops apart_drops() const noexcept { return apart_drops_; }
 
  private:
-  // kRead carries only lines read (those after the last other event of the file).
-  enum class EventKind : std::uint8_t { kLine, kProgress, kStopCheck, kMessages, kRead };
+  // kRead carries only lines read (those after the last other event of the file); kNoRecord is
+  // a line read apart whose parse gave no record (its record is passed over).
+  enum class EventKind : std::uint8_t { kLine, kProgress, kStopCheck, kMessages, kRead, kNoRecord };
   struct Event {
     EventKind kind;
     LineVerdict verdict;      // kLine
     std::int64_t lines_read;  // lines read since the previous event, this one's included
     std::int64_t value;       // kLine: the position after the line; kProgress: lines_profile
   };
+  // A line of the batch that a parse worker parses: its text and fields are copied into the
+  // batch (the reader's block moves on).
+  struct Apart {
+    std::size_t event;   // its kLine event (kNoRecord when the parse gives no record)
+    std::size_t info;    // its record
+    std::uint32_t text;  // its text: offset in `texts`, size
+    std::uint32_t size;
+    std::uint32_t field;  // its first field in `fields`
+    int field_count;
+    int fields_seen;
+    char separator;
+    bool quotes_open_fields_only;
+  };
   struct Batch {
     std::vector<Event> events;
     std::vector<TMyInfo> infos;  // the records of the kLine events, in order
     std::size_t used_infos = 0;
+    // Parse workers.
+    std::vector<Apart> apart;
+    std::string texts;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> fields;  // offset in the text, size
+    std::shared_ptr<const ApartLineState> state;  // what its apart lines are parsed with
+    LineParser::Drops drops;                      // of its apart lines
+    bool parsed = true;                           // every apart line parsed
+    bool in_work = false;                         // a worker holds it
   };
   struct Call {
     const std::function<int()>* ask = nullptr;
@@ -175,14 +219,24 @@ class LinePipeline final : private ParsedLineSink {
   bool CheckStop() override;
   void ProcessMessages() override;
   bool Stopped() override { return stop_.load(std::memory_order_relaxed); }
+  bool ParsesApart() const noexcept override { return parse_workers_ > 0; }
+  bool LineApart(const LogLine& line, std::int64_t position,
+                 const std::shared_ptr<const ApartLineState>& state) override;
 
   void Emit(EventKind kind, std::int64_t value = 0, LineVerdict verdict = LineVerdict::kCounted);
   void HandCurrent();                 // the batch being filled, to the counter
   std::unique_ptr<Batch> TakeFree();  // an empty batch; waits while every one is in use
   void ReaderThread(const ReadLines& read_lines);
   void PreparerThread(LineCounter& counter);
+  void ParseWorkerThread();
+  // On a worker: the batch's apart lines, with the worker's own copy of their state.
+  static void ParseApart(Batch& batch, ApartLineState& own, LogLine& line);
+  // mutex_ held: the parsed batches at the head of in_order_, on to the next stage.
+  void ReleaseParsed();
   // mutex_ held: everything the reader handed on before is ready to be counted.
-  bool AllPrepared() const noexcept { return !preparer_ || (ready_.empty() && !preparing_); }
+  bool AllPrepared() const noexcept {
+    return in_order_.empty() && (!preparer_ || (ready_.empty() && !preparing_));
+  }
   // mutex_ held: the batches the engine's thread counts next.
   std::deque<std::unique_ptr<Batch>>& ToCount() noexcept { return preparer_ ? prepared_ : ready_; }
   void Recycle(std::unique_ptr<Batch> batch);  // mutex_ held
@@ -194,7 +248,12 @@ class LinePipeline final : private ParsedLineSink {
   std::mutex mutex_;
   std::condition_variable changed_;
   const bool preparer_;
-  std::deque<std::unique_ptr<Batch>> ready_;     // from the reader
+  const int parse_workers_;
+  const std::size_t max_batches_;
+  std::deque<std::unique_ptr<Batch>> in_order_;  // with workers: from the reader, in file order
+  std::deque<Batch*> unparsed_;                  // those of in_order_ no worker took yet
+  std::exception_ptr worker_error_;
+  std::deque<std::unique_ptr<Batch>> ready_;     // from the reader (or the workers)
   std::deque<std::unique_ptr<Batch>> prepared_;  // from the preparer (with one)
   bool preparing_ = false;                       // the preparer holds a batch
   bool preparer_done_ = false;
@@ -207,6 +266,7 @@ class LinePipeline final : private ParsedLineSink {
   std::atomic<bool> stop_{false};
   std::thread::id reader_id_;
   std::int64_t counted_position_ = 0;  // the engine's thread
+  LineParser::Drops apart_drops_;      // the engine's thread
 
   // The reader's own state.
   std::unique_ptr<Batch> current_;
@@ -222,6 +282,7 @@ class RelayedPrompt final : public UnknownDatePrompt {
   explicit RelayedPrompt(UnknownDatePrompt& prompt) : prompt_(prompt) {}
   void set_pipeline(LinePipeline* pipeline) noexcept { pipeline_ = pipeline; }
   int ShowUnknownFormat(const UnknownFormatQuestion& question) override;
+  bool AnswersIgnoreUnasked() const noexcept override { return prompt_.AnswersIgnoreUnasked(); }
 
  private:
   UnknownDatePrompt& prompt_;

@@ -9,6 +9,8 @@
 // into its block buffer, the parser fills a record the sink keeps, and the checks that touch the
 // registry and the message pump run every ReportLine lines only.
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "base/ascii.h"
@@ -21,34 +23,14 @@
 namespace orv::merge {
 namespace {
 
+// Parse workers beyond four give nothing: the reader's own work per line (reading, splitting,
+// the copy for the worker) is about a quarter of a worker's.
+constexpr int kMostParseWorkers = 4;
+
 bool HasScriptTag(std::string_view text) {
   for (std::string_view tag : {"<scrip", "lt;scrip", "<obje", "lt;obje", "<applet", "lt;applet"})
     if (text.find(tag) != std::string_view::npos) return true;
   return false;
-}
-
-// "//" becomes "/" everywhere but right after the scheme of an absolute URL ("http://host/...",
-// the requests of proxy logs), whose host would be lost; "/./" becomes "/" when `dot_segments`.
-void CollapseSlashes(std::string& url, bool dot_segments) {
-  std::size_t start = 0;
-  const std::size_t scheme = url.find("://");
-  if (scheme != std::string::npos && scheme > 0) {
-    bool letters = true;
-    for (std::size_t i = 0; i < scheme; ++i) letters = letters && ascii::IsAlpha(url[i]);
-    if (letters) start = scheme + 3;
-  }
-  std::size_t out = start;
-  for (std::size_t i = start; i < url.size(); ++i) {
-    const char c = url[i];
-    if (c == '/' && out > start && url[out - 1] == '/') continue;
-    if (dot_segments && c == '.' && out > 0 && url[out - 1] == '/' && i + 1 < url.size() &&
-        url[i + 1] == '/') {
-      ++i;  // skip "./"
-      continue;
-    }
-    url[out++] = c;
-  }
-  url.resize(out);
 }
 
 }  // namespace
@@ -62,14 +44,20 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
   if (aggregators_) aggregators_->BeginLines().IgnoreOnPurpose();  // kept: fails lines and save
   ScanEnd end = ScanEnd::kEnd;
   if (ctx_.state.merge_threads > 1) {
-    // A third thread prepares the checked lines (the file catalogue's query analysis).
+    // A third thread prepares the checked lines (the file catalogue's query analysis); from four
+    // threads on, parse workers parse the lines (one for each thread above three, at most
+    // kMostParseWorkers).
     const bool preparer = ctx_.state.merge_threads > 2;
-    if (!pipeline_ || pipeline_->has_preparer() != preparer)
-      pipeline_ = std::make_unique<LinePipeline>(preparer);
+    const int workers = std::clamp(ctx_.state.merge_threads - 3, 0, kMostParseWorkers);
+    if (!pipeline_ || pipeline_->has_preparer() != preparer ||
+        pipeline_->parse_workers() != workers)
+      pipeline_ = std::make_unique<LinePipeline>(preparer, workers);
     relayed_prompt_.set_pipeline(pipeline_.get());
     try {
       end = pipeline_->Run(read_lines, *this);
+      parser_->AddDrops(pipeline_->apart_drops());
     } catch (...) {
+      parser_->AddDrops(pipeline_->apart_drops());
       relayed_prompt_.set_pipeline(nullptr);
       // The reader may have read past the line whose counting failed: the file's position is
       // that line's, so nothing after it is taken as read.
@@ -119,6 +107,8 @@ ScanEnd TfrmBreakdown::ReadLines(ParsedLineSink& sink) {
   // The format signs of a file's first lines; a resumed file had them read by PrimeParser.
   int early_lines = resumed_ ? 8 : 0;
   const std::int64_t max_lines = ctx_.state.max_lines_per_profile;
+  // The parser's state for the parse workers, made again after any line that may change it.
+  std::shared_ptr<const ApartLineState> apart_state;
 
   while (true) {
     if (++lines_since_check_ >= every_n) {
@@ -153,16 +143,27 @@ ScanEnd TfrmBreakdown::ReadLines(ParsedLineSink& sink) {
       continue;
     if (early_lines < 8) {
       ++early_lines;
+      apart_state.reset();
       parser_->TestEarlySigns(line);
+    }
+    if (sink.ParsesApart() && parser_->ReadsApart(line)) {
+      if (!apart_state)
+        apart_state = std::make_shared<const ApartLineState>(
+            ApartLineState{.parser = parser_->ApartCopy(), .checks = checks_});
+      if (sink.LineApart(line, reader_.LinePosition(), apart_state)) {
+        parser_->CountLineReadApart();
+        continue;
+      }
     }
 
     TMyInfo& info = sink.Slot();
     info.Reset();
+    apart_state.reset();
     const ParseResult parsed = parser_->ParseLine(line, info);
     if (parsed == ParseResult::kEndFileCutShort) return ScanEnd::kCutShort;
     if (parsed == ParseResult::kEndFileFtpLog) return ScanEnd::kFtpLog;
     if (parsed == ParseResult::kEndFileOrvix) return ScanEnd::kOrvix;
-    if (parsed == ParseResult::kLine) sink.Line(reader_.LinePosition(), CheckLine(info));
+    if (parsed == ParseResult::kLine) sink.Line(reader_.LinePosition(), checks_.Check(info));
   }
 }
 
@@ -196,39 +197,6 @@ bool TfrmBreakdown::HasSkipString(std::string_view text) const {
   for (const std::string& skip : skip_strings_)
     if (text.find(skip) != std::string_view::npos) return true;
   return false;
-}
-
-LineVerdict TfrmBreakdown::CheckLine(TMyInfo& info) const {
-  // The URL as the statistics key it: trimmed; a path without an extension gets its final "/";
-  // no doubled "/".
-  std::string& url = info.URL;
-  const std::string_view trimmed = ascii::Trim(url);
-  if (trimmed.size() != url.size()) url = std::string(trimmed);
-  if (url != "Unknown" && !url.empty() && url.find('?') == std::string::npos) {
-    const std::size_t slash = url.rfind('/');
-    const std::size_t dot = url.rfind('.');
-    if (url.back() != '/' &&
-        (dot == std::string::npos || (slash != std::string::npos && dot < slash)))
-      url += '/';
-  }
-  if (url.find("//") != std::string::npos) CollapseSlashes(url, false);
-
-  if (!run_settings_.interactive && filters_.active()) {
-    const FilterLine values{
-        info.URL,     info.IP.view(),      info.Host, info.ServerIP.view(), info.ServerPort.view(),
-        info.Referer, info.AuthUser.view()};
-    if (!filters_.PassesFilters(values)) return LineVerdict::kFiltered;
-  }
-  if (info.DDateTime == 0) return LineVerdict::kNoStatus;
-  const int status = info.StatusCode;
-  const bool error_status = status >= 400 && status <= 1000;
-  if (status > 0 && !error_status && info.DDateTime > 30000) {
-    if (page_types_.Contains(info.FileType)) info.PageViews = 1;
-    if (url.find("/./") != std::string::npos) CollapseSlashes(url, true);
-    return LineVerdict::kCounted;
-  }
-  // No status the statistics count ("-", 0, above 1000) or a date before the statistics begin.
-  return error_status ? LineVerdict::kError : LineVerdict::kNoStatus;
 }
 
 void TfrmBreakdown::PrepareLine(TMyInfo& info, LineVerdict verdict) {

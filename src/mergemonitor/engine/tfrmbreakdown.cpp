@@ -67,11 +67,12 @@ void TfrmBreakdown::LoadProfileSettings() {
   run_settings_ = settings_->run;
   run_settings_.visit_timeout_minutes = visit_length_minutes_;
   run_settings_.spider_address = ctx_.settings.ReadSetting(kControl, status::kSpiderAddress, "");
-  page_types_ = DottedList(settings_->page_types);
+  checks_.page_types = DottedList(settings_->page_types);
+  checks_.interactive = run_settings_.interactive;
   // The lookup lists the aggregators use (search engines, host categories).
   if (const Status loaded = lookups_.Load(ctx_.install_folder); !loaded.ok())
     ctx_.notices.Inform("A lookup list could not be read: " + loaded.message());
-  filters_.Load(settings_->filters);
+  checks_.filters.Load(settings_->filters);
   parser_ = std::make_unique<LineParser>(settings_->parser, &cookies_, &relayed_prompt_);
   parser_->set_prompt_suppressed(ctx_.state.unknown_date_prompt_off);
   const std::string& cookie_file = settings_->parser.cookie_file;

@@ -18,6 +18,7 @@
 #include "mergemonitor/core/merge_context.h"
 #include "mergemonitor/data/tdm4.h"
 #include "mergemonitor/engine/client_label.h"
+#include "mergemonitor/engine/line_checks.h"
 #include "mergemonitor/engine/line_pipeline.h"
 #include "mergemonitor/engine/resume_rows.h"
 #include "mergemonitor/engine/run_lookups.h"
@@ -123,9 +124,7 @@ class TfrmBreakdown final : public BreakdownEngine, private LineCounter {
   // A file skipped as an FTP service's log, or read to its end without one counted line: said in
   // the day log and LastError.
   void ReportFileWithoutLines(const std::string& path);
-  // The reader's checks of a parsed line (pure: settings, filters and the line only; the URL
-  // made the statistics key), then the counting of what they found on the engine's thread.
-  LineVerdict CheckLine(TMyInfo& info) const;
+  // The counting of what the reader's checks (checks_) found, on the engine's thread.
   bool CountCheckedLine(TMyInfo& info, LineVerdict verdict);
   bool HasSkipString(std::string_view text) const;
   void NoteFailure(std::string text);
@@ -150,7 +149,6 @@ class TfrmBreakdown final : public BreakdownEngine, private LineCounter {
   bool count_images_ = false;
 
   std::unique_ptr<ProfileSettings> settings_;
-  DottedList page_types_;  // settings_->page_types, compiled for the per-line test
   agg::RunSettings run_settings_;
   agg::BreakdownState breakdown_state_;
   agg::RunContext run_ctx_;
@@ -159,7 +157,7 @@ class TfrmBreakdown final : public BreakdownEngine, private LineCounter {
   std::unique_ptr<agg::AggregatorSet> aggregators_;
   ClientLabelStep client_label_;  // bound to the client statistics of aggregators_
   xbase::Database* aggregators_db_ = nullptr;
-  ProfileFilters filters_;
+  LineChecks checks_;  // the profile's filters and page types, for the reader's checks
   ConversionPages conversions_;
   Watches watches_;
   TfrmCookie cookies_;

@@ -74,6 +74,11 @@ class TfrmUnknownDate final : public UnknownDatePrompt {
     return static_cast<int>(ShowModal());
   }
   std::int64_t line_number() const { return line_number_; }
+  // Unattended "ignore": a question left unasked (by a parse worker) only leaves line_number()
+  // at the last line asked on the engine's side.
+  bool AnswersIgnoreUnasked() const noexcept override {
+    return unattended_answer_ == ModalResult::kIgnore;
+  }
 
   // "&OK": with no date format chosen, informs "Please select a valid date format" and returns
   // kNone (the dialog stays, nothing is stored). Otherwise asks "Use this format for analysis? ":

@@ -78,6 +78,10 @@ class UnknownDatePrompt {
  public:
   virtual ~UnknownDatePrompt() = default;
   virtual int ShowUnknownFormat(const UnknownFormatQuestion& question) = 0;
+  // True when every question is answered "ignore" with nobody asked, so that a question left
+  // unasked changes nothing the run stores: the parse workers (copies of the parser on threads
+  // of their own) then read lines of unknown dates without raising the prompt.
+  virtual bool AnswersIgnoreUnasked() const noexcept { return false; }
 };
 
 // The unattended prompt: always the configured answer (default kAnswerIgnore).
@@ -85,6 +89,7 @@ class FixedAnswerPrompt final : public UnknownDatePrompt {
  public:
   explicit FixedAnswerPrompt(int answer = kAnswerIgnore) : answer_(answer) {}
   int ShowUnknownFormat(const UnknownFormatQuestion&) override { return answer_; }
+  bool AnswersIgnoreUnasked() const noexcept override { return answer_ == kAnswerIgnore; }
 
  private:
   int answer_;

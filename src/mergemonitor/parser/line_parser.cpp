@@ -294,6 +294,28 @@ void LineParser::ResumeFile(std::string_view q_values) {
   cached_key_ = -1;
 }
 
+bool LineParser::ReadsApart(const LogLine& line) const noexcept {
+  if (map_.LogFormat == kFormatUnknown || early_sign_undecided_ || ftp_checks_left_ > 0)
+    return false;
+  if (settings_.uses_cookies || settings_.unique_date_times) return false;
+  if (!companion_referer_.empty() || !companion_agent_.empty()) return false;
+  if (prompt_ != nullptr && !prompt_suppressed_ && !prompt_->AnswersIgnoreUnasked()) return false;
+  if (line.field_count <= 0 || line.text.empty() || line.quotes_open_fields_only != w3c_fields_)
+    return false;
+  const std::string_view t = line.text;
+  return t.front() != '#' && !StartsWith(t, "!!") && !StartsWith(t, "format");
+}
+
+LineParser LineParser::ApartCopy() const {
+  LineParser copy(*this);
+  copy.cookies_ = nullptr;
+  copy.prompt_ = nullptr;
+  copy.bad_date_count_ = 0;
+  copy.failed_line_count_ = 0;
+  copy.dropped_line_count_ = 0;
+  return copy;
+}
+
 ParseResult LineParser::ParseLine(LogLine& line, TMyInfo& info) {
   ++lines_seen_;
   undecided_.reset();

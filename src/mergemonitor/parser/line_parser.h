@@ -117,6 +117,38 @@ class LineParser {
   // The search phrase of the last tracking cookie ("detail", "q", "qry" or "query").
   const std::string& SearchPhrase() const noexcept { return search_phrase_; }
 
+  // Parse workers. True when ParseLine would read `line` as a data line that depends on the line
+  // and on state no data line changes (the format decided, no header, no line of the first-lines
+  // tests, no cookie session, no companion values, no unique date-times, no prompt that could be
+  // asked): a copy of this parser (ApartCopy) then reads it exactly as this one would, on another
+  // thread. The caller counts it here with CountLineReadApart and adds the copy's drops with
+  // AddDropsOf.
+  bool ReadsApart(const LogLine& line) const noexcept;
+  // A copy for a parse worker: no cookie tracker, no prompt (ReadsApart lines reach neither), its
+  // drop counts zero.
+  LineParser ApartCopy() const;
+  void CountLineReadApart() noexcept { ++lines_seen_; }
+  // Drop counts of lines parsed by a copy.
+  struct Drops {
+    std::int64_t bad_dates = 0;
+    std::int64_t failed = 0;
+    std::int64_t left_out = 0;
+    Drops& operator+=(const Drops& other) noexcept {
+      bad_dates += other.bad_dates;
+      failed += other.failed;
+      left_out += other.left_out;
+      return *this;
+    }
+  };
+  Drops DropCounts() const noexcept {
+    return {bad_date_count_, failed_line_count_, dropped_line_count_};
+  }
+  void AddDrops(const Drops& drops) noexcept {
+    bad_date_count_ += drops.bad_dates;
+    failed_line_count_ += drops.failed;
+    dropped_line_count_ += drops.left_out;
+  }
+
   // The prompt is not raised again for the rest of the run after the answer "all"; the engine
   // carries this over from one profile to the next.
   bool prompt_suppressed() const noexcept { return prompt_suppressed_; }

@@ -7,8 +7,9 @@
 // with repeated seconds, errors, images, searches and downloads (also through an exclude
 // filter); a W3C log whose columns change
 // at a "#Fields:" header in mid-file; a generated split triple (access, referrer and agent logs);
-// and the combined log again under the smallest line cap, so that each run stops in mid-file and
-// the next goes on from the resume position.
+// logs with dropped lines, comments and "#Date:" headers in mid-file (see WriteWithDrops), also
+// with the unknown-date prompt answering "All"; and the combined log again under the smallest line
+// cap, so that each run stops in mid-file and the next goes on from the resume position.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -172,6 +173,36 @@ void WriteSplit(const fs::path& folder, const std::vector<Request>& requests) {
   }
 }
 
+// Lines the parser drops or reads as headers all through the file, where a parse worker must read
+// the line exactly as the reader's parser would: a W3C log without a date column whose "#Date:"
+// header changes in mid-file (the lines after it take the new date), with comment lines, lines
+// of an unreadable time and a NUL tail; a combined log with junk lines (no date) among its own.
+void WriteWithDrops(const fs::path& folder, const std::vector<Request>& requests) {
+  std::ofstream w3c(folder / "ex240303.log", std::ios::binary | std::ios::trunc);
+  std::ofstream combined(folder / "access.log", std::ios::binary | std::ios::trunc);
+  w3c << "#Software: Microsoft Internet Information Services 6.0\n#Version: 1.0\n";
+  std::string day;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const Request& r = requests[i];
+    if (r.date_w3c != day || i % 1500 == 0) {
+      day = r.date_w3c;
+      w3c << "#Date: " << day << " 00:00:00\n";
+      if (i == 0)
+        w3c << "#Fields: time c-ip cs-method cs-uri-stem cs-uri-query sc-status sc-bytes "
+               "cs(User-Agent) cs(Referer)\n";
+    }
+    if (i % 211 == 5) w3c << "#Remark: rotated\n";
+    if (i % 97 == 3) w3c << "99:61:00 " << r.ip << " GET /late.html - 200 10 - -\n";
+    w3c << r.time_w3c << ' ' << r.ip << " GET " << r.path << ' '
+        << (r.query.empty() ? "-" : r.query) << ' ' << r.status << ' ' << r.bytes << ' '
+        << W3cText(r.agent) << ' ' << r.referrer << '\n';
+    if (i % 89 == 7) combined << "junk without a date " << i << '\n';
+    combined << r.ip << " - " << r.user << " [" << r.time_ncsa << "] " << NcsaRequest(r) << ' '
+             << r.status << ' ' << r.bytes << " \"" << r.referrer << "\" \"" << r.agent << "\"\n";
+  }
+  w3c << std::string(4096, '\0');
+}
+
 using TableRows = std::map<std::string, std::vector<std::string>>;
 
 // Every row of every table of the profile's statistics file, in rowid order, each value with
@@ -260,6 +291,7 @@ struct LogCase {
   std::function<bool(const fs::path& logs, std::vector<Profile>& profiles)> make;
   const char* max_lines = "10000000";
   int runs = 1;
+  const char* unknown_format_answer = "Ignore";  // Control\UnknownFormatAnswer
 };
 
 void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
@@ -303,6 +335,25 @@ const LogCase kCases[] = {
                {"Split", {{"LOGINDIR", (logs / "split" / "*_log").string()}, {"MULTILOGS", "T"}}}};
            return true;
          }},
+    {.name = "dropped lines and headers in mid-file",
+     .make =
+         [](const fs::path& logs, std::vector<Profile>& profiles) {
+           fs::create_directories(logs / "drops");
+           WriteWithDrops(logs / "drops", MakeRequests(20000, 19));
+           profiles = {{"W3c", {{"LOGINDIR", (logs / "drops" / "*.log").string()}}}};
+           return true;
+         }},
+    // "All": the first line of an unknown date asks, no later one: the lines are read apart
+    // only after it.
+    {.name = "dropped lines with the prompt answering all",
+     .make =
+         [](const fs::path& logs, std::vector<Profile>& profiles) {
+           fs::create_directories(logs / "drops");
+           WriteWithDrops(logs / "drops", MakeRequests(6000, 23));
+           profiles = {{"W3c", {{"LOGINDIR", (logs / "drops" / "*.log").string()}}}};
+           return true;
+         },
+     .unknown_format_answer = "All"},
     {.name = "a line cap that stops every run in mid-file",
      .make =
          [](const fs::path& logs, std::vector<Profile>& profiles) {
@@ -319,24 +370,28 @@ class BrakkonThreads : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(BrakkonThreads, SeveralThreadsStoreEveryRowAsOneThreadDoes) {
   const LogCase& c = GetParam();
-  // Two threads: the line reader and the engine's; eight: the checked lines also prepared on a
-  // third.
+  // Two threads: the line reader and the engine's; four: the checked lines also prepared on a
+  // third, and the lines parsed by one parse worker; eight: by four parse workers.
   BrakkonRoot one("threads_one");
   BrakkonRoot two("threads_two");
+  BrakkonRoot four("threads_four");
   BrakkonRoot many("threads_many");
   std::vector<Profile> profiles;
   if (!c.make(one.root() / "shared_logs", profiles)) GTEST_SKIP() << "no " << RealDataDir();
-  const std::pair<BrakkonRoot*, const char*> roots[] = {{&one, "1"}, {&two, "2"}, {&many, "8"}};
+  const std::pair<BrakkonRoot*, const char*> roots[] = {
+      {&one, "1"}, {&two, "2"}, {&four, "4"}, {&many, "8"}};
   for (const auto& [r, threads] : roots) {
     r->SetControl("MergeThreads", threads);
     r->SetControl("MaxLinesPerProfile", c.max_lines);
+    r->SetControl("UnknownFormatAnswer", c.unknown_format_answer);
     for (const Profile& p : profiles) r->AddProfile(p.name, p.fields);
   }
   for (int run = 1; run <= c.runs; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     const RunResult a = one.Run();
-    for (BrakkonRoot* other : {&two, &many}) {
-      SCOPED_TRACE(other == &two ? "2 threads" : "8 threads");
+    for (const auto& [other, threads] : roots) {
+      if (other == &one) continue;
+      SCOPED_TRACE(std::string(threads) + " threads");
       const RunResult b = other->Run();
       EXPECT_EQ(a.exit_code, b.exit_code) << a.err << "\n" << b.err;
       EXPECT_EQ(a.out, b.out);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct ParsedFile {
   std::int64_t position = 0;  // LinePosition after the last line
   char separator = ' ';
   std::string map_text;
+  std::int64_t read_apart = 0;  // lines parsed by a copy (ParseOptions::apart)
 };
 
 struct ParseOptions {
@@ -54,6 +56,9 @@ struct ParseOptions {
   UnknownDatePrompt* prompt = nullptr;
   std::int64_t resume_offset = 0;
   std::string q_values;  // column map text of a resumed file
+  // As the parse workers do: a line the parser reads apart (LineParser::ReadsApart) is parsed by
+  // a copy of the parser made after the last line that the parser itself read.
+  bool apart = false;
 };
 
 inline ParsedFile ParseFile(const std::string& path, const ParseOptions& opt = {}) {
@@ -66,13 +71,31 @@ inline ParsedFile ParseFile(const std::string& path, const ParseOptions& opt = {
   if (!opt.q_values.empty()) parser.ResumeFile(opt.q_values);
   TMyInfo info;
   int line_idx = 0;
+  std::optional<LineParser> copy;
+  const auto drop_copy = [&] {
+    if (copy) parser.AddDrops(copy->DropCounts());
+    copy.reset();
+  };
   for (;;) {
     const NextLineResult r = reader.NextLine();
     if (r == NextLineResult::kEnd || r == NextLineResult::kReadError) break;
     if (r == NextLineResult::kSkipped) continue;
-    if (line_idx++ < 8) parser.TestEarlySigns(reader.line());
+    if (line_idx++ < 8) {
+      drop_copy();
+      parser.TestEarlySigns(reader.line());
+    }
     info.Reset();
-    const ParseResult p = parser.ParseLine(reader.line(), info);
+    ParseResult p = ParseResult::kNoLine;
+    if (opt.apart && parser.ReadsApart(reader.line())) {
+      if (!copy) copy.emplace(parser.ApartCopy());
+      parser.CountLineReadApart();
+      ++out.read_apart;
+      LogLine line = reader.line();  // a worker's own copy of the line
+      p = copy->ParseLine(line, info);
+    } else {
+      drop_copy();
+      p = parser.ParseLine(reader.line(), info);
+    }
     if (p == ParseResult::kLine) {
       out.lines.push_back(info);
     } else if (p != ParseResult::kNoLine) {
@@ -80,6 +103,7 @@ inline ParsedFile ParseFile(const std::string& path, const ParseOptions& opt = {
       break;
     }
   }
+  drop_copy();
   out.log_format = parser.LogFormat();
   out.bad_dates = parser.BadDateCount();
   out.dropped = parser.DroppedLineCount();
