@@ -94,6 +94,21 @@ class Aggregator {
     return Status::Ok();
   }
 
+  // Before the lines of a transaction, on the engine's thread: reads what the per-line work needs
+  // from the tables, so that the lines themselves run no statement of this aggregator (its steps
+  // may then run on a thread of their own). A failure is kept and returned by the line that
+  // needs the value.
+  virtual void BeforeLines() {}
+
+  // For a step of the later stage (LaterStageAggregators, catalogue.h): what must happen at the
+  // step's own place in the per-line sequence, before the line goes on to the steps after it.
+  // It keeps in the line what the step reads that is not the line's own (the breakdown's values
+  // of the line), so that Take may run later, on another thread. The default keeps nothing.
+  virtual void Hold(Call call, TMyInfo& line) {
+    (void)call;
+    (void)line;
+  }
+
   // Adds the in-memory sums into the table and empties them. Runs inside the save transaction;
   // on failure the caller rolls the transaction back and clears every aggregator.
   virtual Status FlushToTable() = 0;

@@ -56,8 +56,10 @@ Result<std::unique_ptr<AggregatorSet>> AggregatorSet::Create(const RunContext& c
   }
   for (auto& a : set->owned_) ORV_RETURN_IF_ERROR(a->BindPeers(*set));
   set->files_ = set->Get<TfrmFiles>(AggId::kFiles);
-  set->counted_steps_ = Bind(CountedLineSteps(), set->by_id_);
-  set->error_steps_ = Bind(ErrorLineSteps(), set->by_id_);
+  set->counted_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kWhole);
+  set->earlier_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kEarlier);
+  set->later_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kLater);
+  set->error_steps_ = Bind(ErrorLineSteps(), set->by_id_, Stage::kWhole);
   return set;
 }
 
@@ -96,13 +98,26 @@ bool AggregatorSet::Applies(When when, const TMyInfo& line) const {
 }
 
 std::vector<AggregatorSet::BoundStep> AggregatorSet::Bind(
-    std::span<const LineStep> steps, const std::array<Aggregator*, kAggCount>& by_id) {
+    std::span<const LineStep> steps, const std::array<Aggregator*, kAggCount>& by_id, Stage stage) {
   std::vector<BoundStep> out;
   for (const LineStep& step : steps) {
     Aggregator* a =
         step.action == Action::kAggregator ? by_id[static_cast<std::size_t>(step.agg)] : nullptr;
     if (step.action == Action::kAggregator && a == nullptr) continue;
-    out.push_back({step, a});
+    const bool later = a != nullptr && RunsInLaterStage(step.agg);
+    Part part = Part::kTake;
+    switch (stage) {
+      case Stage::kWhole:
+        if (later) part = Part::kHoldAndTake;
+        break;
+      case Stage::kEarlier:
+        if (later) part = Part::kHold;
+        break;
+      case Stage::kLater:
+        if (!later) continue;  // the earlier stage's step
+        break;
+    }
+    out.push_back({step, a, part});
   }
   return out;
 }
@@ -114,8 +129,10 @@ Status AggregatorSet::RunSteps(const std::vector<BoundStep>& steps, TMyInfo& lin
     if (step.when != When::kAlways && !Applies(step.when, line)) continue;
     switch (step.action) {
       case Action::kAggregator: {
+        if (bound.part != Part::kTake) bound.agg->Hold(step.call, line);
+        if (bound.part == Part::kHold) break;
         Status s = bound.agg->Take(step.call, line);
-        if (!s.ok()) return Fail(std::move(s));
+        if (!s.ok()) return s;
         break;
       }
       case Action::kClearVisitFields:
@@ -129,7 +146,7 @@ Status AggregatorSet::RunSteps(const std::vector<BoundStep>& steps, TMyInfo& lin
         break;
       case Action::kConversions: {
         Status s = MatchConversion(line);
-        if (!s.ok()) return Fail(std::move(s));
+        if (!s.ok()) return s;
         break;
       }
     }
@@ -146,6 +163,7 @@ Status AggregatorSet::BeginLines() {
   }
   if (!lines_begun_) {
     if (Status s = masters_.Load(*ctx_.stats); !s.ok()) return Fail(std::move(s));
+    for (auto& a : owned_) a->BeforeLines();
     lines_begun_ = true;
   }
   return Status::Ok();
@@ -156,13 +174,62 @@ void AggregatorSet::PrepareLine(TMyInfo& line) {
 }
 
 Status AggregatorSet::AddLine(TMyInfo& line, LineHooks* hooks) {
+  if (staged_) {
+    line.Later.counted = false;
+    ORV_RETURN_IF_ERROR(TakeLaterFailure());
+  }
   if (!lines_begun_ || !sticky_.ok()) ORV_RETURN_IF_ERROR(BeginLines());
-  return RunSteps(counted_steps_, line, hooks);
+  Status s = RunSteps(staged_ ? earlier_steps_ : counted_steps_, line, hooks);
+  if (!s.ok()) return Fail(std::move(s));
+  line.Later.counted = staged_;
+  return Status::Ok();
 }
 
 Status AggregatorSet::AddErrorLine(TMyInfo& line) {
+  if (staged_) ORV_RETURN_IF_ERROR(TakeLaterFailure());
   if (!lines_begun_ || !sticky_.ok()) ORV_RETURN_IF_ERROR(BeginLines());
-  return RunSteps(error_steps_, line, nullptr);
+  Status s = RunSteps(error_steps_, line, nullptr);
+  if (!s.ok()) return Fail(std::move(s));
+  return Status::Ok();
+}
+
+void AggregatorSet::SetLaterStage(bool on) {
+  staged_ = on && !ctx_.settings->interactive;
+  later_stopped_.store(false, std::memory_order_relaxed);
+  later_failed_.store(false, std::memory_order_relaxed);
+  later_failure_ = Status::Ok();
+}
+
+Status AggregatorSet::FinishLine(TMyInfo& line) {
+  if (!line.Later.counted || later_stopped_.load(std::memory_order_acquire)) return Status::Ok();
+  Status s = RunSteps(later_steps_, line, nullptr);
+  if (s.ok()) return s;
+  later_failure_ = s;
+  later_stopped_.store(true, std::memory_order_release);
+  later_failed_.store(true, std::memory_order_release);
+  return s;
+}
+
+Status AggregatorSet::TakeLaterFailure() {
+  if (!later_failed_.load(std::memory_order_acquire)) return Status::Ok();
+  later_failed_.store(false, std::memory_order_relaxed);
+  // The later stage has stopped: later_failure_ stays as it is.
+  if (!sticky_.ok()) return sticky_;  // the earlier stage failed first
+  return Fail(later_failure_);
+}
+
+Status AggregatorSet::EndLines() {
+  Status later = staged_ ? TakeLaterFailure() : Status::Ok();
+  staged_ = false;
+  if (clear_due_) {
+    clear_due_ = false;
+    const Status kept = sticky_;
+    ClearAll();
+    sticky_ = kept;
+  }
+  later_stopped_.store(false, std::memory_order_relaxed);
+  later_failure_ = Status::Ok();
+  return later;
 }
 
 Status AggregatorSet::MatchConversion(TMyInfo& line) {
@@ -202,6 +269,13 @@ Status AggregatorSet::EnsureWriteTransaction() {
 }
 
 Status AggregatorSet::Fail(Status s) {
+  if (staged_) {
+    // The later stage may be counting an earlier line: it stops, and EndLines drops the sums.
+    later_stopped_.store(true, std::memory_order_release);
+    clear_due_ = true;
+    sticky_ = s;
+    return s;
+  }
   ClearAll();
   sticky_ = s;
   return s;

@@ -10,6 +10,10 @@
 //      BeginLines() before a file's lines (the transaction and the client master records).
 //   3. AddLine(line, hooks) for every counted line (status above 0 and not 400..1000),
 //      AddErrorLine(line) for a line with status 400..1000.
+//      With the later stage on (SetLaterStage, between BeginLines and EndLines), AddLine runs the
+//      earlier stage of the sequence and FinishLine(line), called on a thread of its own for the
+//      same lines in the same order, runs the steps of LaterStageAggregators(); EndLines, once
+//      every FinishLine has returned, ends it.
 //   4. Save(write_resume_rows): writes the new client master records, flushes every aggregator
 //      in the save order, then lets the engine
 //      write its resume rows, then commits, all in one transaction. On any failure the
@@ -23,9 +27,14 @@
 //   2. After a failed AddLine (a table read or write for a new key failed) Save refuses to
 //      commit: it returns that failure and rolls back.
 //   3. Aggregators are called in CountedLineSteps()/ErrorLineSteps() order and flushed in
-//      FlushOrder(); an aggregator not in the catalogue is skipped.
+//      FlushOrder(); an aggregator not in the catalogue is skipped. With the later stage, each
+//      aggregator still sees the same lines in the same order: the steps of the later stage touch
+//      no state of the earlier one (see catalogue.h).
+//   4. A failure of either stage is the run's one failure (invariant 2). While the later stage
+//      may be running, a failure drops nothing at once: the sums are dropped by EndLines.
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,8 +100,21 @@ class AggregatorSet {
   // run it while the engine's thread counts earlier lines (one thread at a time, in file order).
   void PrepareLine(TMyInfo& line);
 
-  // A counted line through the whole per-line sequence. `hooks` may be null.
+  // A counted line through the whole per-line sequence (with the later stage on: the earlier
+  // stage). `hooks` may be null.
   Status AddLine(TMyInfo& line, LineHooks* hooks);
+
+  // The later stage: on (true) between BeginLines and EndLines while the lines of a file are
+  // counted on two threads. Not for interactive profiles (they stay on one stage).
+  void SetLaterStage(bool on);
+  bool later_stage() const noexcept { return staged_; }
+  // The later stage's steps of a line AddLine counted, on the later stage's own thread (one
+  // thread, lines in file order, each after AddLine returned for it). A failure is kept; the
+  // engine's thread takes it up at its next line or at EndLines.
+  Status FinishLine(TMyInfo& line);
+  // After the last FinishLine of the file returned: the later stage ends. Returns a failure of the
+  // later stage that no AddLine returned yet (Ok otherwise); the save then refuses as usual.
+  Status EndLines();
   // A line with status 400..1000.
   Status AddErrorLine(TMyInfo& line);
 
@@ -114,13 +136,21 @@ class AggregatorSet {
   explicit AggregatorSet(const RunContext& ctx) : ctx_(ctx), masters_(ctx.settings->hash_mode) {}
   // A step of the per-line sequence with its aggregator looked up once; steps of aggregators
   // that are not in the catalogue are left out.
+  // What a step does with its aggregator: Take; Hold then Take (a later-stage step on one stage);
+  // Hold only (the earlier stage's part of a later-stage step).
+  enum class Part : std::uint8_t { kTake, kHoldAndTake, kHold };
   struct BoundStep {
     LineStep step;
     Aggregator* agg;
+    Part part;
   };
+  enum class Stage : std::uint8_t { kWhole, kEarlier, kLater };
   static std::vector<BoundStep> Bind(std::span<const LineStep> steps,
-                                     const std::array<Aggregator*, kAggCount>& by_id);
+                                     const std::array<Aggregator*, kAggCount>& by_id, Stage stage);
+  // The steps in order; a failure is returned as it is (the caller fails the run).
   Status RunSteps(const std::vector<BoundStep>& steps, TMyInfo& line, LineHooks* hooks);
+  // On the engine's thread: a failure the later stage kept becomes the run's failure.
+  Status TakeLaterFailure();
   bool Applies(When when, const TMyInfo& line) const;
   Status MatchConversion(TMyInfo& line);
   Status Fail(Status s);
@@ -130,6 +160,14 @@ class AggregatorSet {
   std::vector<std::unique_ptr<Aggregator>> owned_;
   std::array<Aggregator*, kAggCount> by_id_{};
   std::vector<BoundStep> counted_steps_;
+  std::vector<BoundStep> earlier_steps_;  // counted_steps_ cut in two, for the later stage
+  std::vector<BoundStep> later_steps_;
+  bool staged_ = false;
+  bool clear_due_ = false;  // a failure while staged: the sums are dropped at EndLines
+  // The later stage stops counting (a failure of either stage).
+  std::atomic<bool> later_stopped_{false};
+  std::atomic<bool> later_failed_{false};  // later_failure_ is set, not yet taken up
+  Status later_failure_;                   // written by the later stage before later_failed_
   std::vector<BoundStep> error_steps_;
   const merge::ConversionPages* conversions_ = nullptr;
   const merge::Watches* watches_ = nullptr;

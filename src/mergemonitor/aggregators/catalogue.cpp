@@ -239,9 +239,28 @@ constexpr AggId kFlushOrder[] = {
     AggId::kWatchStats,
 };
 
+// What each of them reads, and why no other step sees it (LaterStageAggregators):
+// - Complete: the date, time, status, client and index fields of the line (all set by the steps
+//   before it; the conversions, xFilnames and the last visitors after it write Cost, Revenue,
+//   MyConIndex, KeysIndex, SubIndex and VisitIndex only) and its own seconds; its early writer is
+//   its own thread. The client statistics reach it only in interactive profiles.
+// - Keyword: the breakdown's search phrase as it stands at its step (the keywords step after it
+//   may set it to "NotSpec"), kept in the line; the day and hits of the line.
+// - WatchStats: the URL, client, referrer, day and hits of the line and the profile's watches,
+//   which are loaded before the lines and used by it alone.
+constexpr AggId kLaterStage[] = {AggId::kKeyword, AggId::kComplete, AggId::kWatchStats};
+
 }  // namespace
 
 std::span<const AggregatorDef> Aggregators() noexcept { return kAggregators; }
+
+std::span<const AggId> LaterStageAggregators() noexcept { return kLaterStage; }
+
+bool RunsInLaterStage(AggId id) noexcept {
+  for (const AggId later : kLaterStage)
+    if (later == id) return true;
+  return false;
+}
 
 const AggregatorDef* FindAggregator(AggId id) noexcept {
   for (const AggregatorDef& d : kAggregators)

@@ -111,4 +111,14 @@ std::span<const LineStep> ErrorLineSteps() noexcept;
 // The flush order of the save step (the client tracker first: it ends every visit).
 std::span<const AggId> FlushOrder() noexcept;
 
+// The aggregators whose steps may run in a later stage: after the rest of the per-line sequence
+// is done with a line, on a thread of their own, while the earlier stage goes on with the next
+// lines. Each of them shares no state with any other aggregator while the lines are counted (no
+// other step calls it, it calls no other, and its state is its own), every field of the line it
+// reads is final by its step (no later step writes it), and what it reads from outside the line
+// is kept in the line by Hold at its step's place. Not for interactive profiles (which write
+// during the lines).
+std::span<const AggId> LaterStageAggregators() noexcept;
+bool RunsInLaterStage(AggId id) noexcept;
+
 }  // namespace orv::agg

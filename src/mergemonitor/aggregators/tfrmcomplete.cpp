@@ -273,6 +273,7 @@ void TfrmComplete::LeaveArrivalOrder() {
 void TfrmComplete::ClearTree() {
   EndEarlyWrite();
   early_off_ = false;
+  stored_last_ = StoredLast{};  // the save or the rollback changes it
   nodes_.Clear();
   last_node_ = nullptr;
   last_date_time_ = 0;
@@ -327,11 +328,11 @@ Status TfrmComplete::StartEarlyWrite() {
     return Status::Ok();
   // Only records that go after every stored one: then they are all appends, in the order and
   // with the numbers the save alone gives them.
-  QueryRow last;
-  auto found = QueryFirstRow(*ctx_.stats, kStoredLast, {}, &last);
-  if (!found.ok()) return found.status();
-  if (!*found || !(arrival_.front().first > last.numbers[0])) return Status::Ok();
-  DetachEarlyFile();  // a file the last transaction left attached
+  const bool read_before = stored_last_.known;
+  if (!read_before) ReadStoredLast();
+  if (!stored_last_.status.ok()) return stored_last_.status;
+  if (!(arrival_.front().first > stored_last_.date_time)) return Status::Ok();
+  if (!read_before) DetachEarlyFile();  // a file the last transaction left attached
   auto e = std::make_unique<EarlyWrite>();
   // The early file is only a faster way to the same records: when it cannot be made, the save
   // writes them all.
@@ -339,6 +340,22 @@ Status TfrmComplete::StartEarlyWrite() {
   early_ = std::move(e);
   early_off_ = false;
   return Status::Ok();
+}
+
+void TfrmComplete::BeforeLines() {
+  if (ctx_.settings->interactive || stored_last_.known) return;
+  DetachEarlyFile();  // a file the last transaction left attached
+  ReadStoredLast();
+}
+
+void TfrmComplete::ReadStoredLast() {
+  QueryRow last;
+  auto found = QueryFirstRow(*ctx_.stats, kStoredLast, {}, &last);
+  stored_last_.known = true;
+  stored_last_.status = found.status();
+  // With no record the early file is never used.
+  stored_last_.date_time =
+      found.ok() && *found ? last.numbers[0] : std::numeric_limits<double>::infinity();
 }
 
 Status TfrmComplete::OpenEarlyFile(EarlyWrite& e) const {

@@ -59,6 +59,9 @@ class TfrmComplete final : public Aggregator {
   // "1" (Monday) .. "7" (Sunday).
   static char DayOfWeekDigit(double date_time) noexcept;
 
+  // The newest stored second (whether the early file may be used), read on the engine's thread so
+  // that the lines run no statement of the complete log.
+  void BeforeLines() override;
   // After the run's commit or rollback: the early file is let go.
   void AfterTransaction() override;
   // Records the writer thread wrote into its early file so far (for tests).
@@ -109,6 +112,15 @@ class TfrmComplete final : public Aggregator {
   struct EarlyWrite;
   Status HandOffOldSeconds(double newest);
   Status StartEarlyWrite();
+  void ReadStoredLast();
+  // The newest stored second, read before the lines or at the first hand-off; the failure of
+  // that read fails the line that needs it.
+  struct StoredLast {
+    bool known = false;
+    Status status;
+    double date_time = 0;
+  };
+  StoredLast stored_last_;
   Status WriteEarly(EarlyWrite& e, const std::vector<std::pair<double, Node*>>& seconds);
   Status OpenEarlyFile(EarlyWrite& e) const;
   void PostClears();

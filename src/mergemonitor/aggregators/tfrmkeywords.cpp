@@ -108,8 +108,15 @@ std::unique_ptr<Aggregator> TfrmKeyword::Create(const AggregatorDef& def, const 
   return std::make_unique<TfrmKeyword>(def, ctx);
 }
 
+void TfrmKeyword::Hold(Call call, TMyInfo& line) {
+  if (call != Call::kAddLine) return;
+  line.Later.phrase.assign(ctx_.state->search_phrase);
+  line.Later.phrase_held = true;
+}
+
 Status TfrmKeyword::AddLine(TMyInfo& line) {
-  std::string_view rest = ctx_.state->search_phrase;
+  std::string_view rest =
+      line.Later.phrase_held ? std::string_view(line.Later.phrase) : ctx_.state->search_phrase;
   const std::string_view day = day_.Of(line.DDateOnly);
   for (;;) {
     rest = ascii::Trim(rest);

@@ -54,8 +54,10 @@ class TfrmKeyword final : public Aggregator {
   static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
 
   // Every word of the breakdown's search phrase (taken apart at blanks) adds the line's hits to
-  // the word's record of the line's day.
+  // the word's record of the line's day. The phrase is the one Hold kept in the line, when it
+  // did.
   Status AddLine(TMyInfo& line) override;
+  void Hold(Call call, TMyInfo& line) override;
   Status FlushToTable() override;
   void ClearTree() override { nodes_.Clear(); }
   std::size_t size() const override { return nodes_.size(); }

@@ -6,9 +6,10 @@
 
 namespace orv::merge {
 
-LinePipeline::LinePipeline(bool preparer, int parse_workers)
+LinePipeline::LinePipeline(bool preparer, int parse_workers, bool finisher)
     : preparer_(preparer),
       parse_workers_(std::max(0, parse_workers)),
+      finisher_(finisher),
       max_batches_(kMaxBatches + 2 * static_cast<std::size_t>(parse_workers_)) {}
 LinePipeline::~LinePipeline() = default;
 
@@ -20,10 +21,13 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     call_ = nullptr;
     preparing_ = false;
     preparer_done_ = !preparer_;
+    finishing_ = false;
+    counting_done_ = false;
   }
   preparer_error_ = nullptr;
   worker_error_ = nullptr;
   apart_drops_ = {};
+  finisher_error_ = nullptr;
   stop_.store(counter.Stopped(), std::memory_order_relaxed);
   end_ = ScanEnd::kEnd;
   reader_error_ = nullptr;
@@ -35,6 +39,8 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
   if (preparer_) preparer = std::thread([this, &counter] { PreparerThread(counter); });
   std::vector<std::thread> workers;
   for (int i = 0; i < parse_workers_; ++i) workers.emplace_back([this] { ParseWorkerThread(); });
+  std::thread finisher;
+  if (finisher_) finisher = std::thread([this, &counter] { FinisherThread(counter); });
   std::exception_ptr counter_error;
   try {
     while (true) {
@@ -43,13 +49,14 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
       {
         std::unique_lock lock(mutex_);
         const auto ended = [this] { return reader_done_ && preparer_done_ && AllPrepared(); };
-        changed_.wait(lock, [&] {
-          return !ToCount().empty() || (call_ != nullptr && AllPrepared()) || ended();
-        });
+        const auto answerable = [this] {
+          return call_ != nullptr && AllPrepared() && AllFinished();
+        };
+        changed_.wait(lock, [&] { return !ToCount().empty() || answerable() || ended(); });
         if (!ToCount().empty()) {
           batch = std::move(ToCount().front());
           ToCount().pop_front();
-        } else if (call_ != nullptr && AllPrepared()) {
+        } else if (answerable()) {
           call = call_;
         } else {
           break;  // the reader ended and everything it handed on was counted
@@ -58,7 +65,11 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
       if (batch) {
         Replay(*batch, counter, !preparer_);
         const std::lock_guard lock(mutex_);
-        Recycle(std::move(batch));
+        if (finisher_ && !counter_gone_) {
+          counted_.push_back(std::move(batch));
+        } else {
+          Recycle(std::move(batch));
+        }
         changed_.notify_all();
         continue;
       }
@@ -78,9 +89,15 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     DropReady();
     changed_.notify_all();
   }
+  {
+    const std::lock_guard lock(mutex_);
+    counting_done_ = true;
+    changed_.notify_all();
+  }
   reader.join();
   for (std::thread& worker : workers) worker.join();
   if (preparer.joinable()) preparer.join();
+  if (finisher.joinable()) finisher.join();
   reader_id_ = std::thread::id();
   {
     const std::lock_guard lock(mutex_);
@@ -89,6 +106,7 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
   if (counter_error) std::rethrow_exception(counter_error);
   if (preparer_error_) std::rethrow_exception(preparer_error_);
   if (worker_error_) std::rethrow_exception(worker_error_);
+  if (finisher_error_) std::rethrow_exception(finisher_error_);
   if (reader_error_) std::rethrow_exception(reader_error_);
   return end_;
 }
@@ -190,6 +208,42 @@ void LinePipeline::ParseWorkerThread() {
     batch->in_work = false;
     batch->parsed = true;
     ReleaseParsed();
+    changed_.notify_all();
+  }
+}
+
+void LinePipeline::FinisherThread(LineCounter& counter) {
+  while (true) {
+    std::unique_ptr<Batch> batch;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !counted_.empty() || counting_done_ || counter_gone_; });
+      if (counter_gone_ || counted_.empty()) break;  // a failure, or every batch is finished
+      batch = std::move(counted_.front());
+      counted_.pop_front();
+      finishing_ = true;
+    }
+    try {
+      std::size_t next_info = 0;
+      for (const Event& event : batch->events) {
+        if (event.kind == EventKind::kLine)
+          counter.FinishLine(batch->infos[next_info++], event.verdict);
+        if (event.kind == EventKind::kNoRecord) ++next_info;
+      }
+    } catch (...) {
+      finisher_error_ = std::current_exception();
+      stop_.store(true, std::memory_order_relaxed);
+      const std::lock_guard lock(mutex_);
+      finishing_ = false;
+      counter_gone_ = true;
+      Recycle(std::move(batch));
+      DropReady();
+      changed_.notify_all();
+      break;
+    }
+    const std::lock_guard lock(mutex_);
+    finishing_ = false;
+    Recycle(std::move(batch));
     changed_.notify_all();
   }
 }
@@ -388,7 +442,7 @@ void LinePipeline::DropReady() {
     }
   }
   in_order_ = std::move(in_work);
-  for (auto* queue : {&ready_, &prepared_}) {
+  for (auto* queue : {&ready_, &prepared_, &counted_}) {
     while (!queue->empty()) {
       Recycle(std::move(queue->front()));
       queue->pop_front();

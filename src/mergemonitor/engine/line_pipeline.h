@@ -98,6 +98,13 @@ class LineCounter {
   virtual void PrepareLine(TMyInfo& info, LineVerdict verdict) = 0;
   virtual void CountRead(std::int64_t lines) = 0;
   virtual void CountLine(TMyInfo& info, LineVerdict verdict) = 0;
+  // The later stage of a line CountLine counted: the work that touches nothing CountLine uses,
+  // run on a thread of its own after the engine's thread let the line go (one at a time, lines
+  // in file order). Only LinePipeline's finisher calls it.
+  virtual void FinishLine(TMyInfo& info, LineVerdict verdict) {
+    (void)info;
+    (void)verdict;
+  }
   virtual void ShowProgress(std::int64_t lines_profile) = 0;
   // True when the run asked to stop (the stop is recorded).
   virtual bool StopAsked() = 0;
@@ -130,9 +137,12 @@ class DirectLineSink final : public ParsedLineSink {
 // given the sink to hand on to) on its own thread and replays what it hands on into `counter` on
 // the calling thread until the reader ends; it returns the reader's ScanEnd. With a preparer,
 // a third thread takes each batch from the reader first and runs the counter's PrepareLine on
-// its lines (otherwise the calling thread does, right before it counts each line). An exception of
+// its lines (otherwise the calling thread does, right before it counts each line). With a
+// finisher, another thread takes each batch after the calling thread counted it and runs the
+// counter's FinishLine on its lines; Run returns once it finished them all. An exception of
 // the reader is thrown again by Run after the lines before it were counted; an exception of the
-// counter stops the reader and is thrown again once the reader has ended.
+// counter (or the preparer, or the finisher) stops the reader and is thrown again once the reader
+// has ended.
 //
 // With parse workers, the reader hands the lines its parser reads apart to them (LineApart): each
 // batch goes to the first free worker, which parses and checks its lines with its own copy of the
@@ -142,16 +152,17 @@ class DirectLineSink final : public ParsedLineSink {
 // the first lines, split logs, cookies) itself.
 //
 // Prompt(): the reader's way of asking the engine's thread something (the unknown-format
-// prompt): the lines before are counted first, and the reader waits for the answer.
+// prompt): the lines before are counted and finished first, and the reader waits for the answer.
 class LinePipeline final : private ParsedLineSink {
  public:
   static constexpr std::size_t kBatchLines = 512;
   static constexpr std::size_t kMaxBatches = 8;  // and two more for each parse worker
 
-  explicit LinePipeline(bool preparer = false, int parse_workers = 0);
+  explicit LinePipeline(bool preparer = false, int parse_workers = 0, bool finisher = false);
   ~LinePipeline() override;
   bool has_preparer() const noexcept { return preparer_; }
   int parse_workers() const noexcept { return parse_workers_; }
+  bool has_finisher() const noexcept { return finisher_; }
   LinePipeline(const LinePipeline&) = delete;
   LinePipeline& operator=(const LinePipeline&) = delete;
 
@@ -233,10 +244,13 @@ class LinePipeline final : private ParsedLineSink {
   static void ParseApart(Batch& batch, ApartLineState& own, LogLine& line);
   // mutex_ held: the parsed batches at the head of in_order_, on to the next stage.
   void ReleaseParsed();
+  void FinisherThread(LineCounter& counter);
   // mutex_ held: everything the reader handed on before is ready to be counted.
   bool AllPrepared() const noexcept {
     return in_order_.empty() && (!preparer_ || (ready_.empty() && !preparing_));
   }
+  // mutex_ held: everything counted is finished.
+  bool AllFinished() const noexcept { return !finisher_ || (counted_.empty() && !finishing_); }
   // mutex_ held: the batches the engine's thread counts next.
   std::deque<std::unique_ptr<Batch>>& ToCount() noexcept { return preparer_ ? prepared_ : ready_; }
   void Recycle(std::unique_ptr<Batch> batch);  // mutex_ held
@@ -249,15 +263,20 @@ class LinePipeline final : private ParsedLineSink {
   std::condition_variable changed_;
   const bool preparer_;
   const int parse_workers_;
+  const bool finisher_;
   const std::size_t max_batches_;
   std::deque<std::unique_ptr<Batch>> in_order_;  // with workers: from the reader, in file order
   std::deque<Batch*> unparsed_;                  // those of in_order_ no worker took yet
   std::exception_ptr worker_error_;
   std::deque<std::unique_ptr<Batch>> ready_;     // from the reader (or the workers)
   std::deque<std::unique_ptr<Batch>> prepared_;  // from the preparer (with one)
+  std::deque<std::unique_ptr<Batch>> counted_;   // for the finisher (with one)
   bool preparing_ = false;                       // the preparer holds a batch
   bool preparer_done_ = false;
   std::exception_ptr preparer_error_;
+  bool finishing_ = false;      // the finisher holds a batch
+  bool counting_done_ = false;  // the engine's thread counted everything: the finisher ends
+  std::exception_ptr finisher_error_;
   std::vector<std::unique_ptr<Batch>> free_;
   std::size_t batches_made_ = 0;
   bool reader_done_ = false;

@@ -46,25 +46,37 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
   if (ctx_.state.merge_threads > 1) {
     // A third thread prepares the checked lines (the file catalogue's query analysis); from four
     // threads on, parse workers parse the lines (one for each thread above three, at most
-    // kMostParseWorkers).
+    // kMostParseWorkers), and another thread runs the aggregators' later stage (not for
+    // interactive profiles, which stay on one stage).
     const bool preparer = ctx_.state.merge_threads > 2;
     const int workers = std::clamp(ctx_.state.merge_threads - 3, 0, kMostParseWorkers);
+    const bool finisher =
+        ctx_.state.merge_threads > 3 && aggregators_ && !run_settings_.interactive;
     if (!pipeline_ || pipeline_->has_preparer() != preparer ||
-        pipeline_->parse_workers() != workers)
-      pipeline_ = std::make_unique<LinePipeline>(preparer, workers);
+        pipeline_->parse_workers() != workers || pipeline_->has_finisher() != finisher)
+      pipeline_ = std::make_unique<LinePipeline>(preparer, workers, finisher);
     relayed_prompt_.set_pipeline(pipeline_.get());
+    if (finisher) aggregators_->SetLaterStage(true);
+    // Every stage has ended: a failure of the later stage that no line took up is noted now.
+    const auto end_stages = [this, finisher] {
+      if (!finisher) return;
+      const Status later = aggregators_->EndLines();
+      if (!later.ok()) NoteFailure("a line could not be added: " + later.message());
+    };
     try {
       end = pipeline_->Run(read_lines, *this);
       parser_->AddDrops(pipeline_->apart_drops());
     } catch (...) {
       parser_->AddDrops(pipeline_->apart_drops());
       relayed_prompt_.set_pipeline(nullptr);
+      end_stages();
       // The reader may have read past the line whose counting failed: the file's position is
       // that line's, so nothing after it is taken as read.
       scan_position_ = pipeline_->counted_position();
       throw;
     }
     relayed_prompt_.set_pipeline(nullptr);
+    end_stages();
   } else {
     DirectLineSink sink(*this);
     end = read_lines(sink);
@@ -237,6 +249,11 @@ bool TfrmBreakdown::CountCheckedLine(TMyInfo& info, LineVerdict verdict) {
   }
   ++last_file_.no_status;
   return false;
+}
+
+void TfrmBreakdown::FinishLine(TMyInfo& info, LineVerdict verdict) {
+  if (verdict == LineVerdict::kCounted && aggregators_)
+    aggregators_->FinishLine(info).IgnoreOnPurpose();  // kept: noted by the next line or the end
 }
 
 void TfrmBreakdown::ShowProgress(std::int64_t lines_profile) {

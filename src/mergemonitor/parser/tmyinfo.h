@@ -133,9 +133,20 @@ class TMyInfo {
     std::vector<FixedString<25>> paid_sources;
   };
   FileAnalysis Files;
+
+  // What the aggregators of the later stage need beside the line's own fields, kept by the
+  // earlier stage at their steps' places in the per-line sequence (AggregatorSet).
+  struct LaterStage {
+    bool counted = false;  // the earlier stage counted the line: the later stage counts it too
+    bool phrase_held = false;
+    std::string phrase;  // the breakdown's search phrase at the single words' step
+  };
+  LaterStage Later;
 };
 
 inline void TMyInfo::Reset() noexcept {
+  Later.counted = false;
+  Later.phrase_held = false;
   DDateHour.clear();
   DYear.clear();
   DMonth.clear();

@@ -63,7 +63,7 @@ TEST(FlushWriterTest, BatchedAppendsStoreEveryValueOfEveryRecord) {
   ORV_ASSERT_OK(f.db->Commit());
   expected[10][3] = std::to_string(1 + 10 % 5 + 100);
   expected[10][4] = std::to_string(10 % 3 + 7) + ".0";
-  expected[10][5] = "9";
+  expected[10][5] = std::to_string(9);
   EXPECT_EQ(
       f.Q("SELECT DDATE, MYINDEX, FILETYPE, HITS, NKB, EXITPAGE FROM FileStat ORDER BY rowid"),
       expected);
