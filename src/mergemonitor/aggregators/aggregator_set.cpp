@@ -255,8 +255,16 @@ Status AggregatorSet::MatchConversion(TMyInfo& line) {
       counted = tracker->AddVisitItem(line.IP.view(), page.conversion_index);
     }
     if (!counted) continue;
-    for (const AggId id : kConversionTargets)
-      if (Aggregator* a = Find(id)) ORV_RETURN_IF_ERROR(a->Take(Call::kAddConversion, line));
+    for (const AggId id : kConversionTargets) {
+      Aggregator* a = Find(id);
+      if (a == nullptr) continue;
+      // A later-stage aggregator keeps the conversion in the line; its step takes it.
+      if (staged_ && RunsInLaterStage(id)) {
+        a->Hold(Call::kAddConversion, line);
+      } else {
+        ORV_RETURN_IF_ERROR(a->Take(Call::kAddConversion, line));
+      }
+    }
   }
   return Status::Ok();
 }

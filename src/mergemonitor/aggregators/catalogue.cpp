@@ -246,9 +246,15 @@ constexpr AggId kFlushOrder[] = {
 //   its own thread. The client statistics reach it only in interactive profiles.
 // - Keyword: the breakdown's search phrase as it stands at its step (the keywords step after it
 //   may set it to "NotSpec"), kept in the line; the day and hits of the line.
+// - Keywords: the breakdown's traffic source and the line's phrase index, cost and revenue as
+//   they stand at its step (the conversions after it change the last three), and the same at
+//   each conversion the line reached, kept in the line; what it does to the line and the
+//   breakdown (the client label the engines' step reads, the "NotSpec" phrase) is done at its
+//   step, by Hold. Its conversions come from the conversions step alone.
 // - WatchStats: the URL, client, referrer, day and hits of the line and the profile's watches,
 //   which are loaded before the lines and used by it alone.
-constexpr AggId kLaterStage[] = {AggId::kKeyword, AggId::kComplete, AggId::kWatchStats};
+constexpr AggId kLaterStage[] = {AggId::kKeyword, AggId::kKeywords, AggId::kComplete,
+                                 AggId::kWatchStats};
 
 }  // namespace
 

@@ -18,9 +18,44 @@ std::unique_ptr<Aggregator> TfrmKeywords::Create(const AggregatorDef& def, const
 }
 
 Status TfrmKeywords::Take(Call call, TMyInfo& line) {
-  if (call == Call::kAddLine) return AddLine(line);
+  if (call == Call::kAddLine) {
+    if (!line.Later.keywords_held) return AddLine(line);
+    const auto& held = line.Later.keywords;
+    Node& n = NodeOf(line.DDateOnly, held.engine.view(), held.keys_index.view(), kNoConversion);
+    ++n.hits;
+    Count(n, line.TransType.view(), held.cost, held.revenue);
+    for (const auto& c : line.Later.conversions) {
+      Node& cn =
+          NodeOf(line.DDateOnly, c.engine.view(), c.keys_index.view(), c.conversion_index.view());
+      ++cn.converted;
+      Count(cn, line.TransType.view(), c.cost, c.revenue);
+    }
+    return Status::Ok();
+  }
   if (call == Call::kAddConversion) AddKeyLine(line, line.MyConIndex.view(), line.KeysIndex.view());
   return Status::Ok();
+}
+
+void TfrmKeywords::Hold(Call call, TMyInfo& line) {
+  if (call == Call::kAddLine) {
+    auto& held = line.Later.keywords;
+    held.engine.assign(MarkLine(line));
+    held.keys_index.assign(line.KeysIndex.view());
+    held.cost = line.Cost;
+    held.revenue = line.Revenue;
+    line.Later.keywords_held = true;
+    line.Later.conversions.clear();
+    return;
+  }
+  if (call != Call::kAddConversion || line.KeysIndex.empty()) return;
+  const std::string_view engine = EngineText(false);
+  line.ClientLabel.assign(ascii::TrimRight(engine));
+  auto& c = line.Later.conversions.emplace_back();
+  c.engine.assign(engine);
+  c.keys_index.assign(line.KeysIndex.view());
+  c.conversion_index.assign(line.MyConIndex.view());
+  c.cost = line.Cost;
+  c.revenue = line.Revenue;
 }
 
 std::string_view TfrmKeywords::EngineText(bool unknown_when_blank) {
@@ -34,32 +69,44 @@ std::string_view TfrmKeywords::EngineText(bool unknown_when_blank) {
   return std::string_view(engine_, size);
 }
 
-void TfrmKeywords::Count(Node& n, const TMyInfo& line) {
-  const std::string_view type = ascii::Trim(line.TransType.view());
+void TfrmKeywords::Count(Node& n, std::string_view trans_type, std::int64_t cost,
+                         std::int64_t revenue) {
+  const std::string_view type = ascii::Trim(trans_type);
   if (type == "order")
     ++n.orders;
   else if (type == "optin")
     ++n.optins;
   else if (type == "trial")
     ++n.trials;
-  n.cost += line.Cost;
-  n.revenue += line.Revenue;
+  n.cost += cost;
+  n.revenue += revenue;
 }
 
-Status TfrmKeywords::AddLine(TMyInfo& line) {
+TfrmKeywords::Node& TfrmKeywords::NodeOf(double day, std::string_view engine,
+                                         std::string_view keys_index,
+                                         std::string_view conversion_index) {
+  KeyBuilder kb;
+  kb.Add(day_.Of(day), def_.keys[0].width)
+      .Add(engine, def_.keys[1].width)
+      .Add(keys_index, def_.keys[2].width)
+      .Add(conversion_index, def_.keys[3].width);
+  return nodes_.FindOrInsert(kb.view());
+}
+
+std::string_view TfrmKeywords::MarkLine(TMyInfo& line) {
   std::string& phrase = ctx_.state->search_phrase;
   if (phrase.empty() && ascii::Trim(line.TransType.view()).empty()) phrase = "NotSpec";
   const std::string_view engine = EngineText(true);
   const std::string_view label = ascii::Trim(line.ClientLabel.view());
   if (label.empty() || label == "Unknown") line.ClientLabel.assign(ascii::TrimRight(engine));
-  KeyBuilder kb;
-  kb.Add(day_.Of(line.DDateOnly), def_.keys[0].width)
-      .Add(engine, def_.keys[1].width)
-      .Add(line.KeysIndex.view(), def_.keys[2].width)
-      .Add(kNoConversion, def_.keys[3].width);
-  Node& n = nodes_.FindOrInsert(kb.view());
+  return engine;
+}
+
+Status TfrmKeywords::AddLine(TMyInfo& line) {
+  const std::string_view engine = MarkLine(line);
+  Node& n = NodeOf(line.DDateOnly, engine, line.KeysIndex.view(), kNoConversion);
   ++n.hits;
-  Count(n, line);
+  Count(n, line.TransType.view(), line.Cost, line.Revenue);
   return Status::Ok();
 }
 
@@ -68,14 +115,9 @@ void TfrmKeywords::AddKeyLine(TMyInfo& line, std::string_view conversion_index,
   if (keys_index.empty()) return;
   const std::string_view engine = EngineText(false);
   line.ClientLabel.assign(ascii::TrimRight(engine));
-  KeyBuilder kb;
-  kb.Add(day_.Of(line.DDateOnly), def_.keys[0].width)
-      .Add(engine, def_.keys[1].width)
-      .Add(keys_index, def_.keys[2].width)
-      .Add(conversion_index, def_.keys[3].width);
-  Node& n = nodes_.FindOrInsert(kb.view());
+  Node& n = NodeOf(line.DDateOnly, engine, keys_index, conversion_index);
   ++n.converted;
-  Count(n, line);
+  Count(n, line.TransType.view(), line.Cost, line.Revenue);
 }
 
 Status TfrmKeywords::FlushToTable() {

@@ -24,11 +24,15 @@ class TfrmKeywords final : public Aggregator {
   TfrmKeywords(const AggregatorDef& def, const RunContext& ctx);
   static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
 
-  // kAddLine: AddLine; kAddConversion: AddKeyLine with the line's conversion index and KeysIndex.
+  // kAddLine: AddLine, or, when Hold kept the line's values, the line and the conversions Hold
+  // kept; kAddConversion: AddKeyLine with the line's conversion index and KeysIndex.
   Status Take(Call call, TMyInfo& line) override;
   Status AddLine(TMyInfo& line) override;
   // A conversion of a visit: nothing when `keys_index` is empty.
   void AddKeyLine(TMyInfo& line, std::string_view conversion_index, std::string_view keys_index);
+  // kAddLine: what AddLine does to the line and the breakdown (the phrase, the client label),
+  // and the values its record takes kept in the line; kAddConversion: the same of AddKeyLine.
+  void Hold(Call call, TMyInfo& line) override;
 
   Status FlushToTable() override;
   void ClearTree() override { nodes_.Clear(); }
@@ -38,7 +42,11 @@ class TfrmKeywords final : public Aggregator {
   struct Node {
     std::int64_t hits, converted, optins, trials, orders, cost, revenue;
   };
-  void Count(Node& n, const TMyInfo& line);
+  static void Count(Node& n, std::string_view trans_type, std::int64_t cost, std::int64_t revenue);
+  Node& NodeOf(double day, std::string_view engine, std::string_view keys_index,
+               std::string_view conversion_index);
+  // The phrase and the client label as AddLine leaves them; returns the traffic source.
+  std::string_view MarkLine(TMyInfo& line);
   std::string_view EngineText(bool unknown_when_blank);
 
   const AggregatorDef& def_;

@@ -140,6 +140,17 @@ class TMyInfo {
     bool counted = false;  // the earlier stage counted the line: the later stage counts it too
     bool phrase_held = false;
     std::string phrase;  // the breakdown's search phrase at the single words' step
+    // The keywords' step: its traffic source and the line's phrase index, cost and revenue as
+    // they stood there, and the same of each conversion it took, in order.
+    struct Keywords {
+      FixedString<25> engine;
+      FixedString<10> keys_index;
+      FixedString<10> conversion_index;
+      std::int64_t cost = 0, revenue = 0;
+    };
+    bool keywords_held = false;
+    Keywords keywords;
+    std::vector<Keywords> conversions;
   };
   LaterStage Later;
 };
@@ -147,6 +158,8 @@ class TMyInfo {
 inline void TMyInfo::Reset() noexcept {
   Later.counted = false;
   Later.phrase_held = false;
+  Later.keywords_held = false;
+  Later.conversions.clear();
   DDateHour.clear();
   DYear.clear();
   DMonth.clear();

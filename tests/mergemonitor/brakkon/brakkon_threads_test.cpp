@@ -9,7 +9,8 @@
 // at a "#Fields:" header in mid-file; a generated split triple (access, referrer and agent logs);
 // logs with dropped lines, comments and "#Date:" headers in mid-file (see WriteWithDrops), also
 // with the unknown-date prompt answering "All"; and the combined log again under the smallest line
-// cap, so that each run stops in mid-file and the next goes on from the resume position.
+// cap, so that each run stops in mid-file and the next goes on from the resume position, the later
+// runs with conversion pages and watches.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -292,7 +293,34 @@ struct LogCase {
   const char* max_lines = "10000000";
   int runs = 1;
   const char* unknown_format_answer = "Ignore";  // Control\UnknownFormatAnswer
+  // After the first run (which made the profiles' statistics files), in every root.
+  std::function<void(const fs::path& root, const std::vector<Profile>& profiles)> after_first_run =
+      nullptr;
 };
+
+// Conversion pages and watches for every profile of `root`: the lines that reach them go
+// through the conversions' and the watches' statistics too.
+void AddConversionsAndWatches(const fs::path& root, const std::vector<Profile>& profiles) {
+  for (const Profile& p : profiles) {
+    const auto folders = shared::ResolveSiteFolders(root, p.name);
+    ASSERT_TRUE(folders.ok());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(folders->statistics.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(
+        db,
+        "INSERT INTO Conversion (PAGENAME, MYCONINDEX, COSTAMOUNT, REVAMOUNT) VALUES "
+        "('/cart.asp', '1', '2.5', '12.5'), ('/products/', '2', '0.75', '0');"
+        "INSERT INTO sWatch (INCLFILE, INCLIP, INCLREF, EXCLFILE, EXCLIP, EXCLREF) VALUES "
+        "('/products', '', '', '', '', ''), ('', '', 'google', '', '', ''),"
+        "('', '', '', '.gif', '10.0.1.5', '');",
+        nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error != nullptr ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+}
 
 void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
 
@@ -363,7 +391,8 @@ const LogCase kCases[] = {
            return true;
          },
      .max_lines = "10000",
-     .runs = 3},
+     .runs = 3,
+     .after_first_run = AddConversionsAndWatches},
 };
 
 class BrakkonThreads : public ::testing::TestWithParam<LogCase> {};
@@ -403,6 +432,11 @@ TEST_P(BrakkonThreads, SeveralThreadsStoreEveryRowAsOneThreadDoes) {
         const TableRows rows_one = StatisticsRows(one.root(), p.name);
         ASSERT_FALSE(rows_one.empty());
         ASSERT_GT(rows_one.at("Complete").size(), 0U);
+        if (run > 1 && c.after_first_run) {
+          // The lines reached the conversion pages and the watches.
+          EXPECT_GT(rows_one.at("filnamesc").size(), 0U);
+          EXPECT_GT(rows_one.at("WatchStats").size(), 0U);
+        }
         EXPECT_EQ(FirstDifference(rows_one, StatisticsRows(other->root(), p.name)), "");
         for (const char* field : {"FIRSTDATE", "LASTDATE", "LASTPINFIL"})
           EXPECT_EQ(one.ProfileField(p.name, field), other->ProfileField(p.name, field)) << field;
@@ -410,6 +444,8 @@ TEST_P(BrakkonThreads, SeveralThreadsStoreEveryRowAsOneThreadDoes) {
                   ErrorText(other->ProfileField(p.name, "LASTERROR")));
       }
     }
+    if (run == 1 && c.after_first_run)
+      for (const auto& [r, threads] : roots) c.after_first_run(r->root(), profiles);
   }
 }
 
