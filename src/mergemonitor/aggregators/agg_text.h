@@ -17,8 +17,9 @@ namespace orv::agg {
 // The day key: the whole-day number of a date-time as decimal text ("45355"), held inline.
 class DayText {
  public:
-  explicit DayText(double when) noexcept {
-    const auto r = std::to_chars(buf_, buf_ + sizeof buf_, dt::WholeDays(when));
+  explicit DayText(double when) noexcept : DayText(dt::WholeDays(when)) {}
+  explicit DayText(std::int32_t day) noexcept {
+    const auto r = std::to_chars(buf_, buf_ + sizeof buf_, day);
     len_ = r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buf_) : 0;
   }
   std::string_view view() const noexcept { return {buf_, len_}; }
@@ -29,22 +30,23 @@ class DayText {
   std::size_t len_ = 0;
 };
 
-// The day key of the date-time met last, kept by one aggregator: the lines of a log come day by
-// day, so the text is made again only when the date-time changes.
+// The day key of a date-time, kept by one aggregator for the day met last: the lines of a log
+// come day by day, so the text is made again only when the day changes.
 class DayMemo {
  public:
   std::string_view Of(double when) noexcept {
-    if (!made_ || when != when_) {
-      text_ = DayText(when);
-      when_ = when;
+    const std::int32_t day = dt::WholeDays(when);
+    if (!made_ || day != day_) {
+      text_ = DayText(day);
+      day_ = day;
       made_ = true;
     }
     return text_.view();
   }
 
  private:
-  DayText text_{0.0};
-  double when_ = 0;
+  DayText text_{std::int32_t{0}};
+  std::int32_t day_ = 0;
   bool made_ = false;
 };
 

@@ -30,6 +30,13 @@ class FixedText {
     if (!s.empty()) std::memcpy(buf_, s.data(), s.size());
     len_ = static_cast<std::uint8_t>(s.size());
   }
+  // Takes a text held in a buffer of at most N bytes (a parsed line's fixed string): it always
+  // fits, so the whole buffer is copied as one block of a size known at compile time.
+  template <typename Fixed>
+  requires(Fixed::capacity() <= N) void SetWhole(const Fixed& s) noexcept {
+    std::memcpy(buf_, s.data(), Fixed::capacity());
+    len_ = static_cast<std::uint8_t>(s.size());
+  }
   std::string_view view() const noexcept { return std::string_view(buf_, len_); }
   bool empty() const noexcept { return len_ == 0; }
   static constexpr std::size_t capacity() noexcept { return N; }

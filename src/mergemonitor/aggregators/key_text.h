@@ -131,11 +131,14 @@ inline std::uint64_t LoadWord8(const char* at) noexcept {
   return w;
 }
 
-// True when the n bytes at a and b are the same: texts up to 16 bytes (most keys' parts, many
-// whole keys) compared in one or two overlapping words, longer ones by memcmp.
+// True when the n bytes at a and b are the same: texts up to 32 bytes (most keys' parts, many
+// whole keys) compared in words (the last ones overlapping), longer ones by memcmp.
 inline bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
   if (n >= 8) {
-    if (n > 16) return std::memcmp(a, b, n) == 0;
+    if (n > 32) return std::memcmp(a, b, n) == 0;
+    if (n > 16 && (LoadWord8(a) != LoadWord8(b) || LoadWord8(a + 8) != LoadWord8(b + 8) ||
+                   LoadWord8(a + n - 16) != LoadWord8(b + n - 16)))
+      return false;
     return LoadWord8(a) == LoadWord8(b) && LoadWord8(a + n - 8) == LoadWord8(b + n - 8);
   }
   if (n >= 4) {
@@ -149,6 +152,10 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
   for (std::size_t i = 0; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;
+}
+
+inline bool SameText(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
 }
 
 // 64-bit hash of the key with letters folded; equal for keys that KeyTextEqualFolded calls equal.

@@ -127,22 +127,22 @@ void TfrmComplete::CopyValues(Node& n, const TMyInfo& line) const {
     for (char c : part)
       if (len < sizeof date) date[len++] = c;
   n.date.Set(std::string_view(date, len));
-  n.year.Set(y);
+  n.year.SetWhole(line.DYear);
   n.month.Set(m);
   n.week = line.DWeekNo;
-  n.hour.Set(line.DHour.view());
-  n.time.Set(line.DTime.view());
+  n.hour.SetWhole(line.DHour);
+  n.time.SetWhole(line.DTime);
   n.status = line.StatusCode;
-  n.my_index.Set(line.MyIndex.view());
-  n.ref_index.Set(line.RefIndex.view());
-  n.platform_index.Set(line.PlatforNDX.view());
-  n.browser_index.Set(line.BrowserNDX.view());
-  n.auth_index.Set(line.AuthIndex.view());
+  n.my_index.SetWhole(line.MyIndex);
+  n.ref_index.SetWhole(line.RefIndex);
+  n.platform_index.SetWhole(line.PlatforNDX);
+  n.browser_index.SetWhole(line.BrowserNDX);
+  n.auth_index.SetWhole(line.AuthIndex);
   n.client.Set(line.IP.view());
-  n.src_en_index.Set(line.SrcEnNdx.view());
+  n.src_en_index.SetWhole(line.SrcEnNdx);
   n.exit_page = line.ExitPage;
-  n.file_type.Set(line.FileType.view());
-  n.cached.Set(line.Cached.view());
+  n.file_type.SetWhole(line.FileType);
+  n.cached.SetWhole(line.Cached);
 }
 
 Status TfrmComplete::AddLine(TMyInfo& line) {

@@ -243,14 +243,10 @@ Status TfrmFiles::AddLine(TMyInfo& line) {
         phrases_->LookupPhraseIndex(line.KeysIndex.view(), ctx_.state->search_phrase));
     ORV_RETURN_IF_ERROR(phrases_->AddLine(line));
   }
-  // 9. The values the last line of a node decides (the same request again changes none of them).
-  n->file_type.Set(in.file_type.view());
-  if (n != last_node_ || url != last_url_) {
-    n->main_dir.Set(in.main_dir);
-    n->domain.Set(url.substr(in.domain_at, in.domain_size));
-    last_node_ = n;
-    last_url_.assign(url);
-  }
+  // 9. The values the last line of a node decides.
+  n->file_type.SetWhole(in.file_type);
+  n->main_dir.Set(in.main_dir);
+  n->domain.Set(url.substr(in.domain_at, in.domain_size));
   return Status::Ok();
 }
 
@@ -283,7 +279,6 @@ Status TfrmFiles::FlushToTable() {
 
 void TfrmFiles::ClearTree() {
   nodes_.Clear();
-  last_node_ = nullptr;
   next_.Reset();
   seeker_.reset();
 }

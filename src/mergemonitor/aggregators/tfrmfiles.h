@@ -120,8 +120,6 @@ class TfrmFiles final : public Aggregator {
   std::string cached_engine_;
   std::string indicator_slots_[3];
 
-  const Node* last_node_ = nullptr;  // the node and request of the line before
-  std::string last_url_;
   std::vector<QueryPart> parts_;
   std::size_t n_parts_ = 0;
   std::string scratch_;

@@ -25,7 +25,9 @@ namespace orv::agg {
 
 namespace {
 
-std::int64_t GapMs(double a, double b) { return std::llabs(std::llround((a - b) * 86400000.0)); }
+std::int64_t GapMs(double a, double b) {
+  return std::llabs(dt::RoundToWhole((a - b) * 86400000.0));
+}
 
 const std::string kUpdateVisits =
     "UPDATE \"IPMain\" SET \"FIRSTVISIT\" = ?1, \"PREVVISIT\" = ?2 WHERE rowid = ?3";

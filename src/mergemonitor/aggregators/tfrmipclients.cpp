@@ -14,7 +14,7 @@ namespace orv::agg {
 namespace {
 constexpr double kMsPerDay = 86400000.0;
 
-std::int64_t WholeMs(double days) noexcept { return std::llround(days * kMsPerDay); }
+std::int64_t WholeMs(double days) noexcept { return dt::RoundToWhole(days * kMsPerDay); }
 }  // namespace
 
 std::int64_t WholeMinutesBetween(double from, double to) noexcept {
@@ -64,7 +64,8 @@ std::string_view TfrmIPClients::ClientKey(std::string_view client, KeyBuilder& k
 }
 
 TfrmIPClients::Node* TfrmIPClients::FindNode(std::string_view client) const {
-  if (last_client_node_ != nullptr && last_client_.view() == client) return last_client_node_;
+  if (last_client_node_ != nullptr && SameText(last_client_.view(), client))
+    return last_client_node_;
   KeyBuilder kb;
   Node* n = nodes_.Find(ClientKey(client, kb));
   if (n != nullptr) Remember(client, n);
@@ -233,7 +234,7 @@ bool TfrmIPClients::IsDocumentOrMediaExt(std::string_view file_type) {
                                   static_cast<unsigned char>(file_type[n - 1])) %
                                      ext_answers_.size();
   ExtAnswer& a = ext_answers_[slot];
-  if (a.used && a.type.view() == file_type) return a.listed;
+  if (a.used && SameText(a.type.view(), file_type)) return a.listed;
   a.type.Set(file_type);
   a.listed = LookUpDocumentOrMediaExt(file_type);
   a.used = true;

@@ -49,7 +49,7 @@ void TfrmKeywords::Hold(Call call, TMyInfo& line) {
   }
   if (call != Call::kAddConversion || line.KeysIndex.empty()) return;
   const std::string_view engine = EngineText(false);
-  line.ClientLabel.assign(ascii::TrimRight(engine));
+  line.ClientLabel.assign(EngineName());
   auto& c = line.Later.conversions.emplace_back();
   c.engine.assign(engine);
   c.keys_index.assign(line.KeysIndex.view());
@@ -66,6 +66,7 @@ std::string_view TfrmKeywords::EngineText(bool unknown_when_blank) {
   const std::size_t size = std::min(name.size() + 20, sizeof engine_);
   std::memcpy(engine_, name.data(), kept);
   std::memset(engine_ + kept, ' ', size - kept);
+  engine_name_size_ = kept;
   return std::string_view(engine_, size);
 }
 
@@ -98,7 +99,7 @@ std::string_view TfrmKeywords::MarkLine(TMyInfo& line) {
   if (phrase.empty() && ascii::Trim(line.TransType.view()).empty()) phrase = "NotSpec";
   const std::string_view engine = EngineText(true);
   const std::string_view label = ascii::Trim(line.ClientLabel.view());
-  if (label.empty() || label == "Unknown") line.ClientLabel.assign(ascii::TrimRight(engine));
+  if (label.empty() || label == "Unknown") line.ClientLabel.assign(EngineName());
   return engine;
 }
 
@@ -114,7 +115,7 @@ void TfrmKeywords::AddKeyLine(TMyInfo& line, std::string_view conversion_index,
                               std::string_view keys_index) {
   if (keys_index.empty()) return;
   const std::string_view engine = EngineText(false);
-  line.ClientLabel.assign(ascii::TrimRight(engine));
+  line.ClientLabel.assign(EngineName());
   Node& n = NodeOf(line.DDateOnly, engine, keys_index, conversion_index);
   ++n.converted;
   Count(n, line.TransType.view(), line.Cost, line.Revenue);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/aggregator.h"
 #include "mergemonitor/aggregators/catalogue.h"
@@ -48,12 +49,17 @@ class TfrmKeywords final : public Aggregator {
   // The phrase and the client label as AddLine leaves them; returns the traffic source.
   std::string_view MarkLine(TMyInfo& line);
   std::string_view EngineText(bool unknown_when_blank);
+  // The engine text of EngineText without its padding (the text trimmed on the right).
+  std::string_view EngineName() const noexcept {
+    return ascii::TrimRight(std::string_view(engine_, engine_name_size_));
+  }
 
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
   DayMemo day_;
-  char engine_[25];  // the engine text of the line being counted (EngineText)
+  char engine_[25];                   // the engine text of the line being counted (EngineText)
+  std::size_t engine_name_size_ = 0;  // of engine_, the bytes before the padding
 };
 
 class TfrmKeyword final : public Aggregator {

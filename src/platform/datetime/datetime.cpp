@@ -35,20 +35,10 @@ struct Split {
   std::int64_t ms;
 };
 
-// std::llround of a non-negative value, without the library call where the value is below
-// 2^52: the difference of the value and its whole part is then exact, and a half rounds up (away
-// from zero) as llround rounds it.
-std::int64_t RoundNonNegative(double x) noexcept {
-  if (!(x < 4503599627370496.0)) return std::llround(x);
-  auto whole = static_cast<std::int64_t>(x);
-  if (x - static_cast<double>(whole) >= 0.5) ++whole;
-  return whole;
-}
-
 Split SplitValue(DateTime value) noexcept {
   if (!std::isfinite(value)) return {0, 0};
   if (value >= 0) {
-    const std::int64_t total = RoundNonNegative(value * kMsPerDay);
+    const std::int64_t total = RoundToWhole(value * kMsPerDay);
     return {total / kMsPerDayInt, total % kMsPerDayInt};
   }
   const double day = std::trunc(value);

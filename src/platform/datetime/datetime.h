@@ -11,6 +11,7 @@
 // All routines are pure, constant-time and allocation-free; they depend on no locale. The only
 // routines that read the clock are in clock.h.
 
+#include <cmath>
 #include <cstdint>
 
 namespace orv::dt {
@@ -68,6 +69,16 @@ DateTime EncodeTime(int hour, int minute, int second, int millisecond = 0) noexc
 // Date plus time; 0 when either part is invalid.
 DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                         int millisecond = 0) noexcept;
+
+// The whole number nearest to x, a half away from zero: std::llround, without the library call
+// where |x| lies below 2^52 (there the difference of x and its whole part is exact).
+inline std::int64_t RoundToWhole(double x) noexcept {
+  const double magnitude = x < 0 ? -x : x;
+  if (!(magnitude < 4503599627370496.0)) return std::llround(x);
+  auto whole = static_cast<std::int64_t>(magnitude);
+  if (magnitude - static_cast<double>(whole) >= 0.5) ++whole;
+  return x < 0 ? -whole : whole;
+}
 
 // Splits a value into its calendar parts, rounded to the millisecond (a value a hair below
 // midnight decodes as 00:00:00.000 of the next day, so date and time always agree).

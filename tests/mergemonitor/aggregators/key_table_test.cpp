@@ -9,6 +9,7 @@
 
 #include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/key_text.h"
+#include "mergemonitor/parser/fixed_string.h"
 #include "support/alloc_counter.h"
 
 namespace orv::agg {
@@ -147,6 +148,24 @@ TEST(KeyTextTest, SameBytesFindsADifferenceAnywhere) {
       EXPECT_FALSE(SameBytes(a.data(), c.data(), n)) << n << " " << at;
     }
   }
+}
+
+// A parsed line's fixed string taken whole is the text Set takes from it, whatever length it has
+// and whatever longer text the field held before.
+TEST(FixedTextTest, AFixedStringTakenWholeIsItsText) {
+  FixedText<10> set, whole;
+  const std::string_view kTexts[] = {"        12", "",           "7",
+                                     ".html",      "         1", "\xC3\xA9t\xC3\xA9"};
+  for (const std::string_view text : kTexts) {
+    const merge::FixedString<10> line_text(text);
+    set.Set(line_text.view());
+    whole.SetWhole(line_text);
+    EXPECT_EQ(whole.view(), set.view()) << text;
+    EXPECT_EQ(whole.view(), text);
+  }
+  FixedText<12> wider;
+  wider.SetWhole(merge::FixedString<8>("Reloaded"));
+  EXPECT_EQ(wider.view(), "Reloaded");
 }
 
 // The day text of a date-time is the day it lies in, whatever the memo met before.

@@ -92,6 +92,8 @@ TEST(DateTime, ValuesRoundToTheNearestMillisecondAsLlroundDoes) {
       EXPECT_EQ(WholeDays(v), want / 86400000);
       EXPECT_EQ(Decode(v).time.millisecond, want % 86400000 % 1000);
       EXPECT_EQ(TimeOf(v), static_cast<double>(want % 86400000) / kMsPerDayD);
+      EXPECT_EQ(RoundToWhole(ms), std::llround(ms));
+      EXPECT_EQ(RoundToWhole(-ms), std::llround(-ms));
     }
   EXPECT_EQ(WholeDays(0.49999999999999994 / 86400000.0), 0);
   EXPECT_EQ(Decode(0.49999999999999994 / 86400000.0).time.millisecond, 0);
