@@ -195,6 +195,7 @@ Status AggregatorSet::AddErrorLine(TMyInfo& line) {
 
 void AggregatorSet::SetLaterStage(bool on) {
   staged_ = on && !ctx_.settings->interactive;
+  if (auto* tracker = Get<TfrmIPClients>(AggId::kIPClients)) tracker->CreditLater(staged_);
   later_stopped_.store(false, std::memory_order_relaxed);
   later_failed_.store(false, std::memory_order_relaxed);
   later_failure_ = Status::Ok();
@@ -221,6 +222,7 @@ Status AggregatorSet::TakeLaterFailure() {
 Status AggregatorSet::EndLines() {
   Status later = staged_ ? TakeLaterFailure() : Status::Ok();
   staged_ = false;
+  if (auto* tracker = Get<TfrmIPClients>(AggId::kIPClients)) tracker->CreditLater(false);
   if (clear_due_) {
     clear_due_ = false;
     const Status kept = sticky_;

@@ -253,7 +253,14 @@ constexpr AggId kFlushOrder[] = {
 //   step, by Hold. Its conversions come from the conversions step alone.
 // - WatchStats: the URL, client, referrer, day and hits of the line and the profile's watches,
 //   which are loaded before the lines and used by it alone.
-constexpr AggId kLaterStage[] = {AggId::kKeyword, AggId::kKeywords, AggId::kComplete,
+// - FilStat, LengthOfVisit, ViewsPerVisit: the file statistics read the line's file index, type
+//   and sums, and its Clients as it stands at their step (the client statistics set it after),
+//   kept in the line; the three are credited a visit when it ends: the client statistics keep the
+//   visit a line ended in that line (TfrmIPClients::CreditLater), and the file statistics' step
+//   credits it right after the line's own sums, where the client statistics' step comes after
+//   it on one stage. The save's last visits are credited on the engine's thread after the lines.
+constexpr AggId kLaterStage[] = {AggId::kFilStat,   AggId::kViewsPerVisit, AggId::kLengthOfVisit,
+                                 AggId::kKeyword,   AggId::kKeywords,      AggId::kComplete,
                                  AggId::kWatchStats};
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "mergemonitor/aggregators/tfrmfilstat.h"
 
 #include "mergemonitor/aggregators/agg_text.h"
+#include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/aggregators/flush_writer.h"
+#include "mergemonitor/aggregators/tfrmipclients.h"
 #include "mergemonitor/parser/tmyinfo.h"
 
 namespace orv::agg {
@@ -13,10 +15,26 @@ std::unique_ptr<Aggregator> TfrmFilStat::Create(const AggregatorDef& def, const 
   return std::make_unique<TfrmFilStat>(def, ctx);
 }
 
+Status TfrmFilStat::BindPeers(AggregatorSet& set) {
+  tracker_ = set.Get<TfrmIPClients>(AggId::kIPClients);
+  return Status::Ok();
+}
+
 Status TfrmFilStat::Take(Call call, TMyInfo& line) {
-  if (call == Call::kAddLine) return AddLine(line);
+  if (call == Call::kAddLine) {
+    ORV_RETURN_IF_ERROR(AddLine(line));
+    // The client statistics' step comes right after this one: the visit it ended.
+    if (line.Later.visit_ended && tracker_ != nullptr) tracker_->Credit(line.Later.ended);
+    return Status::Ok();
+  }
   if (call == Call::kEntryPage) AddEntryPage(line);
   return Status::Ok();
+}
+
+void TfrmFilStat::Hold(Call call, TMyInfo& line) {
+  if (call != Call::kAddLine) return;
+  line.Later.clients = line.Clients;
+  line.Later.clients_held = true;
 }
 
 Status TfrmFilStat::AddLine(TMyInfo& line) {
@@ -27,7 +45,7 @@ Status TfrmFilStat::AddLine(TMyInfo& line) {
   if (inserted) n.file_type.Set(line.FileType.view());
   n.hits += line.Hits;
   n.page_views += line.PageViews;
-  n.clients += line.Clients;
+  n.clients += line.Later.clients_held ? line.Later.clients : line.Clients;
   n.bytes += line.Bytes;
   return Status::Ok();
 }

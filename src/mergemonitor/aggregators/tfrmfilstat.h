@@ -20,14 +20,19 @@
 
 namespace orv::agg {
 
+class TfrmIPClients;
+
 class TfrmFilStat final : public Aggregator, public ExitPageTarget {
  public:
   TfrmFilStat(const AggregatorDef& def, const RunContext& ctx);
   static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
 
-  // kAddLine: AddLine; kEntryPage: AddEntryPage.
+  // kAddLine: AddLine (with the line's Clients Hold kept, when it did), then the visit the line
+  // ended when the client statistics kept it for the later stage; kEntryPage: AddEntryPage.
   Status Take(Call call, TMyInfo& line) override;
   Status AddLine(TMyInfo& line) override;
+  void Hold(Call call, TMyInfo& line) override;
+  Status BindPeers(AggregatorSet& set) override;
   // A visit opens at the line's file: its node (when it exists) counts one client more.
   void AddEntryPage(const TMyInfo& line);
   // A visit ended at `file_index` on `day` (whole-day number as text).
@@ -47,6 +52,7 @@ class TfrmFilStat final : public Aggregator, public ExitPageTarget {
   const RunContext ctx_;
   KeyTable<Node> nodes_;
   DayMemo day_;
+  const TfrmIPClients* tracker_ = nullptr;
 };
 
 }  // namespace orv::agg

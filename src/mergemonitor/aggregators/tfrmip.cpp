@@ -180,7 +180,8 @@ void TfrmIP::TrackVisit(TMyInfo& line, std::string_view client, double time) {
                                         .is_image = line.IsImage,
                                         .is_download = line.IsDownload,
                                         .my_index = line.MyIndex.view(),
-                                        .ref_index = line.RefIndex.view()});
+                                        .ref_index = line.RefIndex.view()},
+                                       &line.Later);
 }
 
 Status TfrmIP::AddLine(TMyInfo& line) {

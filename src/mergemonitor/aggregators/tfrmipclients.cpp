@@ -100,7 +100,7 @@ void TfrmIPClients::StartVisit(Node& n, const VisitLine& line) {
   n.visit_label.Set(ctx_.state->search_engine_name);
 }
 
-bool TfrmIPClients::TrackVisit(const VisitLine& line) {
+bool TfrmIPClients::TrackVisit(const VisitLine& line, merge::TMyInfo::LaterStage* later) {
   KeyBuilder kb;
   bool inserted = false;
   Node& n = nodes_.FindOrInsert(ClientKey(line.client, kb), &inserted);
@@ -137,25 +137,34 @@ bool TfrmIPClients::TrackVisit(const VisitLine& line) {
     return false;
   }
   if (n.items_idx > 0) items_[n.items_idx - 1].clear();
-  CreditVisit(n);
-  CreditExit(n);
+  if (credit_later_ && later != nullptr) {
+    later->ended = Ended(n);
+    later->visit_ended = true;
+  } else {
+    Credit(Ended(n));
+  }
   StartVisit(n, line);
   return true;
 }
 
-void TfrmIPClients::CreditVisit(const Node& n) {
-  const DayText day(n.visit_start);
-  const std::int64_t minutes =
-      n.first_page == -1 ? 0 : WholeMinutesBetween(n.first_page, n.last_page);
-  if (length_ != nullptr) length_->AddVisit(day, 1, n.page_count, minutes);
-  if (depth_ != nullptr) depth_->AddVisit(day, 1, n.page_count);
+TfrmIPClients::EndedVisit TfrmIPClients::Ended(const Node& n) const {
+  EndedVisit v;
+  v.start = n.visit_start;
+  v.pages = n.page_count;
+  v.minutes = n.first_page == -1 ? 0 : WholeMinutesBetween(n.first_page, n.last_page);
+  // A visit of images only has no page to exit from.
+  v.exit = n.last_page != -1;
+  v.exit_file.assign(n.last_file.view());
+  v.exit_time = n.last_page;
+  return v;
 }
 
-void TfrmIPClients::CreditExit(const Node& n) {
-  if (exits_ == nullptr) return;
-  // A visit of images only has no page to exit from.
-  if (n.last_page == -1) return;
-  exits_->AddExitPage(n.last_file.view(), DayText(n.last_page));
+void TfrmIPClients::Credit(const EndedVisit& visit) const {
+  const DayText day(visit.start);
+  if (length_ != nullptr) length_->AddVisit(day, 1, visit.pages, visit.minutes);
+  if (depth_ != nullptr) depth_->AddVisit(day, 1, visit.pages);
+  if (exits_ != nullptr && visit.exit)
+    exits_->AddExitPage(visit.exit_file.view(), DayText(visit.exit_time));
 }
 
 std::string_view TfrmIPClients::GetReferrerIndex(std::string_view client) const {
@@ -270,10 +279,7 @@ bool TfrmIPClients::LookUpDocumentOrMediaExt(std::string_view file_type) {
 }
 
 void TfrmIPClients::FlushVisits() {
-  for (const auto* e : nodes_.SortedEntries()) {
-    CreditVisit(e->rec);
-    CreditExit(e->rec);
-  }
+  for (const auto* e : nodes_.SortedEntries()) Credit(Ended(e->rec));
   ClearTree();
 }
 

@@ -24,6 +24,7 @@
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "mergemonitor/aggregators/key_table.h"
 #include "mergemonitor/aggregators/run_context.h"
+#include "mergemonitor/parser/tmyinfo.h"
 
 namespace orv::agg {
 
@@ -60,7 +61,17 @@ class TfrmIPClients final : public Aggregator {
 
   // True when the line opens a visit of its client. Reads and sets the breakdown's search-engine
   // name as the visit label rules say.
-  bool TrackVisit(const VisitLine& line);
+  bool TrackVisit(const VisitLine& line) { return TrackVisit(line, nullptr); }
+  // As TrackVisit; while the ended visits are credited later (CreditLater), the visit the line
+  // ends is kept in `later` instead of being credited at once.
+  bool TrackVisit(const VisitLine& line, merge::TMyInfo::LaterStage* later);
+  // On while the visit length, depth and exit page statistics count in the aggregators' later
+  // stage.
+  void CreditLater(bool on) noexcept { credit_later_ = on; }
+  using EndedVisit = merge::TMyInfo::LaterStage::EndedVisit;
+  // Credits an ended visit to the visit length, depth and exit page statistics. Reads nothing of
+  // the tracker's own state, so the later stage may call it while the tracker counts later lines.
+  void Credit(const EndedVisit& visit) const;
 
   std::string_view GetReferrerIndex(std::string_view client) const;
   std::string_view GetReferrer(std::string_view client) const;
@@ -100,10 +111,10 @@ class TfrmIPClients final : public Aggregator {
   static std::string_view ClientKey(std::string_view client, KeyBuilder& kb);
   Node* FindNode(std::string_view client) const;
   void StartVisit(Node& n, const VisitLine& line);
-  void CreditVisit(const Node& n);
-  void CreditExit(const Node& n);
+  EndedVisit Ended(const Node& n) const;
 
   const RunContext ctx_;
+  bool credit_later_ = false;
   KeyTable<Node> nodes_;
   // The node of the client text met last, byte for byte as the caller gave it: the steps of one
   // line ask for the line's client several times. Nodes stay where they are until ClearTree.

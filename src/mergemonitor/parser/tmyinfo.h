@@ -151,6 +151,21 @@ class TMyInfo {
     bool keywords_held = false;
     Keywords keywords;
     std::vector<Keywords> conversions;
+    // The file statistics' step: the line's Clients there (the client statistics set it after).
+    bool clients_held = false;
+    std::int64_t clients = 0;
+    // The visit of the line's client that the line ended (the client statistics' step), for the
+    // visit length, depth and exit page statistics: its start, pages and minutes, and the file
+    // and time of its last page (`exit`: it had one).
+    struct EndedVisit {
+      double start = 0;
+      std::int64_t pages = 0, minutes = 0;
+      bool exit = false;
+      FixedString<10> exit_file;
+      double exit_time = 0;
+    };
+    bool visit_ended = false;
+    EndedVisit ended;
   };
   LaterStage Later;
 };
@@ -160,6 +175,8 @@ inline void TMyInfo::Reset() noexcept {
   Later.phrase_held = false;
   Later.keywords_held = false;
   Later.conversions.clear();
+  Later.clients_held = false;
+  Later.visit_ended = false;
   DDateHour.clear();
   DYear.clear();
   DMonth.clear();
