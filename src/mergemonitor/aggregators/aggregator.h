@@ -113,6 +113,11 @@ class Aggregator {
   // on failure the caller rolls the transaction back and clears every aggregator.
   virtual Status FlushToTable() = 0;
 
+  // At the save, before FlushToTable, perhaps on another thread: work that only reads this
+  // aggregator's own keys (their order). It runs once no other aggregator's flush adds to this
+  // one, while the save flushes the others; the default does nothing.
+  virtual void PrepareFlush() {}
+
   // Drops every in-memory sum without writing anything.
   virtual void ClearTree() = 0;
 

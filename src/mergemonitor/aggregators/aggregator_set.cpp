@@ -1,6 +1,9 @@
 #include "mergemonitor/aggregators/aggregator_set.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
+#include "mergemonitor/aggregators/flush_preparer.h"
 #include "mergemonitor/aggregators/tfrmfiles.h"
 #include "mergemonitor/aggregators/tfrmipclients.h"
 #include "mergemonitor/filters/conversion_pages.h"
@@ -307,14 +310,31 @@ Status AggregatorSet::Save(const ResumeWriter& write_resume_rows) {
     ClearAll();
     return s;
   }
-  for (const AggId id : FlushOrder()) {
-    Aggregator* a = Find(id);
+  // The flushes' key orders are worked out on helper threads while the save writes. The client
+  // statistics' flush credits its visits to the file, visit-length and depth statistics (new keys
+  // among them), so their orders start once it is done; no later flush adds to another's keys.
+  FlushPreparer preparer;
+  const auto start_preparing = [&](std::size_t from) {
+    std::vector<Aggregator*> rest;
+    for (std::size_t i = from; i < FlushOrder().size(); ++i)
+      if (Aggregator* a = Find(FlushOrder()[i])) rest.push_back(a);
+    preparer.Start(std::move(rest),
+                   static_cast<unsigned>(std::max(0, ctx_.settings->save_helpers)));
+  };
+  if (Find(AggId::kIPClients) == nullptr) start_preparing(0);
+  for (std::size_t i = 0; i < FlushOrder().size(); ++i) {
+    Aggregator* a = Find(FlushOrder()[i]);
     if (a == nullptr) continue;
-    if (Status s = a->FlushToTable(); !s.ok()) {
+    preparer.WaitFor(a);
+    Status s = a->FlushToTable();
+    if (!s.ok()) {
+      preparer.Join();
       ClearAll();
       return s;
     }
+    if (FlushOrder()[i] == AggId::kIPClients) start_preparing(i + 1);
   }
+  preparer.Join();
   if (write_resume_rows) {
     if (Status s = write_resume_rows(*ctx_.stats); !s.ok()) {
       ClearAll();

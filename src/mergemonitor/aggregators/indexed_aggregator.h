@@ -46,6 +46,8 @@ class IndexedAggregator : public Aggregator {
         index_field_(index_field),
         next_(def.table, index_field) {}
 
+  void PrepareFlush() override { nodes_.PrepareSorted(); }
+
   Status FlushToTable() override {
     FlushSpec spec;
     spec.table = def_.table;

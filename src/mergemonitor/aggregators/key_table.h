@@ -125,6 +125,8 @@ class KeyTable {
     slots_.clear();
     slots_.shrink_to_fit();
     arena_.Clear();
+    prepared_.clear();
+    prepared_.shrink_to_fit();
     size_ = 0;
     mask_ = 0;
     last_ = nullptr;
@@ -140,11 +142,22 @@ class KeyTable {
   }
 
   // Every entry in ascending key order (CompareKeyText: part by part, letters without case).
+  // The order PrepareSorted worked out is handed over once, when no key was added since.
   std::vector<Entry*> SortedEntries() const {
-    std::vector<Entry*> out = Entries();
+    std::vector<Entry*> out = std::move(prepared_);
+    prepared_.clear();
+    if (out.size() == size_) return out;  // no key was added since (none is ever taken out)
+    out = Entries();
     std::sort(out.begin(), out.end(),
               [](const Entry* a, const Entry* b) { return CompareKeyText(a->key, b->key) < 0; });
     return out;
+  }
+
+  // Works out the order of SortedEntries ahead, for its next call (on another thread while this
+  // one adds no key: the save's flushes prepare their orders side by side).
+  void PrepareSorted() {
+    prepared_.clear();
+    prepared_ = SortedEntries();
   }
 
   // Every entry ordered by the numbers of a single-number key (KeyBuilder::AddNumber), the
@@ -217,6 +230,7 @@ class KeyTable {
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t size_ = 0;
+  mutable std::vector<Entry*> prepared_;  // PrepareSorted's order, until SortedEntries takes it
   Arena arena_;
 };
 

@@ -47,6 +47,9 @@ struct RunSettings {
   bool complete_early_write = true;
   int complete_hold_minutes = 15;
   std::size_t complete_handoff_seconds = 4096;
+  // Helper threads that work out the flushes' key orders while the save writes (FlushPreparer);
+  // 0: each flush sorts its keys itself.
+  int save_helpers = 3;
 
   int VisitTimeoutMinutes() const noexcept {
     return visit_timeout_minutes <= 0 ? 30 : visit_timeout_minutes;

@@ -42,6 +42,8 @@ class SumAggregatorWith : public Aggregator {
   SumAggregatorWith(const AggregatorDef& def, const RunContext& ctx)
       : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
 
+  void PrepareFlush() override { nodes_.PrepareSorted(); }
+
   Status FlushToTable() override {
     const std::size_t n_keys = def_.n_keys();
     const std::size_t n_sums = def_.n_sums();

@@ -54,6 +54,7 @@ class TfrmFiles final : public Aggregator {
   // not prepared analyses it itself (on the breakdown's values as they stand).
   void PrepareLine(TMyInfo& line);
   Status FlushToTable() override;
+  void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override;
   std::size_t size() const override { return nodes_.size(); }
 

@@ -39,6 +39,7 @@ class TfrmFilStat final : public Aggregator, public ExitPageTarget {
   void AddExitPage(std::string_view file_index, std::string_view day) override;
 
   Status FlushToTable() override;
+  void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override { nodes_.Clear(); }
   std::size_t size() const override { return nodes_.size(); }
 

@@ -42,6 +42,7 @@ class TfrmIP final : public Aggregator {
   Status Take(Call call, TMyInfo& line) override;
   Status AddLine(TMyInfo& line) override;
   Status FlushToTable() override;
+  void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override;
   std::size_t size() const override { return nodes_.size(); }
 

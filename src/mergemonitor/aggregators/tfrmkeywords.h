@@ -36,6 +36,7 @@ class TfrmKeywords final : public Aggregator {
   void Hold(Call call, TMyInfo& line) override;
 
   Status FlushToTable() override;
+  void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override { nodes_.Clear(); }
   std::size_t size() const override { return nodes_.size(); }
 
@@ -73,6 +74,7 @@ class TfrmKeyword final : public Aggregator {
   Status AddLine(TMyInfo& line) override;
   void Hold(Call call, TMyInfo& line) override;
   Status FlushToTable() override;
+  void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override { nodes_.Clear(); }
   std::size_t size() const override { return nodes_.size(); }
 

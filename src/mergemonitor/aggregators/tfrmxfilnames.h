@@ -23,6 +23,7 @@ class TfrmXFilnames final : public Aggregator {
   Status Take(Call call, TMyInfo& line) override;
   Status AddLine(TMyInfo& line) override;
   Status FlushToTable() override;
+  void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override;
   std::size_t size() const override { return nodes_.size(); }
 

@@ -30,6 +30,7 @@ class TfrmxReferer final : public Aggregator {
   Status AddVisitLine(TMyInfo& line);
 
   Status FlushToTable() override;
+  void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override { nodes_.Clear(); }
   std::size_t size() const override { return nodes_.size(); }
 

@@ -67,6 +67,8 @@ void TfrmBreakdown::LoadProfileSettings() {
   run_settings_ = settings_->run;
   run_settings_.visit_timeout_minutes = visit_length_minutes_;
   run_settings_.spider_address = ctx_.settings.ReadSetting(kControl, status::kSpiderAddress, "");
+  // Control\MergeThreads 1 keeps the save on one thread too; more lends it a few helpers.
+  run_settings_.save_helpers = std::clamp(ctx_.state.merge_threads - 1, 0, 3);
   checks_.page_types = DottedList(settings_->page_types);
   checks_.interactive = run_settings_.interactive;
   // The lookup lists the aggregators use (search engines, host categories).
