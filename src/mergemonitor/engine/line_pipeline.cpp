@@ -4,6 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "mergemonitor/parser/field_splitter.h"
+#include "mergemonitor/parser/log_reader.h"
+
 namespace orv::merge {
 
 LinePipeline::LinePipeline(bool preparer, int parse_workers, bool finisher)
@@ -88,6 +91,7 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     counter_gone_ = true;
     DropReady();
     changed_.notify_all();
+    work_.notify_all();
   }
   {
     const std::lock_guard lock(mutex_);
@@ -123,6 +127,7 @@ void LinePipeline::ReaderThread(const ReadLines& read_lines) {
   const std::lock_guard lock(mutex_);
   reader_done_ = true;
   changed_.notify_all();
+  work_.notify_all();
 }
 
 void LinePipeline::PreparerThread(LineCounter& counter) {
@@ -155,6 +160,7 @@ void LinePipeline::PreparerThread(LineCounter& counter) {
       Recycle(std::move(batch));
       DropReady();
       changed_.notify_all();
+      work_.notify_all();
       break;
     }
     const std::lock_guard lock(mutex_);
@@ -179,7 +185,7 @@ void LinePipeline::ParseWorkerThread() {
     Batch* batch = nullptr;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return !unparsed_.empty() || reader_done_ || counter_gone_; });
+      work_.wait(lock, [this] { return !unparsed_.empty() || reader_done_ || counter_gone_; });
       if (counter_gone_ || unparsed_.empty()) break;  // the counter failed, or the reader ended
       batch = unparsed_.front();
       unparsed_.pop_front();
@@ -202,6 +208,7 @@ void LinePipeline::ParseWorkerThread() {
       DropReady();
       ReleaseParsed();
       changed_.notify_all();
+      work_.notify_all();
       break;
     }
     const std::lock_guard lock(mutex_);
@@ -251,16 +258,20 @@ void LinePipeline::FinisherThread(LineCounter& counter) {
 void LinePipeline::ParseApart(Batch& batch, ApartLineState& own, LogLine& line) {
   const LineParser::Drops before = own.parser.DropCounts();
   const std::string_view texts(batch.texts);
+  std::optional<FieldSplitter> splitter;
+  char split_separator = ' ';
+  bool split_quotes = false;
   for (const Apart& apart : batch.apart) {
-    line.text = texts.substr(apart.text, apart.size);
-    line.field_count = apart.field_count;
-    line.fields_seen = apart.fields_seen;
+    if (!splitter || split_separator != apart.separator ||
+        split_quotes != apart.quotes_open_fields_only) {
+      splitter = LogReader::SplitterFor(apart.separator, apart.quotes_open_fields_only);
+      split_separator = apart.separator;
+      split_quotes = apart.quotes_open_fields_only;
+    }
     line.separator = apart.separator;
     line.quotes_open_fields_only = apart.quotes_open_fields_only;
-    for (int i = 0; i < apart.field_count; ++i) {
-      const auto [offset, size] = batch.fields[apart.field + static_cast<std::size_t>(i)];
-      line.fields[static_cast<std::size_t>(i)] = line.text.substr(offset, size);
-    }
+    line.text = texts.substr(apart.text, apart.size);
+    splitter->Split(line.text, line);
     TMyInfo& info = batch.infos[apart.info];
     info.Reset();
     Event& event = batch.events[apart.event];
@@ -290,14 +301,7 @@ void LinePipeline::ReleaseParsed() {
 
 bool LinePipeline::LineApart(const LogLine& line, std::int64_t position,
                              const std::shared_ptr<const ApartLineState>& state) {
-  const char* const text = line.text.data();
-  const char* const text_end = text + line.text.size();
-  if (line.field_count > kMaxFields || line.text.size() > UINT32_MAX) return false;
-  for (int i = 0; i < line.field_count; ++i) {
-    const std::string_view field = line.fields[static_cast<std::size_t>(i)];
-    if (!field.empty() && (field.data() < text || field.data() + field.size() > text_end))
-      return false;  // a field outside the line's own text
-  }
+  if (line.text.size() > UINT32_MAX) return false;
   if (current_ && !current_->apart.empty() && current_->state != state) HandCurrent();
   if (!current_) current_ = TakeFree();
   Batch& batch = *current_;
@@ -307,18 +311,9 @@ bool LinePipeline::LineApart(const LogLine& line, std::int64_t position,
                          .info = batch.used_infos++,
                          .text = static_cast<std::uint32_t>(batch.texts.size()),
                          .size = static_cast<std::uint32_t>(line.text.size()),
-                         .field = static_cast<std::uint32_t>(batch.fields.size()),
-                         .field_count = line.field_count,
-                         .fields_seen = line.fields_seen,
                          .separator = line.separator,
                          .quotes_open_fields_only = line.quotes_open_fields_only});
   batch.texts.append(line.text);
-  for (int i = 0; i < line.field_count; ++i) {
-    const std::string_view field = line.fields[static_cast<std::size_t>(i)];
-    const std::size_t offset = field.empty() ? 0 : static_cast<std::size_t>(field.data() - text);
-    batch.fields.emplace_back(static_cast<std::uint32_t>(offset),
-                              static_cast<std::uint32_t>(field.size()));
-  }
   Emit(EventKind::kLine, position);
   return true;
 }
@@ -401,7 +396,10 @@ void LinePipeline::HandCurrent() {
   if (parse_workers_ > 0) {
     // In file order behind the batches still being parsed; to a worker when it has apart lines.
     current_->parsed = current_->apart.empty();
-    if (!current_->parsed) unparsed_.push_back(current_.get());
+    if (!current_->parsed) {
+      unparsed_.push_back(current_.get());
+      work_.notify_one();
+    }
     in_order_.push_back(std::move(current_));
     ReleaseParsed();
   } else {
@@ -455,7 +453,6 @@ void LinePipeline::Recycle(std::unique_ptr<Batch> batch) {
   batch->used_infos = 0;
   batch->apart.clear();
   batch->texts.clear();
-  batch->fields.clear();
   batch->state.reset();
   batch->drops = {};
   batch->parsed = true;

@@ -76,9 +76,10 @@ class ParsedLineSink {
   // True when the sink has parse workers: a line the parser reads apart (LineParser::ReadsApart)
   // may go to LineApart instead of being parsed on the reader's thread.
   virtual bool ParsesApart() const noexcept { return false; }
-  // A line for a parse worker, with the file offset just after it: parsed there with a copy of
-  // `state` (the parser and the checks as they stand now) and counted in file order, as Line
-  // would count it. False when the sink did not take it (the caller parses it itself).
+  // A line for a parse worker, with the file offset just after it: its text split there (with
+  // the line's separator and quoting: LogReader::SplitterFor), parsed with a copy of `state`
+  // (the parser and the checks as they stand now) and counted in file order, as Line would count
+  // it. Its fields need not be split. False when the sink did not take it (the caller parses it).
   virtual bool LineApart(const LogLine& line, std::int64_t position,
                          const std::shared_ptr<const ApartLineState>& state) {
     (void)line;
@@ -190,17 +191,14 @@ class LinePipeline final : private ParsedLineSink {
     std::int64_t lines_read;  // lines read since the previous event, this one's included
     std::int64_t value;       // kLine: the position after the line; kProgress: lines_profile
   };
-  // A line of the batch that a parse worker parses: its text and fields are copied into the
+  // A line of the batch that a parse worker splits and parses: its text is copied into the
   // batch (the reader's block moves on).
   struct Apart {
     std::size_t event;   // its kLine event (kNoRecord when the parse gives no record)
     std::size_t info;    // its record
     std::uint32_t text;  // its text: offset in `texts`, size
     std::uint32_t size;
-    std::uint32_t field;  // its first field in `fields`
-    int field_count;
-    int fields_seen;
-    char separator;
+    char separator;  // how it is split (LogReader::SplitterFor)
     bool quotes_open_fields_only;
   };
   struct Batch {
@@ -210,7 +208,6 @@ class LinePipeline final : private ParsedLineSink {
     // Parse workers.
     std::vector<Apart> apart;
     std::string texts;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> fields;  // offset in the text, size
     std::shared_ptr<const ApartLineState> state;  // what its apart lines are parsed with
     LineParser::Drops drops;                      // of its apart lines
     bool parsed = true;                           // every apart line parsed
@@ -261,6 +258,7 @@ class LinePipeline final : private ParsedLineSink {
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::condition_variable work_;  // the parse workers wait here: a batch to parse, or the end
   const bool preparer_;
   const int parse_workers_;
   const bool finisher_;

@@ -26,6 +26,9 @@ namespace {
 // Parse workers beyond four give nothing: the reader's own work per line (reading, splitting,
 // the copy for the worker) is about a quarter of a worker's.
 constexpr int kMostParseWorkers = 4;
+// The fields the reader's loop reads before a line is parsed (field 2: "Periodic"), and
+// LineParser::ReadsApart (a first field).
+constexpr int kFieldsTestedBeforeParsing = 3;
 
 bool HasScriptTag(std::string_view text) {
   for (std::string_view tag : {"<scrip", "lt;scrip", "<obje", "lt;obje", "<applet", "lt;applet"})
@@ -81,6 +84,7 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
     DirectLineSink sink(*this);
     end = read_lines(sink);
   }
+  reader_.set_split_limit(0);
   RunState& state = ctx_.state;
   switch (end) {
     case ScanEnd::kEnd:
@@ -120,7 +124,11 @@ ScanEnd TfrmBreakdown::ReadLines(ParsedLineSink& sink) {
   int early_lines = resumed_ ? 8 : 0;
   const std::int64_t max_lines = ctx_.state.max_lines_per_profile;
   // The parser's state for the parse workers, made again after any line that may change it.
+  // With workers the reader splits only the fields its own tests read; a line parsed here is
+  // split whole first.
   std::shared_ptr<const ApartLineState> apart_state;
+  const bool parses_apart = sink.ParsesApart();
+  reader_.set_split_limit(parses_apart ? kFieldsTestedBeforeParsing : 0);
 
   while (true) {
     if (++lines_since_check_ >= every_n) {
@@ -156,9 +164,10 @@ ScanEnd TfrmBreakdown::ReadLines(ParsedLineSink& sink) {
     if (early_lines < 8) {
       ++early_lines;
       apart_state.reset();
+      reader_.SplitWhole();
       parser_->TestEarlySigns(line);
     }
-    if (sink.ParsesApart() && parser_->ReadsApart(line)) {
+    if (parses_apart && parser_->ReadsApart(line)) {
       if (!apart_state)
         apart_state = std::make_shared<const ApartLineState>(
             ApartLineState{.parser = parser_->ApartCopy(), .checks = checks_});
@@ -168,6 +177,7 @@ ScanEnd TfrmBreakdown::ReadLines(ParsedLineSink& sink) {
       }
     }
 
+    reader_.SplitWhole();
     TMyInfo& info = sink.Slot();
     info.Reset();
     apart_state.reset();

@@ -24,7 +24,7 @@ FieldSplitter::FieldSplitter(std::string_view separators, bool count_empty,
   }
 }
 
-int FieldSplitter::Split(std::string_view line, LogLine& out) const noexcept {
+int FieldSplitter::Split(std::string_view line, LogLine& out, int most_fields) const noexcept {
   out.ClearFields();
   if (refused_) return 0;
 
@@ -37,7 +37,7 @@ int FieldSplitter::Split(std::string_view line, LogLine& out) const noexcept {
   std::size_t closer_pos = 0;   // position of the closer of a quoted field
 
   std::size_t i = 0;
-  while (i < n) {
+  while (i < n && out.field_count < most_fields) {
     const char c = p[i];
     switch (state) {
       case State::kStart:
@@ -114,6 +114,7 @@ int FieldSplitter::Split(std::string_view line, LogLine& out) const noexcept {
     }
   }
 
+  if (out.field_count >= most_fields) return out.fields_seen;
   // The rest of the line.
   switch (state) {
     case State::kStart:

@@ -19,6 +19,7 @@
 // is a character of it (the plain state never enters inner): W3C fields, which hold no blanks.
 
 #include <array>
+#include <limits>
 #include <string_view>
 
 #include "mergemonitor/parser/log_line.h"
@@ -37,8 +38,11 @@ class FieldSplitter {
   }
 
   // Fills out.fields / out.field_count / out.fields_seen from line (views into line); returns the
-  // number of fields seen, which may be larger than the number stored.
-  int Split(std::string_view line, LogLine& out) const noexcept;
+  // number of fields seen, which may be larger than the number stored. With `most_fields` the
+  // split ends once that many are stored: they are the first fields of the whole split, and
+  // fields_seen counts them only.
+  static constexpr int kEveryField = std::numeric_limits<int>::max();
+  int Split(std::string_view line, LogLine& out, int most_fields = kEveryField) const noexcept;
 
  private:
   std::array<bool, 256> is_separator_{};

@@ -143,6 +143,8 @@ Status LogReader::OpenLog(const std::string& path, std::int64_t resume_offset_by
   eof_ = false;
   hold_unended_last_line_ = false;
   held_bytes_ = 0;
+  split_limit_ = FieldSplitter::kEveryField;
+  split_whole_ = true;
   begin_ = end_ = 0;
 
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -232,13 +234,14 @@ void LogReader::SetSeparator(char separator) noexcept {
   line_.separator = separator;
   split_separator_ = separator;
   split_quotes_open_fields_only_ = line_.quotes_open_fields_only;
-  splitter_ = FieldSplitter::ForSeparator(separator, !line_.quotes_open_fields_only);
+  splitter_ = SplitterFor(separator, line_.quotes_open_fields_only);
 }
 
 void LogReader::ResplitCurrent() noexcept {
   if (line_.separator != ' ' && line_.separator != ',' && line_.separator != '\t') return;
   SetSeparator(line_.separator);
   splitter_.Split(line_.text, line_);
+  split_whole_ = true;
 }
 
 std::int64_t LogReader::CurrentPosition() const noexcept {
@@ -277,6 +280,7 @@ bool LogReader::Refill() {
 NextLineResult LogReader::NextLine() {
   line_.ClearFields();
   line_.text = std::string_view();
+  split_whole_ = true;
   if (fd_ < 0) return NextLineResult::kEnd;
 
   const char term = line_end_ == LineEnd::kCr ? '\r' : '\n';
@@ -345,7 +349,8 @@ NextLineResult LogReader::NextLine() {
     ReplaceEmptyQuotes(first, text.size());
   }
   line_.text = text;
-  splitter_.Split(text, line_);
+  splitter_.Split(text, line_, split_limit_);
+  split_whole_ = split_limit_ == FieldSplitter::kEveryField;
   return NextLineResult::kLine;
 }
 

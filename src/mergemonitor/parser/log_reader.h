@@ -80,6 +80,22 @@ class LogReader {
   // Splits the current line again with the current separator (after SetSeparator).
   void ResplitCurrent() noexcept;
 
+  // From the next line on, NextLine splits only the first `fields` fields of each line (0: every
+  // field, as after OpenLog); SplitWhole() then splits the current line whole, as NextLine would
+  // have. For a caller that hands most lines to be split elsewhere (SplitterFor).
+  void set_split_limit(int fields) noexcept {
+    split_limit_ = fields > 0 ? fields : FieldSplitter::kEveryField;
+  }
+  void SplitWhole() noexcept {
+    if (split_whole_) return;
+    splitter_.Split(line_.text, line_);
+    split_whole_ = true;
+  }
+  // The splitter NextLine uses for a line of this separator and quoting.
+  static FieldSplitter SplitterFor(char separator, bool quotes_open_fields_only) noexcept {
+    return FieldSplitter::ForSeparator(separator, !quotes_open_fields_only);
+  }
+
   std::int64_t LinePosition() const noexcept { return line_position_bytes_; }
   std::int64_t CurrentPosition() const noexcept;
   std::int64_t ResumeOffset() const noexcept { return resume_offset_bytes_; }
@@ -124,8 +140,10 @@ class LogReader {
   std::int64_t buffer_file_offset_ = 0;  // file offset of buffer_[0]
 
   FieldSplitter splitter_ = FieldSplitter::ForSeparator(' ');
-  char split_separator_ = ' ';                  // what splitter_ was built for
-  bool split_quotes_open_fields_only_ = false;  // ditto
+  char split_separator_ = ' ';                    // what splitter_ was built for
+  bool split_quotes_open_fields_only_ = false;    // ditto
+  int split_limit_ = FieldSplitter::kEveryField;  // set_split_limit
+  bool split_whole_ = true;                       // the current line is split whole
   LogLine line_;
 };
 

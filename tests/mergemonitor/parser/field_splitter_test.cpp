@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,16 @@ TEST(FieldSplitter, Cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Split(c.line, c.seps, c.count_empty), c.fields);
+    // A split that stops after `most` fields gives the first fields of the whole split.
+    for (std::size_t most = 1; most <= c.fields.size() + 1; ++most) {
+      SCOPED_TRACE("at most " + std::to_string(most));
+      LogLine out;
+      FieldSplitter(c.seps, c.count_empty).Split(c.line, out, static_cast<int>(most));
+      std::vector<std::string> got;
+      for (int i = 0; i < out.field_count; ++i) got.emplace_back(out.Field(i));
+      const std::size_t first = std::min(most, c.fields.size());
+      EXPECT_EQ(got, std::vector<std::string>(c.fields.begin(), c.fields.begin() + first));
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,6 +123,34 @@ TEST(LogReader, LineCleanUp) {
   EXPECT_EQ(l.Field(1), "-");  // "" became "- "
   EXPECT_EQ(l.Field(2), "[a b]");
   EXPECT_EQ(l.Field(3), "end");
+}
+
+// A reader that splits only the first fields: the line split whole on demand is the line as
+// NextLine splits it without a limit; a new file splits whole again.
+TEST(LogReader, ASplitLimitGivesTheFirstFieldsAndTheWholeLineOnDemand) {
+  const std::string path = WriteTemp(
+      "limit.log", "1.2.3.4 - - [01/Mar/2024:10:00:00 +0000] \"GET / HTTP/1.0\" 200 5\na b\n");
+  LogReader whole(TestReaderOptions());
+  LogReader limited(TestReaderOptions());
+  ASSERT_TRUE(whole.OpenLog(path, 0).ok());
+  ASSERT_TRUE(limited.OpenLog(path, 0).ok());
+  limited.set_split_limit(3);
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(whole.NextLine(), NextLineResult::kLine);
+    ASSERT_EQ(limited.NextLine(), NextLineResult::kLine);
+    const LogLine& w = whole.line();
+    const LogLine& l = limited.line();
+    ASSERT_EQ(l.field_count, std::min(3, w.field_count));
+    for (int i = 0; i < l.field_count; ++i) EXPECT_EQ(l.Field(i), w.Field(i));
+    limited.SplitWhole();
+    ASSERT_EQ(l.field_count, w.field_count);
+    EXPECT_EQ(l.fields_seen, w.fields_seen);
+    for (int i = 0; i < w.field_count; ++i) EXPECT_EQ(l.Field(i), w.Field(i));
+  }
+  ASSERT_TRUE(limited.OpenLog(path, 0).ok());
+  ASSERT_EQ(limited.NextLine(), NextLineResult::kLine);
+  EXPECT_EQ(limited.line().field_count, 7);
 }
 
 TEST(LogReader, LinesLongerThanTheBlock) {

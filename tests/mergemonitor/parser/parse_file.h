@@ -90,7 +90,13 @@ inline ParsedFile ParseFile(const std::string& path, const ParseOptions& opt = {
       if (!copy) copy.emplace(parser.ApartCopy());
       parser.CountLineReadApart();
       ++out.read_apart;
-      LogLine line = reader.line();  // a worker's own copy of the line
+      // A worker's own line: split from the text the reader cleaned up.
+      const LogLine& read = reader.line();
+      LogLine line;
+      line.separator = read.separator;
+      line.quotes_open_fields_only = read.quotes_open_fields_only;
+      line.text = read.text;
+      LogReader::SplitterFor(read.separator, read.quotes_open_fields_only).Split(line.text, line);
       p = copy->ParseLine(line, info);
     } else {
       drop_copy();
