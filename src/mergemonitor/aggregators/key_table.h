@@ -142,14 +142,29 @@ class KeyTable {
   }
 
   // Every entry in ascending key order (CompareKeyText: part by part, letters without case).
-  // The order PrepareSorted worked out is handed over once, when no key was added since.
+  // The order PrepareSorted worked out is handed over once, when no key was added since. Most
+  // pairs are told apart by the first 16 bytes of their order texts (KeyOrderPrefix), made once
+  // per entry; only pairs alike there are compared whole.
   std::vector<Entry*> SortedEntries() const {
     std::vector<Entry*> out = std::move(prepared_);
     prepared_.clear();
     if (out.size() == size_) return out;  // no key was added since (none is ever taken out)
-    out = Entries();
-    std::sort(out.begin(), out.end(),
-              [](const Entry* a, const Entry* b) { return CompareKeyText(a->key, b->key) < 0; });
+    struct Ordered {
+      KeyOrderPrefix prefix;
+      Entry* entry;
+    };
+    std::vector<Ordered> tmp;
+    tmp.reserve(size_);
+    for (const Slot& s : slots_)
+      if (s.entry != nullptr) tmp.push_back({KeyOrderPrefix(s.entry->key), s.entry});
+    std::sort(tmp.begin(), tmp.end(), [](const Ordered& a, const Ordered& b) {
+      if (a.prefix.high != b.prefix.high) return a.prefix.high < b.prefix.high;
+      if (a.prefix.low != b.prefix.low) return a.prefix.low < b.prefix.low;
+      return CompareKeyText(a.entry->key, b.entry->key) < 0;
+    });
+    out.clear();
+    out.reserve(tmp.size());
+    for (const Ordered& o : tmp) out.push_back(o.entry);
     return out;
   }
 

@@ -211,6 +211,35 @@ inline int CompareText(std::string_view a, std::string_view b) noexcept {
   return a.size() < b.size() ? -1 : 1;
 }
 
+// The first 16 bytes of a key's order text, as two numbers read highest byte first. The order
+// text holds each part's bytes with the letters folded (a byte 0 or 1 written as 1 and the byte
+// plus 1), then a 0: texts compared byte by byte (the shorter first where one is the other's start)
+// order as CompareKeyText orders the keys. Keys whose numbers differ compare as the numbers; equal
+// numbers say nothing.
+struct KeyOrderPrefix {
+  std::uint64_t high = 0, low = 0;
+  explicit KeyOrderPrefix(std::string_view key) noexcept {
+    unsigned char out[16] = {};
+    std::size_t n = 0;
+    KeyParts parts(key);
+    std::string_view part;
+    while (n < sizeof out && parts.Next(&part)) {
+      for (std::size_t i = 0; i < part.size() && n < sizeof out; ++i) {
+        const unsigned char b = ascii::detail::kUpper[static_cast<unsigned char>(part[i])];
+        if (b <= 1) {
+          out[n++] = 1;
+          if (n < sizeof out) out[n++] = static_cast<unsigned char>(b + 1);
+        } else {
+          out[n++] = b;
+        }
+      }
+      if (n < sizeof out) out[n++] = 0;
+    }
+    for (std::size_t i = 0; i < 8; ++i) high = (high << 8) | out[i];
+    for (std::size_t i = 8; i < 16; ++i) low = (low << 8) | out[i];
+  }
+};
+
 // Compares two encoded keys part by part with CompareText.
 inline int CompareKeyText(std::string_view a, std::string_view b) noexcept {
   KeyParts pa(a), pb(b);

@@ -168,6 +168,61 @@ TEST(FixedTextTest, AFixedStringTakenWholeIsItsText) {
   EXPECT_EQ(wider.view(), "Reloaded");
 }
 
+// Texts compare as their bytes do one by one with the letters folded, the shorter first where
+// one is the other's start: texts of every length from a few bytes that letters, their neighbours
+// and high bytes are made of, the first difference anywhere.
+TEST(KeyTextTest, CompareTextOrdersAsByteByByte) {
+  const auto reference = [](std::string_view a, std::string_view b) {
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      const unsigned char ca = ascii::detail::kUpper[static_cast<unsigned char>(a[i])];
+      const unsigned char cb = ascii::detail::kUpper[static_cast<unsigned char>(b[i])];
+      if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  };
+  const char kBytes[] = {'a', 'A', 'z', '[', '`', '0', '\x80', '\xE1', '\xFF', '\0', '.'};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string a(next() % 20, 'a');
+    for (char& c : a) c = kBytes[next() % sizeof kBytes];
+    std::string b = a.substr(0, next() % (a.size() + 1));
+    if (next() % 2 == 0) b += std::string(next() % 6, kBytes[next() % sizeof kBytes]);
+    if (!b.empty() && next() % 2 == 0) b[next() % b.size()] = kBytes[next() % sizeof kBytes];
+    ASSERT_EQ(CompareText(a, b), reference(a, b)) << "\"" << a << "\" \"" << b << "\"";
+    ASSERT_EQ(CompareText(b, a), reference(b, a));
+  }
+}
+
+// Keys of several parts, alike in their first 16 order bytes or not, with bytes 0 and 1 (written
+// as two bytes in the order text), letters in both cases, empty parts and parts that are the start
+// of another: the table sorts them as CompareKeyText does.
+TEST_P(KeyTableTest, SortedEntriesMatchCompareKeyTextOnAnyKeys) {
+  const char kBytes[] = {'\0', '\1', '\2', 'a', 'A', 'b', '~', '\x7F', '\xE9', '5'};
+  std::uint32_t seed = 99;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  KeyTable<Sum> t(GetParam());
+  std::vector<std::string> keys;
+  const int n = GetParam() == HashMode::kZero ? 300 : 4000;
+  for (int i = 0; i < n; ++i) {
+    KeyBuilder kb;
+    const std::size_t parts = 1 + next() % 3;
+    for (std::size_t p = 0; p < parts; ++p) {
+      std::string part(next() % 12, 'a');
+      for (char& c : part) c = kBytes[next() % (next() % 4 == 0 ? sizeof kBytes : 4)];
+      kb.Add(part, 20);
+    }
+    bool inserted = false;
+    t.FindOrInsert(kb.view(), &inserted);
+    if (inserted) keys.emplace_back(kb.view());
+  }
+  std::sort(keys.begin(), keys.end(),
+            [](const std::string& a, const std::string& b) { return CompareKeyText(a, b) < 0; });
+  std::vector<std::string> got;
+  for (const auto* e : t.SortedEntries()) got.emplace_back(e->key);
+  EXPECT_EQ(got, keys);
+}
+
 // The day text of a date-time is the day it lies in, whatever the memo met before.
 TEST(DayMemoTest, EachDateTimeGetsItsOwnDay) {
   DayMemo memo;
