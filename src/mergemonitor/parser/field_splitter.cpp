@@ -25,6 +25,12 @@ FieldSplitter::FieldSplitter(std::string_view separators, bool count_empty,
 }
 
 int FieldSplitter::Split(std::string_view line, LogLine& out, int most_fields) const noexcept {
+  return most_fields == kEveryField ? SplitLine<false>(line, out, most_fields)
+                                    : SplitLine<true>(line, out, most_fields);
+}
+
+template <bool kLimited>
+int FieldSplitter::SplitLine(std::string_view line, LogLine& out, int most_fields) const noexcept {
   out.ClearFields();
   if (refused_) return 0;
 
@@ -37,7 +43,7 @@ int FieldSplitter::Split(std::string_view line, LogLine& out, int most_fields) c
   std::size_t closer_pos = 0;   // position of the closer of a quoted field
 
   std::size_t i = 0;
-  while (i < n && out.field_count < most_fields) {
+  while (i < n && (!kLimited || out.field_count < most_fields)) {
     const char c = p[i];
     switch (state) {
       case State::kStart:
@@ -114,7 +120,7 @@ int FieldSplitter::Split(std::string_view line, LogLine& out, int most_fields) c
     }
   }
 
-  if (out.field_count >= most_fields) return out.fields_seen;
+  if (kLimited && out.field_count >= most_fields) return out.fields_seen;
   // The rest of the line.
   switch (state) {
     case State::kStart:

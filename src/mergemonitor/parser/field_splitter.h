@@ -45,6 +45,10 @@ class FieldSplitter {
   int Split(std::string_view line, LogLine& out, int most_fields = kEveryField) const noexcept;
 
  private:
+  // The split, with the field limit tested only when there is one (the reader's hot loop).
+  template <bool kLimited>
+  int SplitLine(std::string_view line, LogLine& out, int most_fields) const noexcept;
+
   std::array<bool, 256> is_separator_{};
   bool count_empty_ = false;
   bool inner_quotes_ = true;
