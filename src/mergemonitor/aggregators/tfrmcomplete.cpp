@@ -377,6 +377,9 @@ Status TfrmComplete::OpenEarlyFile(EarlyWrite& e) const {
   xbase::DatabaseOptions options;
   options.vfs_name = ctx_.stats->options().vfs_name;
   options.early_write_out = false;  // never synced: its pages need not reach the disk at all
+  // The statistics file's page size, whatever the file was made with.
+  if (auto st = ctx_.stats->Query("PRAGMA main.page_size"); st.ok() && st->Step().value_or(false))
+    options.new_file_page_size = static_cast<int>(st->Int(0));
   auto db = xbase::Database::Open(e.folder, kEarlyFile, ctx_.stats->catalogue(), options);
   if (!db.ok()) return db.status();
   e.db = std::move(*db);

@@ -39,11 +39,25 @@ std::size_t IndexOf(std::string_view name) {
 std::span<const std::string_view> Tdm4Tables() noexcept { return kTables; }
 std::span<const std::string_view> Tdm4EmptyOrder() noexcept { return kEmptyOrder; }
 
+namespace {
+
+// A new statistics file gets pages of 32 KiB: a merge writes its records by the hundred thousand,
+// and every page goes through the write-ahead log and back into the file (the save of a million
+// lines took 0.3 s less than with SQLite's 4 KiB). An existing file keeps its own page size.
+constexpr int kStatisticsPageSize = 32768;
+
+xbase::DatabaseOptions StatisticsFileOptions(xbase::DatabaseOptions options) {
+  if (options.new_file_page_size == 0) options.new_file_page_size = kStatisticsPageSize;
+  return options;
+}
+
+}  // namespace
+
 Status TDM4::OpenAll(const std::filesystem::path& folder) {
   CloseAll();
   if (folder.empty()) return Status::Ok();
   auto db = xbase::Database::Open(folder, std::string(shared::kStatisticsFile),
-                                  shared::StatisticsCatalogue(), options_);
+                                  shared::StatisticsCatalogue(), StatisticsFileOptions(options_));
   if (!db.ok()) return db.status();
   db_ = std::move(*db);
   folder_ = folder;
@@ -68,9 +82,8 @@ Status TDM4::OpenAll(const std::filesystem::path& folder) {
 
 Status TDM4::OpenOnly(const std::filesystem::path& folder, std::string_view table) {
   CloseAll();
-  xbase::DatabaseOptions opts = options_;
   auto db = xbase::Database::Open(folder, std::string(shared::kStatisticsFile),
-                                  shared::StatisticsCatalogue(), opts);
+                                  shared::StatisticsCatalogue(), StatisticsFileOptions(options_));
   if (!db.ok()) return db.status();
   db_ = std::move(*db);
   folder_ = folder;

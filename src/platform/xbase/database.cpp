@@ -148,6 +148,8 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fo
     vfs_name = std::move(*layer);
   }
   const char* vfs = vfs_name.empty() ? nullptr : vfs_name.c_str();
+  const bool new_file =
+      !std::filesystem::exists(db->file_, ec) || std::filesystem::file_size(db->file_, ec) == 0;
   const int rc = sqlite3_open_v2(db->file_.c_str(), &db->db_, flags, vfs);
   if (rc != SQLITE_OK) {
     Status s = SqliteError(db->db_, rc, "cannot open " + db->file_.string());
@@ -156,6 +158,10 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fo
   sqlite3_extended_result_codes(db->db_, 1);
   sqlite3_busy_timeout(db->db_, db->options_.busy_timeout_ms);
   if (!db->options_.read_only) {
+    // Before the first table and before the log: afterwards a file's page size stays.
+    if (new_file && db->options_.new_file_page_size > 0)
+      ORV_RETURN_IF_ERROR(db->ExecuteNoValues("PRAGMA page_size = " +
+                                              std::to_string(db->options_.new_file_page_size)));
     ORV_RETURN_IF_ERROR(db->ExecuteNoValues("PRAGMA journal_mode=WAL"));
     ORV_RETURN_IF_ERROR(db->ExecuteNoValues("PRAGMA synchronous=FULL"));
   }

@@ -35,6 +35,9 @@ struct DatabaseOptions {
   // Start the disk's write-out of the file and its log while they are written, so a sync waits
   // only for the rest (writeback_vfs.h). Off for a scratch file that is never synced.
   bool early_write_out = true;
+  // SQLite page size in bytes (a power of two from 512 to 65536) of a file this open creates;
+  // 0: SQLite's default. A file that exists keeps the page size it was made with.
+  int new_file_page_size = 0;
 };
 
 class Database {
