@@ -155,13 +155,19 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
   // The largest stored first key part, when the tag compares it as it is (not without case).
   if (!tag->parts.empty() && !tag->parts.front().no_case) {
     const xbase::FieldDef& f = def.fields()[static_cast<std::size_t>(tag->parts.front().field_idx)];
-    auto mx = db.Query("SELECT max(" + xbase::QuoteName(f.name) + "), count(*) FROM " + t);
+    // Two statements: max() alone is read from the tag's end, where with count(*) beside it
+    // SQLite would read every record (a whole complete log at each save).
+    auto any = db.Query("SELECT EXISTS (SELECT 1 FROM " + t + ")");
+    if (!any.ok()) return any.status();
+    if (!any->Step().value_or(false)) return SqlError(*any, "reading the keys of " + def.name());
+    const bool empty = any->Int(0) == 0;
+    auto mx = db.Query("SELECT max(" + xbase::QuoteName(f.name) + ") FROM " + t);
     if (!mx.ok()) return mx.status();
     if (!mx->Step().value_or(false)) return SqlError(*mx, "reading the keys of " + def.name());
     const bool numeric =
         f.kind == xbase::FieldKind::kNumeric || f.kind == xbase::FieldKind::kInteger;
     const sqlite::Value::Type type = mx->Column(0).type;
-    if (mx->Int(1) == 0) {
+    if (empty) {
       // An empty table: every key is new. (Deleted records count here: they are kept too.)
       w.max_known_ = true;
       w.max_is_number_ = numeric;
