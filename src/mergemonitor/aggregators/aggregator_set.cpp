@@ -198,7 +198,11 @@ Status AggregatorSet::AddErrorLine(TMyInfo& line) {
 
 void AggregatorSet::SetLaterStage(bool on) {
   staged_ = on && !ctx_.settings->interactive;
-  if (auto* tracker = Get<TfrmIPClients>(AggId::kIPClients)) tracker->CreditLater(staged_);
+  // The ended visits wait in the line only for statistics that count in the later stage.
+  if (auto* tracker = Get<TfrmIPClients>(AggId::kIPClients))
+    tracker->CreditLater(staged_ && RunsInLaterStage(AggId::kFilStat) &&
+                         RunsInLaterStage(AggId::kLengthOfVisit) &&
+                         RunsInLaterStage(AggId::kViewsPerVisit));
   later_stopped_.store(false, std::memory_order_relaxed);
   later_failed_.store(false, std::memory_order_relaxed);
   later_failure_ = Status::Ok();
