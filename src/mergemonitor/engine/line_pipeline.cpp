@@ -272,6 +272,9 @@ void LinePipeline::ParseApart(Batch& batch, ApartLineState& own, LogLine& line) 
     line.quotes_open_fields_only = apart.quotes_open_fields_only;
     line.text = texts.substr(apart.text, apart.size);
     splitter->Split(line.text, line);
+    const std::size_t referer_at = std::size_t{apart.text} + apart.size;
+    own.parser.SetCompanionValues(texts.substr(referer_at, apart.referer_size),
+                                  texts.substr(referer_at + apart.referer_size, apart.agent_size));
     TMyInfo& info = batch.infos[apart.info];
     info.Reset();
     Event& event = batch.events[apart.event];
@@ -300,8 +303,11 @@ void LinePipeline::ReleaseParsed() {
 }
 
 bool LinePipeline::LineApart(const LogLine& line, std::int64_t position,
-                             const std::shared_ptr<const ApartLineState>& state) {
-  if (line.text.size() > UINT32_MAX) return false;
+                             const std::shared_ptr<const ApartLineState>& state,
+                             const Companions& companions) {
+  // Offsets into a batch's texts are 32-bit: a line that would pass them is parsed by the reader.
+  const std::size_t bytes = line.text.size() + companions.referer.size() + companions.agent.size();
+  if (bytes > UINT32_MAX || (current_ && current_->texts.size() > UINT32_MAX - bytes)) return false;
   if (current_ && !current_->apart.empty() && current_->state != state) HandCurrent();
   if (!current_) current_ = TakeFree();
   Batch& batch = *current_;
@@ -311,9 +317,13 @@ bool LinePipeline::LineApart(const LogLine& line, std::int64_t position,
                          .info = batch.used_infos++,
                          .text = static_cast<std::uint32_t>(batch.texts.size()),
                          .size = static_cast<std::uint32_t>(line.text.size()),
+                         .referer_size = static_cast<std::uint32_t>(companions.referer.size()),
+                         .agent_size = static_cast<std::uint32_t>(companions.agent.size()),
                          .separator = line.separator,
                          .quotes_open_fields_only = line.quotes_open_fields_only});
   batch.texts.append(line.text);
+  batch.texts.append(companions.referer);
+  batch.texts.append(companions.agent);
   Emit(EventKind::kLine, position);
   return true;
 }

@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -79,12 +80,20 @@ class ParsedLineSink {
   // A line for a parse worker, with the file offset just after it: its text split there (with
   // the line's separator and quoting: LogReader::SplitterFor), parsed with a copy of `state`
   // (the parser and the checks as they stand now) and counted in file order, as Line would count
-  // it. Its fields need not be split. False when the sink did not take it (the caller parses it).
+  // it. Its fields need not be split. `companions`: the line's referrer and agent from the
+  // companion logs of a split log (LineParser::SetCompanionValues). False when the sink did not
+  // take it (the caller parses it).
+  struct Companions {
+    std::string_view referer;
+    std::string_view agent;
+  };
   virtual bool LineApart(const LogLine& line, std::int64_t position,
-                         const std::shared_ptr<const ApartLineState>& state) {
+                         const std::shared_ptr<const ApartLineState>& state,
+                         const Companions& companions) {
     (void)line;
     (void)position;
     (void)state;
+    (void)companions;
     return false;
   }
 };
@@ -198,6 +207,8 @@ class LinePipeline final : private ParsedLineSink {
     std::size_t info;    // its record
     std::uint32_t text;  // its text: offset in `texts`, size
     std::uint32_t size;
+    std::uint32_t referer_size;  // its companion referrer and agent, after the text
+    std::uint32_t agent_size;
     char separator;  // how it is split (LogReader::SplitterFor)
     bool quotes_open_fields_only;
   };
@@ -229,7 +240,8 @@ class LinePipeline final : private ParsedLineSink {
   bool Stopped() override { return stop_.load(std::memory_order_relaxed); }
   bool ParsesApart() const noexcept override { return parse_workers_ > 0; }
   bool LineApart(const LogLine& line, std::int64_t position,
-                 const std::shared_ptr<const ApartLineState>& state) override;
+                 const std::shared_ptr<const ApartLineState>& state,
+                 const Companions& companions) override;
 
   void Emit(EventKind kind, std::int64_t value = 0, LineVerdict verdict = LineVerdict::kCounted);
   void HandCurrent();                 // the batch being filled, to the counter

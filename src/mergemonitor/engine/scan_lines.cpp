@@ -171,7 +171,8 @@ ScanEnd TfrmBreakdown::ReadLines(ParsedLineSink& sink) {
       if (!apart_state)
         apart_state = std::make_shared<const ApartLineState>(
             ApartLineState{.parser = parser_->ApartCopy(), .checks = checks_});
-      if (sink.LineApart(line, reader_.LinePosition(), apart_state)) {
+      if (sink.LineApart(line, reader_.LinePosition(), apart_state,
+                         {parser_->companion_referer(), parser_->companion_agent()})) {
         parser_->CountLineReadApart();
         continue;
       }

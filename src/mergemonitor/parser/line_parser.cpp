@@ -298,7 +298,6 @@ bool LineParser::ReadsApart(const LogLine& line) const noexcept {
   if (map_.LogFormat == kFormatUnknown || early_sign_undecided_ || ftp_checks_left_ > 0)
     return false;
   if (settings_.uses_cookies || settings_.unique_date_times) return false;
-  if (!companion_referer_.empty() || !companion_agent_.empty()) return false;
   if (prompt_ != nullptr && !prompt_suppressed_ && !prompt_->AnswersIgnoreUnasked()) return false;
   if (line.field_count <= 0 || line.text.empty() || line.quotes_open_fields_only != w3c_fields_)
     return false;
@@ -310,6 +309,8 @@ LineParser LineParser::ApartCopy() const {
   LineParser copy(*this);
   copy.cookies_ = nullptr;
   copy.prompt_ = nullptr;
+  copy.companion_referer_ = {};
+  copy.companion_agent_ = {};
   copy.bad_date_count_ = 0;
   copy.failed_line_count_ = 0;
   copy.dropped_line_count_ = 0;

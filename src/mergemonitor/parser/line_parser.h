@@ -119,14 +119,16 @@ class LineParser {
 
   // Parse workers. True when ParseLine would read `line` as a data line that depends on the line
   // and on state no data line changes (the format decided, no header, no line of the first-lines
-  // tests, no cookie session, no companion values, no unique date-times, no prompt that could be
-  // asked): a copy of this parser (ApartCopy) then reads it exactly as this one would, on another
-  // thread. The caller counts it here with CountLineReadApart and adds the copy's drops with
-  // AddDropsOf.
+  // tests, no cookie session, no unique date-times, no prompt that could be asked): a copy of
+  // this parser (ApartCopy), given the line's companion values (companion_referer/agent, set for
+  // each line), then reads it exactly as this one would, on another thread. The caller counts it
+  // here with CountLineReadApart and adds the copy's drops with AddDrops.
   bool ReadsApart(const LogLine& line) const noexcept;
-  // A copy for a parse worker: no cookie tracker, no prompt (ReadsApart lines reach neither), its
-  // drop counts zero.
+  // A copy for a parse worker: no cookie tracker, no prompt (ReadsApart lines reach neither), no
+  // companion values, its drop counts zero.
   LineParser ApartCopy() const;
+  std::string_view companion_referer() const noexcept { return companion_referer_; }
+  std::string_view companion_agent() const noexcept { return companion_agent_; }
   void CountLineReadApart() noexcept { ++lines_seen_; }
   // Drop counts of lines parsed by a copy.
   struct Drops {
