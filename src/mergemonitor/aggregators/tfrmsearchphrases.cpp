@@ -1,5 +1,7 @@
 #include "mergemonitor/aggregators/tfrmsearchphrases.h"
 
+#include <cstring>
+
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/parser/tmyinfo.h"
@@ -16,25 +18,24 @@ std::unique_ptr<Aggregator> TfrmSearchPhrases::Create(const AggregatorDef& def,
 
 void TfrmSearchPhrases::Normalise(std::string_view phrase, std::string* out) {
   const std::string_view t = ascii::Trim(phrase);
-  out->clear();
+  // One pass: a pair of blanks becomes one blank (a run of three keeps two), quotes go; the
+  // pairs are those of the phrase as given, quotes included.
+  out->resize(t.size());
+  char* const o = out->data();
+  std::size_t n = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == ' ' && i + 1 < t.size() && t[i + 1] == ' ') {
-      out->push_back(' ');
-      ++i;  // one pass: a pair becomes one blank, a run of three keeps two
+    const char c = t[i];
+    if (c == ' ' && i + 1 < t.size() && t[i + 1] == ' ') {
+      o[n++] = ' ';
+      ++i;
       continue;
     }
-    out->push_back(t[i]);
+    if (c != '"') o[n++] = c;
   }
-  std::size_t kept = 0;
-  for (char c : *out)
-    if (c != '"') (*out)[kept++] = c;
-  out->resize(kept);
-  const std::string_view trimmed = ascii::Trim(*out);
-  if (trimmed.size() != out->size()) {
-    const std::size_t lead = static_cast<std::size_t>(trimmed.data() - out->data());
-    out->erase(0, lead);
-    out->resize(trimmed.size());
-  }
+  const std::string_view trimmed = ascii::Trim(std::string_view(o, n));
+  const std::size_t lead = static_cast<std::size_t>(trimmed.data() - o);
+  if (lead != 0) std::memmove(o, o + lead, trimmed.size());
+  out->resize(trimmed.size());
 }
 
 Status TfrmSearchPhrases::Prepare() {

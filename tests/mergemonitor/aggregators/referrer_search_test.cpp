@@ -47,6 +47,10 @@ TEST(SearchPhraseNormalisation, OnePassOverPairsOfBlanksAndNoQuotes) {
   const Case cases[] = {{"  red  shoes ", "red shoes"},
                         {"a   b", "a  b"},
                         {"\"exact phrase\"", "exact phrase"},
+                        {"a    b", "a  b"},
+                        {"a \" b", "a  b"},  // the quote parts the blanks: no pair
+                        {" \"  x\" ", "x"},  // blanks a quote leaves at the start go
+                        {"\"\"", ""},
                         {"", ""}};
   std::string out;
   for (const Case& c : cases) {
