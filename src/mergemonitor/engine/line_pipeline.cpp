@@ -246,6 +246,7 @@ void LinePipeline::FinisherThread(LineCounter& counter) {
       Recycle(std::move(batch));
       DropReady();
       changed_.notify_all();
+      work_.notify_all();
       break;
     }
     const std::lock_guard lock(mutex_);

@@ -324,6 +324,15 @@ void AddConversionsAndWatches(const fs::path& root, const std::vector<Profile>& 
 
 void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
 
+// The logs of WriteWithDrops, read by one profile.
+bool DropsLogs(const fs::path& logs, std::vector<Profile>& profiles, int lines,
+               std::uint64_t seed) {
+  fs::create_directories(logs / "drops");
+  WriteWithDrops(logs / "drops", MakeRequests(lines, seed));
+  profiles = {{"W3c", {{"LOGINDIR", (logs / "drops" / "*.log").string()}}}};
+  return true;
+}
+
 const LogCase kCases[] = {
     {.name = "real logs",
      .make =
@@ -364,23 +373,13 @@ const LogCase kCases[] = {
            return true;
          }},
     {.name = "dropped lines and headers in mid-file",
-     .make =
-         [](const fs::path& logs, std::vector<Profile>& profiles) {
-           fs::create_directories(logs / "drops");
-           WriteWithDrops(logs / "drops", MakeRequests(20000, 19));
-           profiles = {{"W3c", {{"LOGINDIR", (logs / "drops" / "*.log").string()}}}};
-           return true;
-         }},
+     .make = [](const fs::path& logs,
+                std::vector<Profile>& profiles) { return DropsLogs(logs, profiles, 20000, 19); }},
     // "All": the first line of an unknown date asks, no later one: the lines are read apart
     // only after it.
     {.name = "dropped lines with the prompt answering all",
-     .make =
-         [](const fs::path& logs, std::vector<Profile>& profiles) {
-           fs::create_directories(logs / "drops");
-           WriteWithDrops(logs / "drops", MakeRequests(6000, 23));
-           profiles = {{"W3c", {{"LOGINDIR", (logs / "drops" / "*.log").string()}}}};
-           return true;
-         },
+     .make = [](const fs::path& logs,
+                std::vector<Profile>& profiles) { return DropsLogs(logs, profiles, 6000, 23); },
      .unknown_format_answer = "All"},
     {.name = "a line cap that stops every run in mid-file",
      .make =
