@@ -356,6 +356,10 @@ void TfrmComplete::ReadStoredLast() {
   // With no record the early file is never used.
   stored_last_.date_time =
       found.ok() && *found ? last.numbers[0] : std::numeric_limits<double>::infinity();
+  // The statistics file's page size, whatever the file was made with: read here, on the thread
+  // that owns the run's connection, not where the early file is opened.
+  if (auto st = ctx_.stats->Query("PRAGMA main.page_size"); st.ok() && st->Step().value_or(false))
+    stored_last_.page_size = static_cast<int>(st->Int(0));
 }
 
 Status TfrmComplete::OpenEarlyFile(EarlyWrite& e) const {
@@ -377,9 +381,7 @@ Status TfrmComplete::OpenEarlyFile(EarlyWrite& e) const {
   xbase::DatabaseOptions options;
   options.vfs_name = ctx_.stats->options().vfs_name;
   options.early_write_out = false;  // never synced: its pages need not reach the disk at all
-  // The statistics file's page size, whatever the file was made with.
-  if (auto st = ctx_.stats->Query("PRAGMA main.page_size"); st.ok() && st->Step().value_or(false))
-    options.new_file_page_size = static_cast<int>(st->Int(0));
+  options.new_file_page_size = stored_last_.page_size;
   auto db = xbase::Database::Open(e.folder, kEarlyFile, ctx_.stats->catalogue(), options);
   if (!db.ok()) return db.status();
   e.db = std::move(*db);

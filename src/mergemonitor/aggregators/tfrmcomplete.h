@@ -119,6 +119,7 @@ class TfrmComplete final : public Aggregator {
     bool known = false;
     Status status;
     double date_time = 0;
+    int page_size = 0;  // the statistics file's, for the early file (0: SQLite's default)
   };
   StoredLast stored_last_;
   Status WriteEarly(EarlyWrite& e, const std::vector<std::pair<double, Node*>>& seconds);
