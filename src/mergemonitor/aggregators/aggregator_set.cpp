@@ -309,36 +309,42 @@ Status AggregatorSet::Save(const ResumeWriter& write_resume_rows) {
     ClearAll();
     return s;
   }
-  // The new client master records first: the client statistics' flush updates them by number.
-  if (Status s = masters_.Flush(*ctx_.stats); !s.ok()) {
-    ClearAll();
-    return s;
-  }
-  // The flushes' key orders are worked out on helper threads while the save writes. The client
-  // statistics' flush credits its visits to the file, visit-length and depth statistics (new keys
-  // among them), so their orders start once it is done; no later flush adds to another's keys.
-  FlushPreparer preparer;
-  const auto start_preparing = [&](std::size_t from) {
-    std::vector<Aggregator*> rest;
-    for (std::size_t i = from; i < FlushOrder().size(); ++i)
-      if (Aggregator* a = Find(FlushOrder()[i])) rest.push_back(a);
-    preparer.Start(std::move(rest),
+  // The flushes' key orders are worked out on helper threads while the save writes, from before
+  // the client master records on. The client statistics' flush credits its visits to the file,
+  // visit-length and depth statistics (new keys among them), so their orders start once it is
+  // done; no other flush adds to another's keys.
+  const auto credited = [](AggId id) {
+    return id == AggId::kFilStat || id == AggId::kLengthOfVisit || id == AggId::kViewsPerVisit;
+  };
+  FlushPreparer uncredited, after_clients;
+  const auto start_preparing = [&](FlushPreparer& preparer, bool credited_ones) {
+    std::vector<Aggregator*> order;
+    for (const AggId id : FlushOrder())
+      if (id != AggId::kIPClients && credited(id) == credited_ones)
+        if (Aggregator* a = Find(id)) order.push_back(a);
+    preparer.Start(std::move(order),
                    static_cast<unsigned>(std::max(0, ctx_.settings->save_helpers)));
   };
-  if (Find(AggId::kIPClients) == nullptr) start_preparing(0);
-  for (std::size_t i = 0; i < FlushOrder().size(); ++i) {
-    Aggregator* a = Find(FlushOrder()[i]);
+  const auto fail = [&](Status s) {
+    uncredited.Join();
+    after_clients.Join();
+    ClearAll();
+    return s;
+  };
+  start_preparing(uncredited, false);
+  if (Find(AggId::kIPClients) == nullptr) start_preparing(after_clients, true);
+  // The new client master records first: the client statistics' flush updates them by number.
+  if (Status s = masters_.Flush(*ctx_.stats); !s.ok()) return fail(std::move(s));
+  for (const AggId id : FlushOrder()) {
+    Aggregator* a = Find(id);
     if (a == nullptr) continue;
-    preparer.WaitFor(a);
-    Status s = a->FlushToTable();
-    if (!s.ok()) {
-      preparer.Join();
-      ClearAll();
-      return s;
-    }
-    if (FlushOrder()[i] == AggId::kIPClients) start_preparing(i + 1);
+    uncredited.WaitFor(a);
+    after_clients.WaitFor(a);
+    if (Status s = a->FlushToTable(); !s.ok()) return fail(std::move(s));
+    if (id == AggId::kIPClients) start_preparing(after_clients, true);
   }
-  preparer.Join();
+  uncredited.Join();
+  after_clients.Join();
   if (write_resume_rows) {
     if (Status s = write_resume_rows(*ctx_.stats); !s.ok()) {
       ClearAll();
