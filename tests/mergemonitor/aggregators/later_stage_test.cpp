@@ -1,16 +1,97 @@
-// The aggregators' later stage (AggregatorSet::SetLaterStage): a failure of one of its steps is
-// the run's one failure, as on one stage. The lines after it are refused with it and the save
-// does not commit; when no line comes after it, the end of the stage returns it.
+// The aggregators' later stage (AggregatorSet::SetLaterStage): its steps run no statement on the
+// run's connection, which only the engine's thread may use; a failure of one of its steps is the
+// run's one failure, as on one stage. The lines after it are refused with it and the save does
+// not commit; when no line comes after it, the end of the stage returns it.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mergemonitor/aggregators/agg_test_support.h"
+#include "mergemonitor/aggregators/tfrmcomplete.h"
 
 namespace orv::agg::testing {
 namespace {
+
+// The threads that started a statement on a connection while it was traced.
+class StatementThreads {
+ public:
+  explicit StatementThreads(xbase::Database& db) : db_(db) {
+    sqlite3_trace_v2(db_.handle(), SQLITE_TRACE_STMT, &StatementThreads::OnStatement, this);
+  }
+  ~StatementThreads() { sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr); }
+  StatementThreads(const StatementThreads&) = delete;
+  StatementThreads& operator=(const StatementThreads&) = delete;
+  std::vector<std::string> From(const std::set<std::thread::id>& threads) {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& [id, sql] : seen_)
+      if (threads.count(id) != 0) out.push_back(sql);
+    return out;
+  }
+
+ private:
+  static int OnStatement(unsigned, void* self, void* stmt, void*) {
+    auto* me = static_cast<StatementThreads*>(self);
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    const std::lock_guard lock(me->mutex_);
+    me->seen_.emplace_back(std::this_thread::get_id(), sql != nullptr ? sql : "");
+    return 0;
+  }
+  xbase::Database& db_;
+  std::mutex mutex_;
+  std::vector<std::pair<std::thread::id, std::string>> seen_;
+};
+
+TEST(LaterStage, ItsStepsRunNoStatementOnTheRunsConnection) {
+  RunFixture f;
+  // Half an hour of lines of a few clients, the seconds handed to the complete log's early writer
+  // once a minute old: the writer starts in the later stage.
+  f.settings.complete_early_write = true;
+  f.settings.complete_hold_minutes = 1;
+  f.settings.complete_handoff_seconds = 2;
+  auto set = f.NewSet();
+  ASSERT_NE(set, nullptr);
+  const auto* complete = set->Get<TfrmComplete>(AggId::kComplete);
+  ASSERT_NE(complete, nullptr);
+  ASSERT_TRUE(set->BeginLines().ok());
+  set->SetLaterStage(true);
+  std::set<std::thread::id> later_threads;
+  {
+    StatementThreads trace(*f.db);
+    std::vector<merge::TMyInfo> lines(50);
+    for (int part = 0; part < 6; ++part) {
+      for (int i = 0; i < 50; ++i) {
+        const int t = (part * 50 + i) * 6;
+        LineSpec s;
+        s.ip = "10.0.0." + std::to_string(i % 7);
+        s.minute = t / 60;
+        s.second = t % 60;
+        s.url = "/page" + std::to_string(i % 5) + ".htm";
+        FillLine(s, lines[i]);
+        ASSERT_TRUE(set->AddLine(lines[i], nullptr).ok());
+      }
+      std::thread later([&set, &lines] {
+        for (merge::TMyInfo& line : lines) EXPECT_TRUE(set->FinishLine(line).ok());
+      });
+      later_threads.insert(later.get_id());
+      later.join();
+    }
+    for (int i = 0; i < 200 && complete->records_written_early() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(complete->records_written_early(), 0) << "the early writer never started";
+    EXPECT_EQ(trace.From(later_threads), std::vector<std::string>());
+  }
+  EXPECT_TRUE(set->EndLines().ok());
+  EXPECT_TRUE(set->Save(nullptr).ok());
+  EXPECT_EQ(f.Q("SELECT count(*) FROM IP WHERE HITS > 0"), (Rows{{"7"}}));
+}
 
 struct Case {
   const char* name;
