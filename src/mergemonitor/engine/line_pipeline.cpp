@@ -131,31 +131,52 @@ void LinePipeline::ReaderThread(const ReadLines& read_lines) {
 }
 
 void LinePipeline::PreparerThread(LineCounter& counter) {
+  RunStage({.in = ready_,
+            .out = &prepared_,
+            .busy = preparing_,
+            .error = preparer_error_,
+            .in_ended = [this] { return reader_done_ && in_order_.empty(); },
+            .each_line = &LineCounter::PrepareLine},
+           counter);
+  const std::lock_guard lock(mutex_);
+  preparer_done_ = true;
+  changed_.notify_all();
+}
+
+void LinePipeline::FinisherThread(LineCounter& counter) {
+  RunStage({.in = counted_,
+            .out = nullptr,
+            .busy = finishing_,
+            .error = finisher_error_,
+            .in_ended = [this] { return counting_done_; },
+            .each_line = &LineCounter::FinishLine},
+           counter);
+}
+
+void LinePipeline::RunStage(const Stage& stage, LineCounter& counter) {
   while (true) {
     std::unique_ptr<Batch> batch;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] {
-        return !ready_.empty() || (reader_done_ && in_order_.empty()) || counter_gone_;
-      });
-      if (counter_gone_ || ready_.empty()) break;  // the counter failed, or the reader ended
-      batch = std::move(ready_.front());
-      ready_.pop_front();
-      preparing_ = true;
+      changed_.wait(lock, [&] { return !stage.in.empty() || stage.in_ended() || counter_gone_; });
+      if (counter_gone_ || stage.in.empty()) break;  // a failure, or the stage before ended
+      batch = std::move(stage.in.front());
+      stage.in.pop_front();
+      stage.busy = true;
     }
     try {
       std::size_t next_info = 0;
       for (const Event& event : batch->events) {
         if (event.kind == EventKind::kLine)
-          counter.PrepareLine(batch->infos[next_info++], event.verdict);
+          (counter.*stage.each_line)(batch->infos[next_info++], event.verdict);
         if (event.kind == EventKind::kNoRecord) ++next_info;
       }
     } catch (...) {
       // Counted as a failure of the counter: the lines before this batch stay counted.
-      preparer_error_ = std::current_exception();
+      stage.error = std::current_exception();
       stop_.store(true, std::memory_order_relaxed);
       const std::lock_guard lock(mutex_);
-      preparing_ = false;
+      stage.busy = false;
       counter_gone_ = true;
       Recycle(std::move(batch));
       DropReady();
@@ -164,17 +185,14 @@ void LinePipeline::PreparerThread(LineCounter& counter) {
       break;
     }
     const std::lock_guard lock(mutex_);
-    preparing_ = false;
-    if (counter_gone_) {
+    stage.busy = false;
+    if (counter_gone_ || stage.out == nullptr) {
       Recycle(std::move(batch));
     } else {
-      prepared_.push_back(std::move(batch));
+      stage.out->push_back(std::move(batch));
     }
     changed_.notify_all();
   }
-  const std::lock_guard lock(mutex_);
-  preparer_done_ = true;
-  changed_.notify_all();
 }
 
 void LinePipeline::ParseWorkerThread() {
@@ -215,43 +233,6 @@ void LinePipeline::ParseWorkerThread() {
     batch->in_work = false;
     batch->parsed = true;
     ReleaseParsed();
-    changed_.notify_all();
-  }
-}
-
-void LinePipeline::FinisherThread(LineCounter& counter) {
-  while (true) {
-    std::unique_ptr<Batch> batch;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return !counted_.empty() || counting_done_ || counter_gone_; });
-      if (counter_gone_ || counted_.empty()) break;  // a failure, or every batch is finished
-      batch = std::move(counted_.front());
-      counted_.pop_front();
-      finishing_ = true;
-    }
-    try {
-      std::size_t next_info = 0;
-      for (const Event& event : batch->events) {
-        if (event.kind == EventKind::kLine)
-          counter.FinishLine(batch->infos[next_info++], event.verdict);
-        if (event.kind == EventKind::kNoRecord) ++next_info;
-      }
-    } catch (...) {
-      finisher_error_ = std::current_exception();
-      stop_.store(true, std::memory_order_relaxed);
-      const std::lock_guard lock(mutex_);
-      finishing_ = false;
-      counter_gone_ = true;
-      Recycle(std::move(batch));
-      DropReady();
-      changed_.notify_all();
-      work_.notify_all();
-      break;
-    }
-    const std::lock_guard lock(mutex_);
-    finishing_ = false;
-    Recycle(std::move(batch));
     changed_.notify_all();
   }
 }

@@ -254,6 +254,19 @@ class LinePipeline final : private ParsedLineSink {
   // mutex_ held: the parsed batches at the head of in_order_, on to the next stage.
   void ReleaseParsed();
   void FinisherThread(LineCounter& counter);
+  // A stage of its own thread after the reader: the preparer or the finisher.
+  struct Stage {
+    std::deque<std::unique_ptr<Batch>>& in;   // the batches it takes, in file order
+    std::deque<std::unique_ptr<Batch>>* out;  // where they go next; null: back to the free list
+    bool& busy;                               // it holds a batch
+    std::exception_ptr& error;                // its failure
+    std::function<bool()> in_ended;           // mutex_ held: nothing more comes into `in`
+    void (LineCounter::*each_line)(TMyInfo& info, LineVerdict verdict);
+  };
+  // Runs `stage.each_line` on every line of each batch it takes, until the stage before it
+  // ended or the counter failed. A failure is counted as one of the counter: the lines before
+  // the batch stay counted.
+  void RunStage(const Stage& stage, LineCounter& counter);
   // mutex_ held: everything the reader handed on before is ready to be counted.
   bool AllPrepared() const noexcept {
     return in_order_.empty() && (!preparer_ || (ready_.empty() && !preparing_));
