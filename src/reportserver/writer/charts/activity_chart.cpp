@@ -32,7 +32,9 @@ constexpr std::array<LabelFieldRow, 6> kLabelFields{{
 std::string PointLabel(const ActivityInput& in, std::string_view key, std::size_t row) {
   const std::string text = in.rows.Text(row, ActivityLabelField(key));
   if (text.empty()) return {};
-  if (key == "Day of Week Activity") return in.texts.Word("FinDay") + WeekdayName(text);
+  // The weekday's own word ("FinDayMonday"), as the activity table names it: the word of
+  // "FinDay" with the English name after it read "DayMonday".
+  if (key == "Day of Week Activity") return in.texts.Word("FinDay" + WeekdayName(text));
   if (key == "Detail Daily Activity") {
     const dt::DateTime d = dt::ParseXbaseDate(text);
     return d == 0 ? text : dt::FormatDateTime("m/d/yyyy", d);

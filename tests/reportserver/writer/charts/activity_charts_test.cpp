@@ -47,6 +47,29 @@ TEST(ActivityChart, HourOfDayHasTwentyFourPointsWithZerosBetweenTheRows) {
   EXPECT_EQ(chart.left.title, "FinBandwidth (FinBandKB)");
 }
 
+// Words in brackets, so a label shows which word it was made of.
+class BracketedWords : public KeyTexts {
+ public:
+  std::string Word(std::string_view key) const override { return "(" + std::string(key) + ")"; }
+};
+
+TEST(ActivityChart, DayOfWeekPointsAreNamedByTheWeekdaysOwnWord) {
+  const auto rows = Rows(
+      {"dow", "Hits", "PageViews", "Clients", "NKB"},
+      {{std::string("1"), std::int64_t{4}, std::int64_t{3}, std::int64_t{2}, std::int64_t{10}},
+       {std::string("7"), std::int64_t{8}, std::int64_t{6}, std::int64_t{4}, std::int64_t{20}}});
+  RowReader reader(rows);
+  ChartSettings s;
+  BracketedWords texts;
+  chart::Chart chart;
+  FillActivityChart(ActivityInput{s, texts, reader}, "Day of Week Activity", chart);
+  ASSERT_FALSE(chart.series.empty());
+  const auto& points = chart.series[kClientsSeries].points;
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].label, "(FinDayMonday)");
+  EXPECT_EQ(points[1].label, "(FinDaySunday)");
+}
+
 TEST(ActivityChart, WatchGroupsPlotTheirThreeWatches) {
   const auto rows =
       Rows({"DDateTime", "Watch4", "Watch5", "Watch6", "NKB"},
