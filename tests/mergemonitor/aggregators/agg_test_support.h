@@ -142,6 +142,14 @@ class RunFixture {
             {"au", "Oceania"}, {"us", "North America"}, {"fr", "Europe"}, {"DE", "Europe"}});
   }
 
+  // The complete log's seconds handed to its early writer (with `early`) as soon as they are a
+  // minute old, two at a time.
+  void HandSecondsEarly(bool early = true) {
+    settings.complete_early_write = early;
+    settings.complete_hold_minutes = 1;
+    settings.complete_handoff_seconds = 2;
+  }
+
   std::unique_ptr<AggregatorSet> NewSet() {
     RunContext ctx;
     ctx.stats = db.get();

@@ -87,9 +87,7 @@ std::vector<EarlyCase> Cases() {
 // *written_early.
 std::string Merged(const EarlyCase& c, bool early, bool* written_early) {
   RunFixture f;
-  f.settings.complete_early_write = early;
-  f.settings.complete_hold_minutes = 1;
-  f.settings.complete_handoff_seconds = 2;
+  f.HandSecondsEarly(early);
   auto set = f.NewSet();
   if (set == nullptr) return "no set";
   *written_early = false;
@@ -134,9 +132,7 @@ TEST(EarlyWriteTest, TheTablesAreThoseOfTheSaveAlone) {
 // it away (and what else lies in the folder stays).
 TEST(EarlyWriteTest, TheFolderOfAKilledRunsWriterIsClearedAway) {
   RunFixture f;
-  f.settings.complete_early_write = true;
-  f.settings.complete_hold_minutes = 1;
-  f.settings.complete_handoff_seconds = 2;
+  f.HandSecondsEarly();
   const std::filesystem::path stale = f.folder.path() / ".complete-k1ll3d";
   std::filesystem::create_directories(stale);
   std::ofstream(stale / "complete.db") << "left by a killed run";

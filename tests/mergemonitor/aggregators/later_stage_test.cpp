@@ -53,9 +53,7 @@ TEST(LaterStage, ItsStepsRunNoStatementOnTheRunsConnection) {
   RunFixture f;
   // Half an hour of lines of a few clients, the seconds handed to the complete log's early writer
   // once a minute old: the writer starts in the later stage.
-  f.settings.complete_early_write = true;
-  f.settings.complete_hold_minutes = 1;
-  f.settings.complete_handoff_seconds = 2;
+  f.HandSecondsEarly();
   auto set = f.NewSet();
   ASSERT_NE(set, nullptr);
   const auto* complete = set->Get<TfrmComplete>(AggId::kComplete);
@@ -109,9 +107,7 @@ TEST(LaterStage, AFailureOfItsStepsIsTheRunsFailureAsOnOneStage) {
     RunFixture f;
     // The complete log hands its seconds to its early writer once they are a minute old; with
     // its table gone, the first hand-off fails.
-    f.settings.complete_early_write = true;
-    f.settings.complete_hold_minutes = 1;
-    f.settings.complete_handoff_seconds = 2;
+    f.HandSecondsEarly();
     auto set = f.NewSet();
     ASSERT_NE(set, nullptr);
     ASSERT_TRUE(f.db->ExecuteNoValues("DROP TABLE \"Complete\"").ok());

@@ -16,6 +16,7 @@
 
 #include "base/ascii.h"
 #include "brakkon_harness.h"
+#include "merged_root_fixture.h"
 #include "page_checks.h"
 #include "platform/chart/palettes.h"
 #include "reportserver/object/method_table.h"
@@ -63,7 +64,7 @@ std::string CommerceLog() {
          Line("10.0.0.4", "13:00:00", "/signup.htm?zztype=optin&campaign=Winter&action=signup");
 }
 
-class CommercePages : public ::testing::Test {
+class CommercePages : public testing::MergedRootTest<CommercePages> {
  protected:
   static void SetUpTestSuite() {
     root_ = new BrakkonRoot("commerce_pages");
@@ -72,15 +73,6 @@ class CommercePages : public ::testing::Test {
     root_->AddProfile("Shop", {{"LOGINDIR", log.string()}, {"PROFILTYPE", "eCommerce"}});
     const auto run = root_->Run();
     ASSERT_EQ(run.exit_code, 0) << run.err;
-  }
-  static void TearDownTestSuite() {
-    delete root_;
-    root_ = nullptr;
-  }
-  void SetUp() override {
-    auto made = TOrvViewerASP::Create({.install_root = root_->root()});
-    ASSERT_TRUE(made.ok()) << made.status().ToString();
-    object_ = std::move(*made);
   }
   std::string Page(const std::string& report) { return MarchPage(*object_, "Shop", report); }
   // The engine's revenue over March: the sum of the revenue column orvreport prints.
@@ -108,10 +100,7 @@ class CommercePages : public ::testing::Test {
     }
     return sum;
   }
-  static BrakkonRoot* root_;
-  std::unique_ptr<TOrvViewerASP> object_;
 };
-BrakkonRoot* CommercePages::root_ = nullptr;
 
 // The text of the all-pages total row of a page (from its label to the end of the row).
 std::string TotalRow(const std::string& page) {

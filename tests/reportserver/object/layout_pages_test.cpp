@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brakkon_harness.h"
+#include "merged_root_fixture.h"
 #include "page_checks.h"
 #include "reportserver/object/method_table.h"
 #include "reportserver/object/torv_viewer_asp.h"
@@ -57,7 +58,7 @@ std::string VisitLog() {
 
 constexpr const char* kProfiles[] = {"Summ", "Inter"};
 
-class LayoutPages : public ::testing::Test {
+class LayoutPages : public testing::MergedRootTest<LayoutPages> {
  protected:
   static void SetUpTestSuite() {
     root_ = new BrakkonRoot("layout_pages");
@@ -70,23 +71,11 @@ class LayoutPages : public ::testing::Test {
     const auto run = root_->Run();
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
-  static void TearDownTestSuite() {
-    delete root_;
-    root_ = nullptr;
-  }
-  void SetUp() override {
-    auto made = TOrvViewerASP::Create({.install_root = root_->root()});
-    ASSERT_TRUE(made.ok()) << made.status().ToString();
-    object_ = std::move(*made);
-  }
   std::string Page(const std::string& profile, const std::string& report,
                    const std::string& file_index = {}) {
     return MarchPage(*object_, profile, report, file_index);
   }
-  static BrakkonRoot* root_;
-  std::unique_ptr<TOrvViewerASP> object_;
 };
-BrakkonRoot* LayoutPages::root_ = nullptr;
 
 // The cells (inner texts) of the data rows of a page: the rows that light up under the mouse.
 std::vector<std::vector<std::string>> DataRows(const std::string& page) {

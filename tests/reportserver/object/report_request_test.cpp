@@ -17,6 +17,7 @@
 
 #include "base/ascii.h"
 #include "brakkon_harness.h"
+#include "merged_root_fixture.h"
 #include "page_checks.h"
 #include "reportserver/data/report_catalogue.h"
 #include "reportserver/object/method_table.h"
@@ -54,7 +55,7 @@ std::set<std::string> FilesUnder(const fs::path& root) {
   return out;
 }
 
-class ReportRequest : public ::testing::Test {
+class ReportRequest : public testing::MergedRootTest<ReportRequest> {
  protected:
   static void SetUpTestSuite() {
     root_ = new BrakkonRoot("viewer");
@@ -71,15 +72,6 @@ class ReportRequest : public ::testing::Test {
     const auto run = root_->Run();
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
-  static void TearDownTestSuite() {
-    delete root_;
-    root_ = nullptr;
-  }
-  void SetUp() override {
-    auto made = TOrvViewerASP::Create({.install_root = root_->root()});
-    ASSERT_TRUE(made.ok()) << made.status().ToString();
-    object_ = std::move(*made);
-  }
   Result<std::string> Call(NamedArgs args) {
     return CallMethod(*object_, "CreateSingleReportASP", args);
   }
@@ -89,10 +81,7 @@ class ReportRequest : public ::testing::Test {
             {"SessionID", "abc"},           {"Language", "English"}};
   }
   fs::path Html() const { return root_->root() / "Sites" / "Demo" / "HTML"; }
-  static BrakkonRoot* root_;
-  std::unique_ptr<TOrvViewerASP> object_;
 };
-BrakkonRoot* ReportRequest::root_ = nullptr;
 
 TEST_F(ReportRequest, TopPagesPageIsReturnedAndSavedWithDirectLinks) {
   auto page = Call(Request("Top Pages"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "brakkon_harness.h"
+#include "merged_root_fixture.h"
 #include "page_checks.h"
 #include "reportserver/object/method_table.h"
 #include "reportserver/object/torv_viewer_asp.h"
@@ -49,7 +50,7 @@ std::string ParameterLog() {
   return log + Line(client + 2, "12:00:00", "/index.htm");
 }
 
-class UrlParameterPages : public ::testing::Test {
+class UrlParameterPages : public testing::MergedRootTest<UrlParameterPages> {
  protected:
   static void SetUpTestSuite() {
     root_ = new BrakkonRoot("url_parameter_pages");
@@ -78,19 +79,7 @@ class UrlParameterPages : public ::testing::Test {
     run = root_->Run();
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
-  static void TearDownTestSuite() {
-    delete root_;
-    root_ = nullptr;
-  }
-  void SetUp() override {
-    auto made = TOrvViewerASP::Create({.install_root = root_->root()});
-    ASSERT_TRUE(made.ok()) << made.status().ToString();
-    object_ = std::move(*made);
-  }
-  static BrakkonRoot* root_;
-  std::unique_ptr<TOrvViewerASP> object_;
 };
-BrakkonRoot* UrlParameterPages::root_ = nullptr;
 
 // The text of a piece of markup: tags dropped, blanks and line ends squeezed and trimmed.
 std::string PlainText(std::string_view html) {
