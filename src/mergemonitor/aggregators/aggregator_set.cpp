@@ -61,7 +61,6 @@ Result<std::unique_ptr<AggregatorSet>> AggregatorSet::Create(const RunContext& c
   set->files_ = set->Get<TfrmFiles>(AggId::kFiles);
   set->counted_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kWhole);
   set->earlier_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kEarlier);
-  set->later_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kLater);
   set->error_steps_ = Bind(ErrorLineSteps(), set->by_id_, Stage::kWhole);
   return set;
 }
@@ -196,25 +195,39 @@ Status AggregatorSet::AddErrorLine(TMyInfo& line) {
   return Status::Ok();
 }
 
-void AggregatorSet::SetLaterStage(bool on) {
-  staged_ = on && !ctx_.settings->interactive;
+void AggregatorSet::SetLaterStage(int stages) {
+  staged_ = stages > 0 && !ctx_.settings->interactive;
+  later_steps_.clear();
+  if (staged_) {
+    later_steps_.resize(static_cast<std::size_t>(std::min(stages, LaterStageGroups())));
+    const int n = static_cast<int>(later_steps_.size());
+    for (const BoundStep& bound : Bind(CountedLineSteps(), by_id_, Stage::kLater))
+      later_steps_[static_cast<std::size_t>(LaterStageThread(bound.step.agg, n))].push_back(bound);
+  }
   // The ended visits wait in the line only for statistics that count in the later stage.
   if (auto* tracker = Get<TfrmIPClients>(AggId::kIPClients))
     tracker->CreditLater(staged_ && RunsInLaterStage(AggId::kFilStat) &&
                          RunsInLaterStage(AggId::kLengthOfVisit) &&
                          RunsInLaterStage(AggId::kViewsPerVisit));
   later_stopped_.store(false, std::memory_order_relaxed);
+  later_failing_.store(false, std::memory_order_relaxed);
   later_failed_.store(false, std::memory_order_relaxed);
   later_failure_ = Status::Ok();
 }
 
-Status AggregatorSet::FinishLine(TMyInfo& line) {
-  if (!line.Later.counted || later_stopped_.load(std::memory_order_acquire)) return Status::Ok();
-  Status s = RunSteps(later_steps_, line, nullptr);
+Status AggregatorSet::FinishLine(int stage, TMyInfo& line) {
+  const auto at = static_cast<std::size_t>(stage);
+  if (!line.Later.counted || at >= later_steps_.size() ||
+      later_stopped_.load(std::memory_order_acquire))
+    return Status::Ok();
+  Status s = RunSteps(later_steps_[at], line, nullptr);
   if (s.ok()) return s;
-  later_failure_ = s;
   later_stopped_.store(true, std::memory_order_release);
-  later_failed_.store(true, std::memory_order_release);
+  // The first stage to fail keeps its failure; the others stop behind it.
+  if (!later_failing_.exchange(true, std::memory_order_acq_rel)) {
+    later_failure_ = s;
+    later_failed_.store(true, std::memory_order_release);
+  }
   return s;
 }
 
@@ -237,6 +250,7 @@ Status AggregatorSet::EndLines() {
     sticky_ = kept;
   }
   later_stopped_.store(false, std::memory_order_relaxed);
+  later_failing_.store(false, std::memory_order_relaxed);
   later_failure_ = Status::Ok();
   return later;
 }

@@ -11,8 +11,9 @@
 //   3. AddLine(line, hooks) for every counted line (status above 0 and not 400..1000),
 //      AddErrorLine(line) for a line with status 400..1000.
 //      With the later stage on (SetLaterStage, between BeginLines and EndLines), AddLine runs the
-//      earlier stage of the sequence and FinishLine(line), called on a thread of its own for the
-//      same lines in the same order, runs the steps of LaterStageAggregators(); EndLines, once
+//      earlier stage of the sequence and FinishLine(stage, line), called on the stage's own thread
+//      for the same lines in the same order (each stage of the chain after the one before it), runs
+//      the steps of LaterStageAggregators() that LaterStageThread gives that stage; EndLines, once
 //      every FinishLine has returned, ends it.
 //   4. Save(write_resume_rows): writes the new client master records, flushes every aggregator
 //      in the save order, then lets the engine
@@ -104,14 +105,17 @@ class AggregatorSet {
   // stage). `hooks` may be null.
   Status AddLine(TMyInfo& line, LineHooks* hooks);
 
-  // The later stage: on (true) between BeginLines and EndLines while the lines of a file are
-  // counted on two threads. Not for interactive profiles (they stay on one stage).
-  void SetLaterStage(bool on);
+  // The later stage: on (`stages` threads in a chain, 1 up to LaterStageGroups(); 0 is off)
+  // between BeginLines and EndLines while the lines of a file are counted on several threads.
+  // Not for interactive profiles (they stay on one stage).
+  void SetLaterStage(int stages);
   bool later_stage() const noexcept { return staged_; }
-  // The later stage's steps of a line AddLine counted, on the later stage's own thread (one
-  // thread, lines in file order, each after AddLine returned for it). A failure is kept; the
-  // engine's thread takes it up at its next line or at EndLines.
-  Status FinishLine(TMyInfo& line);
+  int later_stages() const noexcept { return staged_ ? static_cast<int>(later_steps_.size()) : 0; }
+  // The steps of later stage `stage` (0..) of a line AddLine counted, on that stage's own thread
+  // (one thread for each stage, lines in file order, each after AddLine and the stages before
+  // returned for it). A failure is kept; the engine's thread takes it up at its next line or at
+  // EndLines.
+  Status FinishLine(int stage, TMyInfo& line);
   // After the last FinishLine of the file returned: the later stage ends. Returns a failure of the
   // later stage that no AddLine returned yet (Ok otherwise); the save then refuses as usual.
   Status EndLines();
@@ -161,13 +165,14 @@ class AggregatorSet {
   std::array<Aggregator*, kAggCount> by_id_{};
   std::vector<BoundStep> counted_steps_;
   std::vector<BoundStep> earlier_steps_;  // counted_steps_ cut in two, for the later stage
-  std::vector<BoundStep> later_steps_;
+  std::vector<std::vector<BoundStep>> later_steps_;  // for each stage of the chain
   bool staged_ = false;
   bool clear_due_ = false;  // a failure while staged: the sums are dropped at EndLines
   // The later stage stops counting (a failure of either stage).
   std::atomic<bool> later_stopped_{false};
-  std::atomic<bool> later_failed_{false};  // later_failure_ is set, not yet taken up
-  Status later_failure_;                   // written by the later stage before later_failed_
+  std::atomic<bool> later_failing_{false};  // a stage claimed later_failure_ (the first one)
+  std::atomic<bool> later_failed_{false};   // later_failure_ is set, not yet taken up
+  Status later_failure_;                    // written by the claiming stage before later_failed_
   std::vector<BoundStep> error_steps_;
   const merge::ConversionPages* conversions_ = nullptr;
   const merge::Watches* watches_ = nullptr;

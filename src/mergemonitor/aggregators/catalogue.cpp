@@ -1,5 +1,8 @@
 #include "mergemonitor/aggregators/catalogue.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "mergemonitor/aggregators/tfrmauthuser.h"
 #include "mergemonitor/aggregators/tfrmbrowser.h"
 #include "mergemonitor/aggregators/tfrmcomplete.h"
@@ -263,6 +266,34 @@ constexpr AggId kLaterStage[] = {AggId::kFilStat,   AggId::kViewsPerVisit, AggId
                                  AggId::kKeyword,   AggId::kKeywords,      AggId::kComplete,
                                  AggId::kWatchStats};
 
+// The groups of the later stage that may count on threads of their own, one after another
+// (LaterStageThread): the aggregators of two groups share nothing while the lines are counted,
+// and no step of the later stage writes a field of the line that another reads. The file
+// statistics credit the ended visits to the visit length and depth statistics, so the three are
+// one group. In the order the threads of a chain take them; neighbours share a thread when there
+// are fewer threads than groups, so the order pairs a costly group with a cheap one.
+struct LaterGroup {
+  AggId id;
+  int group;
+};
+constexpr LaterGroup kLaterGroups[] = {
+    {AggId::kComplete, 0},      {AggId::kWatchStats, 1}, {AggId::kKeyword, 2},
+    {AggId::kKeywords, 2},      {AggId::kFilStat, 3},    {AggId::kViewsPerVisit, 3},
+    {AggId::kLengthOfVisit, 3},
+};
+constexpr int kLaterGroupCount = 4;
+
+constexpr bool EveryLaterAggregatorHasAGroup() {
+  for (const AggId id : kLaterStage) {
+    int found = 0;
+    for (const LaterGroup& g : kLaterGroups)
+      if (g.id == id && g.group >= 0 && g.group < kLaterGroupCount) ++found;
+    if (found != 1) return false;
+  }
+  return std::size(kLaterGroups) == std::size(kLaterStage);
+}
+static_assert(EveryLaterAggregatorHasAGroup());
+
 }  // namespace
 
 std::span<const AggregatorDef> Aggregators() noexcept { return kAggregators; }
@@ -273,6 +304,15 @@ bool RunsInLaterStage(AggId id) noexcept {
   for (const AggId later : kLaterStage)
     if (later == id) return true;
   return false;
+}
+
+int LaterStageGroups() noexcept { return kLaterGroupCount; }
+
+int LaterStageThread(AggId id, int threads) noexcept {
+  const int n = std::clamp(threads, 1, kLaterGroupCount);
+  for (const LaterGroup& g : kLaterGroups)
+    if (g.id == id) return g.group * n / kLaterGroupCount;
+  return -1;
 }
 
 const AggregatorDef* FindAggregator(AggId id) noexcept {

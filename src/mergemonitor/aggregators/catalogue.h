@@ -120,5 +120,11 @@ std::span<const AggId> FlushOrder() noexcept;
 // during the lines).
 std::span<const AggId> LaterStageAggregators() noexcept;
 bool RunsInLaterStage(AggId id) noexcept;
+// The later stage as a chain of threads: each line goes through the first thread's aggregators,
+// then the second's, and so on. The later-stage aggregators fall into LaterStageGroups() groups
+// that share nothing; with `threads` threads (1 up to the number of groups; more count as that
+// many), the thread (0..) that runs the steps of `id`, or -1 when it is not in the later stage.
+int LaterStageGroups() noexcept;
+int LaterStageThread(AggId id, int threads) noexcept;
 
 }  // namespace orv::agg

@@ -9,11 +9,12 @@
 
 namespace orv::merge {
 
-LinePipeline::LinePipeline(bool preparer, int parse_workers, bool finisher)
+LinePipeline::LinePipeline(bool preparer, int parse_workers, int later_stages)
     : preparer_(preparer),
       parse_workers_(std::max(0, parse_workers)),
-      finisher_(finisher),
-      max_batches_(kMaxBatches + 2 * static_cast<std::size_t>(parse_workers_)) {}
+      max_batches_(kMaxBatches + 2 * static_cast<std::size_t>(parse_workers_) +
+                   static_cast<std::size_t>(std::max(0, later_stages))),
+      later_(static_cast<std::size_t>(std::max(0, later_stages))) {}
 LinePipeline::~LinePipeline() = default;
 
 ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
@@ -24,13 +25,16 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     call_ = nullptr;
     preparing_ = false;
     preparer_done_ = !preparer_;
-    finishing_ = false;
     counting_done_ = false;
+    for (LaterStage& stage : later_) {
+      stage.busy = false;
+      stage.done = false;
+      stage.error = nullptr;
+    }
   }
   preparer_error_ = nullptr;
   worker_error_ = nullptr;
   apart_drops_ = {};
-  finisher_error_ = nullptr;
   stop_.store(counter.Stopped(), std::memory_order_relaxed);
   end_ = ScanEnd::kEnd;
   reader_error_ = nullptr;
@@ -42,8 +46,9 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
   if (preparer_) preparer = std::thread([this, &counter] { PreparerThread(counter); });
   std::vector<std::thread> workers;
   for (int i = 0; i < parse_workers_; ++i) workers.emplace_back([this] { ParseWorkerThread(); });
-  std::thread finisher;
-  if (finisher_) finisher = std::thread([this, &counter] { FinisherThread(counter); });
+  std::vector<std::thread> later;
+  for (std::size_t i = 0; i < later_.size(); ++i)
+    later.emplace_back([this, i, &counter] { LaterStageThread(i, counter); });
   std::exception_ptr counter_error;
   try {
     while (true) {
@@ -68,8 +73,9 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
       if (batch) {
         Replay(*batch, counter, !preparer_);
         const std::lock_guard lock(mutex_);
-        if (finisher_ && !counter_gone_) {
-          counted_.push_back(std::move(batch));
+        if (!later_.empty() && !counter_gone_) {
+          later_.front().in.push_back(std::move(batch));
+          later_.front().wake.notify_one();
         } else {
           Recycle(std::move(batch));
         }
@@ -90,18 +96,17 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     const std::lock_guard lock(mutex_);
     counter_gone_ = true;
     DropReady();
-    changed_.notify_all();
-    work_.notify_all();
+    WakeAll();
   }
   {
     const std::lock_guard lock(mutex_);
     counting_done_ = true;
-    changed_.notify_all();
+    WakeAll();
   }
   reader.join();
   for (std::thread& worker : workers) worker.join();
   if (preparer.joinable()) preparer.join();
-  if (finisher.joinable()) finisher.join();
+  for (std::thread& stage : later) stage.join();
   reader_id_ = std::thread::id();
   {
     const std::lock_guard lock(mutex_);
@@ -110,7 +115,8 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
   if (counter_error) std::rethrow_exception(counter_error);
   if (preparer_error_) std::rethrow_exception(preparer_error_);
   if (worker_error_) std::rethrow_exception(worker_error_);
-  if (finisher_error_) std::rethrow_exception(finisher_error_);
+  for (const LaterStage& stage : later_)
+    if (stage.error) std::rethrow_exception(stage.error);
   if (reader_error_) std::rethrow_exception(reader_error_);
   return end_;
 }
@@ -136,21 +142,30 @@ void LinePipeline::PreparerThread(LineCounter& counter) {
             .busy = preparing_,
             .error = preparer_error_,
             .in_ended = [this] { return reader_done_ && in_order_.empty(); },
-            .each_line = &LineCounter::PrepareLine},
+            .wait_on = changed_,
+            .wake_next = changed_,
+            .later = -1},
            counter);
   const std::lock_guard lock(mutex_);
   preparer_done_ = true;
   changed_.notify_all();
 }
 
-void LinePipeline::FinisherThread(LineCounter& counter) {
-  RunStage({.in = counted_,
-            .out = nullptr,
-            .busy = finishing_,
-            .error = finisher_error_,
-            .in_ended = [this] { return counting_done_; },
-            .each_line = &LineCounter::FinishLine},
-           counter);
+void LinePipeline::LaterStageThread(std::size_t stage, LineCounter& counter) {
+  LaterStage& own = later_[stage];
+  RunStage(
+      {.in = own.in,
+       .out = stage + 1 < later_.size() ? &later_[stage + 1].in : nullptr,
+       .busy = own.busy,
+       .error = own.error,
+       .in_ended = [this, stage] { return stage == 0 ? counting_done_ : later_[stage - 1].done; },
+       .wait_on = own.wake,
+       .wake_next = stage + 1 < later_.size() ? later_[stage + 1].wake : changed_,
+       .later = static_cast<int>(stage)},
+      counter);
+  const std::lock_guard lock(mutex_);
+  own.done = true;
+  WakeAll();
 }
 
 void LinePipeline::RunStage(const Stage& stage, LineCounter& counter) {
@@ -158,7 +173,8 @@ void LinePipeline::RunStage(const Stage& stage, LineCounter& counter) {
     std::unique_ptr<Batch> batch;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return !stage.in.empty() || stage.in_ended() || counter_gone_; });
+      stage.wait_on.wait(lock,
+                         [&] { return !stage.in.empty() || stage.in_ended() || counter_gone_; });
       if (counter_gone_ || stage.in.empty()) break;  // a failure, or the stage before ended
       batch = std::move(stage.in.front());
       stage.in.pop_front();
@@ -167,8 +183,14 @@ void LinePipeline::RunStage(const Stage& stage, LineCounter& counter) {
     try {
       std::size_t next_info = 0;
       for (const Event& event : batch->events) {
-        if (event.kind == EventKind::kLine)
-          (counter.*stage.each_line)(batch->infos[next_info++], event.verdict);
+        if (event.kind == EventKind::kLine) {
+          TMyInfo& info = batch->infos[next_info++];
+          if (stage.later < 0) {
+            counter.PrepareLine(info, event.verdict);
+          } else {
+            counter.FinishLine(stage.later, info, event.verdict);
+          }
+        }
         if (event.kind == EventKind::kNoRecord) ++next_info;
       }
     } catch (...) {
@@ -180,8 +202,7 @@ void LinePipeline::RunStage(const Stage& stage, LineCounter& counter) {
       counter_gone_ = true;
       Recycle(std::move(batch));
       DropReady();
-      changed_.notify_all();
-      work_.notify_all();
+      WakeAll();
       break;
     }
     const std::lock_guard lock(mutex_);
@@ -191,8 +212,16 @@ void LinePipeline::RunStage(const Stage& stage, LineCounter& counter) {
     } else {
       stage.out->push_back(std::move(batch));
     }
-    changed_.notify_all();
+    stage.wake_next.notify_all();
+    // A prompt waits for every stage to be done with the lines before it.
+    if (call_ != nullptr && &stage.wake_next != &changed_) changed_.notify_all();
   }
+}
+
+void LinePipeline::WakeAll() {
+  changed_.notify_all();
+  work_.notify_all();
+  for (LaterStage& stage : later_) stage.wake.notify_all();
 }
 
 void LinePipeline::ParseWorkerThread() {
@@ -225,8 +254,7 @@ void LinePipeline::ParseWorkerThread() {
       batch->parsed = true;
       DropReady();
       ReleaseParsed();
-      changed_.notify_all();
-      work_.notify_all();
+      WakeAll();
       break;
     }
     const std::lock_guard lock(mutex_);
@@ -432,12 +460,15 @@ void LinePipeline::DropReady() {
     }
   }
   in_order_ = std::move(in_work);
-  for (auto* queue : {&ready_, &prepared_, &counted_}) {
-    while (!queue->empty()) {
-      Recycle(std::move(queue->front()));
-      queue->pop_front();
+  const auto drop = [this](std::deque<std::unique_ptr<Batch>>& queue) {
+    while (!queue.empty()) {
+      Recycle(std::move(queue.front()));
+      queue.pop_front();
     }
-  }
+  };
+  drop(ready_);
+  drop(prepared_);
+  for (LaterStage& stage : later_) drop(stage.in);
 }
 
 void LinePipeline::Recycle(std::unique_ptr<Batch> batch) {

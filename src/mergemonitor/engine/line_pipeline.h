@@ -20,6 +20,7 @@
 // their strings keep their storage from one batch to the next, so a line allocates nothing once
 // they have grown.
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -108,10 +109,12 @@ class LineCounter {
   virtual void PrepareLine(TMyInfo& info, LineVerdict verdict) = 0;
   virtual void CountRead(std::int64_t lines) = 0;
   virtual void CountLine(TMyInfo& info, LineVerdict verdict) = 0;
-  // The later stage of a line CountLine counted: the work that touches nothing CountLine uses,
-  // run on a thread of its own after the engine's thread let the line go (one at a time, lines
-  // in file order). Only LinePipeline's finisher calls it.
-  virtual void FinishLine(TMyInfo& info, LineVerdict verdict) {
+  // Later stage `stage` (0..) of a line CountLine counted: the work that touches nothing
+  // CountLine uses, run on the stage's own thread after the engine's thread and the stages
+  // before let the line go (one at a time, lines in file order). Only LinePipeline's later
+  // stages call it.
+  virtual void FinishLine(int stage, TMyInfo& info, LineVerdict verdict) {
+    (void)stage;
     (void)info;
     (void)verdict;
   }
@@ -147,12 +150,13 @@ class DirectLineSink final : public ParsedLineSink {
 // given the sink to hand on to) on its own thread and replays what it hands on into `counter` on
 // the calling thread until the reader ends; it returns the reader's ScanEnd. With a preparer,
 // a third thread takes each batch from the reader first and runs the counter's PrepareLine on
-// its lines (otherwise the calling thread does, right before it counts each line). With a
-// finisher, another thread takes each batch after the calling thread counted it and runs the
-// counter's FinishLine on its lines; Run returns once it finished them all. An exception of
+// its lines (otherwise the calling thread does, right before it counts each line). With later
+// stages, a chain of threads takes each batch after the calling thread counted it: the first
+// runs the counter's FinishLine(0, ...) on its lines, then hands the batch to the second
+// (FinishLine(1, ...)), and so on; Run returns once the last finished them all. An exception of
 // the reader is thrown again by Run after the lines before it were counted; an exception of the
-// counter (or the preparer, or the finisher) stops the reader and is thrown again once the reader
-// has ended.
+// counter (or the preparer, or a later stage) stops the reader and is thrown again once the
+// reader has ended.
 //
 // With parse workers, the reader hands the lines its parser reads apart to them (LineApart): each
 // batch goes to the first free worker, which parses and checks its lines with its own copy of the
@@ -162,17 +166,18 @@ class DirectLineSink final : public ParsedLineSink {
 // the first lines, split logs, cookies) itself.
 //
 // Prompt(): the reader's way of asking the engine's thread something (the unknown-format
-// prompt): the lines before are counted and finished first, and the reader waits for the answer.
+// prompt): the lines before are counted and finished by every later stage first, and the reader
+// waits for the answer.
 class LinePipeline final : private ParsedLineSink {
  public:
   static constexpr std::size_t kBatchLines = 512;
   static constexpr std::size_t kMaxBatches = 8;  // and two more for each parse worker
 
-  explicit LinePipeline(bool preparer = false, int parse_workers = 0, bool finisher = false);
+  explicit LinePipeline(bool preparer = false, int parse_workers = 0, int later_stages = 0);
   ~LinePipeline() override;
   bool has_preparer() const noexcept { return preparer_; }
   int parse_workers() const noexcept { return parse_workers_; }
-  bool has_finisher() const noexcept { return finisher_; }
+  int later_stages() const noexcept { return static_cast<int>(later_.size()); }
   LinePipeline(const LinePipeline&) = delete;
   LinePipeline& operator=(const LinePipeline&) = delete;
 
@@ -253,26 +258,41 @@ class LinePipeline final : private ParsedLineSink {
   static void ParseApart(Batch& batch, ApartLineState& own, LogLine& line);
   // mutex_ held: the parsed batches at the head of in_order_, on to the next stage.
   void ReleaseParsed();
-  void FinisherThread(LineCounter& counter);
-  // A stage of its own thread after the reader: the preparer or the finisher.
+  void LaterStageThread(std::size_t stage, LineCounter& counter);
+  // A stage of its own thread after the reader: the preparer or a later stage.
   struct Stage {
     std::deque<std::unique_ptr<Batch>>& in;   // the batches it takes, in file order
     std::deque<std::unique_ptr<Batch>>* out;  // where they go next; null: back to the free list
     bool& busy;                               // it holds a batch
     std::exception_ptr& error;                // its failure
     std::function<bool()> in_ended;           // mutex_ held: nothing more comes into `in`
-    void (LineCounter::*each_line)(TMyInfo& info, LineVerdict verdict);
+    std::condition_variable& wait_on;         // where it waits for a batch
+    std::condition_variable& wake_next;       // where the next stage waits
+    int later;  // -1: the preparer (PrepareLine); else the later stage (FinishLine) it is
   };
-  // Runs `stage.each_line` on every line of each batch it takes, until the stage before it
+  // Runs the stage's work on every line of each batch it takes, until the stage before it
   // ended or the counter failed. A failure is counted as one of the counter: the lines before
   // the batch stay counted.
   void RunStage(const Stage& stage, LineCounter& counter);
+  // One thread of the later stages' chain.
+  struct LaterStage {
+    std::deque<std::unique_ptr<Batch>> in;  // counted (or finished by the stage before)
+    bool busy = false;                      // it holds a batch
+    bool done = false;                      // it ended: nothing more comes to the next one
+    std::exception_ptr error;
+    std::condition_variable wake;  // it waits here: a batch, the end, or a failure
+  };
+  // mutex_ held: every thread that may wait, for a failure or an end.
+  void WakeAll();
   // mutex_ held: everything the reader handed on before is ready to be counted.
   bool AllPrepared() const noexcept {
     return in_order_.empty() && (!preparer_ || (ready_.empty() && !preparing_));
   }
-  // mutex_ held: everything counted is finished.
-  bool AllFinished() const noexcept { return !finisher_ || (counted_.empty() && !finishing_); }
+  // mutex_ held: everything counted is finished by every later stage.
+  bool AllFinished() const noexcept {
+    return std::all_of(later_.begin(), later_.end(),
+                       [](const LaterStage& s) { return s.in.empty() && !s.busy; });
+  }
   // mutex_ held: the batches the engine's thread counts next.
   std::deque<std::unique_ptr<Batch>>& ToCount() noexcept { return preparer_ ? prepared_ : ready_; }
   void Recycle(std::unique_ptr<Batch> batch);  // mutex_ held
@@ -286,20 +306,17 @@ class LinePipeline final : private ParsedLineSink {
   std::condition_variable work_;  // the parse workers wait here: a batch to parse, or the end
   const bool preparer_;
   const int parse_workers_;
-  const bool finisher_;
   const std::size_t max_batches_;
   std::deque<std::unique_ptr<Batch>> in_order_;  // with workers: from the reader, in file order
   std::deque<Batch*> unparsed_;                  // those of in_order_ no worker took yet
   std::exception_ptr worker_error_;
   std::deque<std::unique_ptr<Batch>> ready_;     // from the reader (or the workers)
   std::deque<std::unique_ptr<Batch>> prepared_;  // from the preparer (with one)
-  std::deque<std::unique_ptr<Batch>> counted_;   // for the finisher (with one)
   bool preparing_ = false;                       // the preparer holds a batch
   bool preparer_done_ = false;
   std::exception_ptr preparer_error_;
-  bool finishing_ = false;      // the finisher holds a batch
-  bool counting_done_ = false;  // the engine's thread counted everything: the finisher ends
-  std::exception_ptr finisher_error_;
+  bool counting_done_ = false;     // the engine's thread counted everything: the later stages end
+  std::vector<LaterStage> later_;  // the chain, in order (made once: its stages stay in place)
   std::vector<std::unique_ptr<Batch>> free_;
   std::size_t batches_made_ = 0;
   bool reader_done_ = false;

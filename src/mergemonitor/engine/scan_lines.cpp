@@ -49,17 +49,21 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
   if (ctx_.state.merge_threads > 1) {
     // A third thread prepares the checked lines (the file catalogue's query analysis); from four
     // threads on, parse workers parse the lines (one for each thread above three, at most
-    // kMostParseWorkers), and another thread runs the aggregators' later stage (not for
-    // interactive profiles, which stay on one stage).
-    const bool preparer = ctx_.state.merge_threads > 2;
-    const int workers = std::clamp(ctx_.state.merge_threads - 3, 0, kMostParseWorkers);
-    const bool finisher =
-        ctx_.state.merge_threads > 3 && aggregators_ && !run_settings_.interactive;
+    // kMostParseWorkers), and the aggregators' later stage runs on threads of its own (not for
+    // interactive profiles, which stay on one stage): one up to five threads, then a chain of one
+    // more for each thread above five, as many as the later stage has groups.
+    const int threads = ctx_.state.merge_threads;
+    const bool preparer = threads > 2;
+    const int workers = std::clamp(threads - 3, 0, kMostParseWorkers);
+    const int later_stages = threads > 3 && aggregators_ && !run_settings_.interactive
+                                 ? std::clamp(threads - 4, 1, agg::LaterStageGroups())
+                                 : 0;
+    const bool finisher = later_stages > 0;
     if (!pipeline_ || pipeline_->has_preparer() != preparer ||
-        pipeline_->parse_workers() != workers || pipeline_->has_finisher() != finisher)
-      pipeline_ = std::make_unique<LinePipeline>(preparer, workers, finisher);
+        pipeline_->parse_workers() != workers || pipeline_->later_stages() != later_stages)
+      pipeline_ = std::make_unique<LinePipeline>(preparer, workers, later_stages);
     relayed_prompt_.set_pipeline(pipeline_.get());
-    if (finisher) aggregators_->SetLaterStage(true);
+    if (finisher) aggregators_->SetLaterStage(later_stages);
     // Every stage has ended: a failure of the later stage that no line took up is noted now.
     const auto end_stages = [this, finisher] {
       if (!finisher) return;
@@ -262,9 +266,10 @@ bool TfrmBreakdown::CountCheckedLine(TMyInfo& info, LineVerdict verdict) {
   return false;
 }
 
-void TfrmBreakdown::FinishLine(TMyInfo& info, LineVerdict verdict) {
+void TfrmBreakdown::FinishLine(int stage, TMyInfo& info, LineVerdict verdict) {
   if (verdict == LineVerdict::kCounted && aggregators_)
-    aggregators_->FinishLine(info).IgnoreOnPurpose();  // kept: noted by the next line or the end
+    aggregators_->FinishLine(stage, info)
+        .IgnoreOnPurpose();  // kept: noted by the next line or the end
 }
 
 void TfrmBreakdown::ShowProgress(std::int64_t lines_profile) {

@@ -113,8 +113,9 @@ class TfrmBreakdown final : public BreakdownEngine, private LineCounter {
   // The aggregators' line-only work (AggregatorSet::PrepareLine) for a line they will count.
   void PrepareLine(TMyInfo& info, LineVerdict verdict) override;
   void CountLine(TMyInfo& info, LineVerdict verdict) override;
-  // The aggregators' later stage (AggregatorSet::FinishLine) for a line CountLine counted.
-  void FinishLine(TMyInfo& info, LineVerdict verdict) override;
+  // Later stage `stage` of the aggregators (AggregatorSet::FinishLine) for a line CountLine
+  // counted.
+  void FinishLine(int stage, TMyInfo& info, LineVerdict verdict) override;
   void ShowProgress(std::int64_t lines_profile) override;
   bool StopAsked() override;
   void ProcessMessages() override;

@@ -59,7 +59,7 @@ TEST(LaterStage, ItsStepsRunNoStatementOnTheRunsConnection) {
   const auto* complete = set->Get<TfrmComplete>(AggId::kComplete);
   ASSERT_NE(complete, nullptr);
   ASSERT_TRUE(set->BeginLines().ok());
-  set->SetLaterStage(true);
+  set->SetLaterStage(1);
   std::set<std::thread::id> later_threads;
   {
     StatementThreads trace(*f.db);
@@ -76,7 +76,7 @@ TEST(LaterStage, ItsStepsRunNoStatementOnTheRunsConnection) {
         ASSERT_TRUE(set->AddLine(lines[i], nullptr).ok());
       }
       std::thread later([&set, &lines] {
-        for (merge::TMyInfo& line : lines) EXPECT_TRUE(set->FinishLine(line).ok());
+        for (merge::TMyInfo& line : lines) EXPECT_TRUE(set->FinishLine(0, line).ok());
       });
       later_threads.insert(later.get_id());
       later.join();
@@ -112,7 +112,7 @@ TEST(LaterStage, AFailureOfItsStepsIsTheRunsFailureAsOnOneStage) {
     ASSERT_NE(set, nullptr);
     ASSERT_TRUE(f.db->ExecuteNoValues("DROP TABLE \"Complete\"").ok());
     ASSERT_TRUE(set->BeginLines().ok());
-    set->SetLaterStage(c.later_stage);
+    set->SetLaterStage(c.later_stage ? 1 : 0);
     merge::TMyInfo line;
     int failing_line = -1;
     Status failure;
@@ -122,7 +122,7 @@ TEST(LaterStage, AFailureOfItsStepsIsTheRunsFailureAsOnOneStage) {
       s.second = i % 6 * 10;
       FillLine(s, line);
       failure = set->AddLine(line, nullptr);
-      if (failure.ok() && c.later_stage) failure = set->FinishLine(line);
+      if (failure.ok() && c.later_stage) failure = set->FinishLine(0, line);
       if (!failure.ok()) failing_line = i;
     }
     ASSERT_GE(failing_line, 0) << "no step failed";

@@ -400,17 +400,21 @@ TEST_P(BrakkonThreads, SeveralThreadsStoreEveryRowAsOneThreadDoes) {
   const LogCase& c = GetParam();
   // Each shape of the line loop against one thread: two threads, the line reader and the
   // engine's; three, the checked lines also prepared on a third; four, the lines also parsed by one
-  // parse worker and the aggregators' later stage on a thread of its own; eight, four parse
-  // workers.
+  // parse worker and the aggregators' later stage on a thread of its own; six and seven, more
+  // parse workers and the later stage a chain of two and of three threads; eight, four parse
+  // workers and a chain of four.
   BrakkonRoot one("threads_one");
   BrakkonRoot two("threads_two");
   BrakkonRoot three("threads_three");
   BrakkonRoot four("threads_four");
+  BrakkonRoot six("threads_six");
+  BrakkonRoot seven("threads_seven");
   BrakkonRoot many("threads_many");
   std::vector<Profile> profiles;
   if (!c.make(one.root() / "shared_logs", profiles)) GTEST_SKIP() << "no " << RealDataDir();
-  const std::pair<BrakkonRoot*, const char*> roots[] = {
-      {&one, "1"}, {&two, "2"}, {&three, "3"}, {&four, "4"}, {&many, "8"}};
+  const std::pair<BrakkonRoot*, const char*> roots[] = {{&one, "1"},  {&two, "2"}, {&three, "3"},
+                                                        {&four, "4"}, {&six, "6"}, {&seven, "7"},
+                                                        {&many, "8"}};
   for (const auto& [r, threads] : roots) {
     r->SetControl("MergeThreads", threads);
     r->SetControl("MaxLinesPerProfile", c.max_lines);

@@ -1,12 +1,13 @@
 // The line loop on several threads: each shape (reader and engine's thread; with the preparer;
-// with the finisher; with both) hands every line to each stage once, in file order, a stage's
-// work on a line after the stage before it; a prompt waits for every line before it; a failure of
-// a stage stops the reader and is thrown by Run.
+// with one later stage or a chain of them; with both) hands every line to each stage once, in
+// file order, a stage's work on a line after the stage before it; a prompt waits for every line
+// before it; a failure of any stage stops the reader and is thrown by Run.
 
 #include "mergemonitor/engine/line_pipeline.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -17,9 +18,11 @@
 namespace orv::merge {
 namespace {
 
-// Records what each stage did with each line (the line's number travels in Hits).
+// Records what each stage did with each line (the line's number travels in Hits; each later
+// stage marks the line in a field of its own, which the next one checks).
 class RecordingCounter final : public LineCounter {
  public:
+  static constexpr std::size_t kMostLater = 4;
   void PrepareLine(TMyInfo& info, LineVerdict verdict) override {
     (void)verdict;
     info.Bytes = info.Hits;  // the preparer's mark, which the count step checks
@@ -33,23 +36,38 @@ class RecordingCounter final : public LineCounter {
     counted.push_back(info.Hits);
     counted_lines.store(static_cast<std::int64_t>(counted.size()), std::memory_order_release);
   }
-  void FinishLine(TMyInfo& info, LineVerdict verdict) override {
+  void FinishLine(int stage, TMyInfo& info, LineVerdict verdict) override {
     (void)verdict;
-    if (info.PageViews != info.Hits || info.Hits >= counted_lines.load(std::memory_order_acquire))
-      ++out_of_step;
-    if (info.Hits == fail_at) throw std::runtime_error("the later stage failed");
-    finished.push_back(info.Hits);
-    finished_lines.store(static_cast<std::int64_t>(finished.size()), std::memory_order_release);
+    const auto at = static_cast<std::size_t>(stage);
+    // After the count, and after the stage before it (which marked the line and counted it).
+    const std::int64_t before = stage == 0 ? info.PageViews : Mark(info, at - 1);
+    const std::int64_t done_before =
+        (stage == 0 ? counted_lines : finished_lines[at - 1]).load(std::memory_order_acquire);
+    if (before != info.Hits || info.Hits >= done_before) ++out_of_step;
+    if (stage == fail_stage && info.Hits == fail_at)
+      throw std::runtime_error("a later stage failed");
+    Mark(info, at) = info.Hits;
+    finished[at].push_back(info.Hits);
+    finished_lines[at].store(static_cast<std::int64_t>(finished[at].size()),
+                             std::memory_order_release);
   }
   void ShowProgress(std::int64_t lines_profile) override { progress.push_back(lines_profile); }
   bool StopAsked() override { return false; }
   void ProcessMessages() override {}
   bool Stopped() override { return false; }
 
+  static std::int64_t& Mark(TMyInfo& info, std::size_t stage) {
+    std::int64_t* marks[] = {&info.Cost, &info.Revenue, &info.Clients, &info.Later.clients};
+    return *marks[stage];
+  }
+
+  int fail_stage = 0;
   std::int64_t fail_at = -1;
   std::int64_t read = 0;
-  std::vector<std::int64_t> prepared, counted, finished, progress;
-  std::atomic<std::int64_t> counted_lines{0}, finished_lines{0};
+  std::vector<std::int64_t> prepared, counted, progress;
+  std::array<std::vector<std::int64_t>, kMostLater> finished;
+  std::atomic<std::int64_t> counted_lines{0};
+  std::array<std::atomic<std::int64_t>, kMostLater> finished_lines{};
   int out_of_step = 0;
 };
 
@@ -91,27 +109,33 @@ std::vector<std::int64_t> Numbers(std::int64_t n) {
 
 struct Shape {
   const char* name;
-  bool preparer, finisher;
+  bool preparer;
+  int later_stages;
 };
-constexpr Shape kShapes[] = {{"reader and counter", false, false},
-                             {"with the preparer", true, false},
-                             {"with the finisher", false, true},
-                             {"with both", true, true}};
+constexpr Shape kShapes[] = {{"reader and counter", false, 0},
+                             {"with the preparer", true, 0},
+                             {"with a later stage", false, 1},
+                             {"with both", true, 1},
+                             {"with a chain of two later stages", false, 2},
+                             {"with the preparer and a chain of four later stages", true, 4}};
 
 TEST(LinePipeline, EachStageTakesEveryLineOnceInFileOrderAfterTheStageBeforeIt) {
   constexpr std::int64_t kLines = 20000;  // many batches, so the stages overlap
   constexpr std::int64_t kPromptAt = 12345;
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
-    LinePipeline pipeline(shape.preparer, 0, shape.finisher);
+    LinePipeline pipeline(shape.preparer, 0, shape.later_stages);
+    EXPECT_EQ(pipeline.later_stages(), shape.later_stages);
     RecordingCounter counter;
     Reader reader(kLines);
     reader.prompt_at = kPromptAt;
     reader.pipeline = &pipeline;
-    std::int64_t counted_at_prompt = -1, finished_at_prompt = -1;
+    std::int64_t counted_at_prompt = -1;
+    std::array<std::int64_t, RecordingCounter::kMostLater> finished_at_prompt{};
     reader.ask = [&] {
       counted_at_prompt = counter.counted_lines.load();
-      finished_at_prompt = counter.finished_lines.load();
+      for (std::size_t i = 0; i < RecordingCounter::kMostLater; ++i)
+        finished_at_prompt[i] = counter.finished_lines[i].load();
       return 0;
     };
     EXPECT_EQ(pipeline.Run([&reader](ParsedLineSink& sink) { return reader(sink); }, counter),
@@ -120,39 +144,64 @@ TEST(LinePipeline, EachStageTakesEveryLineOnceInFileOrderAfterTheStageBeforeIt) 
     EXPECT_EQ(counter.read, kLines);
     EXPECT_EQ(counter.prepared, Numbers(kLines));
     EXPECT_EQ(counter.counted, Numbers(kLines));
-    EXPECT_EQ(counter.finished, shape.finisher ? Numbers(kLines) : std::vector<std::int64_t>());
     EXPECT_EQ(counter.progress.size(), static_cast<std::size_t>(kLines / 100));
     // The prompt comes after every line before it went through every stage.
     EXPECT_EQ(counted_at_prompt, kPromptAt);
-    EXPECT_EQ(finished_at_prompt, shape.finisher ? kPromptAt : 0);
+    for (std::size_t i = 0; i < RecordingCounter::kMostLater; ++i) {
+      SCOPED_TRACE("later stage " + std::to_string(i));
+      const bool runs = static_cast<int>(i) < shape.later_stages;
+      EXPECT_EQ(counter.finished[i], runs ? Numbers(kLines) : std::vector<std::int64_t>());
+      EXPECT_EQ(finished_at_prompt[i], runs ? kPromptAt : 0);
+    }
     EXPECT_EQ(pipeline.counted_position(), kLines);
   }
 }
 
-TEST(LinePipeline, AFailureOfTheLaterStageStopsTheReaderAndRunThrowsIt) {
+TEST(LinePipeline, AFailureOfALaterStageStopsTheReaderAndRunThrowsIt) {
   constexpr std::int64_t kLines = 1000000;
   constexpr std::int64_t kFailAt = 3000;
-  for (const bool preparer : {false, true}) {
-    SCOPED_TRACE(preparer ? "with the preparer" : "without the preparer");
-    LinePipeline pipeline(preparer, 0, true);
+  struct Failing {
+    const char* name;
+    bool preparer;
+    int later_stages;
+    int failing_stage;
+  };
+  const Failing cases[] = {{"the one later stage", false, 1, 0},
+                           {"the one later stage, with the preparer", true, 1, 0},
+                           {"the first of a chain of three", false, 3, 0},
+                           {"the middle of a chain of three", true, 3, 1},
+                           {"the last of a chain of three", false, 3, 2}};
+  for (const Failing& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinePipeline pipeline(c.preparer, 0, c.later_stages);
     RecordingCounter counter;
+    counter.fail_stage = c.failing_stage;
     counter.fail_at = kFailAt;
     Reader reader(kLines);
     EXPECT_THROW(pipeline.Run([&reader](ParsedLineSink& sink) { return reader(sink); }, counter),
                  std::runtime_error);
-    EXPECT_EQ(counter.finished, Numbers(kFailAt));
+    const auto failing = static_cast<std::size_t>(c.failing_stage);
+    EXPECT_EQ(counter.finished[failing], Numbers(kFailAt));
+    // The stages after it got no line it did not finish; those before it went on at most to the
+    // batches under way.
+    for (std::size_t i = failing + 1; i < RecordingCounter::kMostLater; ++i)
+      EXPECT_LE(counter.finished[i].size(), static_cast<std::size_t>(kFailAt)) << i;
     // The reader stopped within the batches that were under way, far before the end.
     EXPECT_LT(reader.handed, kFailAt + static_cast<std::int64_t>(4 * LinePipeline::kMaxBatches *
                                                                  LinePipeline::kBatchLines));
     // The same pipeline runs the next file from the start.
     counter.fail_at = -1;
-    counter.finished.clear();
     counter.counted.clear();
     counter.counted_lines = 0;
+    for (std::size_t i = 0; i < RecordingCounter::kMostLater; ++i) {
+      counter.finished[i].clear();
+      counter.finished_lines[i] = 0;
+    }
     Reader next(700);
     EXPECT_EQ(pipeline.Run([&next](ParsedLineSink& sink) { return next(sink); }, counter),
               ScanEnd::kEnd);
-    EXPECT_EQ(counter.finished, Numbers(700));
+    for (int i = 0; i < c.later_stages; ++i)
+      EXPECT_EQ(counter.finished[static_cast<std::size_t>(i)], Numbers(700)) << i;
   }
 }
 
