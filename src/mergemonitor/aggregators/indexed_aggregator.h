@@ -5,9 +5,10 @@
 // bytes) and the aggregator's own values (Extra, trivially destructible).
 //
 // A new key is sought on the flush tag: a stored record gives its index; otherwise the index is
-// the table's next free number (NextIndex: largest stored plus one). The flush adds the four sums
-// to HITS, PAGEVIEWS, CLIENTS and NKB (a float sum), setting the on-append fields of a record it
-// has to create, in ascending key order.
+// the table's next free number (NextIndex: largest stored plus one). The stored keys and the
+// largest index are read before the lines (StoredKeys), so the lines run no statement. The flush
+// adds the four sums to HITS, PAGEVIEWS, CLIENTS and NKB (a float sum), setting the on-append
+// fields of a record it has to create, in ascending key order.
 //
 // The key parts are those of the catalogue row (its tag's fields, with their widths).
 
@@ -25,6 +26,7 @@
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "mergemonitor/aggregators/flush_writer.h"
 #include "mergemonitor/aggregators/key_table.h"
+#include "mergemonitor/aggregators/stored_keys.h"
 #include "mergemonitor/aggregators/tag_seek.h"
 
 namespace orv::agg {
@@ -44,9 +46,17 @@ class IndexedAggregator : public Aggregator {
         ctx_(ctx),
         nodes_(ctx.settings->hash_mode),
         index_field_(index_field),
-        next_(def.table, index_field) {}
+        next_(def.table, index_field),
+        stored_(def.table, def.tag, index_field) {}
 
   void PrepareFlush() override { nodes_.PrepareSorted(); }
+
+  // The stored keys and the largest stored index, on the engine's thread (a failure is the first
+  // new key's).
+  void BeforeLines() override {
+    stored_.Load(*ctx_.stats).IgnoreOnPurpose();  // kept: the first new key returns it
+    next_.Read(*ctx_.stats);
+  }
 
   Status FlushToTable() override {
     FlushSpec spec;
@@ -118,17 +128,12 @@ class IndexedAggregator : public Aggregator {
   // The index of the stored record of the key (*stored true), or the next free number as text.
   Status StoredOrNextIndex(std::span<const std::string_view> key_texts, std::string* index,
                            bool* stored) {
-    if (!seeker_) {
-      auto s = TagSeeker::Prepare(*ctx_.stats, def_.table, def_.tag, {index_field_});
-      if (!s.ok()) return s.status();
-      seeker_.emplace(std::move(*s));
-    }
-    QueryRow row;
-    auto found = seeker_->Seek(key_texts, &row);
+    StoredKeys::Value value;
+    auto found = stored_.Find(ctx_.stats, key_texts, &value);
     if (!found.ok()) return found.status();
     *stored = *found;
     if (*found) {
-      *index = row.texts[1];
+      index->assign(value.view());
       return Status::Ok();
     }
     auto next = next_.Take(*ctx_.stats);
@@ -139,7 +144,7 @@ class IndexedAggregator : public Aggregator {
 
   void Clear() {
     nodes_.Clear();
-    seeker_.reset();
+    stored_.Reset();
     next_.Reset();
   }
 
@@ -148,7 +153,7 @@ class IndexedAggregator : public Aggregator {
   KeyTable<Node> nodes_;
   std::string_view index_field_;
   NextIndex next_;
-  std::optional<TagSeeker> seeker_;
+  StoredKeys stored_;
 };
 
 }  // namespace orv::agg

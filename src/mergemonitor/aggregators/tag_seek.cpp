@@ -51,7 +51,18 @@ Result<bool> TagSeeker::Seek(std::span<const std::string_view> keys, QueryRow* r
   return QueryFirstRow(*db_, sql_, std::span(values, keys.size()), row);
 }
 
+void NextIndex::Read(xbase::Database& db) {
+  if (next_ > 0 || !read_status_.ok()) return;
+  auto largest = LargestStoredIndex(db, table_, field_);
+  if (largest.ok()) {
+    next_ = *largest + 1;
+  } else {
+    read_status_ = largest.status();
+  }
+}
+
 Result<std::int64_t> NextIndex::Take(xbase::Database& db) {
+  ORV_RETURN_IF_ERROR(read_status_);
   if (next_ <= 0) {
     auto largest = LargestStoredIndex(db, table_, field_);
     if (!largest.ok()) return largest.status();

@@ -44,17 +44,27 @@ class TagSeeker {
 
 // The next free index of a table: the largest number stored in its index field plus one (so an
 // index never collides with a record that survived a deletion and pack), then counting up. The
-// stored largest is read at the first Take after construction or Reset.
+// stored largest is read at the first Take after construction or Reset, or before by Read (then
+// Take runs no statement; a failed read is Take's failure).
 class NextIndex {
  public:
   NextIndex(std::string_view table, std::string_view field) : table_(table), field_(field) {}
   Result<std::int64_t> Take(xbase::Database& db);
-  void Reset() noexcept { next_ = 0; }
+  void Read(xbase::Database& db);
+  // The next index is above `largest` too (a record written later, counted as stored).
+  void AtLeast(std::int64_t largest) noexcept {
+    if (next_ > 0 && next_ <= largest) next_ = largest + 1;
+  }
+  void Reset() noexcept {
+    next_ = 0;
+    read_status_ = Status::Ok();
+  }
 
  private:
   std::string_view table_;
   std::string_view field_;
   std::int64_t next_ = 0;
+  Status read_status_ = Status::Ok();
 };
 
 }  // namespace orv::agg

@@ -22,19 +22,11 @@ Status TfrmAuthUser::AddLine(TMyInfo& line) {
   if (!node.ok()) return node.status();
   Node& n = **node;
   if (inserted && !stored) {
-    if (!append_) {
-      FlushSpec spec;
-      spec.table = def_.table;
-      spec.tag = def_.tag;
-      spec.on_append = {"AUTHINDEX"};
-      auto w = FlushWriter::Prepare(*ctx_.stats, spec);
-      if (!w.ok()) return w.status();
-      append_.emplace(std::move(*w));
-    }
-    const FlushValue keys[] = {FlushValue::Text(day.view()), FlushValue::Text(user),
-                               FlushValue::Text({})};
-    const FlushValue on_append[] = {FlushValue::Text(n.index.view())};
-    ORV_RETURN_IF_ERROR(append_->Append(keys, {}, on_append, {}));
+    NewRecord& r = new_records_.emplace_back();
+    r.day.Set(day.view());
+    r.user.Set(user);
+    r.index = n.index;
+    stored_.Add(texts, n.index.view());
   }
   n.hits += line.Hits;
   n.page_views += line.PageViews;
@@ -44,9 +36,29 @@ Status TfrmAuthUser::AddLine(TMyInfo& line) {
   return Status::Ok();
 }
 
+Status TfrmAuthUser::FlushToTable() {
+  if (!new_records_.empty()) {
+    // Before the flush's writer reads what the table holds.
+    FlushSpec spec;
+    spec.table = def_.table;
+    spec.tag = def_.tag;
+    spec.on_append = {"AUTHINDEX"};
+    auto append = FlushWriter::Prepare(*ctx_.stats, spec);
+    if (!append.ok()) return append.status();
+    for (const NewRecord& r : new_records_) {
+      const FlushValue keys[] = {FlushValue::Text(r.day.view()), FlushValue::Text(r.user.view()),
+                                 FlushValue::Text({})};
+      const FlushValue on_append[] = {FlushValue::Text(r.index.view())};
+      ORV_RETURN_IF_ERROR(append->Append(keys, {}, on_append, {}));
+    }
+    new_records_.clear();
+  }
+  return IndexedAggregator::FlushToTable();
+}
+
 void TfrmAuthUser::ClearTree() {
   IndexedAggregator::ClearTree();
-  append_.reset();
+  new_records_.clear();
 }
 
 }  // namespace orv::agg

@@ -1,11 +1,11 @@
 #pragma once
 // TfrmAuthUser: hits, page views, clients and kilobytes per authenticated user and day (table
-// AuthUser). Every user and day gets an index (AuthIndex), written into the line. The record of a
-// new key is appended as soon as the key is first seen (inside the run's transaction), so the
-// flush only adds the sums.
+// AuthUser). Every user and day gets an index (AuthIndex), written into the line. The records of
+// the new keys are appended at the save, in the order the keys were first seen (the record numbers
+// of appends made at first sight), before the flush adds the sums.
 
 #include <memory>
-#include <optional>
+#include <vector>
 
 #include "mergemonitor/aggregators/indexed_aggregator.h"
 
@@ -21,10 +21,16 @@ class TfrmAuthUser final : public IndexedAggregator<AuthUserExtra> {
 
   // Lines whose trimmed user name is empty or "-" are left out.
   Status AddLine(TMyInfo& line) override;
+  Status FlushToTable() override;
   void ClearTree() override;
 
  private:
-  std::optional<FlushWriter> append_;
+  struct NewRecord {
+    FixedText<5> day;
+    FixedText<40> user;
+    FixedText<10> index;
+  };
+  std::vector<NewRecord> new_records_;  // in order of first sight
 };
 
 }  // namespace orv::agg

@@ -39,8 +39,17 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
 }  // namespace
 
 TfrmFiles::TfrmFiles(const AggregatorDef& def, const RunContext& ctx)
-    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode), next_(def.table, "MYINDEX") {
+    : def_(def),
+      ctx_(ctx),
+      nodes_(ctx.settings->hash_mode),
+      next_(def.table, "MYINDEX"),
+      stored_(def.table, def.tag, "MYINDEX") {
   ResetSearchCache();
+}
+
+void TfrmFiles::BeforeLines() {
+  stored_.Load(*ctx_.stats).IgnoreOnPurpose();  // a failure is the first new file's
+  next_.Read(*ctx_.stats);
 }
 
 std::unique_ptr<Aggregator> TfrmFiles::Create(const AggregatorDef& def, const RunContext& ctx) {
@@ -130,18 +139,10 @@ void TfrmFiles::NormalisePhrase() {
 }
 
 Status TfrmFiles::NewNode(std::string_view file_name, Node& n) {
-  if (!seeker_) {
-    auto s = TagSeeker::Prepare(*ctx_.stats, def_.table, def_.tag, {"MYINDEX"});
-    if (!s.ok()) return s.status();
-    seeker_.emplace(std::move(*s));
-  }
   const std::string_view keys[] = {ascii::Trim(file_name)};
-  QueryRow row;
-  auto found = seeker_->Seek(keys, &row);
+  auto found = stored_.Find(ctx_.stats, keys, &n.index);
   if (!found.ok()) return found.status();
-  if (*found) {
-    n.index.Set(row.texts[1]);
-  } else {
+  if (!*found) {
     auto next = next_.Take(*ctx_.stats);
     if (!next.ok()) return next.status();
     n.index.Set(RightAligned(*next, 10));
@@ -280,7 +281,7 @@ Status TfrmFiles::FlushToTable() {
 void TfrmFiles::ClearTree() {
   nodes_.Clear();
   next_.Reset();
-  seeker_.reset();
+  stored_.Reset();
 }
 
 }  // namespace orv::agg

@@ -26,6 +26,7 @@
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "mergemonitor/aggregators/key_table.h"
 #include "mergemonitor/aggregators/run_context.h"
+#include "mergemonitor/aggregators/stored_keys.h"
 #include "mergemonitor/aggregators/tag_seek.h"
 #include "mergemonitor/aggregators/tfrmbtsearchen.h"
 
@@ -53,6 +54,8 @@ class TfrmFiles final : public Aggregator {
   // reader's thread may run it while the engine's thread counts earlier lines; AddLine of a line
   // not prepared analyses it itself (on the breakdown's values as they stand).
   void PrepareLine(TMyInfo& line);
+  // The stored files and the largest file index, before the lines.
+  void BeforeLines() override;
   Status FlushToTable() override;
   void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override;
@@ -105,7 +108,7 @@ class TfrmFiles final : public Aggregator {
   const RunContext ctx_;
   KeyTable<Node> nodes_;
   NextIndex next_;
-  std::optional<TagSeeker> seeker_;
+  StoredKeys stored_;
   AggregatorSet* set_ = nullptr;
   TfrmSearchPhrases* phrases_ = nullptr;
   TfrmReferer* referer_ = nullptr;

@@ -106,8 +106,13 @@ Status TfrmLast200Visitors::Load() {
   return Status::Ok();
 }
 
+void TfrmLast200Visitors::BeforeLines() {
+  if (!loaded_) Load().IgnoreOnPurpose();  // a failure is read again, and returned, by AddVisit
+}
+
 Result<std::string_view> TfrmLast200Visitors::AddVisit(const TMyInfo& line) {
   if (!loaded_) ORV_RETURN_IF_ERROR(Load());
+  visited_ = true;
   const std::size_t at = static_cast<std::size_t>(next_slot_);
   if (at >= entries_.size()) {
     entries_.emplace_back();
@@ -157,7 +162,7 @@ Status TfrmLast200Visitors::AddLine(TMyInfo& line) {
 }
 
 Status TfrmLast200Visitors::FlushToTable() {
-  if (!loaded_ || entries_.empty()) return Status::Ok();
+  if (!visited_ || entries_.empty()) return Status::Ok();
   ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kEmptyVisits, {}));
   ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kEmptyPages, {}));
   for (const Entry& e : entries_) {
@@ -183,6 +188,7 @@ Status TfrmLast200Visitors::FlushToTable() {
 
 void TfrmLast200Visitors::ClearTree() {
   loaded_ = false;
+  visited_ = false;
   entries_.clear();
   for (auto& p : pages_) p.clear();
   next_slot_ = 0;

@@ -2,11 +2,12 @@
 // TfrmLast200Visitors: the latest 200 visits of a profile with their pages, for the report of
 // recent visitors. The visits live in a ring of 200 slots; each slot keeps the pages of its visit.
 //
-// The ring is read from its two tables (VisLast200, VisLastPg) at the first line after the set is
-// made or saved, and replaced whole in those tables inside the save transaction, so a failed or
-// missing save leaves the stored ring as it was. Sums dropped by ClearTree drop the ring in memory
-// too (its visits are read again with their lines). A ring read whole continues after its newest
-// visit, so the next visit takes the place of the oldest.
+// The ring is read from its two tables (VisLast200, VisLastPg) before the first line after the set
+// is made or cleared (BeforeLines, so the lines run no statement), and replaced whole in those
+// tables inside the save transaction, so a failed or missing save leaves the stored ring as it was.
+// Sums dropped by ClearTree drop the ring in memory too (its visits are read again with their
+// lines). A ring read whole continues after its newest visit, so the next visit takes the place of
+// the oldest.
 //
 // Every counted line: a line that opens a visit takes the next slot (its VisitIndex; the client
 // tracker keeps it for the visit's later lines); a page view (PageViews 1) with a slot is added to
@@ -34,6 +35,7 @@ class TfrmLast200Visitors final : public Aggregator {
   static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
 
   Status BindPeers(AggregatorSet& set) override;
+  void BeforeLines() override;
   Status AddLine(TMyInfo& line) override;
   // A visit opens: the slot text ("000".."199") of its entry.
   Result<std::string_view> AddVisit(const TMyInfo& line);
@@ -62,6 +64,7 @@ class TfrmLast200Visitors final : public Aggregator {
   const RunContext ctx_;
   TfrmIPClients* tracker_ = nullptr;
   bool loaded_ = false;
+  bool visited_ = false;  // a visit took a slot since the ring was read: the save writes it
   int next_slot_ = 0;
   std::vector<Entry> entries_;
   std::array<std::vector<Page>, kSlots> pages_;

@@ -9,7 +9,11 @@
 namespace orv::agg {
 
 TfrmSearchPhrases::TfrmSearchPhrases(const AggregatorDef& def, const RunContext& ctx)
-    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode), next_(def.table, "KEYSINDEX") {}
+    : def_(def),
+      ctx_(ctx),
+      nodes_(ctx.settings->hash_mode),
+      next_(def.table, "KEYSINDEX"),
+      stored_(def.table, def.tag, "KEYSINDEX") {}
 
 std::unique_ptr<Aggregator> TfrmSearchPhrases::Create(const AggregatorDef& def,
                                                       const RunContext& ctx) {
@@ -38,35 +42,40 @@ void TfrmSearchPhrases::Normalise(std::string_view phrase, std::string* out) {
   out->resize(trimmed.size());
 }
 
-Status TfrmSearchPhrases::Prepare() {
-  if (!seeker_) {
-    auto s = TagSeeker::Prepare(*ctx_.stats, def_.table, def_.tag, {"KEYSINDEX"});
-    if (!s.ok()) return s.status();
-    seeker_.emplace(std::move(*s));
-  }
-  if (!append_) {
-    FlushSpec spec;
-    spec.table = def_.table;
-    spec.tag = def_.tag;
-    spec.on_append = {"KEYSINDEX"};
-    auto w = FlushWriter::Prepare(*ctx_.stats, spec);
-    if (!w.ok()) return w.status();
-    append_.emplace(std::move(*w));
-  }
-  if (!checked_empty_) {
-    checked_empty_ = true;
-    QueryRow row;
-    auto any = QueryFirstRow(*ctx_.stats, "SELECT 1 FROM \"srcphrases\" LIMIT 1", {}, &row);
-    if (!any.ok()) return any.status();
-    if (!*any) ORV_RETURN_IF_ERROR(AddEmptyPhrase());
-  }
-  return Status::Ok();
+namespace {
+constexpr std::string_view kAnyPhrase = "SELECT 1 FROM \"srcphrases\" LIMIT 1";
+}  // namespace
+
+void TfrmSearchPhrases::BeforeLines() {
+  stored_.Load(*ctx_.stats).IgnoreOnPurpose();  // a failure is the first new phrase's
+  next_.Read(*ctx_.stats);
+  QueryRow row;
+  auto any = QueryFirstRow(*ctx_.stats, std::string(kAnyPhrase), {}, &row);
+  any_stored_known_ = true;
+  any_status_ = any.status();
+  any_stored_ = any.ok() && *any;
 }
 
-Status TfrmSearchPhrases::AddEmptyPhrase() {
-  const FlushValue keys[] = {FlushValue::Text({})};
-  const FlushValue on_append[] = {FlushValue::Text(merge::kKeysIndexStart)};
-  return append_->Append(keys, {}, on_append, {});
+Status TfrmSearchPhrases::Prepare() {
+  if (checked_empty_) return Status::Ok();
+  checked_empty_ = true;
+  if (!any_stored_known_) {
+    QueryRow row;
+    auto any = QueryFirstRow(*ctx_.stats, std::string(kAnyPhrase), {}, &row);
+    if (!any.ok()) return any.status();
+    any_stored_known_ = true;
+    any_stored_ = *any;
+  }
+  ORV_RETURN_IF_ERROR(any_status_);
+  if (any_stored_) return Status::Ok();
+  // The record for no phrase comes first, and the largest index counts it.
+  const std::string_view empty[] = {{}};
+  NewRecord& r = new_records_.emplace_back();
+  r.index.Set(merge::kKeysIndexStart);
+  stored_.Add(empty, r.index.view());
+  next_.Read(*ctx_.stats);  // no statement when BeforeLines read it
+  next_.AtLeast(1);
+  return Status::Ok();
 }
 
 Status TfrmSearchPhrases::Take(Call call, TMyInfo& line) {
@@ -87,22 +96,20 @@ Status TfrmSearchPhrases::AddLine(TMyInfo& line) {
   Node* n = nodes_.Find(kb.view());
   if (n == nullptr) {
     const std::string_view keys[] = {key_text};
-    QueryRow row;
-    auto found = seeker_->Seek(keys, &row);
+    StoredKeys::Value index;
+    auto found = stored_.Find(ctx_.stats, keys, &index);
     if (!found.ok()) return found.status();
-    std::string index;
-    if (*found) {
-      index = row.texts[1];
-    } else {
+    if (!*found) {
       auto next = next_.Take(*ctx_.stats);
       if (!next.ok()) return next.status();
-      index = std::to_string(*next);
-      const FlushValue key_values[] = {FlushValue::Text(key_text)};
-      const FlushValue on_append[] = {FlushValue::Text(index)};
-      ORV_RETURN_IF_ERROR(append_->Append(key_values, {}, on_append, {}));
+      index.Set(std::to_string(*next));
+      NewRecord& r = new_records_.emplace_back();
+      r.phrase.Set(key_text);
+      r.index = index;
+      stored_.Add(keys, index.view());
     }
     n = &nodes_.FindOrInsert(kb.view());
-    n->index.Set(index);
+    n->index = index;
   }
   line.KeysIndex.assign(n->index.view());
   return Status::Ok();
@@ -117,6 +124,19 @@ std::string_view TfrmSearchPhrases::LookupPhraseIndex(std::string_view fallback,
 }
 
 Status TfrmSearchPhrases::FlushToTable() {
+  if (!new_records_.empty()) {
+    FlushSpec spec;
+    spec.table = def_.table;
+    spec.tag = def_.tag;
+    spec.on_append = {"KEYSINDEX"};
+    auto append = FlushWriter::Prepare(*ctx_.stats, spec);
+    if (!append.ok()) return append.status();
+    for (const NewRecord& r : new_records_) {
+      const FlushValue keys[] = {FlushValue::Text(r.phrase.view())};
+      const FlushValue on_append[] = {FlushValue::Text(r.index.view())};
+      ORV_RETURN_IF_ERROR(append->Append(keys, {}, on_append, {}));
+    }
+  }
   ClearTree();
   return Status::Ok();
 }
@@ -124,9 +144,11 @@ Status TfrmSearchPhrases::FlushToTable() {
 void TfrmSearchPhrases::ClearTree() {
   nodes_.Clear();
   next_.Reset();
-  seeker_.reset();
-  append_.reset();
+  stored_.Reset();
+  any_stored_known_ = false;
+  any_status_ = Status::Ok();
   checked_empty_ = false;
+  new_records_.clear();
 }
 
 }  // namespace orv::agg

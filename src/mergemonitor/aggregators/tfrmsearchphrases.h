@@ -1,21 +1,23 @@
 #pragma once
 // TfrmSearchPhrases: the catalogue of search phrases (table srcphrases). Every phrase gets an
-// index (keysindex), written into the line's KeysIndex; a phrase is written to the table when it
-// is first seen (inside the run's transaction), so the flush writes nothing.
+// index (keysindex), written into the line's KeysIndex; the flush appends the new phrases in the
+// order they were first seen (the record numbers of appends made at first sight). The stored
+// phrases and the largest index are read before the lines, so the lines run no statement.
 //
-// The record with an empty keyword and keysindex "1" stands for the absence of a phrase; it is
-// appended when the table is empty at the first line after the set is made or saved.
+// The record with an empty keyword and keysindex "1" stands for the absence of a phrase; it comes
+// first when the table is empty at the first line after the set is made or saved.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mergemonitor/aggregators/aggregator.h"
 #include "mergemonitor/aggregators/catalogue.h"
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "mergemonitor/aggregators/flush_writer.h"
 #include "mergemonitor/aggregators/key_table.h"
+#include "mergemonitor/aggregators/stored_keys.h"
 #include "mergemonitor/aggregators/tag_seek.h"
 
 namespace orv::agg {
@@ -33,8 +35,8 @@ class TfrmSearchPhrases final : public Aggregator {
   // Nothing when the breakdown has no current search phrase; otherwise the phrase is normalised
   // in place and the line's KeysIndex becomes its index.
   Status AddLine(TMyInfo& line) override;
-  // Appends the record that stands for the absence of a phrase.
-  Status AddEmptyPhrase();
+  // The stored phrases, whether the table holds any, and the largest index.
+  void BeforeLines() override;
   // The index of the phrase's node (the phrase trimmed, 80), or `fallback` when it has none.
   std::string_view LookupPhraseIndex(std::string_view fallback, std::string_view phrase) const;
 
@@ -50,15 +52,22 @@ class TfrmSearchPhrases final : public Aggregator {
   struct Node {
     FixedText<10> index;
   };
+  struct NewRecord {
+    FixedText<kPhraseWidth> phrase;
+    FixedText<10> index;
+  };
   Status Prepare();
 
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
   NextIndex next_;
-  std::optional<TagSeeker> seeker_;
-  std::optional<FlushWriter> append_;
+  StoredKeys stored_;
+  bool any_stored_known_ = false;  // BeforeLines read whether the table holds a record
+  bool any_stored_ = false;
+  Status any_status_ = Status::Ok();
   bool checked_empty_ = false;
+  std::vector<NewRecord> new_records_;  // in order of first sight
   std::string scratch_;
 };
 

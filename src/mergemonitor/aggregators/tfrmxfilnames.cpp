@@ -7,7 +7,16 @@
 namespace orv::agg {
 
 TfrmXFilnames::TfrmXFilnames(const AggregatorDef& def, const RunContext& ctx)
-    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode), next_(def.table, "SUBINDEX") {}
+    : def_(def),
+      ctx_(ctx),
+      nodes_(ctx.settings->hash_mode),
+      next_(def.table, "SUBINDEX"),
+      stored_(def.table, def.tag, "SUBINDEX") {}
+
+void TfrmXFilnames::BeforeLines() {
+  stored_.Load(*ctx_.stats).IgnoreOnPurpose();  // a failure is the first new variant's
+  next_.Read(*ctx_.stats);
+}
 
 std::unique_ptr<Aggregator> TfrmXFilnames::Create(const AggregatorDef& def, const RunContext& ctx) {
   return std::make_unique<TfrmXFilnames>(def, ctx);
@@ -29,24 +38,16 @@ Status TfrmXFilnames::AddLine(TMyInfo& line) {
   }
   Node* n = nodes_.Find(kb.view());
   if (n == nullptr) {
-    if (!seeker_) {
-      auto s = TagSeeker::Prepare(*ctx_.stats, def_.table, def_.tag, {"SUBINDEX"});
-      if (!s.ok()) return s.status();
-      seeker_.emplace(std::move(*s));
-    }
-    QueryRow row;
-    auto found = seeker_->Seek(texts, &row);
+    StoredKeys::Value sub;
+    auto found = stored_.Find(ctx_.stats, texts, &sub);
     if (!found.ok()) return found.status();
-    std::string sub;
-    if (*found) {
-      sub = row.texts[1];
-    } else {
+    if (!*found) {
       auto next = next_.Take(*ctx_.stats);
       if (!next.ok()) return next.status();
-      sub = PadRightBlanks(std::to_string(*next), 10);
+      sub.Set(PadRightBlanks(std::to_string(*next), 10));
     }
     n = &nodes_.FindOrInsert(kb.view());
-    n->sub_index.Set(sub);
+    n->sub_index = sub;
   }
   line.SubIndex.assign(n->sub_index.view());
   return Status::Ok();
@@ -72,7 +73,7 @@ Status TfrmXFilnames::FlushToTable() {
 void TfrmXFilnames::ClearTree() {
   nodes_.Clear();
   next_.Reset();
-  seeker_.reset();
+  stored_.Reset();
 }
 
 }  // namespace orv::agg

@@ -10,6 +10,7 @@
 #include "mergemonitor/aggregators/catalogue.h"
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "mergemonitor/aggregators/key_table.h"
+#include "mergemonitor/aggregators/stored_keys.h"
 #include "mergemonitor/aggregators/tag_seek.h"
 
 namespace orv::agg {
@@ -22,6 +23,8 @@ class TfrmXFilnames final : public Aggregator {
   // kAddConversion: AddLine.
   Status Take(Call call, TMyInfo& line) override;
   Status AddLine(TMyInfo& line) override;
+  // The stored variants and the largest sub-index, before the lines.
+  void BeforeLines() override;
   Status FlushToTable() override;
   void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override;
@@ -35,7 +38,7 @@ class TfrmXFilnames final : public Aggregator {
   const RunContext ctx_;
   KeyTable<Node> nodes_;
   NextIndex next_;
-  std::optional<TagSeeker> seeker_;
+  StoredKeys stored_;
 };
 
 }  // namespace orv::agg
