@@ -21,6 +21,8 @@ const std::string kAppendForErrors =
     "VALUES (?1, ?2, ?3, ?4)";
 const std::string kMarkSpider = "UPDATE \"IPMain\" SET \"SPIDER\" = 1 WHERE rowid = ?1";
 
+constexpr std::size_t kMaxPendingText = 0xFFFF;
+
 std::string_view ClientKey(std::string_view client, KeyBuilder& kb) {
   kb.Reset();
   kb.Add(client, kMaxKeyPartWidth);
@@ -92,14 +94,30 @@ ClientMasters::Master& ClientMasters::Add(std::string_view client, Kind kind,
   m.spider = values.spider;
   m.first_visit = m.prev_visit = kind == Kind::kClientStats ? values.visit : 0;
   m.pending = static_cast<std::int32_t>(pending_.size());
-  pending_.push_back({.kind = kind,
-                      .master = &m,
-                      .client = std::string(client),
-                      .browser_short = std::string(values.browser_short),
-                      .resolved = std::string(values.resolved),
-                      .region = std::string(values.region),
-                      .is_resolved = values.is_resolved,
-                      .visit = values.visit});
+  // Each text is cut at what a length can hold (every field is far narrower).
+  const std::string_view texts[4] = {
+      CutText(client, kMaxPendingText), CutText(values.browser_short, kMaxPendingText),
+      CutText(values.resolved, kMaxPendingText), CutText(values.region, kMaxPendingText)};
+  Pending p{.master = &m,
+            .texts = nullptr,
+            .visit = values.visit,
+            .lengths = {},
+            .kind = kind,
+            .is_resolved = values.is_resolved};
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    p.lengths[i] = static_cast<std::uint16_t>(texts[i].size());
+    total += texts[i].size();
+  }
+  if (total != 0) {
+    char* at = static_cast<char*>(texts_.Allocate(total, 1));
+    p.texts = at;
+    for (const std::string_view t : texts) {
+      if (!t.empty()) std::memcpy(at, t.data(), t.size());
+      at += t.size();
+    }
+  }
+  pending_.push_back(p);
   return m;
 }
 
@@ -125,25 +143,25 @@ Status ClientMasters::Flush(xbase::Database& db) {
     const FlushValue spider = FlushValue::Int(m.spider ? 1 : 0);
     std::int64_t rowid = 0;
     if (p.kind == Kind::kClientStats) {
-      const FlushValue values[] = {FlushValue::Text(p.client),
-                                   FlushValue::Text(p.browser_short),
-                                   FlushValue::Text(p.resolved),
+      const FlushValue values[] = {FlushValue::Text(p.Text(0)),
+                                   FlushValue::Text(p.Text(1)),
+                                   FlushValue::Text(p.Text(2)),
                                    FlushValue::Int(p.is_resolved ? 1 : 0),
                                    FlushValue::Text(m.country),
-                                   FlushValue::Text(p.region),
+                                   FlushValue::Text(p.Text(3)),
                                    spider,
                                    FlushValue::Real(p.visit),
                                    FlushValue::Real(p.visit)};
       ORV_RETURN_IF_ERROR(AppendBound(db, kAppendForClientStats, values, &rowid));
     } else {
-      const FlushValue values[] = {FlushValue::Text(p.client), FlushValue::Text(p.resolved),
+      const FlushValue values[] = {FlushValue::Text(p.Text(0)), FlushValue::Text(p.Text(2)),
                                    FlushValue::Text(m.country), spider};
       ORV_RETURN_IF_ERROR(AppendBound(db, kAppendForErrors, values, &rowid));
     }
     m.rowid = rowid;
     m.pending = -1;
   }
-  pending_.clear();
+  std::deque<Pending>().swap(pending_);  // the save goes on without them
   for (const std::int64_t rowid : spider_marks_) {
     const FlushValue id[] = {FlushValue::Int(rowid)};
     ORV_RETURN_IF_ERROR(ExecBound(db, kMarkSpider, id));

@@ -16,6 +16,7 @@
 // Not thread-safe: one store belongs to one run's aggregator set.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,12 +85,21 @@ class ClientMasters {
 
  private:
   enum class Kind : std::uint8_t { kClientStats, kErrors };
+  // A new record waiting for the save. Its texts (client, BROWSHORT, IPRESOLVED, REGIONCODE)
+  // lie one after the other in texts_, their lengths in `lengths`: a run over a log of many new
+  // clients holds one of these for each, so it is kept small.
   struct Pending {
-    Kind kind;
     Master* master;
-    std::string client, browser_short, resolved, region;
-    bool is_resolved;
+    const char* texts;
     double visit;
+    std::uint16_t lengths[4];
+    Kind kind;
+    bool is_resolved;
+    std::string_view Text(std::size_t i) const noexcept {
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < i; ++k) at += lengths[k];
+      return std::string_view(texts + at, lengths[i]);
+    }
   };
   Master& Add(std::string_view client, Kind kind, const NewMaster& values);
   static Result<std::int64_t> DataVersion(xbase::Database& db);
@@ -97,7 +107,7 @@ class ClientMasters {
 
   KeyTable<Master> masters_;
   Arena texts_;
-  std::vector<Pending> pending_;
+  std::deque<Pending> pending_;             // in the order the clients were first seen
   std::vector<std::int64_t> spider_marks_;  // stored records marked since the last Flush
   bool loaded_ = false;
   std::int64_t data_version_ = 0;

@@ -76,14 +76,14 @@ class IndexedAggregator : public Aggregator {
     for (const auto* e : nodes_.SortedEntries()) {
       const Node& n = e->rec;
       FlushValue keys[kMaxKeyParts];
-      KeyParts parts(e->key);
+      KeyParts parts(e->key());
       std::string_view part;
       for (std::size_t i = 0; i < n_keys; ++i)
         keys[i] = FlushValue::Text(parts.Next(&part) ? part : std::string_view());
       const FlushValue sums[] = {FlushValue::Int(n.hits), FlushValue::Int(n.page_views),
                                  FlushValue::Int(n.clients), FlushValue::Int(n.bytes)};
       on_append[0] = FlushValue::Text(n.index.view());
-      NodeValues(e->key, n, std::span(on_append).subspan(1), std::span(always), scratch);
+      NodeValues(e->key(), n, std::span(on_append).subspan(1), std::span(always), scratch);
       ORV_RETURN_IF_ERROR(writer->Write(std::span(keys, n_keys), sums, on_append, always));
     }
     Clear();

@@ -7,9 +7,11 @@
 // it the same way, so keys that differ only in the case of letters share one record. Length bytes
 // are never letters (key_text.h), so folding never touches them.
 //
-// Records live in an arena owned by the table; the key is copied into the arena only when it is
-// new, and Find/FindOrInsert on a key already present allocate nothing. Clear() drops every record
-// at once. Record pointers stay valid until Clear() or destruction.
+// Records live in an arena owned by the table, each followed by its key text (copied when the key
+// is new), and Find/FindOrInsert on a key already present allocate nothing. Clear() drops every
+// record at once. Record pointers stay valid until Clear() or destruction. A slot of the hash
+// table is eight bytes: 32 bits of the key's hash and the place of its entry in the arena (a
+// table of a million distinct keys holds some two million slots, so they are kept small).
 //
 // Rec must be default-constructible and trivially destructible (sums, fixed texts); it is
 // value-initialised (all zero) when its key is inserted.
@@ -73,8 +75,13 @@ class KeyTable {
  public:
   struct Entry {
     Rec rec;
-    std::string_view key;  // encoded key text in the arena, as first seen (case kept)
+    std::uint16_t key_size;
+    // The encoded key text, as first seen (case kept): it lies right after the entry.
+    std::string_view key() const noexcept {
+      return std::string_view(reinterpret_cast<const char*>(this + 1), key_size);
+    }
   };
+  static_assert(kMaxKeyBytes <= 0xFFFF, "a key's size fits its entry's count");
 
   explicit KeyTable(HashMode mode = HashMode::kFolded) : mode_(mode) {}
   KeyTable(const KeyTable&) = delete;
@@ -84,13 +91,16 @@ class KeyTable {
   Rec* Find(std::string_view key) const noexcept {
     if (IsLast(key)) return &last_->rec;
     if (slots_.empty()) return nullptr;
-    const std::uint64_t h = Hash(key);
+    const std::uint32_t h = Hash(key);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
-      if (s.entry == nullptr) return nullptr;
-      if (s.hash == h && KeyTextEqualFolded(s.entry->key, key)) {
-        last_ = s.entry;
-        return &s.entry->rec;
+      if (s.ref == 0) return nullptr;
+      if (s.hash == h) {
+        Entry* e = entries_.At(s.ref);
+        if (KeyTextEqualFolded(e->key(), key)) {
+          last_ = e;
+          return &e->rec;
+        }
       }
     }
   }
@@ -102,17 +112,20 @@ class KeyTable {
       return last_->rec;
     }
     if (slots_.empty()) Grow();
-    const std::uint64_t h = Hash(key);
+    const std::uint32_t h = Hash(key);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
-      if (s.entry == nullptr) {
+      if (s.ref == 0) {
         if (inserted) *inserted = true;
         return InsertAt(i, h, key);
       }
-      if (s.hash == h && KeyTextEqualFolded(s.entry->key, key)) {
-        if (inserted) *inserted = false;
-        last_ = s.entry;
-        return s.entry->rec;
+      if (s.hash == h) {
+        Entry* e = entries_.At(s.ref);
+        if (KeyTextEqualFolded(e->key(), key)) {
+          if (inserted) *inserted = false;
+          last_ = e;
+          return e->rec;
+        }
       }
     }
   }
@@ -124,7 +137,7 @@ class KeyTable {
   void Clear() {
     slots_.clear();
     slots_.shrink_to_fit();
-    arena_.Clear();
+    entries_.Clear();
     prepared_.clear();
     prepared_.shrink_to_fit();
     size_ = 0;
@@ -137,7 +150,7 @@ class KeyTable {
     std::vector<Entry*> out;
     out.reserve(size_);
     for (const Slot& s : slots_)
-      if (s.entry != nullptr) out.push_back(s.entry);
+      if (s.ref != 0) out.push_back(entries_.At(s.ref));
     return out;
   }
 
@@ -156,11 +169,14 @@ class KeyTable {
     std::vector<Ordered> tmp;
     tmp.reserve(size_);
     for (const Slot& s : slots_)
-      if (s.entry != nullptr) tmp.push_back({KeyOrderPrefix(s.entry->key), s.entry});
+      if (s.ref != 0) {
+        Entry* e = entries_.At(s.ref);
+        tmp.push_back({KeyOrderPrefix(e->key()), e});
+      }
     std::sort(tmp.begin(), tmp.end(), [](const Ordered& a, const Ordered& b) {
       if (a.prefix.high != b.prefix.high) return a.prefix.high < b.prefix.high;
       if (a.prefix.low != b.prefix.low) return a.prefix.low < b.prefix.low;
-      return CompareKeyText(a.entry->key, b.entry->key) < 0;
+      return CompareKeyText(a.entry->key(), b.entry->key()) < 0;
     });
     out.clear();
     out.reserve(tmp.size());
@@ -181,10 +197,11 @@ class KeyTable {
     std::vector<std::pair<double, Entry*>> tmp;
     tmp.reserve(size_);
     for (const Slot& s : slots_)
-      if (s.entry != nullptr) {
-        KeyParts parts(s.entry->key);
+      if (s.ref != 0) {
+        Entry* e = entries_.At(s.ref);
+        KeyParts parts(e->key());
         std::string_view p;
-        tmp.emplace_back(parts.Next(&p) ? NumberPart(p) : 0.0, s.entry);
+        tmp.emplace_back(parts.Next(&p) ? NumberPart(p) : 0.0, e);
       }
     std::sort(tmp.begin(), tmp.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -195,32 +212,74 @@ class KeyTable {
   }
 
   std::size_t bytes_reserved() const noexcept {
-    return arena_.bytes_reserved() + slots_.capacity() * sizeof(Slot);
+    return entries_.bytes_reserved() + slots_.capacity() * sizeof(Slot);
   }
 
  private:
+  // An empty slot has ref 0 (no entry is ever placed there, see EntryArena).
   struct Slot {
-    std::uint64_t hash;
-    Entry* entry;
+    std::uint32_t hash;
+    std::uint32_t ref;
   };
 
-  std::uint64_t Hash(std::string_view key) const noexcept {
-    return mode_ == HashMode::kZero ? 0 : HashKeyTextFolded(key);
+  // The entries with their keys, in blocks that are only ever added, so that the place of an
+  // entry is a 32-bit number: its block and its offset in eight-byte units.
+  class EntryArena {
+   public:
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
+    static constexpr unsigned kOffsetBits = 15;  // kBlockBytes / 8 places in a block
+    static_assert((std::size_t{1} << kOffsetBits) * 8 == kBlockBytes);
+
+    // Room for `size_bytes` (at most a block) at an eight-byte boundary; *ref gets its place.
+    void* Allocate(std::size_t size_bytes, std::uint32_t* ref) {
+      const std::size_t size = (size_bytes + 7) & ~std::size_t{7};
+      if (blocks_.empty() || used_ + size > kBlockBytes) {
+        if (blocks_.size() >= (std::size_t{1} << (32 - kOffsetBits))) throw std::bad_alloc();
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+        // Place 0 of the first block stays unused: ref 0 marks an empty slot.
+        used_ = blocks_.size() == 1 ? 8 : 0;
+      }
+      const std::size_t block = blocks_.size() - 1;
+      *ref = static_cast<std::uint32_t>((block << kOffsetBits) | (used_ >> 3));
+      void* at = blocks_.back().get() + used_;
+      used_ += size;
+      return at;
+    }
+    Entry* At(std::uint32_t ref) const noexcept {
+      return reinterpret_cast<Entry*>(blocks_[ref >> kOffsetBits].get() +
+                                      (std::size_t{ref & ((1u << kOffsetBits) - 1)} << 3));
+    }
+    void Clear() {
+      blocks_.clear();
+      blocks_.shrink_to_fit();
+      used_ = 0;
+    }
+    std::size_t bytes_reserved() const noexcept { return blocks_.size() * kBlockBytes; }
+
+   private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0;
+  };
+  static_assert(alignof(Entry) <= 8, "entries lie at eight-byte boundaries");
+  static_assert(sizeof(Entry) + kMaxKeyBytes <= EntryArena::kBlockBytes);
+
+  std::uint32_t Hash(std::string_view key) const noexcept {
+    return mode_ == HashMode::kZero ? 0 : static_cast<std::uint32_t>(HashKeyTextFolded(key));
   }
 
   // The key of the entry found or made last, byte for byte: lines of one key often come in runs,
   // and a byte compare is cheaper than hashing the key with its letters folded.
   bool IsLast(std::string_view key) const noexcept {
-    return last_ != nullptr && last_->key.size() == key.size() &&
-           SameBytes(last_->key.data(), key.data(), key.size());
+    return last_ != nullptr && last_->key_size == key.size() &&
+           SameBytes(reinterpret_cast<const char*>(last_ + 1), key.data(), key.size());
   }
 
-  Rec& InsertAt(std::size_t slot_idx, std::uint64_t h, std::string_view key) {
-    char* text = static_cast<char*>(arena_.Allocate(key.size() == 0 ? 1 : key.size(), 1));
-    if (!key.empty()) std::memcpy(text, key.data(), key.size());
-    void* mem = arena_.Allocate(sizeof(Entry), alignof(Entry));
-    Entry* e = new (mem) Entry{Rec{}, std::string_view(text, key.size())};
-    slots_[slot_idx] = Slot{h, e};
+  Rec& InsertAt(std::size_t slot_idx, std::uint32_t h, std::string_view key) {
+    std::uint32_t ref = 0;
+    void* mem = entries_.Allocate(sizeof(Entry) + key.size(), &ref);
+    Entry* e = new (mem) Entry{Rec{}, static_cast<std::uint16_t>(key.size())};
+    if (!key.empty()) std::memcpy(e + 1, key.data(), key.size());
+    slots_[slot_idx] = Slot{h, ref};
     last_ = e;
     ++size_;
     if (size_ * 10 > slots_.size() * 7) Grow();
@@ -230,12 +289,12 @@ class KeyTable {
   void Grow() {
     const std::size_t n = slots_.empty() ? 64 : slots_.size() * 2;
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(n, Slot{0, nullptr});
+    slots_.assign(n, Slot{0, 0});
     mask_ = n - 1;
     for (const Slot& s : old) {
-      if (s.entry == nullptr) continue;
+      if (s.ref == 0) continue;
       std::size_t i = s.hash & mask_;
-      while (slots_[i].entry != nullptr) i = (i + 1) & mask_;
+      while (slots_[i].ref != 0) i = (i + 1) & mask_;
       slots_[i] = s;
     }
   }
@@ -246,7 +305,7 @@ class KeyTable {
   std::size_t mask_ = 0;
   std::size_t size_ = 0;
   mutable std::vector<Entry*> prepared_;  // PrepareSorted's order, until SortedEntries takes it
-  Arena arena_;
+  EntryArena entries_;
 };
 
 }  // namespace orv::agg

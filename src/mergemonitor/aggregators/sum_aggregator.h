@@ -67,7 +67,7 @@ class SumAggregatorWith : public Aggregator {
     FlushValue on_append[kMaxExtras];
     FlushValue always[kMaxExtras];
     for (const auto* e : nodes_.SortedEntries()) {
-      KeyParts parts(e->key);
+      KeyParts parts(e->key());
       std::string_view part;
       for (std::size_t i = 0; i < n_keys; ++i)
         keys[i] = FlushValue::Text(parts.Next(&part) ? part : std::string_view());

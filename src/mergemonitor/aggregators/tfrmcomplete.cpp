@@ -243,7 +243,7 @@ Status TfrmComplete::FlushToTable() {
       ORV_RETURN_IF_ERROR(WriteNode(*writer, it->first, *it->second));
   } else {
     for (auto* e : nodes_.SortedByNumber()) {
-      const double date_time = NumberPart(KeyParts::At(e->key, 0));
+      const double date_time = NumberPart(KeyParts::At(e->key(), 0));
       ORV_RETURN_IF_ERROR(WriteNode(*writer, date_time, e->rec));
     }
   }

@@ -151,9 +151,9 @@ Status TfrmErrors::FlushToTable() {
     for (const auto* e : nodes_.Entries()) firsts[e->rec.order - 1] = e;
     for (const auto* e : firsts) {
       const Node& n = e->rec;
-      const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key, 0)),
-                                 FlushValue::Text(KeyParts::At(e->key, 1)),
-                                 FlushValue::Text(KeyParts::At(e->key, 2))};
+      const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key(), 0)),
+                                 FlushValue::Text(KeyParts::At(e->key(), 1)),
+                                 FlushValue::Text(KeyParts::At(e->key(), 2))};
       const FlushValue sums[] = {FlushValue::Int(0)};
       const FlushValue on_append[] = {FlushValue::Real(n.first_time)};
       const FlushValue always[] = {FlushValue::Text(n.first_client.view())};
@@ -161,9 +161,9 @@ Status TfrmErrors::FlushToTable() {
     }
     for (const auto* e : nodes_.SortedEntries()) {
       const Node& n = e->rec;
-      const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key, 0)),
-                                 FlushValue::Text(KeyParts::At(e->key, 1)),
-                                 FlushValue::Text(KeyParts::At(e->key, 2))};
+      const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key(), 0)),
+                                 FlushValue::Text(KeyParts::At(e->key(), 1)),
+                                 FlushValue::Text(KeyParts::At(e->key(), 2))};
       const FlushValue sums[] = {FlushValue::Int(n.count)};
       const FlushValue on_append[] = {FlushValue::Real(0)};
       const FlushValue always[] = {FlushValue::Text(n.client.view())};

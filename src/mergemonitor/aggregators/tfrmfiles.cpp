@@ -262,7 +262,7 @@ Status TfrmFiles::FlushToTable() {
   if (!writer.ok()) return writer.status();
   for (const auto* e : nodes_.SortedEntries()) {
     const Node& n = e->rec;
-    KeyParts parts(e->key);
+    KeyParts parts(e->key());
     std::string_view name, p;
     parts.Next(&name);
     const FlushValue keys[] = {FlushValue::Text(ascii::Trim(name))};

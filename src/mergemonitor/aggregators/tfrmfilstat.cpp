@@ -74,8 +74,8 @@ Status TfrmFilStat::FlushToTable() {
   if (!writer.ok()) return writer.status();
   for (const auto* e : nodes_.SortedEntries()) {
     const Node& n = e->rec;
-    const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key, 0)),
-                               FlushValue::Text(KeyParts::At(e->key, 1))};
+    const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key(), 0)),
+                               FlushValue::Text(KeyParts::At(e->key(), 1))};
     const FlushValue sums[] = {FlushValue::Int(n.hits), FlushValue::Int(n.page_views),
                                FlushValue::Int(n.clients), FlushValue::Int(n.bytes),
                                FlushValue::Int(n.exits)};

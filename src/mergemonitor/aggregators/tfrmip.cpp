@@ -339,8 +339,8 @@ Status TfrmIP::FlushToTable() {
   if (!writer.ok()) return writer.status();
   for (const auto* e : nodes_.SortedEntries()) {
     const Node& n = e->rec;
-    const std::string_view day = KeyParts::At(e->key, 0);
-    const std::string_view client = KeyParts::At(e->key, 1);
+    const std::string_view day = KeyParts::At(e->key(), 0);
+    const std::string_view client = KeyParts::At(e->key(), 1);
     if (day == "0") {
       if (!n.ipmain_dirty || n.master == nullptr || n.master->rowid == 0) continue;
       const FlushValue v[] = {FlushValue::Real(n.first_visit), FlushValue::Real(n.prev_visit),

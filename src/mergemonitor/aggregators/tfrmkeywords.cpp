@@ -133,7 +133,7 @@ Status TfrmKeywords::FlushToTable() {
   for (const auto* e : nodes_.SortedEntries()) {
     const Node& n = e->rec;
     FlushValue keys[4];
-    for (std::size_t i = 0; i < 4; ++i) keys[i] = FlushValue::Text(KeyParts::At(e->key, i));
+    for (std::size_t i = 0; i < 4; ++i) keys[i] = FlushValue::Text(KeyParts::At(e->key(), i));
     const FlushValue sums[] = {FlushValue::Int(n.hits),   FlushValue::Int(n.converted),
                                FlushValue::Int(n.trials), FlushValue::Int(n.optins),
                                FlushValue::Int(n.orders), FlushValue::Int(n.cost),
@@ -183,8 +183,8 @@ Status TfrmKeyword::FlushToTable() {
   auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
   if (!writer.ok()) return writer.status();
   for (const auto* e : nodes_.SortedEntries()) {
-    const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key, 0)),
-                               FlushValue::Text(KeyParts::At(e->key, 1))};
+    const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key(), 0)),
+                               FlushValue::Text(KeyParts::At(e->key(), 1))};
     const FlushValue sums[] = {FlushValue::Int(e->rec.hits)};
     ORV_RETURN_IF_ERROR(writer->Write(keys, sums, {}, {}));
   }

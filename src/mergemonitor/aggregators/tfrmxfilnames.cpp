@@ -62,7 +62,7 @@ Status TfrmXFilnames::FlushToTable() {
   if (!writer.ok()) return writer.status();
   for (const auto* e : nodes_.SortedEntries()) {
     FlushValue keys[6];
-    for (std::size_t i = 0; i < 6; ++i) keys[i] = FlushValue::Text(KeyParts::At(e->key, i));
+    for (std::size_t i = 0; i < 6; ++i) keys[i] = FlushValue::Text(KeyParts::At(e->key(), i));
     const FlushValue on_append[] = {FlushValue::Text(e->rec.sub_index.view())};
     ORV_RETURN_IF_ERROR(writer->Write(keys, {}, on_append, {}));
   }

@@ -84,9 +84,9 @@ Status TfrmxReferer::FlushToTable() {
   if (!writer.ok()) return writer.status();
   for (const auto* e : nodes_.SortedEntries()) {
     const Node& n = e->rec;
-    const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key, 0)),
-                               FlushValue::Text(KeyParts::At(e->key, 1)),
-                               FlushValue::Text(KeyParts::At(e->key, 2))};
+    const FlushValue keys[] = {FlushValue::Text(KeyParts::At(e->key(), 0)),
+                               FlushValue::Text(KeyParts::At(e->key(), 1)),
+                               FlushValue::Text(KeyParts::At(e->key(), 2))};
     const FlushValue sums[] = {FlushValue::Int(n.clients), FlushValue::Int(n.converted),
                                FlushValue::Int(n.cost), FlushValue::Int(n.revenue)};
     ORV_RETURN_IF_ERROR(writer->Write(keys, sums, {}, {}));

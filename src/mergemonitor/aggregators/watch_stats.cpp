@@ -53,7 +53,7 @@ Status WatchStatsAggregator::FlushToTable() {
   auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
   if (!writer.ok()) return writer.status();
   for (const auto* e : nodes_.SortedByNumber()) {
-    const FlushValue keys[] = {FlushValue::Real(NumberPart(KeyParts::At(e->key, 0)))};
+    const FlushValue keys[] = {FlushValue::Real(NumberPart(KeyParts::At(e->key(), 0)))};
     FlushValue sums[merge::kMaxWatches];
     for (int i = 0; i < merge::kMaxWatches; ++i) sums[i] = FlushValue::Int(e->rec.watch[i]);
     ORV_RETURN_IF_ERROR(writer->Write(keys, sums, {}, {}));

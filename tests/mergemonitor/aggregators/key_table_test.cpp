@@ -49,7 +49,7 @@ TEST_P(KeyTableTest, SortedEntriesFollowCompareText) {
   KeyTable<Sum> t(GetParam());
   for (const char* name : {"b", "_x", "A", "ab", "a"}) t.FindOrInsert(Key("1", name));
   std::string order;
-  for (const auto* e : t.SortedEntries()) order += std::string(KeyParts::At(e->key, 1)) + ",";
+  for (const auto* e : t.SortedEntries()) order += std::string(KeyParts::At(e->key(), 1)) + ",";
   // Letters compare as upper case, so "_" (0x5F) sorts after "A" and "B".
   EXPECT_EQ(order, "A,ab,b,_x,") << "first spelling kept, ascending CompareText order";
 }
@@ -90,7 +90,7 @@ TEST(KeyTextTest, NumbersKeepTheirOrderAndValue) {
     t.FindOrInsert(kb.view());
   }
   std::vector<double> got;
-  for (const auto* e : t.SortedEntries()) got.push_back(NumberPart(KeyParts::At(e->key, 0)));
+  for (const auto* e : t.SortedEntries()) got.push_back(NumberPart(KeyParts::At(e->key(), 0)));
   EXPECT_EQ(got, (std::vector<double>{1.0, 45355.25, 45355.5, 45356.0}));
 }
 
@@ -219,7 +219,7 @@ TEST_P(KeyTableTest, SortedEntriesMatchCompareKeyTextOnAnyKeys) {
   std::sort(keys.begin(), keys.end(),
             [](const std::string& a, const std::string& b) { return CompareKeyText(a, b) < 0; });
   std::vector<std::string> got;
-  for (const auto* e : t.SortedEntries()) got.emplace_back(e->key);
+  for (const auto* e : t.SortedEntries()) got.emplace_back(e->key());
   EXPECT_EQ(got, keys);
 }
 
