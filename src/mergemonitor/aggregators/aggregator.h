@@ -121,8 +121,10 @@ class Aggregator {
   // Drops every in-memory sum without writing anything.
   virtual void ClearTree() = 0;
 
-  // After the run's transaction was committed or rolled back (what the flush kept open may go).
-  virtual void AfterTransaction() {}
+  // At the save's start, before any flush: what this aggregator writes on a thread of its own
+  // while the lines are read is written to the end, and that thread is done with the run's
+  // connection. Ok, or the failure of those writes (the save fails with it).
+  virtual Status EndLineWrites() { return Status::Ok(); }
 
   // Number of keys held in memory (for progress and tests).
   virtual std::size_t size() const = 0;

@@ -65,8 +65,9 @@ Result<std::unique_ptr<AggregatorSet>> AggregatorSet::Create(const RunContext& c
   return set;
 }
 
+// Destroyed without a save: the aggregators end their writers, then the transaction is rolled back.
 AggregatorSet::~AggregatorSet() {
-  if (in_transaction_) ctx_.stats->Rollback().IgnoreOnPurpose();  // destroyed without a save
+  if (in_transaction_) ClearAll();
 }
 
 void AggregatorSet::SetProfileLists(const merge::ConversionPages* conversions,
@@ -323,6 +324,15 @@ Status AggregatorSet::Save(const ResumeWriter& write_resume_rows) {
     ClearAll();
     return s;
   }
+  for (auto& a : owned_) {
+    if (Status s = a->EndLineWrites(); !s.ok()) {
+      ClearAll();
+      return s;
+    }
+  }
+  // From here on only this thread uses the connection: holding it for the whole save, SQLite's own
+  // hold at each call is taken again by its holder, at little cost.
+  const auto hold = ctx_.stats->Hold();
   // The flushes' key orders are worked out on helper threads while the save writes, from before
   // the client master records on. The client statistics' flush credits its visits to the file,
   // visit-length and depth statistics (new keys among them), so their orders start once it is
@@ -369,7 +379,6 @@ Status AggregatorSet::Save(const ResumeWriter& write_resume_rows) {
   lines_begun_ = false;
   Status s = ctx_.stats->Commit();  // a failed commit rolls the whole transaction back
   if (!s.ok()) ClearAll();
-  for (auto& a : owned_) a->AfterTransaction();
   return s;
 }
 
@@ -382,7 +391,6 @@ void AggregatorSet::ClearAll() {
     ctx_.stats->Rollback()
         .IgnoreOnPurpose();  // nothing of the run may stay; the caller has the cause
   }
-  for (auto& a : owned_) a->AfterTransaction();
   sticky_ = Status::Ok();
 }
 

@@ -29,6 +29,15 @@ Status BackgroundWriter::Finish() {
   return failure_;
 }
 
+Status BackgroundWriter::FinishWith(Task last) {
+  {
+    std::lock_guard lock(mu_);
+    tasks_.clear();
+  }
+  Post(std::move(last));
+  return Finish();
+}
+
 void BackgroundWriter::Abandon() {
   {
     std::lock_guard lock(mu_);

@@ -1,8 +1,8 @@
 #pragma once
 // BackgroundWriter: runs write tasks on a thread of its own, in the order they were posted. The
-// tasks use what the poster handed over to them (a connection of their own, nodes the poster no
-// longer changes); after the first failure no further task runs and the failure is kept for the
-// poster.
+// tasks use what the poster handed over to them (nodes the poster no longer changes, statements
+// of a connection they hold while they use it); after the first failure no further task runs and
+// the failure is kept for the poster.
 
 #include <atomic>
 #include <condition_variable>
@@ -26,6 +26,9 @@ class BackgroundWriter {
   void Post(Task task);
   // Waits until every posted task ran and ends the thread: Ok or the first failure.
   Status Finish();
+  // Drops the tasks not yet started, runs `last` after the running one (unless a task failed) and
+  // ends the thread: Ok or the first failure.
+  Status FinishWith(Task last);
   // Drops the tasks not yet started, waits for the running one and ends the thread.
   void Abandon();
   // The first failure so far (Ok while none), without waiting.

@@ -241,6 +241,7 @@ Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const Flus
       ORV_RETURN_IF_ERROR(Bind(update_, ++param, always[i], always_widths_[i]));
     for (std::size_t i = 0; i < keys.size(); ++i)
       ORV_RETURN_IF_ERROR(Bind(update_, ++param, keys[i], key_widths_[i]));
+    const auto hold = db_->Hold();
     if (!update_.StepDone()) return SqlError(update_, "updating " + table_);
     if (update_.Changes() > 0) {
       if (appended) *appended = false;
@@ -507,6 +508,7 @@ Status BindValues(sqlite::Statement& st, std::span<const FlushValue> values) {
 
 Status ExecBound(xbase::Database& db, const std::string& sql, std::span<const FlushValue> values,
                  int* changes, std::int64_t* first_int, std::int64_t* last_rowid) {
+  const auto hold = db.Hold();
   auto st = db.Query(sql);
   if (!st.ok()) return st.status();
   ORV_RETURN_IF_ERROR(BindValues(*st, values));
@@ -538,6 +540,7 @@ namespace orv::agg {
 
 Result<bool> QueryFirstRow(xbase::Database& db, const std::string& sql,
                            std::span<const FlushValue> values, QueryRow* row) {
+  const auto hold = db.Hold();  // one wait for the connection, not one a call
   auto st = db.Query(sql);
   if (!st.ok()) return st.status();
   ORV_RETURN_IF_ERROR(BindValues(*st, values));

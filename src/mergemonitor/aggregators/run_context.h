@@ -41,9 +41,10 @@ struct RunSettings {
   bool master_lookup = true;
   // How the in-memory tables hash their keys (tests run with every key colliding).
   HashMode hash_mode = HashMode::kFolded;
-  // The complete log's seconds are written while the lines are read (by a writer thread into a
-  // file of its own, moved into Complete at the save), once they lie `complete_hold_minutes` of
-  // log time behind the newest second, at least `complete_handoff_seconds` at a time.
+  // The complete log's seconds are written while the lines are read (by a writer thread into
+  // Complete, on the run's connection when it is opened serialized), once they lie
+  // `complete_hold_minutes` of log time behind the newest second, at least
+  // `complete_handoff_seconds` at a time.
   bool complete_early_write = true;
   int complete_hold_minutes = 15;
   std::size_t complete_handoff_seconds = 4096;

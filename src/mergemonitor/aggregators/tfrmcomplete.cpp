@@ -1,7 +1,5 @@
 #include "mergemonitor/aggregators/tfrmcomplete.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <new>
@@ -30,67 +28,63 @@ const std::string kVisitGrew =
     "WHERE rowid = (SELECT rowid FROM \"Complete\" WHERE \"DDATETIME\" = ?1 AND \"_DELETED\" = 0 "
     "ORDER BY rowid LIMIT 1)";
 
-// The exit page cleared on the early record of a second handed to the writer, as ClearExitPage
+// The exit page cleared on the stored record of a second handed to the writer, as ClearExitPage
 // lowers a node's: by 1, not below 0.
 const std::string kClearEarlyExit =
     "UPDATE \"Complete\" SET \"EXITPAGE\" = \"EXITPAGE\" - 1 WHERE rowid = (SELECT rowid FROM "
     "\"Complete\" WHERE \"DDATETIME\" = ?1 ORDER BY rowid LIMIT 1) AND \"EXITPAGE\" > 0";
-const std::string kStoredLast = "SELECT coalesce(max(\"DDATETIME\"), 0) FROM \"Complete\"";
-constexpr std::string_view kEarlyAlias = "orv_early";
-constexpr std::string_view kEarlyFile = "complete.tmp";
+// Each max() alone, so that SQLite reads it from the end of the tag or the table.
+const std::string kStoredLast = "SELECT max(\"DDATETIME\") FROM \"Complete\"";
+const std::string kLastRecord = "SELECT max(rowid) FROM \"Complete\"";
+const std::string kTakeBackEarly = "DELETE FROM \"Complete\" WHERE rowid > ?1";
+// Folders an earlier writer of this log made beside the statistics file for a file of its own.
+constexpr std::string_view kLeftoverFolder = ".complete-";
 
 constexpr std::int64_t kMaxTimeSpent = 20;
 constexpr std::size_t kClearsPerPost = 1024;
 
-// The columns of Complete in `schema`, in order, each with its declared type and default (on a
-// statement of its own: a cached one would keep the columns of a file attached before).
-Result<std::vector<std::string>> CompleteColumns(xbase::Database& db, std::string_view schema) {
-  auto st = db.PrepareOwn(
-      "SELECT name, type, dflt_value FROM pragma_table_info('Complete', ?1) ORDER BY cid");
-  if (!st.ok()) return st.status();
-  if (!st->PutText(1, schema))
-    return Status::Io("reading the columns of Complete: " + st->ErrorMessage());
-  std::vector<std::string> columns;
-  for (;;) {
-    const Result<bool> row = st->Step();
-    if (!row.ok()) return row.status();
-    if (!*row) break;
-    columns.push_back(std::string(st->Text(0)) + '\n' + std::string(st->Text(1)) + '\n' +
-                      std::string(st->Text(2)));
+// On the writer's thread: runs `write` holding the run's connection, inside the run's
+// transaction (one the engine's failure ended is not written into).
+template <typename Write>
+Status InRunTransaction(xbase::Database& db, Write&& write) {
+  const auto hold = db.Hold();
+  if (!db.in_transaction())
+    return Status::Io("the run's transaction ended while the complete log was written");
+  Status s = write();
+  if (!s.ok()) db.KeepTransactionOpen();
+  return s;
+}
+
+// A run killed while an earlier writer wrote into a file of its own left that file's folder; one
+// merge of a profile runs at a time, so every such folder is a leftover.
+void RemoveLeftoverFolders(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::filesystem::path& path = entry.path();
+    if (path.filename().string().starts_with(kLeftoverFolder) && entry.is_directory(ec))
+      std::filesystem::remove_all(path, ec);
   }
-  return columns;
 }
 
 }  // namespace
 
-// The writer thread's own until it ends: the early file's connection, the flush writer and the
-// exit statement on it. `clears` (the seconds whose exit page was cleared after they were
+// The writer thread's own until it ends: the flush writer and the statements, which it runs
+// holding the run's connection. `clears` (the seconds whose exit page was cleared after they were
 // handed, in order) is the line thread's.
 struct TfrmComplete::EarlyWrite {
-  std::filesystem::path folder;  // a temporary folder beside the statistics file
-  std::unique_ptr<xbase::Database> db;
+  std::int64_t last_stored_record = 0;  // the largest record number before the first early one
   std::optional<FlushWriter> writer;
-  sqlite::Statement clear_exit;
+  sqlite::Statement clear_exit, take_back;
   std::vector<double> clears;
   std::size_t clears_posted = 0;
-  BackgroundWriter thread;  // last: ends before the statements and the connection go
-  ~EarlyWrite() {
-    thread.Abandon();
-    clear_exit = sqlite::Statement();
-    writer.reset();
-    db.reset();
-    std::error_code ec;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-  }
+  bool ended = false;       // the save ended the thread
+  BackgroundWriter thread;  // last: ends before the writer and the statements go
 };
 
 TfrmComplete::TfrmComplete(const AggregatorDef& def, const RunContext& ctx)
     : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
 
-TfrmComplete::~TfrmComplete() {
-  EndEarlyWrite();
-  DetachEarlyFile();
-}
+TfrmComplete::~TfrmComplete() { EndEarlyWrite(); }
 
 std::unique_ptr<Aggregator> TfrmComplete::Create(const AggregatorDef& def, const RunContext& ctx) {
   return std::make_unique<TfrmComplete>(def, ctx);
@@ -147,7 +141,7 @@ void TfrmComplete::CopyValues(Node& n, const TMyInfo& line) const {
 
 Status TfrmComplete::AddLine(TMyInfo& line) {
   if (ctx_.settings->interactive) return AddLineDirect(line);
-  if (line.DDateTime <= handed_max_) StopEarlyWrite();
+  if (line.DDateTime <= handed_max_) ORV_RETURN_IF_ERROR(StopEarlyWrite());
   Node* node = last_node_;
   if (node == nullptr || line.DDateTime != last_date_time_) {
     const double dt_value = line.DDateTime;
@@ -158,7 +152,7 @@ Status TfrmComplete::AddLine(TMyInfo& line) {
     } else if (ascending_ && (node = FindOrderedNode(dt_value)) != nullptr) {
       // an earlier second seen before
     } else {
-      if (early_) StopEarlyWrite();
+      if (early_) ORV_RETURN_IF_ERROR(StopEarlyWrite());
       if (ascending_) LeaveArrivalOrder();
       KeyBuilder kb;
       kb.AddNumber(dt_value);
@@ -224,19 +218,22 @@ Status TfrmComplete::FlushToTable() {
     ClearTree();
     return Status::Ok();
   }
-  std::size_t first = 0;  // of arrival_, the first second the save writes
-  if (early_ && !FinishEarlyFile()) StopEarlyWrite();
-  if (early_) {
-    // The writer's records go into Complete first, then the seconds not handed follow them.
-    first = handed_;
-    Status copied = CopyEarlyRecords();
-    if (!copied.ok()) {
-      ClearTree();
-      return copied;
-    }
+  if (Status ended = EndLineWrites(); !ended.ok()) {
+    ClearTree();
+    return ended;
   }
-  auto writer = FlushWriter::Prepare(*ctx_.stats, Spec(false));
-  if (!writer.ok()) return writer.status();
+  std::size_t first = 0;  // of arrival_, the first second the save writes
+  std::optional<FlushWriter> writer;
+  if (early_) {
+    // The writer's records are in Complete: the seconds not handed follow them, with its writer.
+    first = handed_;
+    writer.emplace(std::move(*early_->writer));
+  } else {
+    stored_last_.writer.reset();
+    auto prepared = FlushWriter::Prepare(*ctx_.stats, Spec(false));
+    if (!prepared.ok()) return prepared.status();
+    writer.emplace(std::move(*prepared));
+  }
   if (ascending_) {
     for (auto it = arrival_.begin() + static_cast<std::ptrdiff_t>(first); it != arrival_.end();
          ++it)
@@ -273,7 +270,7 @@ void TfrmComplete::LeaveArrivalOrder() {
 void TfrmComplete::ClearTree() {
   EndEarlyWrite();
   early_off_ = false;
-  stored_last_ = StoredLast{};  // the save or the rollback changes it
+  ForgetStoredLast();  // the save or the rollback changes it
   nodes_.Clear();
   last_node_ = nullptr;
   last_date_time_ = 0;
@@ -296,10 +293,7 @@ Status TfrmComplete::HandOffOldSeconds(double newest) {
     if (early_off_) return Status::Ok();
   }
   EarlyWrite* e = early_.get();
-  if (!e->thread.failure().ok()) {
-    StopEarlyWrite();  // the early file failed: the save writes every second
-    return Status::Ok();
-  }
+  ORV_RETURN_IF_ERROR(e->thread.failure());
   const auto end = std::lower_bound(first + static_cast<std::ptrdiff_t>(run), arrival_.end() - 1,
                                     cut, [](const auto& a, double v) { return a.first < v; });
   std::vector<std::pair<double, Node*>> seconds(first, end);
@@ -311,11 +305,16 @@ Status TfrmComplete::HandOffOldSeconds(double newest) {
   return Status::Ok();
 }
 
-// On the writer's thread: the seconds' records into the early file.
+// On the writer's thread: the seconds' records appended to Complete, the connection held for each,
+// and none left queued (an exit page cleared after them finds its record).
 Status TfrmComplete::WriteEarly(EarlyWrite& e,
                                 const std::vector<std::pair<double, Node*>>& seconds) {
-  for (const auto& [date_time, node] : seconds)
-    ORV_RETURN_IF_ERROR(WriteNode(*e.writer, date_time, *node));
+  xbase::Database& db = *ctx_.stats;
+  for (const auto& [date_time, node] : seconds) {
+    ORV_RETURN_IF_ERROR(
+        InRunTransaction(db, [&, t = date_time, n = node] { return WriteNode(*e.writer, t, *n); }));
+  }
+  ORV_RETURN_IF_ERROR(InRunTransaction(db, [&] { return e.writer->Finish(); }));
   early_records_.fetch_add(static_cast<std::int64_t>(seconds.size()), std::memory_order_relaxed);
   return Status::Ok();
 }
@@ -324,19 +323,19 @@ Status TfrmComplete::StartEarlyWrite() {
   const RunSettings& settings = *ctx_.settings;
   early_off_ = true;
   if (!settings.complete_early_write || settings.complete_hold_minutes < 0 || !ascending_ ||
-      arrival_.empty())
+      arrival_.empty() || !stored_last_.known)
     return Status::Ok();
-  // Only records that go after every stored one: then they are all appends, in the order and
-  // with the numbers the save alone gives them.
-  const bool read_before = stored_last_.known;
-  if (!read_before) ReadStoredLast();
   if (!stored_last_.status.ok()) return stored_last_.status;
+  if (!stored_last_.writer) return Status::Ok();
+  // Only records that go after every stored one: then they are all appends, in the order and
+  // with the numbers the save alone gives them, and can be taken back by number.
   if (!(arrival_.front().first > stored_last_.date_time)) return Status::Ok();
-  if (!read_before) DetachEarlyFile();  // a file the last transaction left attached
   auto e = std::make_unique<EarlyWrite>();
-  // The early file is only a faster way to the same records: when it cannot be made, the save
-  // writes them all.
-  if (!OpenEarlyFile(*e).ok()) return Status::Ok();
+  e->last_stored_record = stored_last_.record;
+  e->writer.emplace(std::move(*stored_last_.writer));
+  stored_last_.writer.reset();
+  e->clear_exit = std::move(stored_last_.clear_exit);
+  e->take_back = std::move(stored_last_.take_back);
   early_ = std::move(e);
   early_off_ = false;
   return Status::Ok();
@@ -344,58 +343,48 @@ Status TfrmComplete::StartEarlyWrite() {
 
 void TfrmComplete::BeforeLines() {
   if (ctx_.settings->interactive || stored_last_.known) return;
-  DetachEarlyFile();  // a file the last transaction left attached
+  RemoveLeftoverFolders(ctx_.stats->folder());
+  if (!ctx_.settings->complete_early_write || ctx_.settings->complete_hold_minutes < 0) return;
   ReadStoredLast();
 }
 
 void TfrmComplete::ReadStoredLast() {
-  QueryRow last;
-  auto found = QueryFirstRow(*ctx_.stats, kStoredLast, {}, &last);
-  stored_last_.known = true;
-  stored_last_.status = found.status();
-  // With no record the early file is never used.
-  stored_last_.date_time =
-      found.ok() && *found ? last.numbers[0] : std::numeric_limits<double>::infinity();
-  // The statistics file's page size, whatever the file was made with: read here, on the thread
-  // that owns the run's connection, not where the early file is opened.
-  if (auto st = ctx_.stats->Query("PRAGMA main.page_size"); st.ok() && st->Step().value_or(false))
-    stored_last_.page_size = static_cast<int>(st->Int(0));
+  StoredLast& last = stored_last_;
+  last.known = true;
+  QueryRow row;
+  auto found = QueryFirstRow(*ctx_.stats, kStoredLast, {}, &row);
+  if (found.ok()) last.date_time = *found ? row.numbers[0] : 0;  // none: 0, below every second
+  if (found.ok()) found = QueryFirstRow(*ctx_.stats, kLastRecord, {}, &row);
+  if (found.ok()) last.record = *found ? row.ints[0] : 0;
+  if (!found.ok()) {
+    last.status = found.status();
+    return;
+  }
+  if (!ctx_.stats->options().serialized) return;  // the writer thread cannot share the connection
+  auto writer = FlushWriter::Prepare(*ctx_.stats, Spec(false));
+  if (!writer.ok()) {
+    last.status = writer.status();
+    return;
+  }
+  auto clear_exit = ctx_.stats->PrepareOwn(kClearEarlyExit);
+  auto take_back = ctx_.stats->PrepareOwn(kTakeBackEarly);
+  if (!clear_exit.ok() || !take_back.ok()) {
+    last.status = !clear_exit.ok() ? clear_exit.status() : take_back.status();
+    return;
+  }
+  last.writer.emplace(std::move(*writer));
+  last.clear_exit = std::move(*clear_exit);
+  last.take_back = std::move(*take_back);
 }
 
-Status TfrmComplete::OpenEarlyFile(EarlyWrite& e) const {
-  // A run killed while its writer wrote left its folder behind; one merge of a profile runs at a
-  // time, so every such folder but the one still attached here is a leftover.
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(ctx_.stats->folder(), ec)) {
-    const std::filesystem::path& path = entry.path();
-    if (path.filename().string().starts_with(".complete-") && path != attached_folder_ &&
-        entry.is_directory(ec))
-      std::filesystem::remove_all(path, ec);
-  }
-  std::string folder = (ctx_.stats->folder() / ".complete-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr)
-    return Status::Io("cannot make a folder for the complete log in " +
-                      ctx_.stats->folder().string());
-  e.folder = folder;
-  // The file is the writer's alone and is thrown away after the save: no journal, no syncs.
-  xbase::DatabaseOptions options;
-  options.vfs_name = ctx_.stats->options().vfs_name;
-  options.early_write_out = false;  // never synced: its pages need not reach the disk at all
-  options.new_file_page_size = stored_last_.page_size;
-  auto db = xbase::Database::Open(e.folder, kEarlyFile, ctx_.stats->catalogue(), options);
-  if (!db.ok()) return db.status();
-  e.db = std::move(*db);
-  ORV_RETURN_IF_ERROR(e.db->ExecuteNoValues("PRAGMA journal_mode=OFF"));
-  ORV_RETURN_IF_ERROR(e.db->ExecuteNoValues("PRAGMA synchronous=OFF"));
-  ORV_RETURN_IF_ERROR(e.db->EnsureTable("Complete"));
-  ORV_RETURN_IF_ERROR(e.db->Begin());
-  auto writer = FlushWriter::Prepare(*e.db, Spec(false));
-  if (!writer.ok()) return writer.status();
-  e.writer.emplace(std::move(*writer));
-  auto clear_exit = e.db->PrepareOwn(kClearEarlyExit);
-  if (!clear_exit.ok()) return clear_exit.status();
-  e.clear_exit = std::move(*clear_exit);
-  return Status::Ok();
+void TfrmComplete::ForgetStoredLast() {
+  stored_last_.writer.reset();
+  stored_last_.clear_exit = sqlite::Statement();
+  stored_last_.take_back = sqlite::Statement();
+  stored_last_.known = false;
+  stored_last_.status = Status::Ok();
+  stored_last_.date_time = 0;
+  stored_last_.record = 0;
 }
 
 // Hands the exit pages cleared since the last post to the writer (each after its second's write,
@@ -406,96 +395,57 @@ void TfrmComplete::PostClears() {
   std::vector<double> clears(e->clears.begin() + static_cast<std::ptrdiff_t>(e->clears_posted),
                              e->clears.end());
   e->clears_posted = e->clears.size();
-  e->thread.Post([e, clears = std::move(clears)]() -> Status {
+  e->thread.Post([this, e, clears = std::move(clears)]() -> Status {
     for (const double date_time : clears) {
-      const auto reset = e->clear_exit.ResetAtEnd();
-      if (!e->clear_exit.PutReal(1, date_time) || !e->clear_exit.StepDone())
-        return Status::Io("clearing an exit page of the early complete log: " +
-                          e->clear_exit.ErrorMessage());
+      ORV_RETURN_IF_ERROR(InRunTransaction(*ctx_.stats, [e, date_time] {
+        const auto reset = e->clear_exit.ResetAtEnd();
+        if (!e->clear_exit.PutReal(1, date_time) || !e->clear_exit.StepDone())
+          return Status::Io("clearing an exit page of Complete: " + e->clear_exit.ErrorMessage());
+        return Status::Ok();
+      }));
     }
     return Status::Ok();
   });
 }
 
-// At the save: the writer ends its file. False when it failed (then the save writes every second).
-bool TfrmComplete::FinishEarlyFile() {
-  EarlyWrite* e = early_.get();
+// At the save, on the engine's thread: the writer writes what was handed to it and ends.
+Status TfrmComplete::EndLineWrites() {
+  if (!early_ || early_->ended) return Status::Ok();
   PostClears();
-  e->thread.Post([e]() -> Status {
-    ORV_RETURN_IF_ERROR(e->writer->Finish());
-    return e->db->Commit();
-  });
-  if (!e->thread.Finish().ok()) return false;
-  e->clear_exit = sqlite::Statement();
-  e->writer.reset();
-  e->db.reset();
-  return true;
+  early_->ended = true;
+  return early_->thread.Finish();
 }
 
-// The run's connection copies the early records into Complete, after every stored one. Into an
-// empty Complete of the same columns the copy takes whole records and index entries as they are
-// (SQLite's transfer of a table into an empty one, with their record numbers, which are 1.. as
-// the save's own); otherwise record by record in record order, numbered after the stored ones.
-Status TfrmComplete::CopyEarlyRecords() {
+// A handed second came again (or a second out of order): the records the writer appended are
+// taken back by number, the clears it took go to the nodes, and the save writes everything as it
+// would have. Records still queued in its flush writer were never written.
+Status TfrmComplete::StopEarlyWrite() {
+  if (!early_) return Status::Ok();
   EarlyWrite* e = early_.get();
-  const std::string file = (e->folder / kEarlyFile).string();
-  const FlushValue path[] = {FlushValue::Text(file)};
-  ORV_RETURN_IF_ERROR(
-      ExecBound(*ctx_.stats, "ATTACH DATABASE ?1 AS \"" + std::string(kEarlyAlias) + "\"", path));
-  attached_folder_ = std::move(e->folder);
-  e->folder.clear();
-  auto stored = CompleteColumns(*ctx_.stats, "main");
-  if (!stored.ok()) return stored.status();
-  auto early = CompleteColumns(*ctx_.stats, kEarlyAlias);
-  if (!early.ok()) return early.status();
-  QueryRow any;
-  auto has_records =
-      QueryFirstRow(*ctx_.stats, "SELECT 1 FROM main.\"Complete\" LIMIT 1", {}, &any);
-  if (!has_records.ok()) return has_records.status();
-  const std::string from = std::string(kEarlyAlias) + ".\"Complete\"";
-  if (*stored == *early && !*has_records)
-    return ctx_.stats->ExecuteNoValues("INSERT INTO main.\"Complete\" SELECT * FROM " + from);
-  std::string columns;
-  for (const std::string& c : *early) {
-    if (!columns.empty()) columns += ", ";
-    columns += xbase::QuoteName(c.substr(0, c.find('\n')));
-  }
-  return ctx_.stats->ExecuteNoValues("INSERT INTO main.\"Complete\" (" + columns + ") SELECT " +
-                                     columns + " FROM " + from + " ORDER BY rowid");
-}
-
-// A handed second came again (or a second out of order, or the early file failed): the early
-// file is dropped, the clears it took go to the nodes, and the save writes everything as it
-// would have.
-void TfrmComplete::StopEarlyWrite() {
-  if (!early_) return;
-  early_->thread.Abandon();
-  const std::vector<double> clears = std::move(early_->clears);
+  const Status taken_back = e->thread.FinishWith([this, e]() -> Status {
+    return InRunTransaction(*ctx_.stats, [e] {
+      const auto reset = e->take_back.ResetAtEnd();
+      if (!e->take_back.PutInt(1, e->last_stored_record) || !e->take_back.StepDone())
+        return Status::Io("taking back the records of Complete written early: " +
+                          e->take_back.ErrorMessage());
+      return Status::Ok();
+    });
+  });
+  const std::vector<double> clears = std::move(e->clears);
   EndEarlyWrite();
   early_off_ = true;
+  ORV_RETURN_IF_ERROR(taken_back);
   for (const double date_time : clears) {
     Node* n = FindOrderedNode(date_time);
     if (n != nullptr && n->exit_page > 0) --n->exit_page;
   }
+  return Status::Ok();
 }
 
 void TfrmComplete::EndEarlyWrite() {
   early_.reset();
   handed_ = 0;
   handed_max_ = kNoneHanded;
-}
-
-void TfrmComplete::AfterTransaction() { DetachEarlyFile(); }
-
-void TfrmComplete::DetachEarlyFile() {
-  if (attached_folder_.empty()) return;
-  // Refused while a transaction still reads it; then the next try (or the connection's close) lets
-  // it go, and the folder stays until then.
-  if (!ctx_.stats->ExecuteNoValues("DETACH DATABASE \"" + std::string(kEarlyAlias) + "\"").ok())
-    return;
-  std::error_code ec;
-  std::filesystem::remove_all(attached_folder_, ec);
-  attached_folder_.clear();
 }
 
 Status TfrmComplete::AddLineDirect(TMyInfo& line) {

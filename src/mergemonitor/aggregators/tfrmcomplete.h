@@ -10,18 +10,18 @@
 //
 // Tree mode writes early while the lines are read: when the log's seconds come in time order and
 // the first of them lies above every stored one, a second that is some minutes of log time
-// behind the newest is handed, with those before it, to a writer thread with a connection and a
-// file of its own (a temporary folder beside the statistics file). The save moves those records
-// into Complete with one statement inside the run's transaction, then writes the seconds not
-// handed: the records, their order and their numbers are those the save alone writes, and a
-// failed or missing save leaves Complete as it was. A handed second is never changed in memory
-// again: a cleared exit page goes to its early record (in order, as the node would have taken
-// it), and a line of a handed second, or a new second out of order, drops the early file and
-// leaves everything to the save; so does a failure of the early file.
+// behind the newest is handed, with those before it, to a writer thread that appends their
+// records to Complete on the run's connection (opened serialized; the writer holds it for each
+// record), inside the run's transaction. The save ends the writer and writes the seconds not
+// handed after them with the same flush writer: the records, their order and their numbers are
+// those the save alone writes, and a failed or missing save takes them back with everything else.
+// A handed second is never changed in memory again: a cleared exit page goes to its stored
+// record (in order, as the node would have taken it), and a line of a handed second, or a new
+// second out of order, takes the written records back by number and leaves everything to the
+// save. A failure of the writer is the run's.
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -59,12 +59,13 @@ class TfrmComplete final : public Aggregator {
   // "1" (Monday) .. "7" (Sunday).
   static char DayOfWeekDigit(double date_time) noexcept;
 
-  // The newest stored second (whether the early file may be used), read on the engine's thread so
-  // that the lines run no statement of the complete log.
+  // The newest stored second and record (whether the seconds may be written early) and the
+  // writer's statements, made on the engine's thread, which owns the connection's statement cache,
+  // so that the lines run no statement of the complete log.
   void BeforeLines() override;
-  // After the run's commit or rollback: the early file is let go.
-  void AfterTransaction() override;
-  // Records the writer thread wrote into its early file so far (for tests).
+  // At the save: the writer ends (the records of every second handed are written).
+  Status EndLineWrites() override;
+  // Records the writer thread appended so far (for tests).
   std::int64_t records_written_early() const noexcept {
     return early_records_.load(std::memory_order_relaxed);
   }
@@ -113,30 +114,27 @@ class TfrmComplete final : public Aggregator {
   Status HandOffOldSeconds(double newest);
   Status StartEarlyWrite();
   void ReadStoredLast();
-  // The newest stored second, read before the lines or at the first hand-off; the failure of
-  // that read fails the line that needs it.
+  // The newest stored second and record, read before the lines, with the writer's statements; the
+  // failure of that read fails the line that needs it.
   struct StoredLast {
     bool known = false;
     Status status;
     double date_time = 0;
-    int page_size = 0;  // the statistics file's, for the early file (0: SQLite's default)
+    std::int64_t record = 0;
+    std::optional<FlushWriter> writer;  // none when the connection cannot be shared
+    sqlite::Statement clear_exit, take_back;
   };
   StoredLast stored_last_;
+  void ForgetStoredLast();
   Status WriteEarly(EarlyWrite& e, const std::vector<std::pair<double, Node*>>& seconds);
-  Status OpenEarlyFile(EarlyWrite& e) const;
   void PostClears();
-  void StopEarlyWrite();
+  Status StopEarlyWrite();
   void EndEarlyWrite();
-  bool FinishEarlyFile();
-  Status CopyEarlyRecords();
-  void DetachEarlyFile();
   static constexpr double kNoneHanded = -std::numeric_limits<double>::infinity();
   bool early_off_ = false;           // not in this tree
   std::size_t handed_ = 0;           // arrival_ entries handed to the writer
   double handed_max_ = kNoneHanded;  // the newest second handed
   std::atomic<std::int64_t> early_records_{0};
-  // The early file the run's connection has attached, removed after the transaction ends.
-  std::filesystem::path attached_folder_;
   std::unique_ptr<EarlyWrite> early_;  // last: ends (joins its thread) before the nodes go
 };
 

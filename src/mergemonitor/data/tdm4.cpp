@@ -48,6 +48,8 @@ constexpr int kStatisticsPageSize = 32768;
 
 xbase::DatabaseOptions StatisticsFileOptions(xbase::DatabaseOptions options) {
   if (options.new_file_page_size == 0) options.new_file_page_size = kStatisticsPageSize;
+  // The complete log's writer thread appends on the merge's connection while the lines are read.
+  options.serialized = true;
   return options;
 }
 

@@ -140,6 +140,23 @@ class ResetGuard {
   sqlite3_stmt* st_;
 };
 
+// Holds a connection for a statement and the values SQLite keeps per connection that are read
+// after it (rows changed, last record number, error message, whether a transaction is open), so
+// that another thread sharing a serialized connection cannot come between them. The hold nests;
+// on a connection used by one thread (no mutex) it does nothing.
+class ConnectionHold {
+ public:
+  explicit ConnectionHold(sqlite3* db) noexcept : mutex_(sqlite3_db_mutex(db)) {
+    sqlite3_mutex_enter(mutex_);
+  }
+  ~ConnectionHold() { sqlite3_mutex_leave(mutex_); }
+  ConnectionHold(const ConnectionHold&) = delete;
+  ConnectionHold& operator=(const ConnectionHold&) = delete;
+
+ private:
+  sqlite3_mutex* mutex_;
+};
+
 class Statement {
  public:
   Statement() = default;

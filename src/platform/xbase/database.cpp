@@ -140,7 +140,7 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fo
 
   const int flags =
       (db->options_.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-      SQLITE_OPEN_NOMUTEX;
+      (db->options_.serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
   std::string vfs_name = db->options_.vfs_name;
   if (!db->options_.read_only && db->options_.early_write_out) {
     auto layer = WritebackVfs(vfs_name);
@@ -175,6 +175,13 @@ Database::~Database() {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
   }
+}
+
+bool Database::in_transaction() const noexcept { return sqlite3_get_autocommit(db_) == 0; }
+
+void Database::KeepTransactionOpen() noexcept {
+  if (sqlite3_get_autocommit(db_) != 0)
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
 }
 
 Status Database::ExecuteNoValues(const std::string& sql) {

@@ -7,8 +7,11 @@
 // catalogue knows is created (with its index tags) the first time it is opened; a table that lacks
 // a column the catalogue has gets the column added with its default.
 //
-// A Database is used from one thread at a time. Tables opened on it must be closed before it is
-// destroyed.
+// A Database is used from one thread at a time, unless it is opened `serialized`: then SQLite
+// serialises every call on the connection, and a thread that reads what the connection keeps of
+// its last statement (rows changed, last record number, error message) holds the connection
+// across the statement and the read (sqlite::ConnectionHold). The statement cache stays the
+// opening thread's. Tables opened on it must be closed before it is destroyed.
 
 #include <filesystem>
 #include <memory>
@@ -38,6 +41,9 @@ struct DatabaseOptions {
   // SQLite page size in bytes (a power of two from 512 to 65536) of a file this open creates;
   // 0: SQLite's default. A file that exists keeps the page size it was made with.
   int new_file_page_size = 0;
+  // SQLite's serialized mode for the connection (its calls may come from two threads), where the
+  // default is the cheaper mode of a connection used by one thread.
+  bool serialized = false;
 };
 
 class Database {
@@ -81,6 +87,14 @@ class Database {
   Status Commit();
   Status Rollback();
   int transaction_depth() const noexcept { return depth_; }
+  // Of a serialized connection: holds it while the returned hold lives (see the top).
+  [[nodiscard]] sqlite::ConnectionHold Hold() const noexcept { return sqlite::ConnectionHold(db_); }
+  // Whether SQLite has a transaction open on the connection (it ends one over some failures).
+  bool in_transaction() const noexcept;
+  // For a thread sharing the connection, holding it, after its statement failed: when SQLite ended
+  // the transaction over the failure, a new one is begun, so that the other thread's statements
+  // stay uncommitted until it hears of the failure and rolls everything back.
+  void KeepTransactionOpen() noexcept;
 
   // The SQLite connection, for platform/ (the command server) and for tests that read the file
   // directly; the rest of the system reaches the file through Query and the tables.

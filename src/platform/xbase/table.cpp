@@ -536,6 +536,7 @@ Status Table::Post() {
     if (!st.ok()) return st.status();
     StmtGuard guard(*st);
     for (std::size_t i = 0; i < n; ++i) Bind(*st, static_cast<int>(i + 1), impl_->values[i]);
+    const sqlite::ConnectionHold hold(db_->handle());
     const int rc = sqlite3_step(*st);
     if (rc != SQLITE_DONE)
       return SqliteError(db_->handle(), rc, "adding a record to table " + def_->name());
@@ -557,6 +558,7 @@ Status Table::Post() {
       for (std::size_t k = 0; k < changed.size(); ++k)
         Bind(*st, static_cast<int>(k + 1), impl_->values[changed[k]]);
       sqlite3_bind_int64(*st, static_cast<int>(changed.size() + 1), rowid_);
+      const sqlite::ConnectionHold hold(db_->handle());
       const int rc = sqlite3_step(*st);
       if (rc != SQLITE_DONE)
         return SqliteError(db_->handle(), rc, "writing record of table " + def_->name());

@@ -125,6 +125,7 @@ class RunFixture {
     settings.visit_timeout_minutes = 30;
     settings.spider_names = "[Googlebot][Slurp]";
     settings.document_media_exts = ".pdf.doc.mp3.";
+    options.serialized = true;  // as the merge's: the complete log's writer thread shares it
     auto db_or = xbase::Database::Open(folder.path(), std::string(shared::kStatisticsFile),
                                        shared::StatisticsCatalogue(), options);
     if (!db_or.ok()) {

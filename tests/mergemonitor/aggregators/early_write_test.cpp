@@ -1,7 +1,8 @@
-// The complete log written while the lines are read (a writer thread with a file of its own,
-// moved into Complete at the save) stores exactly what the save alone stores: every table row for
-// row, record numbers included, whether the log keeps its time order, breaks it, or continues
-// what is stored; and nothing of it is left beside the statistics file.
+// The complete log written while the lines are read (a writer thread appending to Complete on the
+// run's connection, inside the run's transaction) stores exactly what the save alone stores: every
+// table row for row, record numbers included, whether the log keeps its time order, breaks it
+// (the records written early are taken back), or continues what is stored; and nothing is left
+// beside the statistics file.
 
 #include <gtest/gtest.h>
 
@@ -128,8 +129,8 @@ TEST(EarlyWriteTest, TheTablesAreThoseOfTheSaveAlone) {
   }
 }
 
-// A run killed while its writer wrote leaves the writer's folder; the next run's writer clears
-// it away (and what else lies in the folder stays).
+// A run killed while an earlier writer wrote into a file of its own left that file's folder; the
+// next run clears it away (and what else lies in the folder stays).
 TEST(EarlyWriteTest, TheFolderOfAKilledRunsWriterIsClearedAway) {
   RunFixture f;
   f.HandSecondsEarly();

@@ -120,7 +120,7 @@ TEST_P(SaveFaultTest, TablesAreBeforeOrAfterNeverMixed) {
 }
 
 // The second file's lines on one day in time order: the complete log's writer thread writes
-// them as they come (SecondFile's days alternate, so its early file is dropped).
+// them as they come (SecondFile's days alternate, so its early records are taken back).
 std::vector<LineSpec> SecondFileInOrder() {
   std::vector<LineSpec> lines;
   for (int i = 0; i < 8; ++i) {
@@ -134,8 +134,8 @@ std::vector<LineSpec> SecondFileInOrder() {
 }
 
 // The same with the complete log written while the second file's lines are read, the fault
-// armed before them: a fault in the early file or in the statistics file fails the save and
-// leaves the tables as they were.
+// armed before them: a fault of the writer's appends, of the engine's statements or of the save
+// fails the run and leaves the tables as they were.
 TEST_P(SaveFaultTest, WithTheCompleteLogWrittenWhileTheLinesAreRead) {
   for (const bool in_order : {false, true}) {
     SCOPED_TRACE(in_order ? "seconds in time order" : "days taking turns");
