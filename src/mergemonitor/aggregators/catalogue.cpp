@@ -262,9 +262,13 @@ constexpr AggId kFlushOrder[] = {
 //   visit a line ended in that line (TfrmIPClients::CreditLater), and the file statistics' step
 //   credits it right after the line's own sums, where the client statistics' step comes after
 //   it on one stage. The save's last visits are credited on the engine's thread after the lines.
-constexpr AggId kLaterStage[] = {AggId::kFilStat,   AggId::kViewsPerVisit, AggId::kLengthOfVisit,
-                                 AggId::kKeyword,   AggId::kKeywords,      AggId::kComplete,
-                                 AggId::kWatchStats};
+// - Last200Visitors: the client, visit flag, file, referrer and phrase indexes, page view and time
+//   of the line (the conversions before it set KeysIndex; no step after it writes any of them) and
+//   its own ring and slots; it writes VisitIndex, which no other step reads. The ring is read from
+//   its tables before the lines.
+constexpr AggId kLaterStage[] = {
+    AggId::kFilStat,  AggId::kViewsPerVisit, AggId::kLengthOfVisit,   AggId::kKeyword,
+    AggId::kKeywords, AggId::kComplete,      AggId::kLast200Visitors, AggId::kWatchStats};
 
 // The groups of the later stage that may count on threads of their own, one after another
 // (LaterStageThread): the aggregators of two groups share nothing while the lines are counted,
@@ -277,9 +281,9 @@ struct LaterGroup {
   int group;
 };
 constexpr LaterGroup kLaterGroups[] = {
-    {AggId::kComplete, 0},      {AggId::kWatchStats, 1}, {AggId::kKeyword, 2},
-    {AggId::kKeywords, 2},      {AggId::kFilStat, 3},    {AggId::kViewsPerVisit, 3},
-    {AggId::kLengthOfVisit, 3},
+    {AggId::kComplete, 0},      {AggId::kWatchStats, 1},    {AggId::kLast200Visitors, 1},
+    {AggId::kKeyword, 2},       {AggId::kKeywords, 2},      {AggId::kFilStat, 3},
+    {AggId::kViewsPerVisit, 3}, {AggId::kLengthOfVisit, 3},
 };
 constexpr int kLaterGroupCount = 4;
 

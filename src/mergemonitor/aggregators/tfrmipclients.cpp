@@ -196,16 +196,6 @@ std::string_view TfrmIPClients::GetKeysIndex(std::string_view client) const {
   return n ? n->keys_index.view() : std::string_view();
 }
 
-void TfrmIPClients::SetLast200Slot(std::string_view client, std::string_view slot) {
-  Node* n = FindNode(client);
-  if (n != nullptr) n->ring_slot.Set(slot);
-}
-
-std::string_view TfrmIPClients::GetLast200Slot(std::string_view client) const {
-  const Node* n = FindNode(client);
-  return n ? n->ring_slot.view() : std::string_view();
-}
-
 bool TfrmIPClients::AddVisitItem(std::string_view client, std::string_view item) {
   if (client.empty() || item.empty()) return true;
   Node* n = FindNode(client);

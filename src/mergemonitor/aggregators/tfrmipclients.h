@@ -62,6 +62,8 @@ class TfrmIPClients final : public Aggregator {
   // True when the line opens a visit of its client. Reads and sets the breakdown's search-engine
   // name as the visit label rules say.
   bool TrackVisit(const VisitLine& line) { return TrackVisit(line, nullptr); }
+  // The key the tracker keeps `client` under (the whole trimmed address), built in `kb`.
+  static std::string_view ClientKey(std::string_view client, KeyBuilder& kb);
   // As TrackVisit; while the ended visits are credited later (CreditLater), the visit the line
   // ends is kept in `later` instead of being credited at once.
   bool TrackVisit(const VisitLine& line, merge::TMyInfo::LaterStage* later);
@@ -78,8 +80,6 @@ class TfrmIPClients final : public Aggregator {
   void SetReferrer(std::string_view client, std::string_view ref_index, std::string_view referrer);
   std::string_view GetVisitId(std::string_view client) const;
   std::string_view GetKeysIndex(std::string_view client) const;
-  void SetLast200Slot(std::string_view client, std::string_view slot);
-  std::string_view GetLast200Slot(std::string_view client) const;
   // True when the item was not yet counted in the client's visit (it is added now); false when it
   // was. True as well when the client has no visit or a text is missing.
   bool AddVisitItem(std::string_view client, std::string_view item);
@@ -104,11 +104,9 @@ class TfrmIPClients final : public Aggregator {
     FixedText<60> referrer;
     FixedText<30> visit_label;
     FixedText<10> keys_index;
-    FixedText<3> ring_slot;
     std::int32_t items_idx;  // index into items_ + 1; 0 = no list yet
   };
 
-  static std::string_view ClientKey(std::string_view client, KeyBuilder& kb);
   Node* FindNode(std::string_view client) const;
   void StartVisit(Node& n, const VisitLine& line);
   EndedVisit Ended(const Node& n) const;

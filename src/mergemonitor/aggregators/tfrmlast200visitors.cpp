@@ -40,16 +40,16 @@ int SlotOf(std::string_view text) {
 }  // namespace
 
 TfrmLast200Visitors::TfrmLast200Visitors(const AggregatorDef& def, const RunContext& ctx)
-    : def_(def), ctx_(ctx) {}
+    : def_(def), ctx_(ctx), client_slots_(ctx.settings->hash_mode) {}
 
 std::unique_ptr<Aggregator> TfrmLast200Visitors::Create(const AggregatorDef& def,
                                                         const RunContext& ctx) {
   return std::make_unique<TfrmLast200Visitors>(def, ctx);
 }
 
-Status TfrmLast200Visitors::BindPeers(AggregatorSet& set) {
-  tracker_ = set.Get<TfrmIPClients>(AggId::kIPClients);
-  return Status::Ok();
+void TfrmLast200Visitors::BeforeLines() {
+  // Read here, on the thread that owns the run's connection: the lines may count elsewhere.
+  if (!loaded_ && load_status_.ok()) load_status_ = Load();
 }
 
 Status TfrmLast200Visitors::Load() {
@@ -106,12 +106,11 @@ Status TfrmLast200Visitors::Load() {
   return Status::Ok();
 }
 
-void TfrmLast200Visitors::BeforeLines() {
-  if (!loaded_) Load().IgnoreOnPurpose();  // a failure is read again, and returned, by AddVisit
-}
-
 Result<std::string_view> TfrmLast200Visitors::AddVisit(const TMyInfo& line) {
-  if (!loaded_) ORV_RETURN_IF_ERROR(Load());
+  if (!loaded_) {
+    ORV_RETURN_IF_ERROR(load_status_);  // the read before the lines failed
+    ORV_RETURN_IF_ERROR(Load());
+  }
   visited_ = true;
   const std::size_t at = static_cast<std::size_t>(next_slot_);
   if (at >= entries_.size()) {
@@ -146,22 +145,26 @@ void TfrmLast200Visitors::AddVisitPage(std::string_view slot, std::string_view f
 
 Status TfrmLast200Visitors::AddLine(TMyInfo& line) {
   std::string_view slot;
+  KeyBuilder kb;
+  const std::string_view client = TfrmIPClients::ClientKey(line.IP.view(), kb);
   if (line.NewVisit) {
     auto s = AddVisit(line);
     if (!s.ok()) return s.status();
     slot = *s;
-    line.VisitIndex.assign(slot);
-    if (tracker_ != nullptr) tracker_->SetLast200Slot(line.IP.view(), slot);
-  } else if (tracker_ != nullptr) {
-    slot = tracker_->GetLast200Slot(line.IP.view());
-    line.VisitIndex.assign(slot);
+    client_slots_.FindOrInsert(client) = SlotOf(slot);
+  } else if (const std::int32_t* at = client_slots_.Find(client);
+             at != nullptr && static_cast<std::size_t>(*at) < entries_.size()) {
+    slot = entries_[static_cast<std::size_t>(*at)].slot.view();
   }
+  line.VisitIndex.assign(slot);
   if (line.PageViews == 1 && !slot.empty())
     AddVisitPage(slot, line.MyIndex.view(), line.DDateTimeShifted);
   return Status::Ok();
 }
 
 Status TfrmLast200Visitors::FlushToTable() {
+  // The client tracker ends every visit at the save: a client's next line opens a visit.
+  client_slots_.Clear();
   if (!visited_ || entries_.empty()) return Status::Ok();
   ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kEmptyVisits, {}));
   ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kEmptyPages, {}));
@@ -188,7 +191,9 @@ Status TfrmLast200Visitors::FlushToTable() {
 
 void TfrmLast200Visitors::ClearTree() {
   loaded_ = false;
+  load_status_ = Status::Ok();
   visited_ = false;
+  client_slots_.Clear();
   entries_.clear();
   for (auto& p : pages_) p.clear();
   next_slot_ = 0;

@@ -2,16 +2,19 @@
 // TfrmLast200Visitors: the latest 200 visits of a profile with their pages, for the report of
 // recent visitors. The visits live in a ring of 200 slots; each slot keeps the pages of its visit.
 //
-// The ring is read from its two tables (VisLast200, VisLastPg) before the first line after the set
-// is made or cleared (BeforeLines, so the lines run no statement), and replaced whole in those
-// tables inside the save transaction, so a failed or missing save leaves the stored ring as it was.
-// Sums dropped by ClearTree drop the ring in memory too (its visits are read again with their
-// lines). A ring read whole continues after its newest visit, so the next visit takes the place of
-// the oldest.
+// The ring is read from its two tables (VisLast200, VisLastPg) before the lines (BeforeLines, so
+// the lines run no statement; a failure is returned by the first visit; without BeforeLines, at
+// the first visit) once the set is made or its sums were dropped, and replaced whole
+// in those tables inside the save transaction, so a failed or missing save leaves the stored ring
+// as it was. Sums dropped by ClearTree drop the ring in memory too (its visits are read again with
+// their lines). A ring read whole continues after its newest visit, so the next visit takes the
+// place of the oldest.
 //
-// Every counted line: a line that opens a visit takes the next slot (its VisitIndex; the client
-// tracker keeps it for the visit's later lines); a page view (PageViews 1) with a slot is added to
-// its visit.
+// Every counted line: a line that opens a visit takes the next slot (its VisitIndex), which the
+// ring keeps for its client until the save (as long as the client tracker keeps the visit); a
+// later line of the client gets it as its VisitIndex, and a page view (PageViews 1) with a slot is
+// added to its visit. The ring reads only the line and its own state, so it may count in the
+// aggregators' later stage.
 
 #include <array>
 #include <cstdint>
@@ -22,10 +25,9 @@
 #include "mergemonitor/aggregators/aggregator.h"
 #include "mergemonitor/aggregators/catalogue.h"
 #include "mergemonitor/aggregators/fixed_text.h"
+#include "mergemonitor/aggregators/key_table.h"
 
 namespace orv::agg {
-
-class TfrmIPClients;
 
 class TfrmLast200Visitors final : public Aggregator {
  public:
@@ -34,7 +36,6 @@ class TfrmLast200Visitors final : public Aggregator {
   TfrmLast200Visitors(const AggregatorDef& def, const RunContext& ctx);
   static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
 
-  Status BindPeers(AggregatorSet& set) override;
   void BeforeLines() override;
   Status AddLine(TMyInfo& line) override;
   // A visit opens: the slot text ("000".."199") of its entry.
@@ -62,9 +63,11 @@ class TfrmLast200Visitors final : public Aggregator {
 
   const AggregatorDef& def_;
   const RunContext ctx_;
-  TfrmIPClients* tracker_ = nullptr;
   bool loaded_ = false;
-  bool visited_ = false;  // a visit took a slot since the ring was read: the save writes it
+  Status load_status_;    // of the read before the lines, returned at the first visit
+  bool visited_ = false;  // a visit since the set was made or its sums dropped: the save writes
+  // The slot (0..) of each client's visit, keyed as the client tracker keys it, until the save.
+  KeyTable<std::int32_t> client_slots_;
   int next_slot_ = 0;
   std::vector<Entry> entries_;
   std::array<std::vector<Page>, kSlots> pages_;

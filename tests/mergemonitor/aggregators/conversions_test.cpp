@@ -136,5 +136,34 @@ TEST(LatestVisitors, PagesOfAVisitAndTheSlotAfterTheStoredOnes) {
   EXPECT_EQ(f.V("SELECT count(*) FROM VisLastPg"), "5");
 }
 
+// A client's later lines join the slot its visit took, also when other visits took slots since; its
+// next visit takes a slot of its own, and after the save the client has none until its next visit.
+TEST(LatestVisitors, AClientsLinesJoinTheSlotOfItsVisit) {
+  EngineFixture f;
+  f.Merge(Ncsa("2001:db8::a", "10:00:00", "/a.htm", 200, "-", kAgent) +
+          Ncsa("2.2.2.2", "10:01:00", "/a.htm", 200, "-", kAgent) +
+          Ncsa("2001:db8::a", "10:02:00", "/b.htm", 200, "-", kAgent) +
+          Ncsa("2.2.2.2", "10:03:00", "/c.htm", 200, "-", kAgent) +
+          Ncsa("2001:db8::a", "11:00:00", "/d.htm", 200, "-", kAgent));
+  EXPECT_EQ(
+      f.Q("SELECT VISITINDEX, IP, PAGEVIEWS FROM VisLast200 ORDER BY rowid"),
+      (Rows{{"000", "2001:db8::a", "2"}, {"001", "2.2.2.2", "2"}, {"002", "2001:db8::a", "1"}}));
+  EXPECT_EQ(f.Q("SELECT p.VISITINDEX, f.FILENAME FROM VisLastPg p JOIN FilNames f ON "
+                "f.MYINDEX = p.MYINDEX ORDER BY p.rowid"),
+            (Rows{{"000", "/a.htm"},
+                  {"000", "/b.htm"},
+                  {"001", "/a.htm"},
+                  {"001", "/c.htm"},
+                  {"002", "/d.htm"}}));
+  // The next file, within the visit time-out of the last line: the save ended the visit, so the
+  // line opens a visit in a slot of its own.
+  f.Merge(Ncsa("2.2.2.2", "10:04:00", "/e.htm", 200, "-", kAgent), "access2.log");
+  EXPECT_EQ(f.Q("SELECT VISITINDEX, IP, PAGEVIEWS FROM VisLast200 ORDER BY rowid"),
+            (Rows{{"000", "2001:db8::a", "2"},
+                  {"001", "2.2.2.2", "2"},
+                  {"002", "2001:db8::a", "1"},
+                  {"003", "2.2.2.2", "1"}}));
+}
+
 }  // namespace
 }  // namespace orv::merge::testing

@@ -150,19 +150,15 @@ TEST_F(TrackerTest, AClientAskedForAgainIsTheSameUntilTheFlush) {
   tracker_.TrackVisit(Line("6.6.6.6", 0));
   state_.search_engine_name = "Yahoo";
   tracker_.TrackVisit(Line("7.7.7.7", 0));
-  tracker_.SetLast200Slot("6.6.6.6", "17");
   EXPECT_EQ(tracker_.GetVisitId("6.6.6.6"), "Bing");
-  EXPECT_EQ(tracker_.GetLast200Slot("6.6.6.6 "), "17");
+  EXPECT_EQ(tracker_.GetVisitId("6.6.6.6 "), "Bing");
   EXPECT_EQ(tracker_.GetVisitId("7.7.7.7"), "Yahoo");
-  EXPECT_EQ(tracker_.GetLast200Slot("7.7.7.7"), "");
-  EXPECT_EQ(tracker_.GetLast200Slot("6.6.6.6"), "17");
   const std::string long_client(70, 'a');
+  state_.search_engine_name = "Ask";
   tracker_.TrackVisit(Line(long_client.c_str(), 0));
-  tracker_.SetLast200Slot(std::string(70, 'A'), "18");
-  EXPECT_EQ(tracker_.GetLast200Slot(long_client), "18");
-  EXPECT_EQ(tracker_.GetLast200Slot("6.6.6.6"), "17");
+  EXPECT_EQ(tracker_.GetVisitId(std::string(70, 'A')), "Ask");
+  EXPECT_EQ(tracker_.GetVisitId("6.6.6.6"), "Bing");
   tracker_.FlushVisits();
-  EXPECT_EQ(tracker_.GetLast200Slot("6.6.6.6"), "");
   EXPECT_EQ(tracker_.GetVisitId("6.6.6.6"), "");
   EXPECT_TRUE(tracker_.AddVisitItem("6.6.6.6", "x")) << "no visit: true";
 }
