@@ -330,9 +330,6 @@ Status AggregatorSet::Save(const ResumeWriter& write_resume_rows) {
       return s;
     }
   }
-  // From here on only this thread uses the connection: holding it for the whole save, SQLite's own
-  // hold at each call is taken again by its holder, at little cost.
-  const auto hold = ctx_.stats->Hold();
   // The flushes' key orders are worked out on helper threads while the save writes, from before
   // the client master records on. The client statistics' flush credits its visits to the file,
   // visit-length and depth statistics (new keys among them), so their orders start once it is
