@@ -9,6 +9,28 @@
 
 namespace orv::merge {
 
+namespace {
+
+// The records of a batch were filled on other threads (the reader, the parse workers, the
+// preparer), so the counting steps would wait on the memory of each field they read first. The
+// records a few lines ahead, and then their longer texts, are asked into this core's cache
+// while the line before them is counted.
+constexpr std::size_t kRecordAhead = 4;
+constexpr std::size_t kTextsAhead = 2;
+
+void PrefetchRecord(const TMyInfo& info) {
+  const char* p = reinterpret_cast<const char*>(&info);
+  for (std::size_t at = 0; at < sizeof(TMyInfo); at += 64) __builtin_prefetch(p + at);
+}
+
+void PrefetchTexts(const TMyInfo& info) {
+  __builtin_prefetch(info.URL.data());
+  __builtin_prefetch(info.Referer.data());
+  __builtin_prefetch(info.QueryParams.data());
+}
+
+}  // namespace
+
 LinePipeline::LinePipeline(bool preparer, int parse_workers, int later_stages)
     : preparer_(preparer),
       parse_workers_(std::max(0, parse_workers)),
@@ -346,6 +368,10 @@ void LinePipeline::Replay(Batch& batch, LineCounter& counter, bool prepare) {
     switch (event.kind) {
       case EventKind::kLine: {
         counted_position_ = event.value;
+        if (next_info + kRecordAhead < batch.used_infos)
+          PrefetchRecord(batch.infos[next_info + kRecordAhead]);
+        if (next_info + kTextsAhead < batch.used_infos)
+          PrefetchTexts(batch.infos[next_info + kTextsAhead]);
         TMyInfo& info = batch.infos[next_info++];
         if (prepare) counter.PrepareLine(info, event.verdict);
         counter.CountLine(info, event.verdict);
