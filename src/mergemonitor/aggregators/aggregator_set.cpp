@@ -59,6 +59,8 @@ Result<std::unique_ptr<AggregatorSet>> AggregatorSet::Create(const RunContext& c
   }
   for (auto& a : set->owned_) ORV_RETURN_IF_ERROR(a->BindPeers(*set));
   set->files_ = set->Get<TfrmFiles>(AggId::kFiles);
+  set->ip_ = set->Get<TfrmIP>(AggId::kIP);
+  set->clients_ = set->Get<TfrmIPClients>(AggId::kIPClients);
   set->counted_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kWhole);
   set->earlier_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kEarlier);
   set->error_steps_ = Bind(ErrorLineSteps(), set->by_id_, Stage::kWhole);

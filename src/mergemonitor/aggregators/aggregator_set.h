@@ -46,6 +46,8 @@
 #include "mergemonitor/aggregators/catalogue.h"
 #include "mergemonitor/aggregators/client_masters.h"
 #include "mergemonitor/aggregators/run_context.h"
+#include "mergemonitor/aggregators/tfrmip.h"
+#include "mergemonitor/aggregators/tfrmipclients.h"
 
 namespace orv::merge {
 class ConversionPages;
@@ -100,6 +102,14 @@ class AggregatorSet {
   // AddLine or AddErrorLine. It touches no state AddLine uses, so the line reader's thread may
   // run it while the engine's thread counts earlier lines (one thread at a time, in file order).
   void PrepareLine(TMyInfo& line);
+
+  // A line that AddLine or AddErrorLine will take a few lines later, on the same thread: the
+  // statistics with the largest tables ask for what it will read there (look_ahead.h). Changes
+  // nothing that a line counts.
+  void LookAhead(const TMyInfo& line) noexcept {
+    if (ip_ != nullptr) ip_->LookAhead(line);
+    if (clients_ != nullptr) clients_->LookAhead(line);
+  }
 
   // A counted line through the whole per-line sequence (with the later stage on: the earlier
   // stage). `hooks` may be null.
@@ -180,6 +190,8 @@ class AggregatorSet {
   bool lines_begun_ = false;  // BeginLines done since the last commit or rollback
   Status sticky_;             // first failure of AddLine since the last save or clear
   TfrmFiles* files_ = nullptr;
+  TfrmIP* ip_ = nullptr;
+  TfrmIPClients* clients_ = nullptr;
   std::vector<std::size_t> matched_pages_;
   std::string url_upper_;
 };

@@ -130,6 +130,20 @@ class KeyTable {
     }
   }
 
+  // Looking ahead: a caller that will look a key up a few lines later asks for the key's slot
+  // now (SlotAhead, with HashOf's hash), for the entry there once the slot is in the cache
+  // (EntryAhead), and so on. Nothing changes: a guess that misses costs a cache line.
+  std::uint32_t HashOf(std::string_view key) const noexcept { return Hash(key); }
+  const void* SlotAhead(std::uint32_t hash) const noexcept {
+    return slots_.empty() ? nullptr : &slots_[hash & mask_];
+  }
+  // The entry in the first slot `hash` probes, or nullptr; its key is not compared.
+  const Entry* EntryAhead(std::uint32_t hash) const noexcept {
+    if (slots_.empty()) return nullptr;
+    const std::uint32_t ref = slots_[hash & mask_].ref;
+    return ref == 0 ? nullptr : entries_.At(ref);
+  }
+
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
 

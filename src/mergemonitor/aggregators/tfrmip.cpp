@@ -184,6 +184,19 @@ void TfrmIP::TrackVisit(TMyInfo& line, std::string_view client, double time) {
                                        &line.Later);
 }
 
+void TfrmIP::LookAhead(const TMyInfo& line) noexcept {
+  KeyBuilder kb;
+  kb.Add("0", 5).Add(text::CutAt(ascii::Trim(line.IP.view()), kClientWidth), kClientWidth);
+  const std::uint32_t hash = nodes_.HashOf(kb.view());
+  PrefetchBytes(nodes_.SlotAhead(hash), 8);
+  ahead_.Push(hash);
+  // The entry with the key that follows it (a client's key is short).
+  PrefetchBytes(nodes_.EntryAhead(ahead_.Back(kLookAhead / 2)),
+                sizeof(KeyTable<Node>::Entry) + kb.view().size());
+  if (const auto* e = nodes_.EntryAhead(ahead_.Back(kLookAhead / 4 * 3)))
+    PrefetchBytes(e->rec.day_node, sizeof(Node));
+}
+
 Status TfrmIP::AddLine(TMyInfo& line) {
   if (!line.IsImage && line.StatusCode < 400) line.ExitPage = 1;
   const std::string_view client = text::CutAt(ascii::Trim(line.IP.view()), kClientWidth);

@@ -25,6 +25,7 @@
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "mergemonitor/aggregators/flush_writer.h"
 #include "mergemonitor/aggregators/key_table.h"
+#include "mergemonitor/aggregators/look_ahead.h"
 
 namespace orv::agg {
 
@@ -55,6 +56,13 @@ class TfrmIP final : public Aggregator {
 
   // True when the line's client counts as a spider (IsSpiderClient of spider_test.h).
   bool IsSpider(const TMyInfo& line, std::string_view client);
+
+  // Called for each line in order, some lines before AddLine takes it (look_ahead.h): asks for
+  // the slot of the line's client, for the client's node and key of the line looked at
+  // kLookAhead / 2 calls before, and for the day node of the line looked at 3/4 kLookAhead
+  // calls before.
+  static constexpr std::size_t kLookAhead = 8;
+  void LookAhead(const TMyInfo& line) noexcept;
 
  private:
   struct Node {
@@ -90,6 +98,7 @@ class TfrmIP final : public Aggregator {
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
+  AheadRing<kLookAhead> ahead_;
   ClientMasters* masters_ = nullptr;
   TfrmIPClients* tracker_ = nullptr;
   TfrmComplete* complete_ = nullptr;

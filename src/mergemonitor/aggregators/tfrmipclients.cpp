@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "base/text.h"
 #include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/parser/tmyinfo.h"
@@ -61,6 +62,18 @@ std::string_view TfrmIPClients::ClientKey(std::string_view client, KeyBuilder& k
   kb.Reset();
   kb.Add(ascii::Trim(client), kClientWidth);
   return kb.view();
+}
+
+void TfrmIPClients::LookAhead(const merge::TMyInfo& line) noexcept {
+  KeyBuilder kb;
+  const std::string_view key =
+      ClientKey(text::CutAt(ascii::Trim(line.IP.view()), kClientWidth), kb);
+  const std::uint32_t hash = nodes_.HashOf(key);
+  PrefetchBytes(nodes_.SlotAhead(hash), 8);
+  ahead_.Push(hash);
+  // The entry with the key that follows it (a client's key is short).
+  PrefetchBytes(nodes_.EntryAhead(ahead_.Back(kLookAhead / 2)),
+                sizeof(KeyTable<Node>::Entry) + key.size());
 }
 
 TfrmIPClients::Node* TfrmIPClients::FindNode(std::string_view client) const {

@@ -23,6 +23,7 @@
 #include "mergemonitor/aggregators/catalogue.h"
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "mergemonitor/aggregators/key_table.h"
+#include "mergemonitor/aggregators/look_ahead.h"
 #include "mergemonitor/aggregators/run_context.h"
 #include "mergemonitor/parser/tmyinfo.h"
 
@@ -91,6 +92,12 @@ class TfrmIPClients final : public Aggregator {
   // Ends every open visit (credits it unless the profile is interactive) and empties the tracker.
   void FlushVisits();
 
+  // Called for each line in order, some lines before its client is tracked (look_ahead.h): asks
+  // for the slot of the line's client, and for the node and key of the line looked at
+  // kLookAhead / 2 calls before.
+  static constexpr std::size_t kLookAhead = 8;
+  void LookAhead(const merge::TMyInfo& line) noexcept;
+
  private:
   struct Node {
     double visit_start;
@@ -114,6 +121,7 @@ class TfrmIPClients final : public Aggregator {
   const RunContext ctx_;
   bool credit_later_ = false;
   KeyTable<Node> nodes_;
+  AheadRing<kLookAhead> ahead_;
   // The node of the client text met last, byte for byte as the caller gave it: the steps of one
   // line ask for the line's client several times. Nodes stay where they are until ClearTree.
   void Remember(std::string_view client, Node* n) const noexcept;

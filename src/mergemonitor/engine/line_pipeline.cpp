@@ -15,8 +15,10 @@ namespace {
 // preparer), so the counting steps would wait on the memory of each field they read first. The
 // records a few lines ahead, and then their longer texts, are asked into this core's cache
 // while the line before them is counted.
-constexpr std::size_t kRecordAhead = 4;
+constexpr std::size_t kRecordAhead = 12;
 constexpr std::size_t kTextsAhead = 2;
+// The counter looks at each line this many lines before it counts it (LineCounter::LookAhead).
+constexpr std::size_t kCountAhead = 8;
 
 void PrefetchRecord(const TMyInfo& info) {
   const char* p = reinterpret_cast<const char*>(&info);
@@ -372,6 +374,8 @@ void LinePipeline::Replay(Batch& batch, LineCounter& counter, bool prepare) {
           PrefetchRecord(batch.infos[next_info + kRecordAhead]);
         if (next_info + kTextsAhead < batch.used_infos)
           PrefetchTexts(batch.infos[next_info + kTextsAhead]);
+        if (next_info + kCountAhead < batch.used_infos)
+          counter.LookAhead(batch.infos[next_info + kCountAhead]);
         TMyInfo& info = batch.infos[next_info++];
         if (prepare) counter.PrepareLine(info, event.verdict);
         counter.CountLine(info, event.verdict);

@@ -109,6 +109,9 @@ class LineCounter {
   virtual void PrepareLine(TMyInfo& info, LineVerdict verdict) = 0;
   virtual void CountRead(std::int64_t lines) = 0;
   virtual void CountLine(TMyInfo& info, LineVerdict verdict) = 0;
+  // A line CountLine will take a few lines later, on the same thread (a hint: changes nothing
+  // that a line counts).
+  virtual void LookAhead(const TMyInfo& info) noexcept { (void)info; }
   // Later stage `stage` (0..) of a line CountLine counted: the work that touches nothing
   // CountLine uses, run on the stage's own thread after the engine's thread and the stages
   // before let the line go (one at a time, lines in file order). Only LinePipeline's later

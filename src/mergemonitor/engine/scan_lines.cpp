@@ -232,6 +232,10 @@ void TfrmBreakdown::PrepareLine(TMyInfo& info, LineVerdict verdict) {
     aggregators_->PrepareLine(info);
 }
 
+void TfrmBreakdown::LookAhead(const TMyInfo& info) noexcept {
+  if (aggregators_) aggregators_->LookAhead(info);
+}
+
 bool TfrmBreakdown::CountCheckedLine(TMyInfo& info, LineVerdict verdict) {
   if (verdict == LineVerdict::kFiltered) return false;
   if (verdict == LineVerdict::kNoStatus && info.DDateTime == 0) {

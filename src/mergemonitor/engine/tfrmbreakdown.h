@@ -113,6 +113,8 @@ class TfrmBreakdown final : public BreakdownEngine, private LineCounter {
   // The aggregators' line-only work (AggregatorSet::PrepareLine) for a line they will count.
   void PrepareLine(TMyInfo& info, LineVerdict verdict) override;
   void CountLine(TMyInfo& info, LineVerdict verdict) override;
+  // AggregatorSet::LookAhead.
+  void LookAhead(const TMyInfo& info) noexcept override;
   // Later stage `stage` of the aggregators (AggregatorSet::FinishLine) for a line CountLine
   // counted.
   void FinishLine(int stage, TMyInfo& info, LineVerdict verdict) override;

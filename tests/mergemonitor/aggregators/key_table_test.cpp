@@ -9,6 +9,7 @@
 
 #include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/key_text.h"
+#include "mergemonitor/aggregators/look_ahead.h"
 #include "mergemonitor/parser/fixed_string.h"
 #include "support/alloc_counter.h"
 
@@ -230,6 +231,31 @@ TEST(DayMemoTest, EachDateTimeGetsItsOwnDay) {
       {0.0, "0"},          {45355.5, "45355"}, {45355.75, "45355"}, {45356.0, "45356"},
       {45355.25, "45355"}, {45356.0, "45356"}, {0.0, "0"},          {45355.5, "45355"}};
   for (const auto& [when, day] : kCases) EXPECT_EQ(memo.Of(when), day) << when;
+}
+
+// The look-ahead of a key is told the slot and entry its look-up will meet: the hash is the one
+// the table files the key under, whatever the case of its letters.
+TEST_P(KeyTableTest, ALookAheadMeetsTheEntryTheLookUpFinds) {
+  KeyTable<Sum> t(GetParam());
+  EXPECT_EQ(t.SlotAhead(t.HashOf(Key("0", "10.0.0.1"))), nullptr) << "no slots yet";
+  EXPECT_EQ(t.EntryAhead(t.HashOf(Key("0", "10.0.0.1"))), nullptr);
+  t.FindOrInsert(Key("0", "Crawler.Example")).hits = 7;
+  for (const char* spelling : {"Crawler.Example", "crawler.example", "CRAWLER.EXAMPLE"}) {
+    const auto* e = t.EntryAhead(t.HashOf(Key("0", spelling)));
+    ASSERT_NE(e, nullptr) << spelling;
+    EXPECT_EQ(&e->rec, t.Find(Key("0", spelling))) << spelling;
+    EXPECT_NE(t.SlotAhead(t.HashOf(Key("0", spelling))), nullptr);
+  }
+}
+
+// The ring gives back the hashes of the last pushes, newest first, as it wraps.
+TEST(AheadRingTest, EachHashComesBackAsManyPushesLater) {
+  AheadRing<8> ring;
+  for (std::uint64_t h = 1; h <= 21; ++h) {
+    ring.Push(h * 1000);
+    for (std::uint64_t back = 0; back < 8 && back < h; ++back)
+      ASSERT_EQ(ring.Back(back), (h - back) * 1000) << h << " " << back;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hash, KeyTableTest, ::testing::Values(HashMode::kFolded, HashMode::kZero),
