@@ -103,12 +103,12 @@ Status StoredKeys::LoadLocked(xbase::Database& db) {
     std::optional<std::int64_t> newest;
     std::string newest_day;
     // The smallest text is the empty one: the first probe takes it too.
+    const char* const from_the_empty_text = " >= ''";
+    const std::string first_day = "SELECT " + day_field_ + " FROM " + xbase::QuoteName(def.name()) +
+                                  " WHERE " + day_field_ + from_the_empty_text + collate +
+                                  " ORDER BY " + day_field_ + collate + " LIMIT 1";
     for (bool first_probe = true;; first_probe = false) {
-      auto st =
-          db.Query(first_probe ? "SELECT " + day_field_ + " FROM " + xbase::QuoteName(def.name()) +
-                                     " WHERE " + day_field_ + " >= ''" + collate + " ORDER BY " +
-                                     day_field_ + collate + " LIMIT 1"
-                               : next_day);
+      auto st = db.Query(first_probe ? first_day : next_day);
       if (!st.ok()) return st.status();
       if (!first_probe) ORV_RETURN_IF_ERROR(st->BindText(1, day));
       auto row = st->Step();
