@@ -96,13 +96,9 @@ Status StoredKeys::LoadLocked(xbase::Database& db) {
     // The days that hold records, one probe of the tag's index each.
     day_field_ = xbase::QuoteName(first.name);
     const std::string collate = Collate(parts_.front().no_case);
-    const auto day_probe = [&](std::string_view op) {
-      return "SELECT " + day_field_ + " FROM " + xbase::QuoteName(def.name()) + " WHERE " +
-             day_field_ + std::string(op) + "?1" + collate + " ORDER BY " + day_field_ + collate +
-             " LIMIT 1";
-    };
-    const std::string first_day = day_probe(" >= ");
-    const std::string next_day = day_probe(" > ");
+    const std::string next_day = "SELECT " + day_field_ + " FROM " + xbase::QuoteName(def.name()) +
+                                 " WHERE " + day_field_ + " > ?1" + collate + " ORDER BY " +
+                                 day_field_ + collate + " LIMIT 1";
     std::string day;
     std::optional<std::int64_t> newest;
     std::string newest_day;
@@ -114,7 +110,7 @@ Status StoredKeys::LoadLocked(xbase::Database& db) {
     for (bool first_probe = true;; first_probe = false) {
       auto st = db.Query(first_probe ? first_day : next_day);
       if (!st.ok()) return st.status();
-      ORV_RETURN_IF_ERROR(st->BindText(1, day));
+      if (!first_probe) ORV_RETURN_IF_ERROR(st->BindText(1, day));
       auto row = st->Step();
       if (!row.ok()) return row.status();
       if (!*row) break;
