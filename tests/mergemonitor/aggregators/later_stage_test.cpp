@@ -50,45 +50,55 @@ class StatementThreads {
 };
 
 TEST(LaterStage, ItsStepsRunNoStatementOnTheRunsConnection) {
-  RunFixture f;
-  // Half an hour of lines of a few clients, the seconds handed to the complete log's early writer
-  // once a minute old: the writer starts in the later stage.
-  f.HandSecondsEarly();
-  auto set = f.NewSet();
-  ASSERT_NE(set, nullptr);
-  const auto* complete = set->Get<TfrmComplete>(AggId::kComplete);
-  ASSERT_NE(complete, nullptr);
-  ASSERT_TRUE(set->BeginLines().ok());
-  set->SetLaterStage(1);
-  std::set<std::thread::id> later_threads;
-  {
-    StatementThreads trace(*f.db);
-    std::vector<merge::TMyInfo> lines(50);
-    for (int part = 0; part < 6; ++part) {
-      for (int i = 0; i < 50; ++i) {
-        const int t = (part * 50 + i) * 6;
-        LineSpec s;
-        s.ip = "10.0.0." + std::to_string(i % 7);
-        s.minute = t / 60;
-        s.second = t % 60;
-        s.url = "/page" + std::to_string(i % 5) + ".htm";
-        FillLine(s, lines[i]);
-        ASSERT_TRUE(set->AddLine(lines[i], nullptr).ok());
+  // One later stage, and the chain of one thread for each group.
+  for (const int stages : {1, LaterStageGroups()}) {
+    SCOPED_TRACE(std::to_string(stages) + " later stages");
+    RunFixture f;
+    // Half an hour of lines of a few clients, the seconds handed to the complete log's early
+    // writer once a minute old: the writer starts in the later stage.
+    f.HandSecondsEarly();
+    auto set = f.NewSet();
+    ASSERT_NE(set, nullptr);
+    const auto* complete = set->Get<TfrmComplete>(AggId::kComplete);
+    ASSERT_NE(complete, nullptr);
+    ASSERT_TRUE(set->BeginLines().ok());
+    set->SetLaterStage(stages);
+    ASSERT_EQ(set->later_stages(), stages);
+    std::set<std::thread::id> later_threads;
+    {
+      StatementThreads trace(*f.db);
+      std::vector<merge::TMyInfo> lines(50);
+      for (int part = 0; part < 6; ++part) {
+        for (int i = 0; i < 50; ++i) {
+          const int t = (part * 50 + i) * 6;
+          LineSpec s;
+          s.ip = "10.0.0." + std::to_string(i % 7);
+          s.minute = t / 60;
+          s.second = t % 60;
+          s.url = "/page" + std::to_string(i % 5) + ".htm";
+          FillLine(s, lines[i]);
+          ASSERT_TRUE(set->AddLine(lines[i], nullptr).ok());
+        }
+        // Each stage of the chain on a thread of its own, after the one before it.
+        for (int stage = 0; stage < stages; ++stage) {
+          std::thread later([&set, &lines, stage] {
+            for (merge::TMyInfo& line : lines) EXPECT_TRUE(set->FinishLine(stage, line).ok());
+          });
+          later_threads.insert(later.get_id());
+          later.join();
+        }
       }
-      std::thread later([&set, &lines] {
-        for (merge::TMyInfo& line : lines) EXPECT_TRUE(set->FinishLine(0, line).ok());
-      });
-      later_threads.insert(later.get_id());
-      later.join();
+      for (int i = 0; i < 200 && complete->records_written_early() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_GT(complete->records_written_early(), 0) << "the early writer never started";
+      EXPECT_EQ(trace.From(later_threads), std::vector<std::string>());
     }
-    for (int i = 0; i < 200 && complete->records_written_early() == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GT(complete->records_written_early(), 0) << "the early writer never started";
-    EXPECT_EQ(trace.From(later_threads), std::vector<std::string>());
+    EXPECT_TRUE(set->EndLines().ok());
+    EXPECT_TRUE(set->Save(nullptr).ok());
+    EXPECT_EQ(f.Q("SELECT count(*) FROM IP WHERE HITS > 0"), (Rows{{"7"}}));
+    // The visitor ring counted in the later stage: the seven clients' visits.
+    EXPECT_EQ(f.Q("SELECT count(*) FROM VisLast200"), (Rows{{"7"}}));
   }
-  EXPECT_TRUE(set->EndLines().ok());
-  EXPECT_TRUE(set->Save(nullptr).ok());
-  EXPECT_EQ(f.Q("SELECT count(*) FROM IP WHERE HITS > 0"), (Rows{{"7"}}));
 }
 
 struct Case {
