@@ -129,6 +129,30 @@ TEST(EarlyWriteTest, TheTablesAreThoseOfTheSaveAlone) {
   }
 }
 
+// A failure of the writer's appends is the run's: the lines or the save fail with it, and every
+// table stays as the last save left it. A trigger refuses the records of the first two hours
+// after the stored ones, which only the writer writes (the save's own seconds come later).
+TEST(EarlyWriteTest, AFailureOfTheWriterIsTheRunsFailure) {
+  RunFixture f;
+  f.HandSecondsEarly();
+  auto set = f.NewSet();
+  ASSERT_NE(set, nullptr);
+  ASSERT_TRUE(f.Add(*set, Traffic(0, 3600, 10)).ok());
+  ASSERT_TRUE(set->Save(nullptr).ok());
+  const std::string before = Snapshot(*f.db);
+  const Rows last = f.Q("SELECT max(DDATETIME) + 2.0 / 24 FROM Complete");
+  ASSERT_EQ(last.size(), 1u);
+  ASSERT_TRUE(f.db->ExecuteNoValues("CREATE TEMP TRIGGER refuse_early BEFORE INSERT ON Complete "
+                                    "WHEN NEW.DDATETIME < " +
+                                    last[0][0] +
+                                    " BEGIN SELECT RAISE(ABORT, 'no early record'); END")
+                  .ok());
+  Status run = f.Add(*set, Traffic(3600, 3 * 3600, 11));
+  if (run.ok()) run = set->Save(nullptr);
+  EXPECT_NE(run.ToString().find("no early record"), std::string::npos) << run.ToString();
+  EXPECT_EQ(Snapshot(*f.db), before);
+}
+
 // A run killed while an earlier writer wrote into a file of its own left that file's folder; the
 // next run clears it away (and what else lies in the folder stays).
 TEST(EarlyWriteTest, TheFolderOfAKilledRunsWriterIsClearedAway) {
