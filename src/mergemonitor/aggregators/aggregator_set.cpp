@@ -60,7 +60,6 @@ Result<std::unique_ptr<AggregatorSet>> AggregatorSet::Create(const RunContext& c
   for (auto& a : set->owned_) ORV_RETURN_IF_ERROR(a->BindPeers(*set));
   set->files_ = set->Get<TfrmFiles>(AggId::kFiles);
   set->ip_ = set->Get<TfrmIP>(AggId::kIP);
-  set->clients_ = set->Get<TfrmIPClients>(AggId::kIPClients);
   set->counted_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kWhole);
   set->earlier_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kEarlier);
   set->error_steps_ = Bind(ErrorLineSteps(), set->by_id_, Stage::kWhole);
@@ -78,7 +77,8 @@ void AggregatorSet::SetProfileLists(const merge::ConversionPages* conversions,
   watches_ = watches;
 }
 
-bool AggregatorSet::Applies(When when, const TMyInfo& line) const {
+// Inlined into RunSteps: half the steps of a line ask it (a call each cost more than the test).
+[[gnu::always_inline]] inline bool AggregatorSet::Applies(When when, const TMyInfo& line) const {
   switch (when) {
     case When::kAlways:
       return true;

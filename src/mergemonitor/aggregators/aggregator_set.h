@@ -47,7 +47,6 @@
 #include "mergemonitor/aggregators/client_masters.h"
 #include "mergemonitor/aggregators/run_context.h"
 #include "mergemonitor/aggregators/tfrmip.h"
-#include "mergemonitor/aggregators/tfrmipclients.h"
 
 namespace orv::merge {
 class ConversionPages;
@@ -107,8 +106,7 @@ class AggregatorSet {
   // statistics with the largest tables ask for what it will read there (look_ahead.h). Changes
   // nothing that a line counts.
   void LookAhead(const TMyInfo& line) noexcept {
-    if (ip_ != nullptr) ip_->LookAhead(line);
-    if (clients_ != nullptr) clients_->LookAhead(line);
+    if (ip_ != nullptr) ip_->LookAhead(line);  // and the client tracker, through it
   }
 
   // A counted line through the whole per-line sequence (with the later stage on: the earlier
@@ -191,7 +189,6 @@ class AggregatorSet {
   Status sticky_;             // first failure of AddLine since the last save or clear
   TfrmFiles* files_ = nullptr;
   TfrmIP* ip_ = nullptr;
-  TfrmIPClients* clients_ = nullptr;
   std::vector<std::size_t> matched_pages_;
   std::string url_upper_;
 };

@@ -185,8 +185,10 @@ void TfrmIP::TrackVisit(TMyInfo& line, std::string_view client, double time) {
 }
 
 void TfrmIP::LookAhead(const TMyInfo& line) noexcept {
+  const std::string_view client = text::CutAt(ascii::Trim(line.IP.view()), kClientWidth);
+  if (tracker_ != nullptr) tracker_->LookAhead(client);
   KeyBuilder kb;
-  kb.Add("0", 5).Add(text::CutAt(ascii::Trim(line.IP.view()), kClientWidth), kClientWidth);
+  kb.Add("0", 5).Add(client, kClientWidth);
   const std::uint32_t hash = nodes_.HashOf(kb.view());
   PrefetchBytes(nodes_.SlotAhead(hash), 8);
   ahead_.Push(hash);

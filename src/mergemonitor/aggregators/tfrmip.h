@@ -60,7 +60,7 @@ class TfrmIP final : public Aggregator {
   // Called for each line in order, some lines before AddLine takes it (look_ahead.h): asks for
   // the slot of the line's client, for the client's node and key of the line looked at
   // kLookAhead / 2 calls before, and for the day node of the line looked at 3/4 kLookAhead
-  // calls before.
+  // calls before; the client tracker looks at the client too.
   static constexpr std::size_t kLookAhead = 8;
   void LookAhead(const TMyInfo& line) noexcept;
 

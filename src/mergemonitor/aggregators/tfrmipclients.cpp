@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/ascii.h"
-#include "base/text.h"
 #include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/parser/tmyinfo.h"
@@ -64,10 +63,9 @@ std::string_view TfrmIPClients::ClientKey(std::string_view client, KeyBuilder& k
   return kb.view();
 }
 
-void TfrmIPClients::LookAhead(const merge::TMyInfo& line) noexcept {
+void TfrmIPClients::LookAhead(std::string_view client) noexcept {
   KeyBuilder kb;
-  const std::string_view key =
-      ClientKey(text::CutAt(ascii::Trim(line.IP.view()), kClientWidth), kb);
+  const std::string_view key = ClientKey(client, kb);
   const std::uint32_t hash = nodes_.HashOf(key);
   PrefetchBytes(nodes_.SlotAhead(hash), 8);
   ahead_.Push(hash);

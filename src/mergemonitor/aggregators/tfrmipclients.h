@@ -92,11 +92,11 @@ class TfrmIPClients final : public Aggregator {
   // Ends every open visit (credits it unless the profile is interactive) and empties the tracker.
   void FlushVisits();
 
-  // Called for each line in order, some lines before its client is tracked (look_ahead.h): asks
-  // for the slot of the line's client, and for the node and key of the line looked at
+  // Called for the client of each line in order, some lines before TrackVisit takes it
+  // (look_ahead.h): asks for the client's slot, and for the node and key of the client looked at
   // kLookAhead / 2 calls before.
   static constexpr std::size_t kLookAhead = 8;
-  void LookAhead(const merge::TMyInfo& line) noexcept;
+  void LookAhead(std::string_view client) noexcept;
 
  private:
   struct Node {
