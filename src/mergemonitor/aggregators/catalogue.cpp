@@ -266,26 +266,38 @@ constexpr AggId kFlushOrder[] = {
 //   of the line (the conversions before it set KeysIndex; no step after it writes any of them) and
 //   its own ring and slots; it writes VisitIndex, which no other step reads. The ring is read from
 //   its tables before the lines.
-constexpr AggId kLaterStage[] = {
-    AggId::kFilStat,  AggId::kViewsPerVisit, AggId::kLengthOfVisit,   AggId::kKeyword,
-    AggId::kKeywords, AggId::kComplete,      AggId::kLast200Visitors, AggId::kWatchStats};
+// - Platform, AuthUser: the agent (cleared only on lines that open no visit, before their step),
+//   the user, day and sums of the line; their stored keys, read before the lines and, for another
+//   stored day, at their step's place on the engine's thread (Hold); their index fields are read
+//   by the complete log and the users' proxy statistics alone, both after them in this stage.
+// - VisitIP, VisitAuth (proxy profiles): the day, client or user index, file index and sums of the
+//   line; no other step calls them.
+constexpr AggId kLaterStage[] = {AggId::kFilStat,   AggId::kViewsPerVisit,   AggId::kLengthOfVisit,
+                                 AggId::kKeyword,   AggId::kKeywords,        AggId::kPlatform,
+                                 AggId::kAuthUser,  AggId::kComplete,        AggId::kVisitIP,
+                                 AggId::kVisitAuth, AggId::kLast200Visitors, AggId::kWatchStats};
 
 // The groups of the later stage that may count on threads of their own, one after another
 // (LaterStageThread): the aggregators of two groups share nothing while the lines are counted,
-// and no step of the later stage writes a field of the line that another reads. The file
+// and a field of the line that a step of the later stage writes is read only by the steps after
+// it in its own group or in a group after it (a line reaches a group once the groups before it
+// are done with it). The file
 // statistics credit the ended visits to the visit length and depth statistics, so the three are
-// one group. In the order the threads of a chain take them; neighbours share a thread when there
-// are fewer threads than groups, so the order pairs a costly group with a cheap one.
+// one group. The platforms, users and proxy statistics write the index fields the complete log
+// reads, so their group comes before the complete log's. In the order the threads of a chain take
+// them; neighbours share a thread when there are fewer threads than groups, so the order pairs a
+// costly group with a cheap one.
 struct LaterGroup {
   AggId id;
   int group;
 };
 constexpr LaterGroup kLaterGroups[] = {
-    {AggId::kComplete, 0},      {AggId::kWatchStats, 1},    {AggId::kLast200Visitors, 1},
-    {AggId::kKeyword, 2},       {AggId::kKeywords, 2},      {AggId::kFilStat, 3},
-    {AggId::kViewsPerVisit, 3}, {AggId::kLengthOfVisit, 3},
+    {AggId::kPlatform, 0},        {AggId::kAuthUser, 0},      {AggId::kVisitIP, 0},
+    {AggId::kVisitAuth, 0},       {AggId::kComplete, 1},      {AggId::kWatchStats, 2},
+    {AggId::kLast200Visitors, 2}, {AggId::kKeyword, 3},       {AggId::kKeywords, 3},
+    {AggId::kFilStat, 4},         {AggId::kViewsPerVisit, 4}, {AggId::kLengthOfVisit, 4},
 };
-constexpr int kLaterGroupCount = 4;
+constexpr int kLaterGroupCount = 5;
 
 constexpr bool EveryLaterAggregatorHasAGroup() {
   for (const AggId id : kLaterStage) {

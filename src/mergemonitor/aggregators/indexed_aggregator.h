@@ -56,6 +56,7 @@ class IndexedAggregator : public Aggregator {
   void BeforeLines() override {
     stored_.Load(*ctx_.stats).IgnoreOnPurpose();  // kept: the first new key returns it
     next_.Read(*ctx_.stats);
+    held_day_.clear();
   }
 
   Status FlushToTable() override {
@@ -142,10 +143,20 @@ class IndexedAggregator : public Aggregator {
     return Status::Ok();
   }
 
+  // At the step's own place on the engine's thread, for a step that counts in the later stage:
+  // the stored keys of the line's day are read there, so the later stage's seek runs no statement.
+  // A failed read is the answer of the day's keys.
+  void HoldDay(std::string_view day) {
+    if (day == held_day_) return;
+    held_day_.assign(day);
+    stored_.Prefetch(*ctx_.stats, day).IgnoreOnPurpose();  // kept for the day's keys
+  }
+
   void Clear() {
     nodes_.Clear();
     stored_.Reset();
     next_.Reset();
+    held_day_.clear();
   }
 
   const AggregatorDef& def_;
@@ -154,6 +165,7 @@ class IndexedAggregator : public Aggregator {
   std::string_view index_field_;
   NextIndex next_;
   StoredKeys stored_;
+  std::string held_day_;  // the day HoldDay read last (engine's thread only)
 };
 
 }  // namespace orv::agg

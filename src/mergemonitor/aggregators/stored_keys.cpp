@@ -96,21 +96,18 @@ Status StoredKeys::LoadLocked(xbase::Database& db) {
     // The days that hold records, one probe of the tag's index each.
     day_field_ = xbase::QuoteName(first.name);
     const std::string collate = Collate(parts_.front().no_case);
-    const std::string next_day = "SELECT " + day_field_ + " FROM " + xbase::QuoteName(def.name()) +
-                                 " WHERE " + day_field_ + " > ?1" + collate + " ORDER BY " +
-                                 day_field_ + collate + " LIMIT 1";
+    const std::string probe =
+        "SELECT " + day_field_ + " FROM " + xbase::QuoteName(def.name()) + " WHERE " + day_field_;
+    const std::string order = collate + " ORDER BY " + day_field_ + collate + " LIMIT 1";
+    const std::string first_day = probe + " >= ?1" + order;  // the empty text too
+    const std::string next_day = probe + " > ?1" + order;
     std::string day;
     std::optional<std::int64_t> newest;
     std::string newest_day;
-    // The smallest text is the empty one: the first probe takes it too.
-    const char* const from_the_empty_text = " >= ''";
-    const std::string first_day = "SELECT " + day_field_ + " FROM " + xbase::QuoteName(def.name()) +
-                                  " WHERE " + day_field_ + from_the_empty_text + collate +
-                                  " ORDER BY " + day_field_ + collate + " LIMIT 1";
     for (bool first_probe = true;; first_probe = false) {
       auto st = db.Query(first_probe ? first_day : next_day);
       if (!st.ok()) return st.status();
-      if (!first_probe) ORV_RETURN_IF_ERROR(st->BindText(1, day));
+      ORV_RETURN_IF_ERROR(st->BindText(1, day));
       auto row = st->Step();
       if (!row.ok()) return row.status();
       if (!*row) break;
@@ -169,7 +166,9 @@ Status StoredKeys::PrefetchLocked(xbase::Database& db, const std::string& day) {
   const auto it = stored_days_.find(day);
   if (it == stored_days_.end()) return Status::Ok();
   stored_days_.erase(it);
-  return Read(db, &day);
+  Status s = Read(db, &day);
+  if (!s.ok()) failed_days_.emplace(day, s);
+  return s;
 }
 
 Status StoredKeys::Prefetch(xbase::Database& db, std::string_view day) {
@@ -191,6 +190,8 @@ Result<bool> StoredKeys::Find(xbase::Database* db, std::span<const std::string_v
   if (keys.size() != parts_.size()) return Status::Invalid("seek: one text per key part");
   if (day_keyed_) {
     const std::string day = DayOf(keys.front());
+    if (const auto failed = failed_days_.find(day); failed != failed_days_.end())
+      return failed->second;
     if (stored_days_.count(day) != 0) {
       if (db == nullptr)
         return Status::Invalid("the stored keys of " + std::string(table_) + " of day " + day +
@@ -231,6 +232,7 @@ void StoredKeys::Reset() {
   day_keyed_ = false;
   parts_.clear();
   stored_days_.clear();
+  failed_days_.clear();
   keys_.clear();
   added_before_load_.clear();
 }

@@ -52,7 +52,8 @@ class StoredKeys {
   Status Load(xbase::Database& db);
   bool loaded() const noexcept { return loaded_; }
 
-  // Reads the stored keys of the day when it holds records and was not read yet.
+  // Reads the stored keys of the day when it holds records and was not read yet. A failure is
+  // also what Find answers for a key of that day.
   Status Prefetch(xbase::Database& db, std::string_view day);
 
   // True and *value set when a stored (or added) record has the key, one text per tag part.
@@ -100,7 +101,8 @@ class StoredKeys {
   std::vector<Part> parts_;
   std::string select_;  // key fields and value, from the table
   std::string day_field_;
-  std::unordered_set<std::string> stored_days_;  // days with records, not yet read
+  std::unordered_set<std::string> stored_days_;          // days with records, not yet read
+  std::unordered_map<std::string, Status> failed_days_;  // days whose read failed
   std::unordered_map<std::string, Entry> keys_;
   // Added before the load: key parts and value, applied after it.
   std::vector<std::vector<std::string>> added_before_load_;

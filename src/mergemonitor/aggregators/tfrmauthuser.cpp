@@ -10,6 +10,10 @@ std::unique_ptr<Aggregator> TfrmAuthUser::Create(const AggregatorDef& def, const
   return std::make_unique<TfrmAuthUser>(def, ctx);
 }
 
+void TfrmAuthUser::Hold(Call call, TMyInfo& line) {
+  if (call == Call::kAddLine) HoldDay(DayText(line.DDateTime));
+}
+
 Status TfrmAuthUser::AddLine(TMyInfo& line) {
   const std::string_view user = ascii::Trim(line.AuthUser.view());
   if (user.empty() || user == "-") return Status::Ok();

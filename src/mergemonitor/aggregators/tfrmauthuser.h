@@ -21,6 +21,8 @@ class TfrmAuthUser final : public IndexedAggregator<AuthUserExtra> {
 
   // Lines whose trimmed user name is empty or "-" are left out.
   Status AddLine(TMyInfo& line) override;
+  // In the later stage: the stored users of the line's day are read at the step's place.
+  void Hold(Call call, TMyInfo& line) override;
   Status FlushToTable() override;
   void ClearTree() override;
 

@@ -97,6 +97,10 @@ std::string_view TfrmPlatform::IdentifyPlatform(std::string_view agent) noexcept
   return "Unknown";
 }
 
+void TfrmPlatform::Hold(Call call, TMyInfo& line) {
+  if (call == Call::kAddLine) HoldDay(DayText(line.DDateTime));
+}
+
 Status TfrmPlatform::AddLine(TMyInfo& line) {
   const std::string_view platform = platforms_.Get(line.WholeAgent(), IdentifyPlatform);
   const DayText day(line.DDateTime);

@@ -20,6 +20,8 @@ class TfrmPlatform final : public IndexedAggregator<PlatformExtra> {
   static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
 
   Status AddLine(TMyInfo& line) override;
+  // In the later stage: the stored platforms of the line's day are read at the step's place.
+  void Hold(Call call, TMyInfo& line) override;
 
   // The platform name of a user agent: the first rule of the table whose texts all occur in the
   // lower-cased agent (its first 200 characters); "Unknown" when none does. Current systems

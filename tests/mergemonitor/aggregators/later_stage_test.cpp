@@ -101,6 +101,76 @@ TEST(LaterStage, ItsStepsRunNoStatementOnTheRunsConnection) {
   }
 }
 
+// Lines of `users` on `day`, an hour apart (each opens a visit), with three agents in turn.
+std::vector<merge::TMyInfo> UserLines(int day, const std::vector<std::string>& users) {
+  const char* agents[] = {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) Firefox/120.0",
+                          "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15) Safari/605.1",
+                          "Mozilla/5.0 (X11; Linux x86_64) Firefox/115.0"};
+  std::vector<merge::TMyInfo> lines(users.size());
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    LineSpec s;
+    s.day = day;
+    s.hour = static_cast<int>(i);
+    s.ip = "10.0.0." + std::to_string(i % 3);
+    s.url = "/p" + std::to_string(i % 4) + ".htm";
+    s.agent = agents[(i + static_cast<std::size_t>(day)) % 3];
+    FillLine(s, lines[i]);
+    lines[i].AuthUser.assign(users[i]);
+  }
+  return lines;
+}
+
+// The platforms and users count in the later stage; the stored keys of a day they need are read
+// at their steps' places on the engine's thread, so a merge into stored days stores what one stage
+// stores and the later stage runs no statement.
+TEST(LaterStage, TheStoredKeysOfEveryDayAreReadOnTheEnginesThread) {
+  std::string one_stage;
+  // One stage; the later stage on one thread; a chain of a thread for each of its groups.
+  for (const int stages : {0, 1, LaterStageGroups()}) {
+    SCOPED_TRACE(std::to_string(stages) + " later-stage threads");
+    const bool later = stages > 0;
+    RunFixture f;
+    {
+      auto set = f.NewSet();
+      ASSERT_NE(set, nullptr);
+      for (const int day : {3, 4})
+        for (merge::TMyInfo& line : UserLines(day, {"carol", "alice", "bob"}))
+          ORV_ASSERT_OK(set->AddLine(line, nullptr));
+      ORV_ASSERT_OK(set->Save(nullptr));
+    }
+    auto set = f.NewSet();
+    ASSERT_NE(set, nullptr);
+    ORV_ASSERT_OK(set->BeginLines());
+    set->SetLaterStage(stages);
+    std::set<std::thread::id> later_threads;
+    {
+      StatementThreads trace(*f.db);
+      // The older stored day, the newest, a new one.
+      for (const int day : {3, 4, 5}) {
+        std::vector<merge::TMyInfo> lines = UserLines(day, {"dan", "alice", "Dan", "eve", "bob"});
+        for (merge::TMyInfo& line : lines) ORV_ASSERT_OK(set->AddLine(line, nullptr));
+        for (int stage = 0; stage < stages; ++stage) {
+          std::thread finisher([&set, &lines, stage] {
+            for (merge::TMyInfo& line : lines) EXPECT_TRUE(set->FinishLine(stage, line).ok());
+          });
+          later_threads.insert(finisher.get_id());
+          finisher.join();
+        }
+      }
+      EXPECT_EQ(trace.From(later_threads), std::vector<std::string>());
+    }
+    ORV_ASSERT_OK(set->EndLines());
+    ORV_ASSERT_OK(set->Save(nullptr));
+    EXPECT_EQ(f.Q("SELECT count(*) FROM AuthUser"), (Rows{{"14"}}));
+    EXPECT_EQ(f.Q("SELECT count(DISTINCT PLATFORM) FROM Platform"), (Rows{{"3"}}));
+    if (!later) {
+      one_stage = Snapshot(*f.db);
+    } else {
+      EXPECT_EQ(Snapshot(*f.db), one_stage);
+    }
+  }
+}
+
 struct Case {
   const char* name;
   bool later_stage;

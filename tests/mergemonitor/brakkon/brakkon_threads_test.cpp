@@ -360,7 +360,10 @@ const LogCase kCases[] = {
                {"W3c", {{"LOGINDIR", (logs / "w3c" / "*.log").string()}}},
                // The same combined log through the profile's filters.
                {"Filtered",
-                {{"LOGINDIR", (logs / "combined" / "*.log").string()}, {"EXCLIP", "10.0.1.5"}}}};
+                {{"LOGINDIR", (logs / "combined" / "*.log").string()}, {"EXCLIP", "10.0.1.5"}}},
+               // A proxy profile: which client and which user asked for which file.
+               {"Proxy",
+                {{"LOGINDIR", (logs / "combined" / "*.log").string()}, {"ProfilType", "Proxy"}}}};
            return true;
          }},
     {.name = "generated split triple",
@@ -402,7 +405,8 @@ TEST_P(BrakkonThreads, SeveralThreadsStoreEveryRowAsOneThreadDoes) {
   // engine's; three, the checked lines also prepared on a third; four, the lines also parsed by one
   // parse worker and the aggregators' later stage on a thread of its own; six and seven, more
   // parse workers and the later stage a chain of two and of three threads; eight, four parse
-  // workers and a chain of four.
+  // workers and a chain of four; nine, a chain of five (each group of the later stage on a thread
+  // of its own).
   BrakkonRoot one("threads_one");
   BrakkonRoot two("threads_two");
   BrakkonRoot three("threads_three");
@@ -410,11 +414,12 @@ TEST_P(BrakkonThreads, SeveralThreadsStoreEveryRowAsOneThreadDoes) {
   BrakkonRoot six("threads_six");
   BrakkonRoot seven("threads_seven");
   BrakkonRoot many("threads_many");
+  BrakkonRoot nine("threads_nine");
   std::vector<Profile> profiles;
   if (!c.make(one.root() / "shared_logs", profiles)) GTEST_SKIP() << "no " << RealDataDir();
   const std::pair<BrakkonRoot*, const char*> roots[] = {{&one, "1"},  {&two, "2"}, {&three, "3"},
                                                         {&four, "4"}, {&six, "6"}, {&seven, "7"},
-                                                        {&many, "8"}};
+                                                        {&many, "8"}, {&nine, "9"}};
   for (const auto& [r, threads] : roots) {
     r->SetControl("MergeThreads", threads);
     r->SetControl("MaxLinesPerProfile", c.max_lines);
