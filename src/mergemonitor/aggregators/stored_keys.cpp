@@ -57,15 +57,17 @@ std::string StoredKeys::DayOf(std::string_view day) const {
   return out;
 }
 
+// No statement runs while mu_ is held: the save holds the connection's own mutex around calls that
+// take mu_ (Reset at a flush), so the two are always taken in that order.
 Status StoredKeys::Load(xbase::Database& db) {
-  std::lock_guard<std::mutex> lock(mu_);
-  return LoadLocked(db);
-}
-
-Status StoredKeys::LoadLocked(xbase::Database& db) {
-  if (loaded_) return load_status_;
-  loaded_ = true;
-  load_status_ = [&]() -> Status {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (loaded_) return load_status_;
+  }
+  // Written here only, on the connection's thread, before loaded_ makes them visible.
+  std::unordered_set<std::string> days;
+  Rows rows;
+  const Status s = [&]() -> Status {
     auto def_or = db.Find(table_);
     if (!def_or.ok()) return def_or.status();
     const xbase::TableDef& def = **def_or;
@@ -92,7 +94,7 @@ Status StoredKeys::LoadLocked(xbase::Database& db) {
     const xbase::FieldDef& first =
         def.fields()[static_cast<std::size_t>(t->parts.front().field_idx)];
     day_keyed_ = t->parts.size() > 1 && ascii::EqualsIgnoreCase(first.name, "DDATE");
-    if (!day_keyed_) return Read(db, nullptr);
+    if (!day_keyed_) return Read(db, nullptr, &rows);
     // The days that hold records, one probe of the tag's index each.
     day_field_ = xbase::QuoteName(first.name);
     const std::string collate = Collate(parts_.front().no_case);
@@ -113,16 +115,24 @@ Status StoredKeys::LoadLocked(xbase::Database& db) {
       if (!*row) break;
       day.assign(st->Text(0));
       const std::string folded = DayOf(day);
-      stored_days_.insert(folded);
+      days.insert(folded);
       if (const auto n = DayNumber(day); n && (!newest || *n > *newest)) {
         newest = n;
         newest_day = folded;
       }
     }
     // The newest day is the one a merge of the log that follows most likely meets.
-    if (newest) return PrefetchLocked(db, newest_day);
+    if (newest) {
+      ORV_RETURN_IF_ERROR(Read(db, &newest_day, &rows));
+      days.erase(newest_day);
+    }
     return Status::Ok();
   }();
+  std::lock_guard<std::mutex> lock(mu_);
+  loaded_ = true;
+  load_status_ = s;
+  stored_days_ = std::move(days);
+  Merge(rows);
   for (const std::vector<std::string>& kept : added_before_load_) {
     const std::vector<std::string_view> parts(kept.begin(), kept.end() - 1);
     AddLocked(parts, kept.back());
@@ -131,7 +141,7 @@ Status StoredKeys::LoadLocked(xbase::Database& db) {
   return load_status_;
 }
 
-Status StoredKeys::Read(xbase::Database& db, const std::string* day) {
+Status StoredKeys::Read(xbase::Database& db, const std::string* day, Rows* rows) const {
   std::string sql = "SELECT " + select_ + " WHERE \"_DELETED\" = 0";
   if (day != nullptr) sql += " AND " + day_field_ + " = ?1" + Collate(parts_.front().no_case);
   sql += " ORDER BY rowid";
@@ -152,52 +162,71 @@ Status StoredKeys::Read(xbase::Database& db, const std::string* day) {
       if (texts) AppendPart(st->Text(i), parts_[static_cast<std::size_t>(i)].no_case, &key);
     }
     if (!texts) continue;
-    auto [it, inserted] = keys_.try_emplace(key);
-    // The first record in record order wins; a stored one always before an added one.
-    if (inserted || it->second.added) {
-      it->second.value.Set(st->Text(n));
-      it->second.added = false;
-    }
+    rows->emplace_back(key, Value());
+    rows->back().second.Set(st->Text(n));
   }
   return Status::Ok();
 }
 
-Status StoredKeys::PrefetchLocked(xbase::Database& db, const std::string& day) {
-  const auto it = stored_days_.find(day);
-  if (it == stored_days_.end()) return Status::Ok();
-  stored_days_.erase(it);
-  Status s = Read(db, &day);
-  if (!s.ok()) failed_days_.emplace(day, s);
-  return s;
+void StoredKeys::Merge(const Rows& rows) {
+  for (const auto& [key, value] : rows) {
+    auto [it, inserted] = keys_.try_emplace(key);
+    // The first record in record order wins; a stored one always before an added one.
+    if (inserted || it->second.added) {
+      it->second.value = value;
+      it->second.added = false;
+    }
+  }
 }
 
 Status StoredKeys::Prefetch(xbase::Database& db, std::string_view day) {
+  ORV_RETURN_IF_ERROR(Load(db));
+  std::string d;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!day_keyed_) return Status::Ok();
+    d = DayOf(day);
+    if (stored_days_.count(d) == 0) return Status::Ok();
+  }
+  Rows rows;
+  const Status s = Read(db, &d, &rows);
   std::lock_guard<std::mutex> lock(mu_);
-  ORV_RETURN_IF_ERROR(LoadLocked(db));
-  if (!day_keyed_) return Status::Ok();
-  return PrefetchLocked(db, DayOf(day));
+  stored_days_.erase(d);
+  if (s.ok()) {
+    Merge(rows);
+  } else {
+    failed_days_.emplace(d, s);
+  }
+  return s;
 }
 
 Result<bool> StoredKeys::Find(xbase::Database* db, std::span<const std::string_view> keys,
                               Value* value) {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (!loaded_) {
-    if (db == nullptr)
-      return Status::Invalid("the stored keys of " + std::string(table_) + " were not read");
-    ORV_RETURN_IF_ERROR(LoadLocked(*db));
+  if (db != nullptr) {
+    bool loaded = false;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      loaded = loaded_;
+    }
+    if (!loaded) Load(*db).IgnoreOnPurpose();  // load_status_ answers below
   }
+  std::unique_lock<std::mutex> lock(mu_);
+  if (!loaded_)
+    return Status::Invalid("the stored keys of " + std::string(table_) + " were not read");
   ORV_RETURN_IF_ERROR(load_status_);
   if (keys.size() != parts_.size()) return Status::Invalid("seek: one text per key part");
   if (day_keyed_) {
     const std::string day = DayOf(keys.front());
-    if (const auto failed = failed_days_.find(day); failed != failed_days_.end())
-      return failed->second;
     if (stored_days_.count(day) != 0) {
       if (db == nullptr)
         return Status::Invalid("the stored keys of " + std::string(table_) + " of day " + day +
                                " were not read");
-      ORV_RETURN_IF_ERROR(PrefetchLocked(*db, day));
+      lock.unlock();
+      Prefetch(*db, day).IgnoreOnPurpose();  // a failure is kept for the day, answered below
+      lock.lock();
     }
+    if (const auto failed = failed_days_.find(day); failed != failed_days_.end())
+      return failed->second;
   }
   Encode(keys, &scratch_);
   const auto it = keys_.find(scratch_);

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/status.h"
@@ -83,10 +84,11 @@ class StoredKeys {
   // length before it.
   void Encode(std::span<const std::string_view> keys, std::string* out) const;
   std::string DayOf(std::string_view day) const;
-  // Reads the records of the whole table, or of one day, in record order.
-  Status Read(xbase::Database& db, const std::string* day);
-  Status LoadLocked(xbase::Database& db);
-  Status PrefetchLocked(xbase::Database& db, const std::string& day);
+  using Rows = std::vector<std::pair<std::string, Value>>;  // map key and value
+  // Reads the records of the whole table, or of one day, in record order (no lock held).
+  Status Read(xbase::Database& db, const std::string* day, Rows* rows) const;
+  // Into keys_ (mu_ held): the first record of a key in record order, before added ones.
+  void Merge(const Rows& rows);
   void AddLocked(std::span<const std::string_view> keys, std::string_view value);
 
   std::string_view table_;
