@@ -35,7 +35,7 @@ const std::string kUpdateVisits =
 }  // namespace
 
 TfrmIP::TfrmIP(const AggregatorDef& def, const RunContext& ctx)
-    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
+    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode), clients_(ctx.settings->hash_mode) {}
 
 std::unique_ptr<Aggregator> TfrmIP::Create(const AggregatorDef& def, const RunContext& ctx) {
   return std::make_unique<TfrmIP>(def, ctx);
@@ -87,7 +87,7 @@ std::string TfrmIP::CountryOf(const TMyInfo& line, std::string_view address) {
   return ctx_.clients->CountryOfNumber(shared::AddressRangeNumber(address), &ignored);
 }
 
-void TfrmIP::AddMaster(TMyInfo& line, std::string_view client, Node& n) {
+void TfrmIP::AddMaster(TMyInfo& line, std::string_view client, ClientNode& n) {
   // An IPv6 address ("fe80::1") is no host name, whatever its first character.
   const bool host_name = !client.empty() && !ascii::IsDigit(client.front()) &&
                          client.find(':') == std::string_view::npos;
@@ -133,17 +133,16 @@ void TfrmIP::AddMaster(TMyInfo& line, std::string_view client, Node& n) {
 }
 
 Status TfrmIP::ResolveClient(TMyInfo& line, std::string_view client, double time, bool* new_visit,
-                             Node** client_node) {
+                             ClientNode** client_node) {
   KeyBuilder kb;
-  kb.Add("0", 5).Add(client, kClientWidth);
+  kb.Add(client, kClientWidth);
   bool inserted = false;
-  Node& n = nodes_.FindOrInsert(kb.view(), &inserted);
+  ClientNode& n = clients_.FindOrInsert(kb.view(), &inserted);
   *client_node = &n;
   if (inserted) {
     ClientMasters::Master* m = masters_->Find(client);
     if (m == nullptr) {
       AddMaster(line, client, n);
-      n.time = time;
       *new_visit = true;
       return Status::Ok();
     }
@@ -169,7 +168,6 @@ Status TfrmIP::ResolveClient(TMyInfo& line, std::string_view client, double time
   n.prev_visit = time;
   if (*new_visit) n.first_visit = time;
   n.ipmain_dirty = true;
-  n.time = time;
   return Status::Ok();
 }
 
@@ -188,14 +186,14 @@ void TfrmIP::LookAhead(const TMyInfo& line) noexcept {
   const std::string_view client = text::CutAt(ascii::Trim(line.IP.view()), kClientWidth);
   if (tracker_ != nullptr) tracker_->LookAhead(client);
   KeyBuilder kb;
-  kb.Add("0", 5).Add(client, kClientWidth);
-  const std::uint32_t hash = nodes_.HashOf(kb.view());
-  PrefetchBytes(nodes_.SlotAhead(hash), 8);
+  kb.Add(client, kClientWidth);
+  const std::uint32_t hash = clients_.HashOf(kb.view());
+  PrefetchBytes(clients_.SlotAhead(hash), 8);
   ahead_.Push(hash);
   // The entry with the key that follows it (a client's key is short).
-  PrefetchBytes(nodes_.EntryAhead(ahead_.Back(kLookAhead / 2)),
-                sizeof(KeyTable<Node>::Entry) + kb.view().size());
-  if (const auto* e = nodes_.EntryAhead(ahead_.Back(kLookAhead / 4 * 3)))
+  PrefetchBytes(clients_.EntryAhead(ahead_.Back(kLookAhead / 2)),
+                sizeof(KeyTable<ClientNode>::Entry) + kb.view().size());
+  if (const auto* e = clients_.EntryAhead(ahead_.Back(kLookAhead / 4 * 3)))
     PrefetchBytes(e->rec.day_node, sizeof(Node));
 }
 
@@ -204,7 +202,7 @@ Status TfrmIP::AddLine(TMyInfo& line) {
   const std::string_view client = text::CutAt(ascii::Trim(line.IP.view()), kClientWidth);
   const double time = line.DDateTime;
   bool new_visit = false;
-  Node* cn = nullptr;
+  ClientNode* cn = nullptr;
   ORV_RETURN_IF_ERROR(ResolveClient(line, client, time, &new_visit, &cn));
   TrackVisit(line, client, time);
   line.Clients = new_visit ? 1 : 0;
@@ -259,7 +257,7 @@ Status TfrmIP::AddLineInteractive(TMyInfo& line) {
   const std::string_view client = text::CutAt(ascii::Trim(line.IP.view()), kClientWidth);
   const double time = line.DDateTime;
   bool unused_visit = false;
-  Node* cn = nullptr;
+  ClientNode* cn = nullptr;
   ORV_RETURN_IF_ERROR(ResolveClient(line, client, time, &unused_visit, &cn));
   // The visit statistics (referrers, browsers, platforms, engines, countries, the last visits,
   // visit length and depth) count a line when it opens a visit, for every site type.
@@ -352,19 +350,21 @@ Status TfrmIP::FlushToTable() {
   spec.batch_appends = true;  // every text lives in the nodes until ClearTree below
   auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
   if (!writer.ok()) return writer.status();
+  // The clients' visit times go back into their IPMain records (by record number: the order
+  // of the updates changes nothing).
+  for (const auto* e : clients_.Entries()) {
+    const ClientNode& n = e->rec;
+    if (!n.ipmain_dirty || n.master == nullptr || n.master->rowid == 0) continue;
+    const FlushValue v[] = {FlushValue::Real(n.first_visit), FlushValue::Real(n.prev_visit),
+                            FlushValue::Int(n.master->rowid)};
+    ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kUpdateVisits, v));
+    n.master->first_visit = n.first_visit;
+    n.master->prev_visit = n.prev_visit;
+  }
   for (const auto* e : nodes_.SortedEntries()) {
     const Node& n = e->rec;
     const std::string_view day = KeyParts::At(e->key(), 0);
     const std::string_view client = KeyParts::At(e->key(), 1);
-    if (day == "0") {
-      if (!n.ipmain_dirty || n.master == nullptr || n.master->rowid == 0) continue;
-      const FlushValue v[] = {FlushValue::Real(n.first_visit), FlushValue::Real(n.prev_visit),
-                              FlushValue::Int(n.master->rowid)};
-      ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kUpdateVisits, v));
-      n.master->first_visit = n.first_visit;
-      n.master->prev_visit = n.prev_visit;
-      continue;
-    }
     const FlushValue keys[] = {FlushValue::Text(day), FlushValue::Text(client)};
     const FlushValue sums[] = {FlushValue::Int(n.hits), FlushValue::Int(n.page_views),
                                FlushValue::Int(n.clients), FlushValue::Int(n.bytes)};
@@ -381,6 +381,7 @@ Status TfrmIP::FlushToTable() {
 void TfrmIP::ClearTree() {
   last_day_node_ = nullptr;
   nodes_.Clear();
+  clients_.Clear();
   ip_rows_.reset();
 }
 

@@ -45,7 +45,7 @@ class TfrmIP final : public Aggregator {
   Status FlushToTable() override;
   void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override;
-  std::size_t size() const override { return nodes_.size(); }
+  std::size_t size() const override { return nodes_.size() + clients_.size(); }
 
   // The interactive adder.
   Status AddLineInteractive(TMyInfo& line);
@@ -65,28 +65,35 @@ class TfrmIP final : public Aggregator {
   void LookAhead(const TMyInfo& line) noexcept;
 
  private:
+  // The node of a client and day (table IP).
   struct Node {
-    double time;                    // time value of the latest line
-    double visit_start;             // interactive: DDateTime that opened the current visit
-    double last_page;               // interactive: DDateTime of the latest page
-    double first_visit;             // per-client node: IPMain FirstVisit
-    double prev_visit;              // per-client node: IPMain PrevVisit
-    ClientMasters::Master* master;  // per-client node: its IPMain record
+    double time;         // time value of the latest line
+    double visit_start;  // interactive: DDateTime that opened the current visit
+    double last_page;    // interactive: DDateTime of the latest page
     std::int64_t hits, page_views, clients, bytes;
     FixedText<10> last_file;
     FixedText<8> country;
     FixedText<13> region;
     bool visit_open;
+  };
+  // The node of a client, once per run: its IPMain record and visit times (a table of its own,
+  // as its fields are none of a day's, so a log of many clients holds neither's idle fields).
+  struct ClientNode {
+    double first_visit;             // IPMain FirstVisit
+    double prev_visit;              // IPMain PrevVisit
+    ClientMasters::Master* master;  // its IPMain record
+    Node* day_node;                 // the node of the client's latest day
+    int day;                        // that day
+    FixedText<8> country;
+    FixedText<13> region;
     bool ipmain_dirty;
-    Node* day_node;  // per-client node: the node of the client's latest day
-    int day;         // per-client node: that day
   };
 
   // Resolves the client (per-client node, IPMain); true when the line opens a visit by the
   // time-out. *client_node gets the per-client node.
   Status ResolveClient(TMyInfo& line, std::string_view client, double time, bool* new_visit,
-                       Node** client_node);
-  void AddMaster(TMyInfo& line, std::string_view client, Node& n);
+                       ClientNode** client_node);
+  void AddMaster(TMyInfo& line, std::string_view client, ClientNode& n);
   // Lets the client tracker decide whether a line below status 400 opens a visit (NewVisit).
   void TrackVisit(TMyInfo& line, std::string_view client, double time);
   std::string CountryOf(const TMyInfo& line, std::string_view address);
@@ -98,6 +105,7 @@ class TfrmIP final : public Aggregator {
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
+  KeyTable<ClientNode> clients_;
   AheadRing<kLookAhead> ahead_;
   ClientMasters* masters_ = nullptr;
   TfrmIPClients* tracker_ = nullptr;
