@@ -245,8 +245,8 @@ Status TfrmFiles::AddLine(TMyInfo& line) {
     ORV_RETURN_IF_ERROR(phrases_->AddLine(line));
   }
   // 9. The values the last line of a node decides.
-  n->file_type.SetWhole(in.file_type);
-  n->main_dir.Set(in.main_dir);
+  texts_.Set(n->file_type, in.file_type.view(), 10);
+  texts_.Set(n->main_dir, in.main_dir, 25);
   n->domain.Set(url.substr(in.domain_at, in.domain_size));
   return Status::Ok();
 }
@@ -280,6 +280,7 @@ Status TfrmFiles::FlushToTable() {
 
 void TfrmFiles::ClearTree() {
   nodes_.Clear();
+  texts_.Clear();  // no node holds its texts any more
   next_.Reset();
   stored_.Reset();
 }

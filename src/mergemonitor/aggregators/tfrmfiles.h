@@ -28,6 +28,7 @@
 #include "mergemonitor/aggregators/run_context.h"
 #include "mergemonitor/aggregators/stored_keys.h"
 #include "mergemonitor/aggregators/tag_seek.h"
+#include "mergemonitor/aggregators/text_pool.h"
 #include "mergemonitor/aggregators/tfrmbtsearchen.h"
 
 namespace orv::agg {
@@ -92,8 +93,8 @@ class TfrmFiles final : public Aggregator {
  private:
   struct Node {
     FixedText<10> index;
-    FixedText<10> file_type;
-    FixedText<25> main_dir;
+    PooledText file_type;  // 10 wide, kept in texts_ (a log has few types and directories)
+    PooledText main_dir;   // 25 wide, kept in texts_
     FixedText<50> domain;
     std::int32_t category;
     bool acceptable;
@@ -107,6 +108,7 @@ class TfrmFiles final : public Aggregator {
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
+  TextPool texts_;  // the nodes' file types and directories
   NextIndex next_;
   StoredKeys stored_;
   AggregatorSet* set_ = nullptr;

@@ -120,11 +120,11 @@ Status TfrmReferer::AddLine(TMyInfo& line) {
   if (!node.ok()) return node.status();
   Node& n = **node;
   if (tracker_ != nullptr) tracker_->SetReferrer(line.IP.view(), n.index.view(), referrer);
-  n.extra.search_engine.Set(ctx_.state->search_engine_name);
-  n.extra.country.Set(line.DomainSuffix.view());
-  n.extra.ref_type.Set(ReferrerType(line));
+  texts_.Set(n.extra.search_engine, ctx_.state->search_engine_name, 30);
+  texts_.Set(n.extra.country, line.DomainSuffix.view(), 10);
+  texts_.Set(n.extra.ref_type, ReferrerType(line), 8);
   if (PaidServiceSet(line.CampaignSource.view()))
-    n.extra.paid_service.Set(line.CampaignSource.view());
+    texts_.Set(n.extra.paid_service, line.CampaignSource.view(), 30);
   n.hits += line.Hits;
   n.page_views += line.PageViews;
   n.clients += 1;
@@ -142,7 +142,7 @@ void TfrmReferer::SetPaidSource(const TMyInfo& line, std::string_view campaign_s
       .Add({}, def_.keys[2].width);
   Node* n = nodes_.Find(kb.view());
   if (n != nullptr && !PaidServiceSet(n->extra.paid_service.view()))
-    n->extra.paid_service.Set(campaign_source);
+    texts_.Set(n->extra.paid_service, campaign_source, 30);
 }
 
 Result<std::string> TfrmReferer::LookupReferrerIndex(std::string_view day,
@@ -151,7 +151,7 @@ Result<std::string> TfrmReferer::LookupReferrerIndex(std::string_view day,
   // A blank file index is the plain visit's: the one "Unknown" referrer record of the day.
   auto node = Node_(day, "Unknown", ascii::Trim(file_index), &inserted);
   if (!node.ok()) return node.status();
-  if (inserted) (*node)->extra.ref_type.Set("Direct");
+  if (inserted) texts_.Set((*node)->extra.ref_type, "Direct", 8);
   return std::string((*node)->index.view());
 }
 
@@ -167,6 +167,7 @@ std::string TfrmReferer::FindReferrerIndex(const TMyInfo& line, std::string_view
 
 void TfrmReferer::ClearTree() {
   IndexedAggregator::ClearTree();
+  texts_.Clear();  // no node holds its texts any more
   noted_ = false;
 }
 

@@ -11,17 +11,19 @@
 #include <string_view>
 
 #include "mergemonitor/aggregators/indexed_aggregator.h"
+#include "mergemonitor/aggregators/text_pool.h"
 #include "mergemonitor/aggregators/tfrmbtsearchen.h"
 
 namespace orv::agg {
 
 class TfrmIPClients;
 
+// The node's texts of few values, kept once in the referrers' pool (widths 30, 10, 8 and 30).
 struct RefererExtra {
-  FixedText<30> search_engine;
-  FixedText<10> country;
-  FixedText<8> ref_type;
-  FixedText<30> paid_service;
+  PooledText search_engine;
+  PooledText country;
+  PooledText ref_type;
+  PooledText paid_service;
 };
 
 class TfrmReferer final : public IndexedAggregator<RefererExtra> {
@@ -67,6 +69,7 @@ class TfrmReferer final : public IndexedAggregator<RefererExtra> {
   TfrmBTSearchEn engines_;
   bool noted_ = false;  // the profile has been flagged as having referrer data
   std::string scratch_;
+  TextPool texts_;  // the nodes' RefererExtra texts
 };
 
 }  // namespace orv::agg
