@@ -94,7 +94,19 @@ Status StoredKeys::Load(xbase::Database& db) {
     const xbase::FieldDef& first =
         def.fields()[static_cast<std::size_t>(t->parts.front().field_idx)];
     day_keyed_ = t->parts.size() > 1 && ascii::EqualsIgnoreCase(first.name, "DDATE");
-    if (!day_keyed_) return Read(db, nullptr, &rows);
+    if (!day_keyed_) {
+      auto records = db.Query("SELECT max(rowid) FROM " + xbase::QuoteName(def.name()));
+      if (!records.ok()) return records.status();
+      auto row = records->Step();
+      if (!row.ok()) return row.status();
+      if (*row && records->Int(0) > whole_read_limit_) {
+        auto seeker = TagSeeker::Prepare(db, table_, tag_, {value_field_});
+        if (!seeker.ok()) return seeker.status();
+        seeker_.emplace(std::move(*seeker));
+        return Status::Ok();
+      }
+      return Read(db, nullptr, &rows);
+    }
     // The days that hold records, one probe of the tag's index each.
     day_field_ = xbase::QuoteName(first.name);
     const std::string collate = Collate(parts_.front().no_case);
@@ -230,8 +242,30 @@ Result<bool> StoredKeys::Find(xbase::Database* db, std::span<const std::string_v
   }
   Encode(keys, &scratch_);
   const auto it = keys_.find(scratch_);
-  if (it == keys_.end()) return false;
-  *value = it->second.value;
+  // Sought key by key, an added record is the answer only when no stored record has the key.
+  if (it != keys_.end() && (!it->second.added || !seeker_)) {
+    *value = it->second.value;
+    return true;
+  }
+  if (!seeker_) return false;
+  if (db == nullptr)
+    return Status::Invalid("the stored keys of " + std::string(table_) + " are sought on the tag");
+  std::string key = scratch_;
+  lock.unlock();  // no statement runs while mu_ is held
+  QueryRow row;
+  auto found = seeker_->Seek(keys, &row);
+  if (!found.ok()) return found;
+  lock.lock();
+  if (!*found) {
+    const auto added = keys_.find(key);
+    if (added == keys_.end()) return false;
+    *value = added->second.value;
+    return true;
+  }
+  Entry& kept = keys_[key];
+  kept.value.Set(row.texts[1]);
+  kept.added = false;
+  *value = kept.value;
   return true;
 }
 
@@ -264,6 +298,7 @@ void StoredKeys::Reset() {
   failed_days_.clear();
   keys_.clear();
   added_before_load_.clear();
+  seeker_.reset();
 }
 
 }  // namespace orv::agg

@@ -13,7 +13,10 @@
 // days hold records (one index probe a day) and the keys of the newest of them; the keys of
 // another stored day are read when a key of that day is first asked for (Prefetch, on the thread
 // that owns the connection, or Find with the connection). A day without records needs no read.
-// Other tables are read whole by Load.
+// Other tables are read whole by Load, unless they hold more records than the whole-read limit:
+// then each key is sought on the tag when it is first asked for (Find with the connection, a
+// statement on the connection's thread), and the answer kept, so a small merge into a profile
+// with many stored keys reads only the keys its lines ask for.
 //
 // Records appended during the lines and written only at the save (Add) are answered too, after
 // every stored record, as a seek would have found them once appended.
@@ -23,6 +26,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +37,7 @@
 
 #include "base/status.h"
 #include "mergemonitor/aggregators/fixed_text.h"
+#include "mergemonitor/aggregators/tag_seek.h"
 
 namespace orv::xbase {
 class Database;
@@ -43,6 +48,8 @@ namespace orv::agg {
 class StoredKeys {
  public:
   using Value = FixedText<10>;
+  // Records above which a table not keyed by day is sought key by key instead of read whole.
+  static constexpr std::int64_t kWholeReadLimit = 65536;
 
   // `value_field`: the field whose stored text a found key gives.
   StoredKeys(std::string_view table, std::string_view tag, std::string_view value_field)
@@ -69,6 +76,9 @@ class StoredKeys {
   void Reset();
 
   bool day_keyed() const noexcept { return day_keyed_; }
+  // True when the table is sought key by key (it held more records than the limit at Load).
+  bool sought() const noexcept { return seeker_.has_value(); }
+  void set_whole_read_limit(std::int64_t records) noexcept { whole_read_limit_ = records; }
 
  private:
   struct Part {
@@ -106,6 +116,8 @@ class StoredKeys {
   std::unordered_set<std::string> stored_days_;          // days with records, not yet read
   std::unordered_map<std::string, Status> failed_days_;  // days whose read failed
   std::unordered_map<std::string, Entry> keys_;
+  std::int64_t whole_read_limit_ = kWholeReadLimit;
+  std::optional<TagSeeker> seeker_;  // set at Load when the table is sought key by key
   // Added before the load: key parts and value, applied after it.
   std::vector<std::vector<std::string>> added_before_load_;
   std::string scratch_;

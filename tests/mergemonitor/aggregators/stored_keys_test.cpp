@@ -165,7 +165,11 @@ void ExpectSameAnswers(xbase::Database& db, const TableCase& c, StoredKeys& stor
   }
 }
 
-TEST(StoredKeys, AnswerEverySeekAsTheSeekOnTheTagDoes) {
+// Each table read whole and, with the whole-read limit below its records, sought key by key.
+class StoredKeysForm : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StoredKeysForm, AnswerEverySeekAsTheSeekOnTheTagDoes) {
+  const bool sought = GetParam();
   for (const TableCase& c : Cases()) {
     SCOPED_TRACE(c.table);
     RunFixture f;
@@ -175,15 +179,22 @@ TEST(StoredKeys, AnswerEverySeekAsTheSeekOnTheTagDoes) {
     Exec(*f.db,
          "INSERT INTO \"" + std::string(c.table) + "\" (" + c.columns + ") VALUES " + values);
     ORV_ASSERT_OK(f.db->Begin());
+    const auto loaded = [&](StoredKeys& stored) {
+      if (sought) stored.set_whole_read_limit(1);
+      ORV_ASSERT_OK(stored.Load(*f.db));
+      EXPECT_EQ(stored.sought(), sought && !stored.day_keyed());
+    };
     {
       StoredKeys stored(c.table, c.tag, c.value_field);
-      ORV_ASSERT_OK(stored.Load(*f.db));
+      loaded(stored);
+      ExpectSameAnswers(*f.db, c, stored, c.asked);
+      // Asked again: the kept answers are the seek's too.
       ExpectSameAnswers(*f.db, c, stored, c.asked);
     }
     // Records appended during the lines: the seek finds them once the table holds them, after
     // every stored record.
     StoredKeys stored(c.table, c.tag, c.value_field);
-    ORV_ASSERT_OK(stored.Load(*f.db));
+    loaded(stored);
     const AggregatorDef* def = nullptr;
     for (const AggregatorDef& d : Aggregators())
       if (d.table == c.table) def = &d;
@@ -208,6 +219,11 @@ TEST(StoredKeys, AnswerEverySeekAsTheSeekOnTheTagDoes) {
     ORV_ASSERT_OK(f.db->Rollback());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadWholeOrSought, StoredKeysForm, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "sought" : "read_whole";
+                         });
 
 TEST(StoredKeys, ADayOfADayKeyedTableIsReadOnlyWhenItHoldsRecords) {
   RunFixture f;
