@@ -9,41 +9,10 @@
 #include <vector>
 
 #include "mergemonitor/aggregators/agg_test_support.h"
+#include "mergemonitor/aggregators/statement_trace.h"
 
 namespace orv::agg::testing {
 namespace {
-
-// Every statement the connection starts while it lives.
-class StatementTrace {
- public:
-  explicit StatementTrace(xbase::Database& db) : db_(db) {
-    sqlite3_trace_v2(db_.handle(), SQLITE_TRACE_STMT, &StatementTrace::OnStatement, this);
-  }
-  ~StatementTrace() { sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr); }
-  StatementTrace(const StatementTrace&) = delete;
-  StatementTrace& operator=(const StatementTrace&) = delete;
-
-  std::vector<std::string> Touching(const std::string& table) const {
-    std::vector<std::string> out;
-    for (const std::string& sql : sql_)
-      if (sql.find("\"" + table + "\"") != std::string::npos) out.push_back(sql);
-    return out;
-  }
-
- private:
-  static int OnStatement(unsigned, void* self, void* stmt, void*) {
-    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
-    static_cast<StatementTrace*>(self)->sql_.emplace_back(sql != nullptr ? sql : "");
-    return 0;
-  }
-  xbase::Database& db_;
-  std::vector<std::string> sql_;
-};
-
-void Exec(xbase::Database& db, const std::string& sql) {
-  ASSERT_EQ(sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-      << sqlite3_errmsg(db.handle());
-}
 
 // Counted lines go through AddLine, failed requests (400..1000) through AddErrorLine.
 Status AddAll(RunFixture& f, AggregatorSet& set, const std::vector<LineSpec>& lines) {

@@ -14,40 +14,11 @@
 #include <vector>
 
 #include "mergemonitor/aggregators/agg_test_support.h"
+#include "mergemonitor/aggregators/statement_trace.h"
 #include "mergemonitor/aggregators/tfrmcomplete.h"
 
 namespace orv::agg::testing {
 namespace {
-
-// The threads that started a statement on a connection while it was traced.
-class StatementThreads {
- public:
-  explicit StatementThreads(xbase::Database& db) : db_(db) {
-    sqlite3_trace_v2(db_.handle(), SQLITE_TRACE_STMT, &StatementThreads::OnStatement, this);
-  }
-  ~StatementThreads() { sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr); }
-  StatementThreads(const StatementThreads&) = delete;
-  StatementThreads& operator=(const StatementThreads&) = delete;
-  std::vector<std::string> From(const std::set<std::thread::id>& threads) {
-    const std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (const auto& [id, sql] : seen_)
-      if (threads.count(id) != 0) out.push_back(sql);
-    return out;
-  }
-
- private:
-  static int OnStatement(unsigned, void* self, void* stmt, void*) {
-    auto* me = static_cast<StatementThreads*>(self);
-    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
-    const std::lock_guard lock(me->mutex_);
-    me->seen_.emplace_back(std::this_thread::get_id(), sql != nullptr ? sql : "");
-    return 0;
-  }
-  xbase::Database& db_;
-  std::mutex mutex_;
-  std::vector<std::pair<std::thread::id, std::string>> seen_;
-};
 
 TEST(LaterStage, ItsStepsRunNoStatementOnTheRunsConnection) {
   // One later stage, and the chain of one thread for each group.
@@ -66,7 +37,7 @@ TEST(LaterStage, ItsStepsRunNoStatementOnTheRunsConnection) {
     ASSERT_EQ(set->later_stages(), stages);
     std::set<std::thread::id> later_threads;
     {
-      StatementThreads trace(*f.db);
+      StatementTrace trace(*f.db);
       std::vector<merge::TMyInfo> lines(50);
       for (int part = 0; part < 6; ++part) {
         for (int i = 0; i < 50; ++i) {
@@ -144,7 +115,7 @@ TEST(LaterStage, TheStoredKeysOfEveryDayAreReadOnTheEnginesThread) {
     set->SetLaterStage(stages);
     std::set<std::thread::id> later_threads;
     {
-      StatementThreads trace(*f.db);
+      StatementTrace trace(*f.db);
       // The older stored day, the newest, a new one.
       for (const int day : {3, 4, 5}) {
         std::vector<merge::TMyInfo> lines = UserLines(day, {"dan", "alice", "Dan", "eve", "bob"});

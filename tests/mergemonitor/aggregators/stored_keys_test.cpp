@@ -13,36 +13,11 @@
 
 #include "mergemonitor/aggregators/agg_test_support.h"
 #include "mergemonitor/aggregators/flush_writer.h"
+#include "mergemonitor/aggregators/statement_trace.h"
 #include "mergemonitor/aggregators/tag_seek.h"
 
 namespace orv::agg::testing {
 namespace {
-
-void Exec(xbase::Database& db, const std::string& sql) {
-  ASSERT_EQ(sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-      << sqlite3_errmsg(db.handle());
-}
-
-// Every statement the connection starts while it lives.
-class Trace {
- public:
-  explicit Trace(xbase::Database& db) : db_(db) {
-    sqlite3_trace_v2(db_.handle(), SQLITE_TRACE_STMT, &Trace::OnStatement, this);
-  }
-  ~Trace() { sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr); }
-  Trace(const Trace&) = delete;
-  Trace& operator=(const Trace&) = delete;
-  const std::vector<std::string>& sql() const { return sql_; }
-
- private:
-  static int OnStatement(unsigned, void* self, void* stmt, void*) {
-    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
-    static_cast<Trace*>(self)->sql_.emplace_back(sql != nullptr ? sql : "");
-    return 0;
-  }
-  xbase::Database& db_;
-  std::vector<std::string> sql_;
-};
 
 using Key = std::vector<std::string>;
 
@@ -235,7 +210,7 @@ TEST(StoredKeys, ADayOfADayKeyedTableIsReadOnlyWhenItHoldsRecords) {
   StoredKeys stored("Browser", "BROWSERND", "BROWSERNDX");
   ORV_ASSERT_OK(stored.Load(*f.db));
   StoredKeys::Value value;
-  Trace trace(*f.db);
+  StatementTrace trace(*f.db);
   // The newest day was read with the days; a day without records needs nothing.
   const std::string_view newest[] = {"45001", "OPERA", ""};
   const std::string_view absent[] = {"45002", "Opera", ""};
@@ -246,13 +221,13 @@ TEST(StoredKeys, ADayOfADayKeyedTableIsReadOnlyWhenItHoldsRecords) {
   found = stored.Find(nullptr, absent, &value);
   ORV_ASSERT_OK(found.status());
   EXPECT_FALSE(*found);
-  EXPECT_EQ(trace.sql(), std::vector<std::string>());
+  EXPECT_EQ(trace.All(), std::vector<std::string>());
   // Another stored day: not from another thread before it was read; read once by Prefetch.
   const std::string_view older[] = {"45000", "firefox", ""};
   EXPECT_FALSE(stored.Find(nullptr, older, &value).ok());
   ORV_ASSERT_OK(stored.Prefetch(*f.db, "45000"));
   ORV_ASSERT_OK(stored.Prefetch(*f.db, "45000"));
-  EXPECT_EQ(trace.sql().size(), 1u);
+  EXPECT_EQ(trace.All().size(), 1u);
   found = stored.Find(nullptr, older, &value);
   ORV_ASSERT_OK(found.status());
   EXPECT_TRUE(*found);
@@ -299,11 +274,11 @@ TEST(StoredKeys, TheLinesRunNoStatementAndTheNewRecordsKeepTheOrderOfFirstSight)
   ASSERT_NE(set, nullptr);
   ORV_ASSERT_OK(set->BeginLines());
   {
-    Trace trace(*f.db);
+    StatementTrace trace(*f.db);
     // The stored day again (the newest), then a new one: new users, files, referrers, agents.
     ORV_ASSERT_OK(AddLines(f, *set, 4, {"zed", "alice", "bob", "Zed", "carol", "amy"}));
     ORV_ASSERT_OK(AddLines(f, *set, 5, {"bob", "zed", "carol", "bob", "dan", "eve", "fay"}));
-    EXPECT_EQ(trace.sql(), std::vector<std::string>());
+    EXPECT_EQ(trace.All(), std::vector<std::string>());
   }
   ORV_ASSERT_OK(set->Save(nullptr));
   // The users' records in the order of first sight, each day's index once.
