@@ -124,7 +124,12 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
   for (std::string_view n : spec.sums) add_col(n);
   for (std::string_view n : spec.on_append) add_col(n);
   for (std::string_view n : spec.always) add_col(n);
-  auto ins = db.Cached("INSERT INTO " + t + " (" + cols + ") VALUES (" + vals + ")");
+  // OR FAIL, not the default ABORT: an append of several records that may abort makes SQLite copy
+  // every page it touches into a statement journal first, so that the statement alone can be
+  // undone (a complete log's save wrote 3 GB of such copies into a temporary file). The only
+  // constraint of a statistics table, the deleted mark's NOT NULL, cannot fail here, and any error
+  // fails the save, whose transaction is then rolled back whole.
+  auto ins = db.Cached("INSERT OR FAIL INTO " + t + " (" + cols + ") VALUES (" + vals + ")");
   if (!ins.ok()) return ins.status();
   w.insert_ = std::move(*ins);
   w.n_cols_ = static_cast<std::size_t>(param);
@@ -133,7 +138,7 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
   for (std::size_t i = w.key_widths_.size(); i < w.key_widths_.size() + w.sum_widths_.size(); ++i)
     w.col_widths_[i] = 0;  // sums are numbers
   if (spec.batch_appends) {
-    std::string many = "INSERT INTO " + t + " (" + cols + ") VALUES ";
+    std::string many = "INSERT OR FAIL INTO " + t + " (" + cols + ") VALUES ";
     for (std::size_t r = 0; r < kBatchRows; ++r) {
       if (r > 0) many += ", ";
       many += "(";
