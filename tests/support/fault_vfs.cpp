@@ -17,6 +17,7 @@ struct State {
   std::atomic<bool> persistent{false};
   std::atomic<int> hits{0};
   std::array<std::atomic<int>, 4> counts{};
+  std::array<std::atomic<int>, 32> opened_by_bit{};  // by the bit of the file's type
 };
 State g_state;  // SQLite's file layers are process-wide; so is the plan that drives this one
 
@@ -97,6 +98,8 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   ff->base.pMethods = nullptr;
   ff->real = reinterpret_cast<sqlite3_file*>(ff + 1);
   if (Fail(FaultOp::kOpen)) return SQLITE_CANTOPEN;
+  for (std::size_t bit = 0; bit < g_state.opened_by_bit.size(); ++bit)
+    if ((flags & (1 << bit)) != 0) ++g_state.opened_by_bit[bit];
   const int rc = g_real->xOpen(g_real, name, ff->real, flags, out_flags);
   if (ff->real->pMethods != nullptr) ff->base.pMethods = &g_methods;
   return rc;
@@ -190,5 +193,11 @@ int FaultVfs::HitsAndDisarm() {
 }
 
 int FaultVfs::Count(FaultOp op) { return g_state.counts[static_cast<std::size_t>(op)].load(); }
+
+int FaultVfs::Opened(int file_type) {
+  for (std::size_t bit = 0; bit < g_state.opened_by_bit.size(); ++bit)
+    if (file_type == (1 << bit)) return g_state.opened_by_bit[bit].load();
+  return 0;
+}
 
 }  // namespace orv::testing

@@ -30,6 +30,9 @@ class FaultVfs {
   static int HitsAndDisarm();
   // Operations of `op` seen since the last Arm (counted whether or not armed for that kind).
   static int Count(FaultOp op);
+  // Files opened through the layer since it was registered whose open flags hold `file_type`, one
+  // of SQLite's SQLITE_OPEN_MAIN_DB ... SQLITE_OPEN_WAL bits (armed or not).
+  static int Opened(int file_type);
 };
 
 }  // namespace orv::testing

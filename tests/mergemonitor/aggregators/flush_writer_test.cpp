@@ -4,11 +4,13 @@
 #include "mergemonitor/aggregators/flush_writer.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
 #include "mergemonitor/aggregators/agg_test_support.h"
+#include "support/fault_vfs.h"
 
 namespace orv::agg::testing {
 namespace {
@@ -67,6 +69,40 @@ TEST(FlushWriterTest, BatchedAppendsStoreEveryValueOfEveryRecord) {
   EXPECT_EQ(
       f.Q("SELECT DDATE, MYINDEX, FILETYPE, HITS, NKB, EXITPAGE FROM FileStat ORDER BY rowid"),
       expected);
+}
+
+// A statement that may abort halfway makes SQLite copy each page it changes into a statement
+// journal first, a file of its own once the copies pass 64 KiB: for a save of a million lines,
+// gigabytes written for nothing, since an error fails the whole save anyway.
+TEST(FlushWriterTest, BatchedAppendsKeepNoStatementJournal) {
+  xbase::DatabaseOptions options;
+  options.vfs_name = orv::testing::FaultVfs::Register();
+  options.new_file_page_size = 65536;  // one changed page passes the journal's memory part
+  RunFixture f(HashMode::kFolded, options);
+  ASSERT_TRUE(f.db->EnsureAllTables().ok());
+  FlushSpec spec;
+  spec.table = "FileStat";
+  spec.tag = "FILESTAT";
+  spec.sums = {"HITS"};
+  spec.sum_kinds = {SumKind::kInteger};
+  spec.batch_appends = true;
+  const int before = orv::testing::FaultVfs::Opened(SQLITE_OPEN_SUBJOURNAL);  // the tables' making
+  ORV_ASSERT_OK(f.db->Begin());
+  {
+    auto writer = FlushWriter::Prepare(*f.db, spec);
+    ORV_ASSERT_OK(writer.status());
+    for (int i = 0; i < 1000; ++i) {
+      const std::string day = std::to_string(45000 + i);
+      const FlushValue keys[] = {FlushValue::Text(day), FlushValue::Text("         1")};
+      const FlushValue sums[] = {FlushValue::Int(i)};
+      bool appended = false;
+      ORV_ASSERT_OK(writer->Write(keys, sums, {}, {}, &appended));
+    }
+    ORV_ASSERT_OK(writer->Finish());
+  }
+  ORV_ASSERT_OK(f.db->Commit());
+  EXPECT_EQ(f.Q("SELECT count(*), sum(HITS) FROM FileStat"), (Rows{{"1000", "499500"}}));
+  EXPECT_EQ(orv::testing::FaultVfs::Opened(SQLITE_OPEN_SUBJOURNAL), before);
 }
 
 }  // namespace
