@@ -63,6 +63,14 @@ Status TDM4::OpenAll(const std::filesystem::path& folder) {
   if (!db.ok()) return db.status();
   db_ = std::move(*db);
   folder_ = folder;
+  // Every table of a new file made in one commit before the tables below are opened (each open
+  // would make its own).
+  if (!db_->read_only()) {
+    if (Status made = db_->EnsureAllTables(); !made.ok()) {
+      CloseAll();
+      return made;
+    }
+  }
   if (Status filled = shared::EnsureReportLookupRows(*db_); !filled.ok()) {
     CloseAll();
     return filled;

@@ -309,8 +309,20 @@ bool Database::StoresField(std::string_view table, std::string_view field) const
 }
 
 Status Database::EnsureAllTables() {
-  for (const TableDef& def : catalogue_->tables()) ORV_RETURN_IF_ERROR(EnsureTable(def.name()));
-  return Status::Ok();
+  const auto ensure_each = [&]() -> Status {
+    for (const TableDef& def : catalogue_->tables()) ORV_RETURN_IF_ERROR(EnsureTable(def.name()));
+    return Status::Ok();
+  };
+  if (options_.read_only) return ensure_each();
+  // One transaction for them all: a new file's tables cost one commit (and its syncs), not one
+  // each. Should it fail, nothing of it stays, and no table counts as checked.
+  const std::set<std::string> ensured_before = statements_->ensured;
+  Transaction txn(*this);
+  Status s = txn.status();
+  if (s.ok()) s = ensure_each();
+  if (s.ok()) s = txn.Commit();
+  if (!s.ok()) statements_->ensured = ensured_before;  // txn rolls back as it goes
+  return s;
 }
 
 Status Database::Begin() {

@@ -74,7 +74,8 @@ class Database {
   // not changed, and its table's readers give such a field's default value. Known after
   // EnsureTable.
   bool StoresField(std::string_view table, std::string_view field) const;
-  // EnsureTable for every table of the catalogue, in catalogue order.
+  // EnsureTable for every table of the catalogue, in catalogue order, in one transaction (a
+  // level of the caller's when one is open): on a failure none of it is kept.
   Status EnsureAllTables();
   // True when the table exists in the file (whether or not the catalogue knows it).
   Result<bool> HasTable(std::string_view table);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,98 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.first == FaultOp::kWrite ? "Write" : "Sync") +
              (param_info.param.second ? "Persistent" : "Transient");
     });
+
+// A catalogue of `n` tables T1..Tn, each with a field and an index tag.
+const Catalogue& CatalogueOf(int n) {
+  static std::map<int, std::unique_ptr<Catalogue>> made;
+  std::unique_ptr<Catalogue>& c = made[n];
+  if (!c) {
+    c = std::make_unique<Catalogue>();
+    std::vector<TableDef> defs;
+    for (int i = 1; i <= n; ++i)
+      defs.push_back(TableDef("T" + std::to_string(i), {CharField("K", 8)}, {Tag("K", "K")}));
+    if (Status s = c->Add(std::move(defs)); !s.ok()) ADD_FAILURE() << s.ToString();
+  }
+  return *c;
+}
+
+// The names of the tables the file holds, sorted.
+std::vector<std::string> StoredTables(const std::filesystem::path& file) {
+  std::vector<std::string> names;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type='table' ORDER BY 1",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return names;
+}
+
+// A new file's tables are made in one commit: as many syncs for twelve tables as for one.
+TEST(EnsureAllTables, MakesANewFilesTablesInOneCommit) {
+  const char* vfs = FaultVfs::Register();
+  const auto syncs_for = [&](int tables) {
+    TempFolder dir;
+    DatabaseOptions o;
+    o.vfs_name = vfs;
+    auto db = Database::Open(dir.path(), "t.db", CatalogueOf(tables), o);
+    EXPECT_TRUE(db.ok()) << db.status().ToString();
+    if (!db.ok()) return -1;
+    const int before = FaultVfs::Count(FaultOp::kSync);
+    EXPECT_TRUE(testing::IsOk((*db)->EnsureAllTables()));
+    const int syncs = FaultVfs::Count(FaultOp::kSync) - before;
+    db->reset();
+    EXPECT_EQ(StoredTables(dir.path() / "t.db").size(), static_cast<std::size_t>(tables));
+    return syncs;
+  };
+  const int one = syncs_for(1);
+  EXPECT_GT(one, 0);
+  EXPECT_EQ(syncs_for(12), one);
+}
+
+// A write or sync that fails while the tables are made leaves none of them; the same connection
+// then makes them all (no table counts as made that the failure took back).
+TEST(EnsureAllTables, AFailureLeavesNoTableAndTheNextCallMakesThemAll) {
+  const char* vfs = FaultVfs::Register();
+  const Catalogue& cat = CatalogueOf(5);
+  const std::vector<std::string> all = {"T1", "T2", "T3", "T4", "T5"};
+  for (const FaultOp op : {FaultOp::kWrite, FaultOp::kSync}) {
+    int faults_seen = 0;
+    for (int nth = 1; nth < 100; ++nth) {
+      SCOPED_TRACE(std::string(op == FaultOp::kWrite ? "write" : "sync") + " fault at " +
+                   std::to_string(nth));
+      TempFolder dir;
+      DatabaseOptions o;
+      o.vfs_name = vfs;
+      auto db = Database::Open(dir.path(), "t.db", cat, o);
+      ASSERT_TRUE(db.ok()) << db.status().ToString();
+      FaultVfs::Arm(FaultPlan{.op = op, .nth = nth});
+      const Status made = (*db)->EnsureAllTables();
+      const int hits = FaultVfs::HitsAndDisarm();
+      if (hits == 0) {
+        ORV_EXPECT_OK(made);
+        break;
+      }
+      ++faults_seen;
+      if (made.ok()) continue;  // a failed sync SQLite could retry or did not need
+      EXPECT_EQ(StoredTables(dir.path() / "t.db"), std::vector<std::string>{});
+      ORV_EXPECT_OK((*db)->EnsureAllTables());
+      auto table = Table::Open(**db, "T5");
+      ORV_ASSERT_OK(table.status());
+      ORV_EXPECT_OK((*table)->Append());
+      ORV_EXPECT_OK((*table)->SetString("K", "x"));
+      ORV_EXPECT_OK((*table)->Post());
+      ORV_EXPECT_OK((*table)->Close());
+      db->reset();
+      EXPECT_EQ(StoredTables(dir.path() / "t.db"), all);
+    }
+    EXPECT_GT(faults_seen, 0);
+  }
+}
 
 }  // namespace
 }  // namespace orv::xbase
