@@ -31,11 +31,12 @@ std::string_view ClientKey(std::string_view client, KeyBuilder& kb) {
 
 }  // namespace
 
-std::string_view ClientMasters::Keep(std::string_view text) {
-  if (text.empty()) return {};
-  char* p = static_cast<char*>(texts_.Allocate(text.size(), 1));
-  std::memcpy(p, text.data(), text.size());
-  return std::string_view(p, text.size());
+std::string_view ClientMasters::ClientOf(const Pending& p) noexcept {
+  return p.client_in_key ? KeyParts::At(KeyTable<Master>::KeyOf(*p.master), 0) : p.Text(0);
+}
+
+std::string_view ClientMasters::ResolvedOf(const Pending& p) noexcept {
+  return p.resolved_is_client ? ClientOf(p) : p.Text(2);
 }
 
 Result<std::int64_t> ClientMasters::DataVersion(xbase::Database& db) {
@@ -72,7 +73,7 @@ Status ClientMasters::Load(xbase::Database& db) {
     m.rowid = st->Int(0);
     m.first_visit = st->Real(2);
     m.prev_visit = st->Real(3);
-    m.country = Keep(st->Text(4));
+    countries_.Set(m.country, st->Text(4), 255);
     m.spider = st->Int(5) != 0;
     m.pending = -1;
   }
@@ -88,14 +89,15 @@ ClientMasters::Master* ClientMasters::Find(std::string_view client) const noexce
 ClientMasters::Master& ClientMasters::Add(std::string_view client, Kind kind,
                                           const NewMaster& values) {
   KeyBuilder kb;
-  Master& m = masters_.FindOrInsert(ClientKey(client, kb));
+  bool inserted = false;
+  Master& m = masters_.FindOrInsert(ClientKey(client, kb), &inserted);
   m.rowid = 0;
-  m.country = Keep(values.country);
+  countries_.Set(m.country, values.country, 255);
   m.spider = values.spider;
   m.first_visit = m.prev_visit = kind == Kind::kClientStats ? values.visit : 0;
   m.pending = static_cast<std::int32_t>(pending_.size());
   // Each text is cut at what a length can hold (every field is far narrower).
-  const std::string_view texts[4] = {
+  std::string_view texts[4] = {
       CutText(client, kMaxPendingText), CutText(values.browser_short, kMaxPendingText),
       CutText(values.resolved, kMaxPendingText), CutText(values.region, kMaxPendingText)};
   Pending p{.master = &m,
@@ -103,7 +105,12 @@ ClientMasters::Master& ClientMasters::Add(std::string_view client, Kind kind,
             .visit = values.visit,
             .lengths = {},
             .kind = kind,
-            .is_resolved = values.is_resolved};
+            .is_resolved = values.is_resolved,
+            // The key part is the client byte for byte when this record made the key.
+            .client_in_key = inserted && KeyParts::At(ClientKey(client, kb), 0) == texts[0],
+            .resolved_is_client = texts[2] == texts[0]};
+  if (p.client_in_key) texts[0] = {};
+  if (p.resolved_is_client) texts[2] = {};
   std::size_t total = 0;
   for (std::size_t i = 0; i < 4; ++i) {
     p.lengths[i] = static_cast<std::uint16_t>(texts[i].size());
@@ -143,25 +150,26 @@ Status ClientMasters::Flush(xbase::Database& db) {
     const FlushValue spider = FlushValue::Int(m.spider ? 1 : 0);
     std::int64_t rowid = 0;
     if (p.kind == Kind::kClientStats) {
-      const FlushValue values[] = {FlushValue::Text(p.Text(0)),
+      const FlushValue values[] = {FlushValue::Text(ClientOf(p)),
                                    FlushValue::Text(p.Text(1)),
-                                   FlushValue::Text(p.Text(2)),
+                                   FlushValue::Text(ResolvedOf(p)),
                                    FlushValue::Int(p.is_resolved ? 1 : 0),
-                                   FlushValue::Text(m.country),
+                                   FlushValue::Text(m.country.view()),
                                    FlushValue::Text(p.Text(3)),
                                    spider,
                                    FlushValue::Real(p.visit),
                                    FlushValue::Real(p.visit)};
       ORV_RETURN_IF_ERROR(AppendBound(db, kAppendForClientStats, values, &rowid));
     } else {
-      const FlushValue values[] = {FlushValue::Text(p.Text(0)), FlushValue::Text(p.Text(2)),
-                                   FlushValue::Text(m.country), spider};
+      const FlushValue values[] = {FlushValue::Text(ClientOf(p)), FlushValue::Text(ResolvedOf(p)),
+                                   FlushValue::Text(m.country.view()), spider};
       ORV_RETURN_IF_ERROR(AppendBound(db, kAppendForErrors, values, &rowid));
     }
     m.rowid = rowid;
     m.pending = -1;
   }
-  std::deque<Pending>().swap(pending_);  // the save goes on without them
+  std::deque<Pending>().swap(pending_);  // the save goes on without them and their texts
+  texts_.Clear();
   for (const std::int64_t rowid : spider_marks_) {
     const FlushValue id[] = {FlushValue::Int(rowid)};
     ORV_RETURN_IF_ERROR(ExecBound(db, kMarkSpider, id));
@@ -172,6 +180,7 @@ Status ClientMasters::Flush(xbase::Database& db) {
 
 void ClientMasters::Forget() {
   masters_.Clear();
+  countries_.Clear();
   texts_.Clear();
   pending_.clear();
   spider_marks_.clear();

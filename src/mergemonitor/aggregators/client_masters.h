@@ -23,6 +23,7 @@
 
 #include "base/status.h"
 #include "mergemonitor/aggregators/key_table.h"
+#include "mergemonitor/aggregators/text_pool.h"
 
 namespace orv::xbase {
 class Database;
@@ -39,7 +40,8 @@ class ClientMasters {
     std::int64_t rowid;  // 0 while the record waits for the save
     double first_visit;
     double prev_visit;
-    std::string_view country;  // COUNTRYCOD as stored (texts in the store's arena)
+    PooledText country;  // COUNTRYCOD as stored (a record's country of more than 255 bytes, in
+                         // none this system writes, is held cut there)
     bool spider;
     std::int32_t pending;  // index of its waiting append, or -1
   };
@@ -87,7 +89,9 @@ class ClientMasters {
   enum class Kind : std::uint8_t { kClientStats, kErrors };
   // A new record waiting for the save. Its texts (client, BROWSHORT, IPRESOLVED, REGIONCODE)
   // lie one after the other in texts_, their lengths in `lengths`: a run over a log of many new
-  // clients holds one of these for each, so it is kept small.
+  // clients holds one of these for each, so it is kept small. The client is the master's key
+  // (client_in_key) when the record made the key, and the resolved name, when it is the client
+  // (resolved_is_client), is not held twice either.
   struct Pending {
     Master* master;
     const char* texts;
@@ -95,19 +99,23 @@ class ClientMasters {
     std::uint16_t lengths[4];
     Kind kind;
     bool is_resolved;
+    bool client_in_key;
+    bool resolved_is_client;
     std::string_view Text(std::size_t i) const noexcept {
       std::size_t at = 0;
       for (std::size_t k = 0; k < i; ++k) at += lengths[k];
       return std::string_view(texts + at, lengths[i]);
     }
   };
+  static std::string_view ClientOf(const Pending& p) noexcept;
+  static std::string_view ResolvedOf(const Pending& p) noexcept;
   Master& Add(std::string_view client, Kind kind, const NewMaster& values);
   static Result<std::int64_t> DataVersion(xbase::Database& db);
-  std::string_view Keep(std::string_view text);
 
   KeyTable<Master> masters_;
-  Arena texts_;
-  std::deque<Pending> pending_;             // in the order the clients were first seen
+  TextPool countries_;           // the records' countries
+  Arena texts_;                  // the waiting records' texts, until the Flush that writes them
+  std::deque<Pending> pending_;  // in the order the clients were first seen
   std::vector<std::int64_t> spider_marks_;  // stored records marked since the last Flush
   bool loaded_ = false;
   std::int64_t data_version_ = 0;

@@ -83,6 +83,12 @@ class KeyTable {
   };
   static_assert(kMaxKeyBytes <= 0xFFFF, "a key's size fits its entry's count");
 
+  // The key text of a record this table holds (its entry starts with the record).
+  static std::string_view KeyOf(const Rec& rec) noexcept {
+    static_assert(std::is_standard_layout_v<Entry>, "a record is the start of its entry");
+    return reinterpret_cast<const Entry*>(&rec)->key();
+  }
+
   explicit KeyTable(HashMode mode = HashMode::kFolded) : mode_(mode) {}
   KeyTable(const KeyTable&) = delete;
   KeyTable& operator=(const KeyTable&) = delete;

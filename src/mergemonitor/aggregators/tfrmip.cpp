@@ -76,6 +76,28 @@ std::string_view TfrmIP::DayKeyOf(int day, std::string_view client, KeyBuilder& 
   return kb.view();
 }
 
+PooledText TfrmIP::PlaceOf(std::string_view country, std::string_view region) {
+  country = CutText(country, 8);
+  region = CutText(region, 13);
+  char text[1 + 8 + 13];
+  text[0] = static_cast<char>(country.size());
+  if (!country.empty()) std::memcpy(text + 1, country.data(), country.size());
+  if (!region.empty()) std::memcpy(text + 1 + country.size(), region.data(), region.size());
+  PooledText place;
+  places_.Set(place, std::string_view(text, 1 + country.size() + region.size()), sizeof text);
+  return place;
+}
+
+std::string_view TfrmIP::PlaceCountry(PooledText place) noexcept {
+  const std::string_view text = place.view();
+  return text.empty() ? text : text.substr(1, static_cast<unsigned char>(text[0]));
+}
+
+std::string_view TfrmIP::PlaceRegion(PooledText place) noexcept {
+  const std::string_view text = place.view();
+  return text.empty() ? text : text.substr(1 + static_cast<unsigned char>(text[0]));
+}
+
 bool TfrmIP::IsSpider(const TMyInfo& line, std::string_view client) {
   return IsSpiderClient(line, client, *ctx_.settings, spider_agents_);
 }
@@ -128,8 +150,7 @@ void TfrmIP::AddMaster(TMyInfo& line, std::string_view client, ClientNode& n) {
                                           .spider = IsSpider(line, client),
                                           .visit = time});
   n.first_visit = n.prev_visit = time;
-  n.country.Set(country);
-  n.region.Set(region);
+  n.place = PlaceOf(country, region);
 }
 
 Status TfrmIP::ResolveClient(TMyInfo& line, std::string_view client, double time, bool* new_visit,
@@ -152,14 +173,12 @@ Status TfrmIP::ResolveClient(TMyInfo& line, std::string_view client, double time
     if (!m->spider && IsSpider(line, client)) masters_->MarkSpider(*m);
     n.first_visit = m->first_visit;
     n.prev_visit = m->prev_visit;
-    const std::string_view country = ascii::Trim(m->country);
-    if (country.empty()) {
-      n.country.Set("Unknown");
-      n.region.Set("Unknown");
-    } else {
-      n.country.Set(country);
-      n.region.Set(ctx_.clients != nullptr ? ctx_.clients->RegionOf(country) : "Unknown");
-    }
+    const std::string_view country = ascii::Trim(m->country.view());
+    if (country.empty())
+      n.place = PlaceOf("Unknown", "Unknown");
+    else
+      n.place =
+          PlaceOf(country, ctx_.clients != nullptr ? ctx_.clients->RegionOf(country) : "Unknown");
   }
   // The visit test: a gap above the time-out opens a visit.
   const std::int64_t timeout_ms =
@@ -206,8 +225,6 @@ Status TfrmIP::AddLine(TMyInfo& line) {
   ORV_RETURN_IF_ERROR(ResolveClient(line, client, time, &new_visit, &cn));
   TrackVisit(line, client, time);
   line.Clients = new_visit ? 1 : 0;
-  const FixedText<8> country = cn->country;
-  const FixedText<13> region = cn->region;
 
   // A client's lines mostly fall on one day: its node remembers the node of that day.
   const int day = static_cast<int>(dt::WholeDays(time));
@@ -216,10 +233,7 @@ Status TfrmIP::AddLine(TMyInfo& line) {
     KeyBuilder kb;
     bool inserted = false;
     dn = &nodes_.FindOrInsert(DayKeyOf(day, client, kb), &inserted);
-    if (inserted) {
-      dn->country = country;
-      dn->region = region;
-    }
+    if (inserted) dn->place = cn->place;
     cn->day_node = dn;
     cn->day = day;
   }
@@ -235,7 +249,7 @@ Status TfrmIP::AddLine(TMyInfo& line) {
   const std::size_t client_len = std::min(client.size(), sizeof client_copy);
   std::memcpy(client_copy, client.data(), client_len);
   line.IP.assign(std::string_view(client_copy, client_len));
-  line.DomainSuffix.assign(n.country.view());
+  line.DomainSuffix.assign(PlaceCountry(n.place));
   return Status::Ok();
 }
 
@@ -293,12 +307,11 @@ Status TfrmIP::AddLineInteractive(TMyInfo& line) {
         FlushValue::Text(client)};
     // The record of a new client and day carries the client's country and region, as the flush
     // of the ordinary adder gives them.
-    const FlushValue place[] = {FlushValue::Text(cn->country.view()),
-                                FlushValue::Text(cn->region.view())};
+    const FlushValue place[] = {FlushValue::Text(PlaceCountry(cn->place)),
+                                FlushValue::Text(PlaceRegion(cn->place))};
     bool appended = false;
     ORV_RETURN_IF_ERROR(ip_rows_->Write(keys, {}, place, {}, &appended));
-    n.country = cn->country;
-    n.region = cn->region;
+    n.place = cn->place;
     if (line.StatusCode < 400) {
       line.Clients = appended ? 1 : 0;
       n.visit_open = true;
@@ -313,7 +326,7 @@ Status TfrmIP::AddLineInteractive(TMyInfo& line) {
   last_day_node_ = &n;
   const std::string client_copy(client);
   line.IP.assign(client_copy);
-  line.DomainSuffix.assign(n.country.view());
+  line.DomainSuffix.assign(PlaceCountry(n.place));
   return Status::Ok();
 }
 
@@ -368,8 +381,8 @@ Status TfrmIP::FlushToTable() {
     const FlushValue keys[] = {FlushValue::Text(day), FlushValue::Text(client)};
     const FlushValue sums[] = {FlushValue::Int(n.hits), FlushValue::Int(n.page_views),
                                FlushValue::Int(n.clients), FlushValue::Int(n.bytes)};
-    const FlushValue on_append[] = {FlushValue::Text(n.country.view()),
-                                    FlushValue::Text(n.region.view())};
+    const FlushValue on_append[] = {FlushValue::Text(PlaceCountry(n.place)),
+                                    FlushValue::Text(PlaceRegion(n.place))};
     const FlushValue always[] = {FlushValue::Text(n.last_file.view()), FlushValue::Real(n.time)};
     ORV_RETURN_IF_ERROR(writer->Write(keys, sums, on_append, always));
   }
@@ -382,6 +395,7 @@ void TfrmIP::ClearTree() {
   last_day_node_ = nullptr;
   nodes_.Clear();
   clients_.Clear();
+  places_.Clear();
   ip_rows_.reset();
 }
 

@@ -26,6 +26,7 @@
 #include "mergemonitor/aggregators/flush_writer.h"
 #include "mergemonitor/aggregators/key_table.h"
 #include "mergemonitor/aggregators/look_ahead.h"
+#include "mergemonitor/aggregators/text_pool.h"
 
 namespace orv::agg {
 
@@ -71,9 +72,8 @@ class TfrmIP final : public Aggregator {
     double visit_start;  // interactive: DDateTime that opened the current visit
     double last_page;    // interactive: DDateTime of the latest page
     std::int64_t hits, page_views, clients, bytes;
+    PooledText place;  // its client's (see PlaceOf)
     FixedText<10> last_file;
-    FixedText<8> country;
-    FixedText<13> region;
     bool visit_open;
   };
   // The node of a client, once per run: its IPMain record and visit times (a table of its own,
@@ -83,11 +83,16 @@ class TfrmIP final : public Aggregator {
     double prev_visit;              // IPMain PrevVisit
     ClientMasters::Master* master;  // its IPMain record
     Node* day_node;                 // the node of the client's latest day
+    PooledText place;               // its country and region (see PlaceOf)
     int day;                        // that day
-    FixedText<8> country;
-    FixedText<13> region;
     bool ipmain_dirty;
   };
+  // A client's country (cut at 8) and region (cut at 13) as one text of places_: the country's
+  // length, the country, the region. A log has few of them, so each pair is held once, and the
+  // client and day nodes hold 8 bytes where they held both texts.
+  PooledText PlaceOf(std::string_view country, std::string_view region);
+  static std::string_view PlaceCountry(PooledText place) noexcept;
+  static std::string_view PlaceRegion(PooledText place) noexcept;
 
   // Resolves the client (per-client node, IPMain); true when the line opens a visit by the
   // time-out. *client_node gets the per-client node.
@@ -106,6 +111,7 @@ class TfrmIP final : public Aggregator {
   const RunContext ctx_;
   KeyTable<Node> nodes_;
   KeyTable<ClientNode> clients_;
+  TextPool places_;  // the nodes' places, until ClearTree
   AheadRing<kLookAhead> ahead_;
   ClientMasters* masters_ = nullptr;
   TfrmIPClients* tracker_ = nullptr;

@@ -102,5 +102,50 @@ TEST(ClientMasters, WhatARollbackTookBackOrAnotherConnectionAddedIsReadAgain) {
             (Rows{{"1", "de"}}));
 }
 
+// A waiting record holds its client as the master's key when it made that key, and its resolved
+// name as the client when the two are alike; every other text is its own. A second round after
+// the save, whose waiting texts were dropped with the first, stores its own texts as well.
+TEST(ClientMasters, WaitingRecordsStoreTheirClientAndResolvedNameAsGiven) {
+  RunFixture f;
+  struct Case {
+    const char* client;
+    const char* resolved;
+    const char* country;
+  };
+  const Case first[] = {
+      {"1.1.1.1", "1.1.1.1", "au"},
+      {"2.2.2.2", "host.example", "fr"},
+      {"3.3.3.3", "", "au"},
+      {"Host.Example.COM", "Host.Example.COM", "ch"},
+      // The key is there already (in other case): this record keeps the client as given.
+      {"host.example.com", "other.example", "ch"},
+  };
+  const Case second[] = {{"4.4.4.4", "4.4.4.4", "de"}, {"5.5.5.5", "five.example", "au"}};
+  ClientMasters masters;
+  Rows want;
+  for (const auto& round : {std::vector<Case>(std::begin(first), std::end(first)),
+                            std::vector<Case>(std::begin(second), std::end(second))}) {
+    ORV_ASSERT_OK(f.db->Begin());
+    ORV_ASSERT_OK(masters.Load(*f.db));
+    for (const Case& c : round) {
+      masters.AddForClientStats(c.client, {.browser_short = "IE",
+                                           .resolved = c.resolved,
+                                           .country = c.country,
+                                           .region = "Europe",
+                                           .visit = 45000});
+      want.push_back({c.client, c.resolved, c.country, "IE", "Europe"});
+    }
+    ORV_ASSERT_OK(masters.Flush(*f.db));
+    ORV_ASSERT_OK(f.db->Commit());
+  }
+  EXPECT_EQ(f.Q("SELECT IP, IPRESOLVED, COUNTRYCOD, BROWSHORT, REGIONCODE FROM IPMain "
+                "ORDER BY rowid"),
+            want);
+  // The records stay known after the save, with their countries.
+  ASSERT_NE(masters.Find("5.5.5.5"), nullptr);
+  EXPECT_EQ(masters.Find("5.5.5.5")->country.view(), "au");
+  EXPECT_EQ(masters.Find("HOST.example.com")->country.view(), "ch");
+}
+
 }  // namespace
 }  // namespace orv::agg::testing

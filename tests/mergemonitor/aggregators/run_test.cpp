@@ -169,11 +169,16 @@ TEST_P(AggregatorRunTest, IpAndIpMainRecords) {
   EXPECT_DOUBLE_EQ(std::stod(visits[0][0]), dt::EncodeDateTime(2024, 3, 5, 9, 0, 0));
   EXPECT_DOUBLE_EQ(std::stod(visits[0][1]), dt::EncodeDateTime(2024, 3, 5, 9, 0, 0));
 
-  // Next file: the client is known; its records grow, none is added.
-  ORV_ASSERT_OK(f.Add(*set, {At("1.2.3.4", 10, 5, 0, 5)}));
+  // Next file: the clients are known; their records grow, none is added, and a new day of each
+  // takes the country and region of its client's record.
+  ORV_ASSERT_OK(f.Add(
+      *set, {At("2.2.2.2", 10, 0, 0, 6), At("1.2.3.4", 10, 5, 0, 5), At("1.2.3.4", 11, 0, 0, 6)}));
   ORV_ASSERT_OK(set->Save(nullptr));
   EXPECT_EQ(f.Q("SELECT count(*) FROM IPMain"), (Rows{{"2"}}));
   EXPECT_EQ(f.Q("SELECT HITS, CLIENTS FROM IP WHERE DDATE = '" + d5 + "'"), (Rows{{"2", "2"}}));
+  EXPECT_EQ(f.Q("SELECT IP, COUNTRYCOD, REGIONCODE FROM IP WHERE DDATE = '" + DayText(2024, 3, 6) +
+                "' ORDER BY IP"),
+            (Rows{{"1.2.3.4", "au", "Oceania"}, {"2.2.2.2", "fr", "Europe"}}));
 }
 
 TEST_P(AggregatorRunTest, CountryAndNameResolution) {
