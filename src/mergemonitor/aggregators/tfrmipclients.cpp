@@ -108,7 +108,7 @@ void TfrmIPClients::StartVisit(Node& n, const VisitLine& line) {
   }
   n.download_noted = false;
   n.ref_index.Set(line.ref_index);
-  n.visit_label.Set(ctx_.state->search_engine_name);
+  labels_.Set(n.visit_label, ctx_.state->search_engine_name, kVisitLabelWidth);
 }
 
 bool TfrmIPClients::TrackVisit(const VisitLine& line, merge::TMyInfo::LaterStage* later) {
@@ -127,7 +127,7 @@ bool TfrmIPClients::TrackVisit(const VisitLine& line, merge::TMyInfo::LaterStage
     } else if (engine_name == "PPC -") {
       engine_name = "PPC ";
       engine_name.append(n.visit_label.view());
-      if (engine_name.size() > 30) engine_name.resize(30);
+      if (engine_name.size() > kVisitLabelWidth) engine_name.resize(kVisitLabelWidth);
     }
   }
   const double since = n.last_page == -1 ? n.visit_start : n.last_page;
@@ -144,7 +144,7 @@ bool TfrmIPClients::TrackVisit(const VisitLine& line, merge::TMyInfo::LaterStage
       }
       ++n.page_count;
     }
-    n.visit_label.Set(engine_name);
+    labels_.Set(n.visit_label, engine_name, kVisitLabelWidth);
     return false;
   }
   if (n.items_idx > 0) items_[n.items_idx - 1].clear();
@@ -185,7 +185,8 @@ std::string_view TfrmIPClients::GetReferrerIndex(std::string_view client) const 
 
 std::string_view TfrmIPClients::GetReferrer(std::string_view client) const {
   const Node* n = FindNode(client);
-  return n ? n->referrer.view() : std::string_view();
+  return n && n->referrer != nullptr ? std::string_view(n->referrer, n->referrer_size)
+                                     : std::string_view();
 }
 
 void TfrmIPClients::SetReferrer(std::string_view client, std::string_view ref_index,
@@ -194,7 +195,14 @@ void TfrmIPClients::SetReferrer(std::string_view client, std::string_view ref_in
   Node* n = FindNode(client);
   if (n == nullptr) return;
   n->ref_index.Set(ref_index);
-  n->referrer.Set(referrer);
+  referrer = CutText(referrer, kReferrerWidth);
+  n->referrer = referrer.data();
+  n->referrer_size = static_cast<std::uint8_t>(referrer.size());
+}
+
+void TfrmIPClients::ForgetReferrers() {
+  if (nodes_.empty()) return;
+  for (auto* e : nodes_.Entries()) e->rec.referrer = nullptr;
 }
 
 std::string_view TfrmIPClients::GetVisitId(std::string_view client) const {
@@ -230,7 +238,7 @@ bool TfrmIPClients::SetDownloadKeys(std::string_view client, std::string_view ke
   if (n == nullptr || n->download_noted) return false;
   n->keys_index.Set(keys_index);
   n->download_noted = true;
-  if (!client_label.empty()) n->visit_label.Set(client_label);
+  if (!client_label.empty()) labels_.Set(n->visit_label, client_label, kVisitLabelWidth);
   return true;
 }
 
@@ -292,6 +300,7 @@ Status TfrmIPClients::FlushToTable() {
 void TfrmIPClients::ClearTree() {
   last_client_node_ = nullptr;
   nodes_.Clear();
+  labels_.Clear();
   items_.clear();
 }
 

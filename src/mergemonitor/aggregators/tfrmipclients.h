@@ -25,6 +25,7 @@
 #include "mergemonitor/aggregators/key_table.h"
 #include "mergemonitor/aggregators/look_ahead.h"
 #include "mergemonitor/aggregators/run_context.h"
+#include "mergemonitor/aggregators/text_pool.h"
 #include "mergemonitor/parser/tmyinfo.h"
 
 namespace orv::agg {
@@ -78,7 +79,11 @@ class TfrmIPClients final : public Aggregator {
 
   std::string_view GetReferrerIndex(std::string_view client) const;
   std::string_view GetReferrer(std::string_view client) const;
+  // `referrer` (at most 60 bytes) is not copied: it must stay where it is until ClearTree or
+  // ForgetReferrers (the referrers give the text of their node's key).
   void SetReferrer(std::string_view client, std::string_view ref_index, std::string_view referrer);
+  // Every visit's referrer becomes empty (the texts SetReferrer was given are about to go).
+  void ForgetReferrers();
   std::string_view GetVisitId(std::string_view client) const;
   std::string_view GetKeysIndex(std::string_view client) const;
   // True when the item was not yet counted in the client's visit (it is added now); false when it
@@ -99,20 +104,25 @@ class TfrmIPClients final : public Aggregator {
   void LookAhead(std::string_view client) noexcept;
 
  private:
+  // One for each client of a log of many: the texts of few values are held in labels_, the
+  // referrer where the referrers hold it.
   struct Node {
     double visit_start;
     double first_page;
     double last_page;
+    const char* referrer;    // SetReferrer's text (referrer_size bytes), or nullptr
+    PooledText visit_label;  // in labels_, cut at 30
+    std::int32_t page_count;
+    std::int32_t items_idx;  // index into items_ + 1; 0 = no list yet
     FixedText<10> first_file;
     FixedText<10> last_file;
-    std::int32_t page_count;
-    bool download_noted;
     FixedText<10> ref_index;
-    FixedText<60> referrer;
-    FixedText<30> visit_label;
     FixedText<10> keys_index;
-    std::int32_t items_idx;  // index into items_ + 1; 0 = no list yet
+    std::uint8_t referrer_size;
+    bool download_noted;
   };
+  static constexpr std::size_t kReferrerWidth = 60;
+  static constexpr std::size_t kVisitLabelWidth = 30;
 
   Node* FindNode(std::string_view client) const;
   void StartVisit(Node& n, const VisitLine& line);
@@ -121,6 +131,7 @@ class TfrmIPClients final : public Aggregator {
   const RunContext ctx_;
   bool credit_later_ = false;
   KeyTable<Node> nodes_;
+  TextPool labels_;  // the nodes' visit labels, until ClearTree
   AheadRing<kLookAhead> ahead_;
   // The node of the client text met last, byte for byte as the caller gave it: the steps of one
   // line ask for the line's client several times. Nodes stay where they are until ClearTree.

@@ -119,7 +119,11 @@ Status TfrmReferer::AddLine(TMyInfo& line) {
   auto node = Node_(day, referrer, {}, &inserted);
   if (!node.ok()) return node.status();
   Node& n = **node;
-  if (tracker_ != nullptr) tracker_->SetReferrer(line.IP.view(), n.index.view(), referrer);
+  // The visit's referrer is the node's key text (the referrer, in the case first seen; the tracker
+  // gives it to SetPaidSource only, which seeks it without case): it stays until ClearTree.
+  if (tracker_ != nullptr)
+    tracker_->SetReferrer(line.IP.view(), n.index.view(),
+                          KeyParts::At(KeyTable<Node>::KeyOf(n), 1));
   texts_.Set(n.extra.search_engine, ctx_.state->search_engine_name, 30);
   texts_.Set(n.extra.country, line.DomainSuffix.view(), 10);
   texts_.Set(n.extra.ref_type, ReferrerType(line), 8);
@@ -166,6 +170,9 @@ std::string TfrmReferer::FindReferrerIndex(const TMyInfo& line, std::string_view
 }
 
 void TfrmReferer::ClearTree() {
+  // The save ends the visits before it clears the referrers; any visit still open loses its
+  // referrer, whose text goes now.
+  if (tracker_ != nullptr) tracker_->ForgetReferrers();
   IndexedAggregator::ClearTree();
   texts_.Clear();  // no node holds its texts any more
   noted_ = false;

@@ -195,6 +195,19 @@ TEST(SearchStatistics, OnlyTheLandingPagesOwnSourceMakesAVisitPaid) {
   }
 }
 
+// A paid source on a later page of a visit goes to the referrer record of the visit's day that
+// the visit came from, however the case of its referrer differs from the record's.
+TEST(ReferrerStatistics, APaidSourceLaterInTheVisitMarksItsReferrer) {
+  EngineFixture f;
+  f.Merge(Ncsa("2.2.2.2", "10:00:00", "/a.htm", 200, "http://www.EXAMPLE.com/x.htm", kAgent) +
+          Ncsa("1.1.1.1", "10:01:00", "/a.htm", 200, "http://www.example.com/y.htm", kAgent) +
+          Ncsa("3.3.3.3", "10:01:30", "/a.htm", 200, "http://other.example.net/z.htm", kAgent) +
+          Ncsa("1.1.1.1", "10:02:00", "/b.htm?source=google", 200, "-", kAgent));
+  EXPECT_EQ(
+      f.Q("SELECT REFERER, CLIENTS, trim(PPCSERVICE) FROM Referer ORDER BY REFERER"),
+      (Rows{{"http://other.example.net", "1", ""}, {"http://www.EXAMPLE.com", "2", "PPC google"}}));
+}
+
 TEST(CampaignValues, FromTheQueryString) {
   EngineFixture f;
   f.Merge(Ncsa("1.1.1.1", "10:00:00", "/landing.htm?campaign=&source=overture", 200, "-", kAgent) +
