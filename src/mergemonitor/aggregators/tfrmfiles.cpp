@@ -247,8 +247,19 @@ Status TfrmFiles::AddLine(TMyInfo& line) {
   // 9. The values the last line of a node decides.
   texts_.Set(n->file_type, in.file_type.view(), 10);
   texts_.Set(n->main_dir, in.main_dir, 25);
-  n->domain.Set(url.substr(in.domain_at, in.domain_size));
+  const std::string_view domain = CutText(url.substr(in.domain_at, in.domain_size), kDomainWidth);
+  if (!domain.empty() && KeyParts::At(KeyTable<Node>::KeyOf(*n), 0).starts_with(domain)) {
+    n->domain = PooledText();
+    n->domain_in_name = static_cast<std::uint8_t>(domain.size());
+  } else {
+    texts_.Set(n->domain, domain, kDomainWidth);
+    n->domain_in_name = 0;
+  }
   return Status::Ok();
+}
+
+std::string_view TfrmFiles::DomainOf(const Node& n, std::string_view name) noexcept {
+  return n.domain_in_name != 0 ? name.substr(0, n.domain_in_name) : n.domain.view();
 }
 
 Status TfrmFiles::FlushToTable() {
@@ -269,7 +280,8 @@ Status TfrmFiles::FlushToTable() {
     const FlushValue on_append[] = {FlushValue::Text(n.index.view()),
                                     FlushValue::Text(n.file_type.view())};
     FlushValue always[9] = {FlushValue::Int(n.category), FlushValue::Int(n.acceptable ? 1 : 0),
-                            FlushValue::Text(n.main_dir.view()), FlushValue::Text(n.domain.view())};
+                            FlushValue::Text(n.main_dir.view()),
+                            FlushValue::Text(DomainOf(n, name))};
     for (int i = 0; i < 5; ++i)
       always[4 + i] = FlushValue::Text(parts.Next(&p) ? p : std::string_view());
     ORV_RETURN_IF_ERROR(writer->Write(keys, {}, on_append, always));

@@ -95,10 +95,16 @@ class TfrmFiles final : public Aggregator {
     FixedText<10> index;
     PooledText file_type;  // 10 wide, kept in texts_ (a log has few types and directories)
     PooledText main_dir;   // 25 wide, kept in texts_
-    FixedText<50> domain;
+    PooledText domain;     // 50 wide, kept in texts_ unless domain_in_name says where it is
     std::int32_t category;
+    // Not 0: the domain is the first domain_in_name bytes of the file name in the node's key
+    // (a request without a host names its path as its domain: as many as the files).
+    std::uint8_t domain_in_name;
     bool acceptable;
   };
+  static constexpr std::size_t kDomainWidth = 50;
+  // The domain of the node whose key's file name is `name`.
+  static std::string_view DomainOf(const Node& n, std::string_view name) noexcept;
 
   // The analysis into line.Files, on `state` (the breakdown's values of the line).
   void Analyse(TMyInfo& line, BreakdownState& state);

@@ -54,6 +54,23 @@ TEST(FileCatalogue, CaseFoldedNamesShareOneRecordAcrossFiles) {
             (Rows{{"11:00:00", "         1"}, {"11:00:05", "         4"}}));
 }
 
+// The domain of a file is the host of an absolute request, else the path cut at 50; the last
+// line of a file decides it, in its own letter case.
+TEST(FileCatalogue, DomainIsTheHostOrThePathAsTheLastLineGaveIt) {
+  const std::string long_path = "/a-long-directory-name/another-long-directory-name/page.htm";
+  EngineFixture f;
+  f.Merge(Ncsa("1.1.1.1", "10:00:00", "http://www.Example.com/x.htm") +
+          Ncsa("1.1.1.1", "10:00:10", long_path) + Ncsa("1.1.1.1", "10:00:20", "/Mixed.htm") +
+          Ncsa("1.1.1.1", "10:00:30", "http://other.example.org/y.htm") +
+          Ncsa("1.1.1.1", "10:00:40", "http://WWW.EXAMPLE.COM/X.HTM") +
+          Ncsa("1.1.1.1", "10:00:50", "/MIXED.htm"));
+  EXPECT_EQ(f.Q("SELECT FILENAME, DOMAINNAME FROM FilNames ORDER BY MYINDEX"),
+            (Rows{{"x.htm", "WWW.EXAMPLE.COM"},
+                  {long_path, long_path.substr(0, 50)},
+                  {"/Mixed.htm", "/MIXED.htm"},
+                  {"y.htm", "other.example.org"}}));
+}
+
 TEST(FileCatalogue, NewIndexesFollowTheLargestStoredOne) {
   EngineFixture f;
   f.Merge(Ncsa("1.1.1.1", "10:00:00", "/a.htm") + Ncsa("1.1.1.1", "10:00:10", "/b.htm"));
