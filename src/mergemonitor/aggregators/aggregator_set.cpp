@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/flush_preparer.h"
+#include "mergemonitor/aggregators/tfrmbrowser.h"
 #include "mergemonitor/aggregators/tfrmfiles.h"
 #include "mergemonitor/aggregators/tfrmipclients.h"
 #include "mergemonitor/filters/conversion_pages.h"
@@ -59,6 +60,7 @@ Result<std::unique_ptr<AggregatorSet>> AggregatorSet::Create(const RunContext& c
   }
   for (auto& a : set->owned_) ORV_RETURN_IF_ERROR(a->BindPeers(*set));
   set->files_ = set->Get<TfrmFiles>(AggId::kFiles);
+  set->browser_ = set->Get<TfrmBrowser>(AggId::kBrowser);
   set->ip_ = set->Get<TfrmIP>(AggId::kIP);
   set->counted_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kWhole);
   set->earlier_steps_ = Bind(CountedLineSteps(), set->by_id_, Stage::kEarlier);
@@ -174,8 +176,9 @@ Status AggregatorSet::BeginLines() {
   return Status::Ok();
 }
 
-void AggregatorSet::PrepareLine(TMyInfo& line) {
+void AggregatorSet::PrepareLine(TMyInfo& line, bool counted) {
   if (files_ != nullptr) files_->PrepareLine(line);
+  if (counted && browser_ != nullptr) browser_->PrepareLine(line);
 }
 
 Status AggregatorSet::AddLine(TMyInfo& line, LineHooks* hooks) {

@@ -55,6 +55,7 @@ class Watches;
 
 namespace orv::agg {
 
+class TfrmBrowser;
 class TfrmFiles;
 
 // The engine's own steps within the per-line sequence.
@@ -97,10 +98,11 @@ class AggregatorSet {
   Status BeginLines();
 
   // The per-line work that depends on the line and the run's settings alone (the file
-  // catalogue's query analysis), done before the line is counted, for a line that will go to
-  // AddLine or AddErrorLine. It touches no state AddLine uses, so the line reader's thread may
-  // run it while the engine's thread counts earlier lines (one thread at a time, in file order).
-  void PrepareLine(TMyInfo& line);
+  // catalogue's query analysis; for a line that will go to AddLine, `counted`, the browser of its
+  // agent), done before the line is counted, for a line that will go to AddLine or AddErrorLine.
+  // It touches no state AddLine uses, so the line reader's thread may run it while the engine's
+  // thread counts earlier lines (one thread at a time, in file order).
+  void PrepareLine(TMyInfo& line, bool counted);
 
   // A line that AddLine or AddErrorLine will take a few lines later, on the same thread: the
   // statistics with the largest tables ask for what it will read there (look_ahead.h). Changes
@@ -188,6 +190,7 @@ class AggregatorSet {
   bool lines_begun_ = false;  // BeginLines done since the last commit or rollback
   Status sticky_;             // first failure of AddLine since the last save or clear
   TfrmFiles* files_ = nullptr;
+  TfrmBrowser* browser_ = nullptr;
   TfrmIP* ip_ = nullptr;
   std::vector<std::size_t> matched_pages_;
   std::string url_upper_;

@@ -1,5 +1,7 @@
 #include "mergemonitor/aggregators/tfrmbrowser.h"
 
+#include <cstring>
+
 #include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/parser/tmyinfo.h"
 
@@ -10,6 +12,8 @@ constexpr std::string_view kOnAppend[] = {"BROWSHORT",  "HASFRAMES",  "HASVBSCR"
                                           "HASJAVAAPP", "HASACTIVEX", "BRTYPE"};
 // The agent cache is dropped when it grows past this many agents.
 constexpr std::size_t kMaxCachedAgents = 20000;
+// The line holds the flags and then the type.
+static_assert(sizeof(TMyInfo::BrowserFound::flags) == sizeof(BrowserExtra::flags) + 1);
 }  // namespace
 
 TfrmBrowser::TfrmBrowser(const AggregatorDef& def, const RunContext& ctx)
@@ -49,34 +53,59 @@ const TfrmBrowser::Cached& TfrmBrowser::Recognised(std::string_view agent) {
   return c;
 }
 
+void TfrmBrowser::Recognise(TMyInfo& line) {
+  if (line.Browser.found) return;
+  // Lines of one visitor come in runs: the agent of the line before costs no look-up.
+  if (current_ == nullptr || line.WholeAgent() != current_agent_) {
+    current_ = &Recognised(line.WholeAgent());
+    current_agent_.assign(line.WholeAgent());
+  }
+  const Cached& c = *current_;
+  line.BrowserName.assign(c.extra.short_name.view());
+  line.Browser.browser.assign(c.browser.view());
+  std::memcpy(line.Browser.flags, c.extra.flags, sizeof c.extra.flags);
+  line.Browser.flags[sizeof c.extra.flags] = c.extra.type;
+  line.Browser.found = true;
+}
+
 Status TfrmBrowser::Take(Call call, TMyInfo& line) {
   if (call == Call::kDetect) {
-    // Lines of one visitor come in runs: the agent of the line before costs no look-up.
-    if (current_ == nullptr || line.WholeAgent() != current_agent_) {
-      current_ = &Recognised(line.WholeAgent());
-      current_agent_.assign(line.WholeAgent());
-    }
-    line.BrowserName.assign(current_->extra.short_name.view());
+    Recognise(line);
     return Status::Ok();
   }
   if (call == Call::kAddLine) return AddLine(line);
   return Status::Ok();
 }
 
+void TfrmBrowser::Hold(Call call, TMyInfo& line) {
+  if (call == Call::kDetect) Recognise(line);
+  if (call == Call::kAddLine) HoldDay(DayText(line.DDateOnly));
+}
+
 Status TfrmBrowser::AddLine(TMyInfo& line) {
-  // Detection ran for this line's agent earlier in its steps; the agent may be cleared since.
-  const Cached& c = current_ != nullptr ? *current_ : Recognised(line.WholeAgent());
+  // Detection ran for this line's agent earlier in its steps (the agent may be cleared since);
+  // a line given to AddLine alone counts under the browser found last.
+  const Cached* c = line.Browser.found    ? nullptr
+                    : current_ != nullptr ? current_
+                                          : &Recognised(line.WholeAgent());
+  const std::string_view browser = c != nullptr ? c->browser.view() : line.Browser.browser.view();
   const DayText day(line.DDateOnly);
   KeyBuilder kb;
-  kb.Add(day, def_.keys[0].width)
-      .Add(c.browser.view(), def_.keys[1].width)
-      .Add({}, def_.keys[2].width);
-  const std::string_view texts[] = {day.view(), c.browser.view(), {}};
+  kb.Add(day, def_.keys[0].width).Add(browser, def_.keys[1].width).Add({}, def_.keys[2].width);
+  const std::string_view texts[] = {day.view(), browser, {}};
   bool inserted = false;
   auto node = FindOrCreate(kb.view(), texts, &inserted);
   if (!node.ok()) return node.status();
   Node& n = **node;
-  if (inserted) n.extra = c.extra;
+  if (inserted) {
+    if (c != nullptr) {
+      n.extra = c->extra;
+    } else {
+      n.extra.short_name.Set(line.BrowserName.view());
+      std::memcpy(n.extra.flags, line.Browser.flags, sizeof n.extra.flags);
+      n.extra.type = line.Browser.flags[sizeof n.extra.flags];
+    }
+  }
   n.hits += line.Hits;
   n.page_views += line.PageViews;
   n.clients += line.Clients;

@@ -26,9 +26,17 @@ class TfrmBrowser final : public IndexedAggregator<BrowserExtra> {
   TfrmBrowser(const AggregatorDef& def, const RunContext& ctx);
   static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
 
-  // kDetect: IdentifyBrowser and the line's BrowserName; kAddLine: AddLine.
+  // kDetect: the browser of the line's agent into the line (BrowserName and Browser), unless
+  // PrepareLine found it already; kAddLine: AddLine.
   Status Take(Call call, TMyInfo& line) override;
-  // A line that opens a visit, counted under the browser of its agent.
+  // At the steps' places on the engine's thread when the visits count in the later stage: the
+  // detection (a line PrepareLine did not see) and the stored keys of the visit's day.
+  void Hold(Call call, TMyInfo& line) override;
+  // A line the aggregators will count, before it is counted, lines in file order on one thread
+  // (the thread that prepares the lines): the detection, so that the engine's thread need not
+  // read the agent. The agent cache is then that thread's alone.
+  void PrepareLine(TMyInfo& line) { Recognise(line); }
+  // A line that opens a visit, counted under the browser its detection found.
   Status AddLine(TMyInfo& line) override;
   // Recognises the agent (see browser_rules.h); "msnbot" or "Girabot" before the agent's first
   // "(" makes it a spider.
@@ -45,6 +53,8 @@ class TfrmBrowser final : public IndexedAggregator<BrowserExtra> {
     BrowserExtra extra;
   };
   const Cached& Recognised(std::string_view agent);
+  // The detection of a line, once: the browser of its agent into BrowserName and Browser.
+  void Recognise(TMyInfo& line);
 
   KeyTable<Cached> agents_;
   BrowserInfo info_;

@@ -229,7 +229,7 @@ bool TfrmBreakdown::HasSkipString(std::string_view text) const {
 void TfrmBreakdown::PrepareLine(TMyInfo& info, LineVerdict verdict) {
   // A line the aggregators will count gets their line-only work done before it is counted.
   if ((verdict == LineVerdict::kCounted || verdict == LineVerdict::kError) && aggregators_)
-    aggregators_->PrepareLine(info);
+    aggregators_->PrepareLine(info, verdict == LineVerdict::kCounted);
 }
 
 void TfrmBreakdown::LookAhead(const TMyInfo& info) noexcept {

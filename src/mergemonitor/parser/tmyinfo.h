@@ -134,6 +134,16 @@ class TMyInfo {
   };
   FileAnalysis Files;
 
+  // The browser the browser statistics recognised in the agent before the line is counted
+  // (possibly on another thread): with BrowserName (the short name) what a visit of the line
+  // counts under.
+  struct BrowserFound {
+    bool found = false;
+    FixedString<60> browser;  // name and version
+    char flags[6] = {};       // frames, VBScript, JavaScript, Java applets, ActiveX; the type
+  };
+  BrowserFound Browser;
+
   // What the aggregators of the later stage need beside the line's own fields, kept by the
   // earlier stage at their steps' places in the per-line sequence (AggregatorSet).
   struct LaterStage {
@@ -246,6 +256,7 @@ inline void TMyInfo::Reset() noexcept {
   PhraseText.clear();
   Files.prepared = false;
   Files.paid_sources.clear();
+  Browser.found = false;
 }
 
 // The value KeysIndex takes before each line: "1" followed by nine blanks.

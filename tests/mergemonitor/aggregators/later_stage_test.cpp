@@ -91,15 +91,25 @@ std::vector<merge::TMyInfo> UserLines(int day, const std::vector<std::string>& u
   return lines;
 }
 
-// The platforms and users count in the later stage; the stored keys of a day they need are read
-// at their steps' places on the engine's thread, so a merge into stored days stores what one stage
-// stores and the later stage runs no statement.
+// The browsers, platforms and users count in the later stage; the stored keys of a day they need
+// are read at their steps' places on the engine's thread, so a merge into stored days stores what
+// one stage stores and the later stage runs no statement. The browser of a line is found where the
+// line is prepared (on a thread of its own, before the line is counted) or, for a line not
+// prepared, at the detection step: the same tables either way.
 TEST(LaterStage, TheStoredKeysOfEveryDayAreReadOnTheEnginesThread) {
   std::string one_stage;
-  // One stage; the later stage on one thread; a chain of a thread for each of its groups.
-  for (const int stages : {0, 1, LaterStageGroups()}) {
-    SCOPED_TRACE(std::to_string(stages) + " later-stage threads");
-    const bool later = stages > 0;
+  // One stage; the later stage on one thread; a chain of a thread for each of its groups; each
+  // with the lines prepared on a thread of their own first, and without.
+  struct Shape {
+    int stages;
+    bool prepared;
+  };
+  for (const Shape shape : {Shape{0, false}, Shape{0, true}, Shape{1, false}, Shape{1, true},
+                            Shape{LaterStageGroups(), false}, Shape{LaterStageGroups(), true}}) {
+    const int stages = shape.stages;
+    SCOPED_TRACE(std::to_string(stages) + " later-stage threads" +
+                 (shape.prepared ? ", lines prepared" : ""));
+    const bool later = stages > 0 || shape.prepared;
     RunFixture f;
     {
       auto set = f.NewSet();
@@ -119,6 +129,12 @@ TEST(LaterStage, TheStoredKeysOfEveryDayAreReadOnTheEnginesThread) {
       // The older stored day, the newest, a new one.
       for (const int day : {3, 4, 5}) {
         std::vector<merge::TMyInfo> lines = UserLines(day, {"dan", "alice", "Dan", "eve", "bob"});
+        if (shape.prepared) {
+          std::thread preparer([&set, &lines] {
+            for (merge::TMyInfo& line : lines) set->PrepareLine(line, true);
+          });
+          preparer.join();
+        }
         for (merge::TMyInfo& line : lines) ORV_ASSERT_OK(set->AddLine(line, nullptr));
         for (int stage = 0; stage < stages; ++stage) {
           std::thread finisher([&set, &lines, stage] {
@@ -134,6 +150,7 @@ TEST(LaterStage, TheStoredKeysOfEveryDayAreReadOnTheEnginesThread) {
     ORV_ASSERT_OK(set->Save(nullptr));
     EXPECT_EQ(f.Q("SELECT count(*) FROM AuthUser"), (Rows{{"14"}}));
     EXPECT_EQ(f.Q("SELECT count(DISTINCT PLATFORM) FROM Platform"), (Rows{{"3"}}));
+    EXPECT_EQ(f.Q("SELECT count(DISTINCT BROWSER) FROM Browser"), (Rows{{"3"}}));
     if (!later) {
       one_stage = Snapshot(*f.db);
     } else {
