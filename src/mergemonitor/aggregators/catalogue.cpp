@@ -272,10 +272,17 @@ constexpr AggId kFlushOrder[] = {
 //   by the complete log and the users' proxy statistics alone, both after them in this stage.
 // - VisitIP, VisitAuth (proxy profiles): the day, client or user index, file index and sums of the
 //   line; no other step calls them.
+// - Browser: its visit step reads the browser the detection found, which the detection keeps in
+//   the line (BrowserName and Browser: worked out before the line is counted, or at the detection
+//   step's place on the engine's thread, by Hold, for a line not prepared), the day and sums of
+//   the line, and its own nodes and stored keys (the day read at its step's place by Hold); its
+//   index field is read by the complete log alone. The detection's agent cache is touched only
+//   where the line is prepared, or by Hold.
 constexpr AggId kLaterStage[] = {AggId::kFilStat,   AggId::kViewsPerVisit,   AggId::kLengthOfVisit,
                                  AggId::kKeyword,   AggId::kKeywords,        AggId::kPlatform,
                                  AggId::kAuthUser,  AggId::kComplete,        AggId::kVisitIP,
-                                 AggId::kVisitAuth, AggId::kLast200Visitors, AggId::kWatchStats};
+                                 AggId::kVisitAuth, AggId::kLast200Visitors, AggId::kWatchStats,
+                                 AggId::kBrowser};
 
 // The groups of the later stage that may count on threads of their own, one after another
 // (LaterStageThread): the aggregators of two groups share nothing while the lines are counted,
@@ -283,19 +290,20 @@ constexpr AggId kLaterStage[] = {AggId::kFilStat,   AggId::kViewsPerVisit,   Agg
 // it in its own group or in a group after it (a line reaches a group once the groups before it
 // are done with it). The file
 // statistics credit the ended visits to the visit length and depth statistics, so the three are
-// one group. The platforms, users and proxy statistics write the index fields the complete log
-// reads, so their group comes before the complete log's. In the order the threads of a chain take
-// them; neighbours share a thread when there are fewer threads than groups, so the order pairs a
-// costly group with a cheap one.
+// one group. The browsers, platforms, users and proxy statistics write the index fields the
+// complete log reads, so their group comes before the complete log's. In the order the threads of a
+// chain take them; neighbours share a thread when there are fewer threads than groups, so the order
+// pairs a costly group with a cheap one.
 struct LaterGroup {
   AggId id;
   int group;
 };
 constexpr LaterGroup kLaterGroups[] = {
-    {AggId::kPlatform, 0},        {AggId::kAuthUser, 0},      {AggId::kVisitIP, 0},
-    {AggId::kVisitAuth, 0},       {AggId::kComplete, 1},      {AggId::kWatchStats, 2},
-    {AggId::kLast200Visitors, 2}, {AggId::kKeyword, 3},       {AggId::kKeywords, 3},
-    {AggId::kFilStat, 4},         {AggId::kViewsPerVisit, 4}, {AggId::kLengthOfVisit, 4},
+    {AggId::kBrowser, 0},       {AggId::kPlatform, 0},        {AggId::kAuthUser, 0},
+    {AggId::kVisitIP, 0},       {AggId::kVisitAuth, 0},       {AggId::kComplete, 1},
+    {AggId::kWatchStats, 2},    {AggId::kLast200Visitors, 2}, {AggId::kKeyword, 3},
+    {AggId::kKeywords, 3},      {AggId::kFilStat, 4},         {AggId::kViewsPerVisit, 4},
+    {AggId::kLengthOfVisit, 4},
 };
 constexpr int kLaterGroupCount = 5;
 
