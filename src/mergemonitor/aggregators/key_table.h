@@ -7,11 +7,12 @@
 // it the same way, so keys that differ only in the case of letters share one record. Length bytes
 // are never letters (key_text.h), so folding never touches them.
 //
-// Records live in an arena owned by the table, each followed by its key text (copied when the key
-// is new), and Find/FindOrInsert on a key already present allocate nothing. Clear() drops every
-// record at once. Record pointers stay valid until Clear() or destruction. A slot of the hash
-// table is eight bytes: 32 bits of the key's hash and the place of its entry in the arena (a
-// table of a million distinct keys holds some two million slots, so they are kept small).
+// Records live in an arena owned by the table, each followed by its key's length and text (copied
+// when the key is new; the text begins in the entry's tail padding), and Find/FindOrInsert on a key
+// already present allocate nothing. Clear() drops every record at once. Record pointers stay valid
+// until Clear() or destruction. A slot of the hash table is eight bytes: 32 bits of the key's hash
+// and the place of its entry in the arena (a table of a million distinct keys holds some two
+// million slots, so they are kept small).
 //
 // Rec must be default-constructible and trivially destructible (sums, fixed texts); it is
 // value-initialised (all zero) when its key is inserted.
@@ -76,16 +77,17 @@ class KeyTable {
   struct Entry {
     Rec rec;
     std::uint16_t key_size;
-    // The encoded key text, as first seen (case kept): it lies right after the entry.
-    std::string_view key() const noexcept {
-      return std::string_view(reinterpret_cast<const char*>(this + 1), key_size);
+    // The encoded key text, as first seen (case kept): it lies right after key_size, in the
+    // entry's own tail padding and on (an entry is never copied whole, so nothing writes there).
+    const char* key_data() const noexcept {
+      return reinterpret_cast<const char*>(&key_size) + sizeof key_size;
     }
+    std::string_view key() const noexcept { return std::string_view(key_data(), key_size); }
   };
   static_assert(kMaxKeyBytes <= 0xFFFF, "a key's size fits its entry's count");
 
   // The key text of a record this table holds (its entry starts with the record).
   static std::string_view KeyOf(const Rec& rec) noexcept {
-    static_assert(std::is_standard_layout_v<Entry>, "a record is the start of its entry");
     return reinterpret_cast<const Entry*>(&rec)->key();
   }
 
@@ -281,7 +283,13 @@ class KeyTable {
     std::size_t used_ = 0;
   };
   static_assert(alignof(Entry) <= 8, "entries lie at eight-byte boundaries");
-  static_assert(sizeof(Entry) + kMaxKeyBytes <= EntryArena::kBlockBytes);
+  static_assert(std::is_standard_layout_v<Entry>, "a record is the start of its entry");
+  // Where an entry's key begins, and the room an entry with a key of `key_size` bytes takes.
+  static constexpr std::size_t kKeyAt = offsetof(Entry, key_size) + sizeof(std::uint16_t);
+  static constexpr std::size_t EntryBytes(std::size_t key_size) noexcept {
+    return std::max(sizeof(Entry), kKeyAt + key_size);
+  }
+  static_assert(EntryBytes(kMaxKeyBytes) <= EntryArena::kBlockBytes);
 
   std::uint32_t Hash(std::string_view key) const noexcept {
     return mode_ == HashMode::kZero ? 0 : static_cast<std::uint32_t>(HashKeyTextFolded(key));
@@ -291,14 +299,14 @@ class KeyTable {
   // and a byte compare is cheaper than hashing the key with its letters folded.
   bool IsLast(std::string_view key) const noexcept {
     return last_ != nullptr && last_->key_size == key.size() &&
-           SameBytes(reinterpret_cast<const char*>(last_ + 1), key.data(), key.size());
+           SameBytes(last_->key_data(), key.data(), key.size());
   }
 
   Rec& InsertAt(std::size_t slot_idx, std::uint32_t h, std::string_view key) {
     std::uint32_t ref = 0;
-    void* mem = entries_.Allocate(sizeof(Entry) + key.size(), &ref);
+    void* mem = entries_.Allocate(EntryBytes(key.size()), &ref);
     Entry* e = new (mem) Entry{Rec{}, static_cast<std::uint16_t>(key.size())};
-    if (!key.empty()) std::memcpy(e + 1, key.data(), key.size());
+    if (!key.empty()) std::memcpy(const_cast<char*>(e->key_data()), key.data(), key.size());
     slots_[slot_idx] = Slot{h, ref};
     last_ = e;
     ++size_;

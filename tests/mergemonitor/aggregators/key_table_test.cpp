@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/key_text.h"
@@ -65,6 +67,48 @@ TEST_P(KeyTableTest, ManyKeysSurviveGrowthAndClear) {
   t.Clear();
   EXPECT_TRUE(t.empty());
   EXPECT_EQ(t.Find(Key("0", "0")), nullptr);
+}
+
+// An entry's key begins right after its length, in the entry's tail padding: records of several
+// sizes and alignments, keys of every length from none to past a padding, each record written
+// after the keys beside it were made, and every key and record read back as made.
+template <typename Rec>
+void KeysLieBesideTheirRecords(HashMode mode) {
+  KeyTable<Rec> t(mode);
+  std::vector<std::string> keys;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    KeyBuilder kb;
+    kb.Add(std::string(n, static_cast<char>('A' + n % 26)), 200);
+    keys.emplace_back(kb.view());
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) t.FindOrInsert(keys[i]);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    Rec& r = *t.Find(keys[i]);
+    std::memset(&r, static_cast<int>(0x80 + i), sizeof r);
+  }
+  ASSERT_EQ(t.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Rec* r = t.Find(keys[i]);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(KeyTable<Rec>::KeyOf(*r), keys[i]);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(r);
+    for (std::size_t b = 0; b < sizeof(Rec); ++b) ASSERT_EQ(bytes[b], 0x80 + i) << b;
+  }
+  std::size_t seen = 0;
+  for (const auto* e : t.SortedEntries()) seen += e->key() == keys[e->key().size() - 1] ? 1 : 0;
+  EXPECT_EQ(seen, keys.size());
+}
+
+struct OddRecord {
+  std::int32_t count;
+  char mark;
+};
+
+TEST_P(KeyTableTest, KeysOfEveryLengthLieBesideTheirRecordsUntouched) {
+  KeysLieBesideTheirRecords<Sum>(GetParam());
+  KeysLieBesideTheirRecords<OddRecord>(GetParam());
+  KeysLieBesideTheirRecords<char>(GetParam());
 }
 
 TEST(KeyTableAllocationTest, KeysAlreadyPresentAllocateNothing) {
