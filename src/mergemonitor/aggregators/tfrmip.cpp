@@ -283,21 +283,22 @@ Status TfrmIP::AddLineInteractive(TMyInfo& line) {
   kb.Add(std::string_view(day, static_cast<std::size_t>(dn)), 5).Add(client, kClientWidth);
   bool inserted = false;
   Node& n = nodes_.FindOrInsert(kb.view(), &inserted);
+  DayVisit& v = visits_.FindOrInsert(kb.view());
   const std::int64_t timeout_ms =
       static_cast<std::int64_t>(ctx_.settings->VisitTimeoutMinutes()) * 60000;
   if (!inserted) {
-    if (n.visit_start == 0) n.visit_start = line.DDateTime;
+    if (v.visit_start == 0) v.visit_start = line.DDateTime;
     const std::int64_t gap_ms = GapMs(time, n.time);
     if (line.StatusCode < 400) {
-      if (gap_ms > timeout_ms || !n.visit_open) {
+      if (gap_ms > timeout_ms || !v.visit_open) {
         line.Clients = 1;
-        n.visit_open = true;
-        n.visit_start = line.DDateTime;
+        v.visit_open = true;
+        v.visit_start = line.DDateTime;
       }
       if (!line.IsImage) {
         line.ExitPage = 1;
-        if (complete_ != nullptr) ORV_RETURN_IF_ERROR(complete_->ClearExitPage(n.last_page));
-        n.last_page = line.DDateTime;
+        if (complete_ != nullptr) ORV_RETURN_IF_ERROR(complete_->ClearExitPage(v.last_page));
+        v.last_page = line.DDateTime;
       }
     }
   } else {
@@ -314,8 +315,8 @@ Status TfrmIP::AddLineInteractive(TMyInfo& line) {
     n.place = cn->place;
     if (line.StatusCode < 400) {
       line.Clients = appended ? 1 : 0;
-      n.visit_open = true;
-      n.visit_start = n.last_page = line.DDateTime;
+      v.visit_open = true;
+      v.visit_start = v.last_page = line.DDateTime;
     }
   }
   n.time = time;
@@ -348,8 +349,8 @@ double TfrmIP::GetDateTime(std::string_view client, const TMyInfo& line) const {
   const int dn = std::snprintf(day, sizeof day, "%d", static_cast<int>(line.DDateOnly));
   kb.Add(std::string_view(day, static_cast<std::size_t>(dn)), 5)
       .Add(text::CutAt(ascii::Trim(client), kClientWidth), kClientWidth);
-  const Node* n = nodes_.Find(kb.view());
-  return n ? n->visit_start : 0;
+  const DayVisit* v = visits_.Find(kb.view());
+  return v ? v->visit_start : 0;
 }
 
 Status TfrmIP::FlushToTable() {
@@ -395,6 +396,7 @@ void TfrmIP::ClearTree() {
   last_day_node_ = nullptr;
   nodes_.Clear();
   clients_.Clear();
+  visits_.Clear();
   places_.Clear();
   ip_rows_.reset();
 }

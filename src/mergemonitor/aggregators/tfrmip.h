@@ -68,12 +68,16 @@ class TfrmIP final : public Aggregator {
  private:
   // The node of a client and day (table IP).
   struct Node {
-    double time;         // time value of the latest line
-    double visit_start;  // interactive: DDateTime that opened the current visit
-    double last_page;    // interactive: DDateTime of the latest page
+    double time;  // time value of the latest line
     std::int64_t hits, page_views, clients, bytes;
     PooledText place;  // its client's (see PlaceOf)
     FixedText<10> last_file;
+  };
+  // The interactive adder's visit of a client and day, in visits_ under the day node's key (a
+  // table of its own, so that the day nodes of the other site types hold none of it).
+  struct DayVisit {
+    double visit_start;  // DDateTime that opened the current visit
+    double last_page;    // DDateTime of the latest page
     bool visit_open;
   };
   // The node of a client, once per run: its IPMain record and visit times (a table of its own,
@@ -111,7 +115,8 @@ class TfrmIP final : public Aggregator {
   const RunContext ctx_;
   KeyTable<Node> nodes_;
   KeyTable<ClientNode> clients_;
-  TextPool places_;  // the nodes' places, until ClearTree
+  KeyTable<DayVisit> visits_;  // interactive only
+  TextPool places_;            // the nodes' places, until ClearTree
   AheadRing<kLookAhead> ahead_;
   ClientMasters* masters_ = nullptr;
   TfrmIPClients* tracker_ = nullptr;

@@ -381,6 +381,21 @@ TEST(InteractiveRunTest, CompleteLogIsWrittenLineByLineWithVisitPagesAndExits) {
                   {"10:45:00", "0", "0", "1"}}))
       << "a 45-minute visit shows 20 minutes; only the last page is the exit";
   EXPECT_EQ(f.Q("SELECT HITS, PAGEVIEWS, CLIENTS FROM IP"), (Rows{{"4", "3", "1"}}));
+
+  // Each client and day has a visit of its own: another client's pages between a client's do
+  // not end or grow its visit, and the next day opens one.
+  ORV_ASSERT_OK(f.Add(
+      *set, {At("1.2.3.4", 11, 0), At("5.6.7.8", 11, 5), At("1.2.3.4", 11, 10),
+             At("5.6.7.8", 11, 25), At("1.2.3.4", 11, 0, 0, 5), At("1.2.3.4", 11, 12, 0, 5)}));
+  ORV_ASSERT_OK(set->Save(nullptr));
+  EXPECT_EQ(f.Q("SELECT DDATE, DTIME, IP, PAGEVWCNT, TIMESPENT, EXITPAGE FROM Complete "
+                "WHERE DTIME >= '11' ORDER BY DDATETIME"),
+            (Rows{{"20240304", "11:00:00", "1.2.3.4", "2", "10", "0"},
+                  {"20240304", "11:05:00", "5.6.7.8", "2", "20", "0"},
+                  {"20240304", "11:10:00", "1.2.3.4", "0", "0", "1"},
+                  {"20240304", "11:25:00", "5.6.7.8", "0", "0", "1"},
+                  {"20240305", "11:00:00", "1.2.3.4", "2", "12", "0"},
+                  {"20240305", "11:12:00", "1.2.3.4", "0", "0", "1"}}));
 }
 
 }  // namespace
