@@ -1,5 +1,8 @@
 #include "mergemonitor/aggregators/tfrmreferer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/agg_text.h"
 #include "mergemonitor/aggregators/aggregator_set.h"
@@ -24,6 +27,31 @@ std::string_view AfterScheme(std::string_view s) {
   return {};
 }
 }  // namespace
+
+std::string_view RefererExtra::Get(Part part) const noexcept {
+  std::string_view t = texts_.view();
+  for (std::size_t i = 0; !t.empty(); ++i) {
+    const std::size_t n = std::min<std::size_t>(static_cast<unsigned char>(t[0]), t.size() - 1);
+    if (i == part) return t.substr(1, n);
+    t.remove_prefix(1 + n);
+  }
+  return {};
+}
+
+void RefererExtra::Set(TextPool& pool, const std::optional<std::string_view> (&values)[kParts]) {
+  char text[kParts + 30 + 10 + 8 + 30];
+  std::size_t len = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < kParts; ++i) {
+    const std::string_view v =
+        CutText(values[i] ? *values[i] : Get(static_cast<Part>(i)), kWidths[i]);
+    text[len++] = static_cast<char>(v.size());
+    if (!v.empty()) std::memcpy(text + len, v.data(), v.size());
+    len += v.size();
+    any = any || !v.empty();
+  }
+  pool.Set(texts_, any ? std::string_view(text, len) : std::string_view(), sizeof text);
+}
 
 TfrmReferer::TfrmReferer(const AggregatorDef& def, const RunContext& ctx)
     : IndexedAggregator(def, ctx, "REFINDEX") {
@@ -124,11 +152,9 @@ Status TfrmReferer::AddLine(TMyInfo& line) {
   if (tracker_ != nullptr)
     tracker_->SetReferrer(line.IP.view(), n.index.view(),
                           KeyParts::At(KeyTable<Node>::KeyOf(n), 1));
-  texts_.Set(n.extra.search_engine, ctx_.state->search_engine_name, 30);
-  texts_.Set(n.extra.country, line.DomainSuffix.view(), 10);
-  texts_.Set(n.extra.ref_type, ReferrerType(line), 8);
-  if (PaidServiceSet(line.CampaignSource.view()))
-    texts_.Set(n.extra.paid_service, line.CampaignSource.view(), 30);
+  const std::string_view source = line.CampaignSource.view();
+  n.extra.Set(texts_, {ctx_.state->search_engine_name, line.DomainSuffix.view(), ReferrerType(line),
+                       PaidServiceSet(source) ? std::optional(source) : std::nullopt});
   n.hits += line.Hits;
   n.page_views += line.PageViews;
   n.clients += 1;
@@ -145,8 +171,8 @@ void TfrmReferer::SetPaidSource(const TMyInfo& line, std::string_view campaign_s
       .Add(referrer, def_.keys[1].width)
       .Add({}, def_.keys[2].width);
   Node* n = nodes_.Find(kb.view());
-  if (n != nullptr && !PaidServiceSet(n->extra.paid_service.view()))
-    texts_.Set(n->extra.paid_service, campaign_source, 30);
+  if (n != nullptr && !PaidServiceSet(n->extra.Get(RefererExtra::kPaidService)))
+    n->extra.Set(texts_, {std::nullopt, std::nullopt, std::nullopt, campaign_source});
 }
 
 Result<std::string> TfrmReferer::LookupReferrerIndex(std::string_view day,
@@ -155,7 +181,9 @@ Result<std::string> TfrmReferer::LookupReferrerIndex(std::string_view day,
   // A blank file index is the plain visit's: the one "Unknown" referrer record of the day.
   auto node = Node_(day, "Unknown", ascii::Trim(file_index), &inserted);
   if (!node.ok()) return node.status();
-  if (inserted) texts_.Set((*node)->extra.ref_type, "Direct", 8);
+  if (inserted)
+    (*node)->extra.Set(texts_,
+                       {std::nullopt, std::nullopt, std::string_view("Direct"), std::nullopt});
   return std::string((*node)->index.view());
 }
 
@@ -185,12 +213,12 @@ void TfrmReferer::NodeValues(std::string_view key, const Node& n, std::span<Flus
                              std::span<FlushValue> always,
                              std::array<std::string, 4>& scratch) const {
   const std::string_view referrer = KeyParts::At(key, 1);
-  on_append[0] = FlushValue::Text(n.extra.country.view());
-  on_append[1] = FlushValue::Text(n.extra.ref_type.view());
-  on_append[2] = FlushValue::Text(n.extra.paid_service.view());
+  on_append[0] = FlushValue::Text(n.extra.Get(RefererExtra::kCountry));
+  on_append[1] = FlushValue::Text(n.extra.Get(RefererExtra::kRefType));
+  on_append[2] = FlushValue::Text(n.extra.Get(RefererExtra::kPaidService));
   scratch[0] = RefMain(referrer);
   // The engine of the referrer: its search-engine name when known, else its host.
-  const std::string_view engine = ascii::Trim(n.extra.search_engine.view());
+  const std::string_view engine = ascii::Trim(n.extra.Get(RefererExtra::kSearchEngine));
   std::string_view base;
   if (!engine.empty() && engine != "Unknown") {
     base = engines_.GetSearchEngineName(engine);

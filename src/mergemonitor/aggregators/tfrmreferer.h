@@ -7,6 +7,7 @@
 // It answers the referrer-index look-ups of the conversion and transaction statistics.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,12 +19,20 @@ namespace orv::agg {
 
 class TfrmIPClients;
 
-// The node's texts of few values, kept once in the referrers' pool (widths 30, 10, 8 and 30).
-struct RefererExtra {
-  PooledText search_engine;
-  PooledText country;
-  PooledText ref_type;
-  PooledText paid_service;
+// The node's texts of few values (search engine, country, referrer type and paid service; widths
+// 30, 10, 8 and 30): one text of the referrers' pool that holds the four, each as a length byte
+// and its bytes, as a log has few of their combinations. The zero value has all four empty.
+class RefererExtra {
+ public:
+  enum Part : std::size_t { kSearchEngine, kCountry, kRefType, kPaidService, kParts };
+  static constexpr std::size_t kWidths[kParts] = {30, 10, 8, 30};
+
+  std::string_view Get(Part part) const noexcept;
+  // Sets the parts that `values` holds (each cut at its width); the others stay.
+  void Set(TextPool& pool, const std::optional<std::string_view> (&values)[kParts]);
+
+ private:
+  PooledText texts_;
 };
 
 class TfrmReferer final : public IndexedAggregator<RefererExtra> {

@@ -196,16 +196,23 @@ TEST(SearchStatistics, OnlyTheLandingPagesOwnSourceMakesAVisitPaid) {
 }
 
 // A paid source on a later page of a visit goes to the referrer record of the visit's day that
-// the visit came from, however the case of its referrer differs from the record's.
+// the visit came from, however the case of its referrer differs from the record's; the record's
+// other texts of few values stay as the visits gave them.
 TEST(ReferrerStatistics, APaidSourceLaterInTheVisitMarksItsReferrer) {
   EngineFixture f;
   f.Merge(Ncsa("2.2.2.2", "10:00:00", "/a.htm", 200, "http://www.EXAMPLE.com/x.htm", kAgent) +
           Ncsa("1.1.1.1", "10:01:00", "/a.htm", 200, "http://www.example.com/y.htm", kAgent) +
           Ncsa("3.3.3.3", "10:01:30", "/a.htm", 200, "http://other.example.net/z.htm", kAgent) +
-          Ncsa("1.1.1.1", "10:02:00", "/b.htm?source=google", 200, "-", kAgent));
-  EXPECT_EQ(
-      f.Q("SELECT REFERER, CLIENTS, trim(PPCSERVICE) FROM Referer ORDER BY REFERER"),
-      (Rows{{"http://other.example.net", "1", ""}, {"http://www.EXAMPLE.com", "2", "PPC google"}}));
+          Ncsa("4.4.4.4", "10:01:40", "/a.htm?source=overture", 200,
+               "http://www.google.com/search?q=red+shoes", kAgent) +
+          Ncsa("1.1.1.1", "10:02:00", "/b.htm?source=google", 200, "-", kAgent) +
+          Ncsa("5.5.5.5", "10:03:00", "/b.htm", 200, "-", kAgent));
+  EXPECT_EQ(f.Q("SELECT REFERER, CLIENTS, COUNTRYCOD, REFTYPE, trim(PPCSERVICE) FROM Referer "
+                "ORDER BY REFERER"),
+            (Rows{{"Unknown", "1", "Unknown", "Direct", ""},
+                  {"http://other.example.net", "1", "Unknown", "Referer", ""},
+                  {"http://www.EXAMPLE.com", "2", "Unknown", "Referer", "PPC google"},
+                  {"http://www.google.com", "1", "Unknown", "SEngine", "PPC overture"}}));
 }
 
 TEST(CampaignValues, FromTheQueryString) {
