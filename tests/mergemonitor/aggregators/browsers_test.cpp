@@ -235,5 +235,20 @@ TEST(BrowserStatistics, VisitsPerBrowserAndDayWithFlagsOfTheFirstVisit) {
             (Rows{{"10:00:00", "1"}, {"10:01:00", ""}, {"10:02:00", "1"}, {"10:03:00", "2"}}));
 }
 
+// The browsers are recognised for the counted lines alone, in their order: a failed request's
+// agent is not recognised (the agents are known by their first 200 characters, so an agent first
+// met in a failed request would decide the browser of a longer agent that begins alike).
+TEST(BrowserStatistics, AFailedRequestsAgentIsNotRecognised) {
+  const std::string head = "Mozilla/5.0 (X11; Linux x86_64; " + std::string(180, 'x') + ") ";
+  const std::string chrome = head + "AppleWebKit/537.36 Chrome/120.0.0.0 Safari/537.36";
+  const std::string firefox = head + "Gecko/20100101 Firefox/115.0";
+  EngineFixture f;
+  f.Merge(Ncsa("1.1.1.1", "10:00:00", "/gone.htm", 404, "-", firefox) +
+          Ncsa("2.2.2.2", "10:01:00", "/a.htm", 200, "-", chrome) +
+          Ncsa("3.3.3.3", "10:02:00", "/b.htm", 200, "-", firefox));
+  EXPECT_EQ(f.Q("SELECT BROWSER, HITS FROM Browser ORDER BY BROWSERNDX"),
+            (Rows{{"Chrome 120", "2"}}));
+}
+
 }  // namespace
 }  // namespace orv::merge::testing
