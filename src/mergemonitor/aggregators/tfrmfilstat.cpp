@@ -42,7 +42,7 @@ Status TfrmFilStat::AddLine(TMyInfo& line) {
   kb.Add(day_.Of(line.DDateTime), def_.keys[0].width).Add(line.MyIndex.view(), def_.keys[1].width);
   bool inserted = false;
   Node& n = nodes_.FindOrInsert(kb.view(), &inserted);
-  if (inserted) n.file_type.Set(line.FileType.view());
+  if (inserted) types_.Set(n.file_type, line.FileType.view(), 10);
   n.hits += line.Hits;
   n.page_views += line.PageViews;
   n.clients += line.Later.clients_held ? line.Later.clients : line.Clients;
@@ -82,7 +82,7 @@ Status TfrmFilStat::FlushToTable() {
     const FlushValue on_append[] = {FlushValue::Text(n.file_type.view())};
     ORV_RETURN_IF_ERROR(writer->Write(keys, sums, on_append, {}));
   }
-  nodes_.Clear();
+  ClearTree();
   return Status::Ok();
 }
 

@@ -17,6 +17,7 @@
 #include "mergemonitor/aggregators/catalogue.h"
 #include "mergemonitor/aggregators/fixed_text.h"
 #include "mergemonitor/aggregators/key_table.h"
+#include "mergemonitor/aggregators/text_pool.h"
 
 namespace orv::agg {
 
@@ -40,18 +41,22 @@ class TfrmFilStat final : public Aggregator, public ExitPageTarget {
 
   Status FlushToTable() override;
   void PrepareFlush() override { nodes_.PrepareSorted(); }
-  void ClearTree() override { nodes_.Clear(); }
+  void ClearTree() override {
+    nodes_.Clear();
+    types_.Clear();
+  }
   std::size_t size() const override { return nodes_.size(); }
 
  private:
   struct Node {
-    FixedText<10> file_type;
+    PooledText file_type;  // in types_, cut at 10 (a log has few file types)
     std::int64_t hits, page_views, clients, bytes, exits;
   };
 
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
+  TextPool types_;  // written where the lines are counted, read at the flush
   DayMemo day_;
   const TfrmIPClients* tracker_ = nullptr;
 };

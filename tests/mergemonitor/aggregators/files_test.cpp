@@ -94,6 +94,23 @@ TEST(FileCatalogue, ProxyProfilesCatalogueTheHostWithItsCategory) {
                   {"intranet.example.org", ".htm", "19", "1"}}));
 }
 
+// Each file's record of a day carries the type its first line gave, in this save and the next.
+TEST(FileStatistics, EachRecordKeepsItsFilesType) {
+  EngineFixture f;
+  f.Merge(Ncsa("1.1.1.1", "10:00:00", "/a.htm") + Ncsa("1.1.1.1", "10:00:10", "/logo.gif") +
+          Ncsa("1.1.1.1", "10:00:20", "/guide.pdf") + Ncsa("1.1.1.1", "10:00:30", "/a.htm"));
+  f.Merge(Ncsa("2.2.2.2", "11:00:00", "/guide.pdf", 200, "-", "x", "-", 400, "05") +
+              Ncsa("2.2.2.2", "11:00:10", "/a.htm", 200, "-", "x", "-", 400, "05"),
+          "access2.log");
+  EXPECT_EQ(f.Q("SELECT f.FILENAME, s.DDATE, s.FILETYPE FROM FileStat s JOIN FilNames f "
+                "ON f.MYINDEX = s.MYINDEX ORDER BY s.DDATE, f.FILENAME"),
+            (Rows{{"/a.htm", MarchDay(4), ".htm"},
+                  {"/guide.pdf", MarchDay(4), ".pdf"},
+                  {"/logo.gif", MarchDay(4), ".gif"},
+                  {"/a.htm", MarchDay(5), ".htm"},
+                  {"/guide.pdf", MarchDay(5), ".pdf"}}));
+}
+
 TEST(FileStatistics, EntriesExitsAndDays) {
   EngineFixture f;
   // One visit of three pages, then a visit on the next day.
