@@ -102,7 +102,6 @@ ClientMasters::Master& ClientMasters::Add(std::string_view client, Kind kind,
       CutText(values.resolved, kMaxPendingText), CutText(values.region, kMaxPendingText)};
   Pending p{.master = &m,
             .texts = nullptr,
-            .visit = values.visit,
             .lengths = {},
             .kind = kind,
             .is_resolved = values.is_resolved,
@@ -157,8 +156,8 @@ Status ClientMasters::Flush(xbase::Database& db) {
                                    FlushValue::Text(m.country.view()),
                                    FlushValue::Text(p.Text(3)),
                                    spider,
-                                   FlushValue::Real(p.visit),
-                                   FlushValue::Real(p.visit)};
+                                   FlushValue::Real(m.first_visit),
+                                   FlushValue::Real(m.first_visit)};
       ORV_RETURN_IF_ERROR(AppendBound(db, kAppendForClientStats, values, &rowid));
     } else {
       const FlushValue values[] = {FlushValue::Text(ClientOf(p)), FlushValue::Text(ResolvedOf(p)),

@@ -92,10 +92,12 @@ class ClientMasters {
   // clients holds one of these for each, so it is kept small. The client is the master's key
   // (client_in_key) when the record made the key, and the resolved name, when it is the client
   // (resolved_is_client), is not held twice either.
+  // Its FIRSTVISIT and PREVVISIT are the master's first visit, which holds the visit it was made
+  // with until the flush that appends it (a record made again for a key held already, which no
+  // caller does, would take the later values, as it takes its country).
   struct Pending {
     Master* master;
     const char* texts;
-    double visit;
     std::uint16_t lengths[4];
     Kind kind;
     bool is_resolved;

@@ -111,16 +111,18 @@ TEST(ClientMasters, WaitingRecordsStoreTheirClientAndResolvedNameAsGiven) {
     const char* client;
     const char* resolved;
     const char* country;
+    double visit;
   };
   const Case first[] = {
-      {"1.1.1.1", "1.1.1.1", "au"},
-      {"2.2.2.2", "host.example", "fr"},
-      {"3.3.3.3", "", "au"},
-      {"Host.Example.COM", "Host.Example.COM", "ch"},
+      {"1.1.1.1", "1.1.1.1", "au", 45000.25},
+      {"2.2.2.2", "host.example", "fr", 45000.5},
+      {"3.3.3.3", "", "au", 45001},
+      {"Host.Example.COM", "Host.Example.COM", "ch", 45002},
       // The key is there already (in other case): this record keeps the client as given.
-      {"host.example.com", "other.example", "ch"},
+      {"host.example.com", "other.example", "ch", 45002},
   };
-  const Case second[] = {{"4.4.4.4", "4.4.4.4", "de"}, {"5.5.5.5", "five.example", "au"}};
+  const Case second[] = {{"4.4.4.4", "4.4.4.4", "de", 45003.75},
+                         {"5.5.5.5", "five.example", "au", 45004}};
   ClientMasters masters;
   Rows want;
   for (const auto& round : {std::vector<Case>(std::begin(first), std::end(first)),
@@ -132,13 +134,16 @@ TEST(ClientMasters, WaitingRecordsStoreTheirClientAndResolvedNameAsGiven) {
                                            .resolved = c.resolved,
                                            .country = c.country,
                                            .region = "Europe",
-                                           .visit = 45000});
-      want.push_back({c.client, c.resolved, c.country, "IE", "Europe"});
+                                           .visit = c.visit});
+      const std::string quarters = std::to_string(static_cast<int>(c.visit * 4));
+      want.push_back({c.client, c.resolved, c.country, "IE", "Europe", quarters, quarters});
     }
     ORV_ASSERT_OK(masters.Flush(*f.db));
     ORV_ASSERT_OK(f.db->Commit());
   }
-  EXPECT_EQ(f.Q("SELECT IP, IPRESOLVED, COUNTRYCOD, BROWSHORT, REGIONCODE FROM IPMain "
+  // FIRSTVISIT and PREVVISIT in quarter days, so that they compare as whole numbers.
+  EXPECT_EQ(f.Q("SELECT IP, IPRESOLVED, COUNTRYCOD, BROWSHORT, REGIONCODE, "
+                "CAST(FIRSTVISIT * 4 AS INTEGER), CAST(PREVVISIT * 4 AS INTEGER) FROM IPMain "
                 "ORDER BY rowid"),
             want);
   // The records stay known after the save, with their countries.
