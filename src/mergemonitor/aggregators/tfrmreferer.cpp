@@ -39,12 +39,29 @@ std::string_view RefererExtra::Get(Part part) const noexcept {
 }
 
 void RefererExtra::Set(TextPool& pool, const std::optional<std::string_view> (&values)[kParts]) {
+  // The parts as they stand, read once; nothing is kept again when no part changes (a referrer's
+  // visits mostly give it the same texts).
+  std::string_view parts[kParts];
+  std::string_view t = texts_.view();
+  for (std::size_t i = 0; i < kParts && !t.empty(); ++i) {
+    const std::size_t n = std::min<std::size_t>(static_cast<unsigned char>(t[0]), t.size() - 1);
+    parts[i] = t.substr(1, n);
+    t.remove_prefix(1 + n);
+  }
+  bool changed = false;
+  for (std::size_t i = 0; i < kParts; ++i) {
+    if (!values[i]) continue;
+    const std::string_view v = CutText(*values[i], kWidths[i]);
+    if (!SameText(v, parts[i])) {
+      parts[i] = v;
+      changed = true;
+    }
+  }
+  if (!changed) return;
   char text[kParts + 30 + 10 + 8 + 30];
   std::size_t len = 0;
   bool any = false;
-  for (std::size_t i = 0; i < kParts; ++i) {
-    const std::string_view v =
-        CutText(values[i] ? *values[i] : Get(static_cast<Part>(i)), kWidths[i]);
+  for (const std::string_view v : parts) {
     text[len++] = static_cast<char>(v.size());
     if (!v.empty()) std::memcpy(text + len, v.data(), v.size());
     len += v.size();
