@@ -75,16 +75,24 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     later.emplace_back([this, i, &counter] { LaterStageThread(i, counter); });
   std::exception_ptr counter_error;
   try {
+    // The batch counted last goes on in the same hold of the mutex that takes the next one.
+    std::unique_ptr<Batch> counted;
     while (true) {
       std::unique_ptr<Batch> batch;
       Call* call = nullptr;
       {
+        Wakes wakes;
         std::unique_lock lock(mutex_);
+        if (counted) HandCounted(std::move(counted), wakes);
         const auto ended = [this] { return reader_done_ && preparer_done_ && AllPrepared(); };
         const auto answerable = [this] {
           return call_ != nullptr && AllPrepared() && AllFinished();
         };
-        changed_.wait(lock, [&] { return !ToCount().empty() || answerable() || ended(); });
+        const auto ready = [&] { return !ToCount().empty() || answerable() || ended(); };
+        if (!ready()) {
+          wakes.Send();
+          count_.Wait(lock, ready);
+        }
         if (!ToCount().empty()) {
           batch = std::move(ToCount().front());
           ToCount().pop_front();
@@ -96,23 +104,17 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
       }
       if (batch) {
         Replay(*batch, counter, !preparer_);
-        const std::lock_guard lock(mutex_);
-        if (!later_.empty() && !counter_gone_) {
-          later_.front().in.push_back(std::move(batch));
-          later_.front().wake.notify_one();
-        } else {
-          Recycle(std::move(batch));
-        }
-        changed_.notify_all();
+        counted = std::move(batch);
         continue;
       }
       // Every batch before the question was handed on before it: they are counted.
       const int answer = (*call->ask)();
+      Wakes wakes;
       const std::lock_guard lock(mutex_);
       call->answer = answer;
       call->done = true;
       call_ = nullptr;
-      changed_.notify_all();
+      wakes.Add(answered_);
     }
   } catch (...) {
     counter_error = std::current_exception();
@@ -156,8 +158,7 @@ void LinePipeline::ReaderThread(const ReadLines& read_lines) {
   if (current_) HandCurrent();
   const std::lock_guard lock(mutex_);
   reader_done_ = true;
-  changed_.notify_all();
-  work_.notify_all();
+  WakeAll();  // the workers, the preparer and the engine's thread see the end
 }
 
 void LinePipeline::PreparerThread(LineCounter& counter) {
@@ -166,13 +167,13 @@ void LinePipeline::PreparerThread(LineCounter& counter) {
             .busy = preparing_,
             .error = preparer_error_,
             .in_ended = [this] { return reader_done_ && in_order_.empty(); },
-            .wait_on = changed_,
-            .wake_next = changed_,
+            .wait_on = prepare_,
+            .wake_next = &count_,
             .later = -1},
            counter);
   const std::lock_guard lock(mutex_);
   preparer_done_ = true;
-  changed_.notify_all();
+  count_.cv.notify_one();
 }
 
 void LinePipeline::LaterStageThread(std::size_t stage, LineCounter& counter) {
@@ -184,7 +185,7 @@ void LinePipeline::LaterStageThread(std::size_t stage, LineCounter& counter) {
        .error = own.error,
        .in_ended = [this, stage] { return stage == 0 ? counting_done_ : later_[stage - 1].done; },
        .wait_on = own.wake,
-       .wake_next = stage + 1 < later_.size() ? later_[stage + 1].wake : changed_,
+       .wake_next = stage + 1 < later_.size() ? &later_[stage + 1].wake : nullptr,
        .later = static_cast<int>(stage)},
       counter);
   const std::lock_guard lock(mutex_);
@@ -193,12 +194,29 @@ void LinePipeline::LaterStageThread(std::size_t stage, LineCounter& counter) {
 }
 
 void LinePipeline::RunStage(const Stage& stage, LineCounter& counter) {
+  // The batch done last goes on in the same hold of the mutex that takes the next one.
+  std::unique_ptr<Batch> done;
   while (true) {
     std::unique_ptr<Batch> batch;
     {
+      Wakes wakes;
       std::unique_lock lock(mutex_);
-      stage.wait_on.wait(lock,
-                         [&] { return !stage.in.empty() || stage.in_ended() || counter_gone_; });
+      if (done) {
+        stage.busy = false;
+        if (counter_gone_ || stage.out == nullptr) {
+          Recycle(std::move(done), wakes);
+        } else {
+          stage.out->push_back(std::move(done));
+          wakes.Add(*stage.wake_next);
+        }
+        // A prompt waits for every stage to be done with the lines before it.
+        if (call_ != nullptr) wakes.Add(count_);
+      }
+      const auto ready = [&] { return !stage.in.empty() || stage.in_ended() || counter_gone_; };
+      if (!ready()) {
+        wakes.Send();
+        stage.wait_on.Wait(lock, ready);
+      }
       if (counter_gone_ || stage.in.empty()) break;  // a failure, or the stage before ended
       batch = std::move(stage.in.front());
       stage.in.pop_front();
@@ -221,42 +239,46 @@ void LinePipeline::RunStage(const Stage& stage, LineCounter& counter) {
       // Counted as a failure of the counter: the lines before this batch stay counted.
       stage.error = std::current_exception();
       stop_.store(true, std::memory_order_relaxed);
+      Wakes wakes;
       const std::lock_guard lock(mutex_);
       stage.busy = false;
       counter_gone_ = true;
-      Recycle(std::move(batch));
+      Recycle(std::move(batch), wakes);
       DropReady();
       WakeAll();
       break;
     }
-    const std::lock_guard lock(mutex_);
-    stage.busy = false;
-    if (counter_gone_ || stage.out == nullptr) {
-      Recycle(std::move(batch));
-    } else {
-      stage.out->push_back(std::move(batch));
-    }
-    stage.wake_next.notify_all();
-    // A prompt waits for every stage to be done with the lines before it.
-    if (call_ != nullptr && &stage.wake_next != &changed_) changed_.notify_all();
+    done = std::move(batch);
   }
 }
 
 void LinePipeline::WakeAll() {
-  changed_.notify_all();
-  work_.notify_all();
-  for (LaterStage& stage : later_) stage.wake.notify_all();
+  for (Signal* signal : {&count_, &prepare_, &free_, &answered_, &work_}) signal->cv.notify_all();
+  for (LaterStage& stage : later_) stage.wake.cv.notify_all();
 }
 
 void LinePipeline::ParseWorkerThread() {
   std::shared_ptr<const ApartLineState> seen;
   std::optional<ApartLineState> own;
   LogLine line;
+  // The batch parsed last goes on in the same hold of the mutex that takes the next one.
+  Batch* done = nullptr;
   while (true) {
     Batch* batch = nullptr;
     {
+      Wakes wakes;
       std::unique_lock lock(mutex_);
-      work_.wait(lock, [this] { return !unparsed_.empty() || reader_done_ || counter_gone_; });
+      if (done != nullptr) {
+        done->in_work = false;
+        done->parsed = true;
+        done = nullptr;
+        ReleaseParsed(wakes);
+      }
+      const auto ready = [this] { return !unparsed_.empty() || reader_done_ || counter_gone_; };
+      if (!ready()) {
+        wakes.Send();
+        work_.Wait(lock, ready);
+      }
       if (counter_gone_ || unparsed_.empty()) break;  // the counter failed, or the reader ended
       batch = unparsed_.front();
       unparsed_.pop_front();
@@ -270,6 +292,7 @@ void LinePipeline::ParseWorkerThread() {
       ParseApart(*batch, *own, line);
     } catch (...) {
       // Counted as a failure of the counter: the lines before this batch stay counted.
+      Wakes wakes;
       const std::lock_guard lock(mutex_);
       if (!worker_error_) worker_error_ = std::current_exception();
       stop_.store(true, std::memory_order_relaxed);
@@ -277,15 +300,11 @@ void LinePipeline::ParseWorkerThread() {
       batch->in_work = false;
       batch->parsed = true;
       DropReady();
-      ReleaseParsed();
+      ReleaseParsed(wakes);
       WakeAll();
       break;
     }
-    const std::lock_guard lock(mutex_);
-    batch->in_work = false;
-    batch->parsed = true;
-    ReleaseParsed();
-    changed_.notify_all();
+    done = batch;
   }
 }
 
@@ -324,16 +343,19 @@ void LinePipeline::ParseApart(Batch& batch, ApartLineState& own, LogLine& line) 
                  after.left_out - before.left_out};
 }
 
-void LinePipeline::ReleaseParsed() {
+void LinePipeline::ReleaseParsed(Wakes& wakes) {
+  bool released = false;
   while (!in_order_.empty() && in_order_.front()->parsed) {
     std::unique_ptr<Batch> batch = std::move(in_order_.front());
     in_order_.pop_front();
     if (counter_gone_) {
-      Recycle(std::move(batch));
+      Recycle(std::move(batch), wakes);
     } else {
       ready_.push_back(std::move(batch));
+      released = true;
     }
   }
+  if (released) wakes.Add(preparer_ ? prepare_ : count_);
 }
 
 bool LinePipeline::LineApart(const LogLine& line, std::int64_t position,
@@ -438,9 +460,10 @@ void LinePipeline::Emit(EventKind kind, std::int64_t value, LineVerdict verdict)
 
 void LinePipeline::HandCurrent() {
   if (!current_) return;
+  Wakes wakes;
   const std::lock_guard lock(mutex_);
   if (counter_gone_) {
-    Recycle(std::move(current_));
+    Recycle(std::move(current_), wakes);
     return;
   }
   if (parse_workers_ > 0) {
@@ -448,51 +471,59 @@ void LinePipeline::HandCurrent() {
     current_->parsed = current_->apart.empty();
     if (!current_->parsed) {
       unparsed_.push_back(current_.get());
-      work_.notify_one();
+      wakes.Add(work_);
     }
     in_order_.push_back(std::move(current_));
-    ReleaseParsed();
+    ReleaseParsed(wakes);
   } else {
     ready_.push_back(std::move(current_));
+    wakes.Add(preparer_ ? prepare_ : count_);
   }
-  changed_.notify_all();
+}
+
+void LinePipeline::HandCounted(std::unique_ptr<Batch> batch, Wakes& wakes) {
+  if (!later_.empty() && !counter_gone_) {
+    later_.front().in.push_back(std::move(batch));
+    wakes.Add(later_.front().wake);
+  } else {
+    Recycle(std::move(batch), wakes);
+  }
 }
 
 std::unique_ptr<LinePipeline::Batch> LinePipeline::TakeFree() {
   std::unique_lock lock(mutex_);
-  while (true) {
-    if (!free_.empty()) {
-      std::unique_ptr<Batch> batch = std::move(free_.back());
-      free_.pop_back();
-      return batch;
-    }
-    if (batches_made_ < max_batches_ || counter_gone_) {
-      ++batches_made_;
-      auto batch = std::make_unique<Batch>();
-      batch->events.reserve(2 * kBatchLines);
-      batch->infos.reserve(kBatchLines);
-      return batch;
-    }
-    changed_.wait(lock);
+  free_.Wait(lock, [this] {
+    return !free_batches_.empty() || batches_made_ < max_batches_ || counter_gone_;
+  });
+  if (!free_batches_.empty()) {
+    std::unique_ptr<Batch> batch = std::move(free_batches_.back());
+    free_batches_.pop_back();
+    return batch;
   }
+  ++batches_made_;
+  auto batch = std::make_unique<Batch>();
+  batch->events.reserve(2 * kBatchLines);
+  batch->infos.reserve(kBatchLines);
+  return batch;
 }
 
 void LinePipeline::DropReady() {
   // Batches handed on after the counter failed are not counted; one a worker holds goes when
-  // the worker lets it go (ReleaseParsed).
+  // the worker lets it go (ReleaseParsed). Every waiting thread is woken after this (WakeAll).
+  Wakes wakes;
   unparsed_.clear();
   std::deque<std::unique_ptr<Batch>> in_work;
   for (std::unique_ptr<Batch>& batch : in_order_) {
     if (batch->in_work) {
       in_work.push_back(std::move(batch));
     } else {
-      Recycle(std::move(batch));
+      Recycle(std::move(batch), wakes);
     }
   }
   in_order_ = std::move(in_work);
-  const auto drop = [this](std::deque<std::unique_ptr<Batch>>& queue) {
+  const auto drop = [this, &wakes](std::deque<std::unique_ptr<Batch>>& queue) {
     while (!queue.empty()) {
-      Recycle(std::move(queue.front()));
+      Recycle(std::move(queue.front()), wakes);
       queue.pop_front();
     }
   };
@@ -501,7 +532,7 @@ void LinePipeline::DropReady() {
   for (LaterStage& stage : later_) drop(stage.in);
 }
 
-void LinePipeline::Recycle(std::unique_ptr<Batch> batch) {
+void LinePipeline::Recycle(std::unique_ptr<Batch> batch, Wakes& wakes) {
   batch->events.clear();
   batch->used_infos = 0;
   batch->apart.clear();
@@ -509,7 +540,8 @@ void LinePipeline::Recycle(std::unique_ptr<Batch> batch) {
   batch->state.reset();
   batch->drops = {};
   batch->parsed = true;
-  free_.push_back(std::move(batch));
+  free_batches_.push_back(std::move(batch));
+  wakes.Add(free_);
 }
 
 int LinePipeline::Prompt(const std::function<int()>& ask) {
@@ -520,8 +552,8 @@ int LinePipeline::Prompt(const std::function<int()>& ask) {
   std::unique_lock lock(mutex_);
   if (counter_gone_) return kAnswerIgnore;
   call_ = &call;
-  changed_.notify_all();
-  changed_.wait(lock, [this, &call] { return call.done || counter_gone_; });
+  count_.cv.notify_one();
+  answered_.Wait(lock, [this, &call] { return call.done || counter_gone_; });
   if (!call.done) {
     call_ = nullptr;
     return kAnswerIgnore;  // the engine's thread failed: the line is dropped, the file ends

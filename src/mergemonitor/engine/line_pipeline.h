@@ -237,6 +237,48 @@ class LinePipeline final : private ParsedLineSink {
     int answer = 0;
     bool done = false;
   };
+  // A condition that one thread (the parse workers: any of them) waits on, with how many wait on
+  // it: a hand-off wakes a thread only when it sleeps there (mutex_ held for both).
+  struct Signal {
+    std::condition_variable cv;
+    int waiting = 0;
+    template <typename Ready>
+    void Wait(std::unique_lock<std::mutex>& lock, Ready ready) {
+      while (!ready()) {
+        ++waiting;
+        cv.wait(lock);
+        --waiting;
+      }
+    }
+  };
+  // The threads a hand-off wakes, woken once the hand-off let mutex_ go (so that the woken
+  // thread does not at once wait for the mutex). Declared before the lock it outlives.
+  class Wakes {
+   public:
+    Wakes() = default;
+    Wakes(const Wakes&) = delete;
+    Wakes& operator=(const Wakes&) = delete;
+    ~Wakes() { Send(); }
+    // mutex_ held: `signal` is woken when a thread waits on it now.
+    void Add(Signal& signal) {
+      if (signal.waiting == 0) return;
+      if (count_ == kMost) {
+        signal.cv.notify_one();
+        return;
+      }
+      signals_[count_++] = &signal;
+    }
+    // Wakes them now (before the caller waits itself, mutex_ held).
+    void Send() {
+      for (std::size_t i = 0; i < count_; ++i) signals_[i]->cv.notify_one();
+      count_ = 0;
+    }
+
+   private:
+    static constexpr std::size_t kMost = 4;
+    Signal* signals_[kMost] = {};
+    std::size_t count_ = 0;
+  };
 
   // ParsedLineSink, on the reader's thread.
   TMyInfo& Slot() override;
@@ -260,7 +302,7 @@ class LinePipeline final : private ParsedLineSink {
   // On a worker: the batch's apart lines, with the worker's own copy of their state.
   static void ParseApart(Batch& batch, ApartLineState& own, LogLine& line);
   // mutex_ held: the parsed batches at the head of in_order_, on to the next stage.
-  void ReleaseParsed();
+  void ReleaseParsed(Wakes& wakes);
   void LaterStageThread(std::size_t stage, LineCounter& counter);
   // A stage of its own thread after the reader: the preparer or a later stage.
   struct Stage {
@@ -269,8 +311,8 @@ class LinePipeline final : private ParsedLineSink {
     bool& busy;                               // it holds a batch
     std::exception_ptr& error;                // its failure
     std::function<bool()> in_ended;           // mutex_ held: nothing more comes into `in`
-    std::condition_variable& wait_on;         // where it waits for a batch
-    std::condition_variable& wake_next;       // where the next stage waits
+    Signal& wait_on;                          // where it waits for a batch
+    Signal* wake_next;                        // where the next stage waits (with `out`)
     int later;  // -1: the preparer (PrepareLine); else the later stage (FinishLine) it is
   };
   // Runs the stage's work on every line of each batch it takes, until the stage before it
@@ -283,7 +325,7 @@ class LinePipeline final : private ParsedLineSink {
     bool busy = false;                      // it holds a batch
     bool done = false;                      // it ended: nothing more comes to the next one
     std::exception_ptr error;
-    std::condition_variable wake;  // it waits here: a batch, the end, or a failure
+    Signal wake;  // it waits here: a batch, the end, or a failure
   };
   // mutex_ held: every thread that may wait, for a failure or an end.
   void WakeAll();
@@ -298,15 +340,23 @@ class LinePipeline final : private ParsedLineSink {
   }
   // mutex_ held: the batches the engine's thread counts next.
   std::deque<std::unique_ptr<Batch>>& ToCount() noexcept { return preparer_ ? prepared_ : ready_; }
-  void Recycle(std::unique_ptr<Batch> batch);  // mutex_ held
-  void DropReady();                            // mutex_ held: every batch not yet counted
+  // mutex_ held: back to the free list (the reader is woken when it waits for one).
+  void Recycle(std::unique_ptr<Batch> batch, Wakes& wakes);
+  void DropReady();  // mutex_ held: every batch not yet counted
+  // mutex_ held: a batch the engine's thread counted, on to the first later stage.
+  void HandCounted(std::unique_ptr<Batch> batch, Wakes& wakes);
   // On the engine's thread: the events of one batch, in order (`prepare`: each line prepared
   // right before it is counted).
   void Replay(Batch& batch, LineCounter& counter, bool prepare);
 
+  // One mutex for every queue; each thread waits on a signal of its own, and a hand-off wakes
+  // only the thread that takes what it handed on, and only when that thread sleeps.
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::condition_variable work_;  // the parse workers wait here: a batch to parse, or the end
+  Signal count_;     // the engine's thread: a batch to count, a prompt, or the end
+  Signal prepare_;   // the preparer: a batch to prepare, or the end
+  Signal free_;      // the reader: a free batch
+  Signal answered_;  // the reader in a prompt: the answer
+  Signal work_;      // the parse workers: a batch to parse, or the end
   const bool preparer_;
   const int parse_workers_;
   const std::size_t max_batches_;
@@ -320,7 +370,7 @@ class LinePipeline final : private ParsedLineSink {
   std::exception_ptr preparer_error_;
   bool counting_done_ = false;     // the engine's thread counted everything: the later stages end
   std::vector<LaterStage> later_;  // the chain, in order (made once: its stages stay in place)
-  std::vector<std::unique_ptr<Batch>> free_;
+  std::vector<std::unique_ptr<Batch>> free_batches_;
   std::size_t batches_made_ = 0;
   bool reader_done_ = false;
   bool counter_gone_ = false;  // the counter failed: the reader must not wait for it

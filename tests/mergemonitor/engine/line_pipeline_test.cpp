@@ -1,7 +1,8 @@
 // The line loop on several threads: each shape (reader and engine's thread; with the preparer;
 // with one later stage or a chain of them; with both) hands every line to each stage once, in
 // file order, a stage's work on a line after the stage before it; a prompt waits for every line
-// before it; a failure of any stage stops the reader and is thrown by Run.
+// before it; whichever thread is the slowest, the others sleep and are woken for every batch; a
+// failure of any stage stops the reader and is thrown by Run.
 
 #include "mergemonitor/engine/line_pipeline.h"
 
@@ -9,10 +10,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orv::merge {
@@ -23,14 +26,23 @@ namespace {
 class RecordingCounter final : public LineCounter {
  public:
   static constexpr std::size_t kMostLater = 4;
+  // Which step dawdles now and then (so that the threads around it run dry and sleep).
+  enum class Slow : std::uint8_t { kNone, kReader, kPrepare, kCount, kFirstLater, kLastLater };
+  Slow slow = Slow::kNone;
+  int later_stages = 0;
+  static void Dawdle(std::int64_t line) {
+    if (line % 200 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
   void PrepareLine(TMyInfo& info, LineVerdict verdict) override {
     (void)verdict;
+    if (slow == Slow::kPrepare) Dawdle(info.Hits);
     info.Bytes = info.Hits;  // the preparer's mark, which the count step checks
     prepared.push_back(info.Hits);
   }
   void CountRead(std::int64_t lines) override { read += lines; }
   void CountLine(TMyInfo& info, LineVerdict verdict) override {
     (void)verdict;
+    if (slow == Slow::kCount) Dawdle(info.Hits);
     if (info.Bytes != info.Hits) ++out_of_step;
     info.PageViews = info.Hits;  // the count's mark, which the later stage checks
     counted.push_back(info.Hits);
@@ -46,6 +58,9 @@ class RecordingCounter final : public LineCounter {
     if (before != info.Hits || info.Hits >= done_before) ++out_of_step;
     if (stage == fail_stage && info.Hits == fail_at)
       throw std::runtime_error("a later stage failed");
+    if ((slow == Slow::kFirstLater && stage == 0) ||
+        (slow == Slow::kLastLater && stage == later_stages - 1))
+      Dawdle(info.Hits);
     Mark(info, at) = info.Hits;
     finished[at].push_back(info.Hits);
     finished_lines[at].store(static_cast<std::int64_t>(finished[at].size()),
@@ -80,9 +95,11 @@ struct Reader {
   LinePipeline* pipeline = nullptr;
   std::function<int()> ask;
   std::int64_t handed = 0;
+  bool slow = false;
 
   ScanEnd operator()(ParsedLineSink& sink) {
     for (std::int64_t i = 0; i < lines; ++i) {
+      if (slow) RecordingCounter::Dawdle(i);
       if (i % 100 == 99) {
         if (!sink.CheckStop()) return ScanEnd::kStopped;
         sink.ProcessMessages();
@@ -154,6 +171,58 @@ TEST(LinePipeline, EachStageTakesEveryLineOnceInFileOrderAfterTheStageBeforeIt) 
       EXPECT_EQ(finished_at_prompt[i], runs ? kPromptAt : 0);
     }
     EXPECT_EQ(pipeline.counted_position(), kLines);
+  }
+}
+
+TEST(LinePipeline, WhicheverThreadIsSlowestTheOthersWaitForItAndEveryLineGetsThrough) {
+  // A thread woken only when the thread before it finds it asleep: a hand-off that missed the
+  // moment it fell asleep would leave the run hanging here, or a line behind.
+  constexpr std::int64_t kLines = 12000;
+  constexpr std::int64_t kPromptAt = 7777;
+  using Slow = RecordingCounter::Slow;
+  const struct {
+    const char* name;
+    Slow slow;
+  } sides[] = {{"the reader", Slow::kReader},
+               {"the preparer", Slow::kPrepare},
+               {"the engine's thread", Slow::kCount},
+               {"the first later stage", Slow::kFirstLater},
+               {"the last later stage", Slow::kLastLater}};
+  for (const Shape& shape : kShapes) {
+    for (const auto& side : sides) {
+      if (side.slow == Slow::kPrepare && !shape.preparer) continue;
+      if ((side.slow == Slow::kFirstLater || side.slow == Slow::kLastLater) &&
+          shape.later_stages == 0)
+        continue;
+      SCOPED_TRACE(std::string(shape.name) + ", the slowest: " + side.name);
+      LinePipeline pipeline(shape.preparer, 0, shape.later_stages);
+      RecordingCounter counter;
+      counter.slow = side.slow;
+      counter.later_stages = shape.later_stages;
+      Reader reader(kLines);
+      reader.slow = side.slow == Slow::kReader;
+      reader.prompt_at = kPromptAt;
+      reader.pipeline = &pipeline;
+      std::int64_t counted_at_prompt = -1;
+      std::int64_t finished_at_prompt = -1;
+      reader.ask = [&] {
+        counted_at_prompt = counter.counted_lines.load();
+        if (shape.later_stages > 0)
+          finished_at_prompt =
+              counter.finished_lines[static_cast<std::size_t>(shape.later_stages - 1)].load();
+        return 0;
+      };
+      EXPECT_EQ(pipeline.Run([&reader](ParsedLineSink& sink) { return reader(sink); }, counter),
+                ScanEnd::kEnd);
+      EXPECT_EQ(counter.out_of_step, 0);
+      EXPECT_EQ(counter.counted, Numbers(kLines));
+      EXPECT_EQ(counted_at_prompt, kPromptAt);
+      if (shape.later_stages > 0) {
+        EXPECT_EQ(finished_at_prompt, kPromptAt);
+        for (int i = 0; i < shape.later_stages; ++i)
+          EXPECT_EQ(counter.finished[static_cast<std::size_t>(i)], Numbers(kLines)) << i;
+      }
+    }
   }
 }
 
