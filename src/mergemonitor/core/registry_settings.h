@@ -19,6 +19,8 @@ class RegistrySettings final : public SettingsChannel {
   // after it without waiting again: a held registry costs one timeout, never the whole hold.
   void WriteSetting(std::string_view section, std::string_view name,
                     std::string_view value) override;
+  // In one registry transaction (one commit, not one for each value).
+  void WriteSettings(std::string_view section, const Values& values) override;
 
   // The first failed write ("" when every write went through), for the program to report once.
   const std::string& write_failure() const { return write_failure_; }
@@ -26,6 +28,8 @@ class RegistrySettings final : public SettingsChannel {
   reg::Registry& registry() { return registry_; }
 
  private:
+  void NoteFailure(std::string_view section, std::string_view name, const Status& written);
+
   reg::Registry& registry_;
   std::string write_failure_;
 };

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/registry/services.h"
 
@@ -24,6 +26,12 @@ class SettingsChannel {
   // their defaults.
   virtual void WriteSetting(std::string_view section, std::string_view name,
                             std::string_view value) = 0;
+  // Writes several values of one section (name, value), where the channel can in one step: a
+  // reader sees all of them or none of them. The default writes them one by one.
+  using Values = std::vector<std::pair<std::string, std::string>>;
+  virtual void WriteSettings(std::string_view section, const Values& values) {
+    for (const auto& [name, value] : values) WriteSetting(section, name, value);
+  }
 };
 
 }  // namespace orv::merge

@@ -17,8 +17,10 @@ std::int64_t ProgressInterval(std::int64_t report_line) noexcept {
 }
 
 void WriteProgress(SettingsChannel& channel, std::int64_t lines_so_far, double local_time) {
-  channel.WriteSetting(kStatus, kLinesScannedSoFar, std::to_string(lines_so_far));
-  channel.WriteSetting(kStatus, kLinesEnded, TimeText(local_time));
+  // Both in one step: written every ReportLine lines on the engine's thread, and a reader sees
+  // the count with its own time.
+  channel.WriteSettings(kStatus, {{std::string(kLinesScannedSoFar), std::to_string(lines_so_far)},
+                                  {std::string(kLinesEnded), TimeText(local_time)}});
 }
 
 void WriteFileNumber(SettingsChannel& channel, int file_no, int file_count) {
