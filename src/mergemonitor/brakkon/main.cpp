@@ -9,6 +9,7 @@
 
 #include "mergemonitor/brakkon/program.h"
 #include "platform/cli/command_line.h"
+#include "platform/sqlite/glue.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ constexpr orv::cli::Program kProgram{
 }  // namespace
 
 int main(int argc, char** argv) {
+  orv::sqlite::SkipMemoryStatistics();  // before the first file is opened
   const orv::cli::Parsed parsed = orv::cli::Parse(kProgram, argc, argv, std::cout, std::cerr);
   if (parsed.exit_status) return *parsed.exit_status;
   const orv::cli::Arguments& args = parsed.arguments;

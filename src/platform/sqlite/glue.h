@@ -19,6 +19,12 @@ inline sqlite3_destructor_type Transient() noexcept {
   return reinterpret_cast<sqlite3_destructor_type>(static_cast<std::intptr_t>(-1));
 }
 
+// Turns off SQLite's count of the memory it holds, which nothing here reads: with it on, every
+// allocation of every connection takes one mutex of the whole process, so threads that work on
+// connections of their own wait for each other. Only a call before SQLite's first use in the
+// process has an effect (SQLite refuses it afterwards, and then nothing changes).
+inline void SkipMemoryStatistics() noexcept { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
+
 // `name` as a double-quoted SQLite identifier ("a""b" for a"b). Never fails.
 inline std::string QuoteName(std::string_view name) {
   std::string out = "\"";
