@@ -46,10 +46,13 @@ namespace {
 // lines took 0.3 s less than with SQLite's 4 KiB). An existing file keeps its own page size.
 constexpr int kStatisticsPageSize = 32768;
 
-xbase::DatabaseOptions StatisticsFileOptions(xbase::DatabaseOptions options) {
+xbase::DatabaseOptions StatisticsFileOptions(xbase::DatabaseOptions options,
+                                             xbase::LogCheckpointer* checkpoints) {
   if (options.new_file_page_size == 0) options.new_file_page_size = kStatisticsPageSize;
   // The complete log's writer thread appends on the merge's connection while the lines are read.
   options.serialized = true;
+  // The save's log copied back into the file, and the file closed, beside the rest of the run.
+  if (!options.read_only) options.checkpointer = checkpoints;
   return options;
 }
 
@@ -59,7 +62,8 @@ Status TDM4::OpenAll(const std::filesystem::path& folder) {
   CloseAll();
   if (folder.empty()) return Status::Ok();
   auto db = xbase::Database::Open(folder, std::string(shared::kStatisticsFile),
-                                  shared::StatisticsCatalogue(), StatisticsFileOptions(options_));
+                                  shared::StatisticsCatalogue(),
+                                  StatisticsFileOptions(options_, &checkpoints_));
   if (!db.ok()) return db.status();
   db_ = std::move(*db);
   folder_ = folder;
@@ -93,7 +97,8 @@ Status TDM4::OpenAll(const std::filesystem::path& folder) {
 Status TDM4::OpenOnly(const std::filesystem::path& folder, std::string_view table) {
   CloseAll();
   auto db = xbase::Database::Open(folder, std::string(shared::kStatisticsFile),
-                                  shared::StatisticsCatalogue(), StatisticsFileOptions(options_));
+                                  shared::StatisticsCatalogue(),
+                                  StatisticsFileOptions(options_, &checkpoints_));
   if (!db.ok()) return db.status();
   db_ = std::move(*db);
   folder_ = folder;
@@ -175,6 +180,9 @@ void TDM4::CloseAll() {
     tables_[i].reset();
   }
   tables_.clear();
+  // Its close copies the rest of the log and removes it: on the checkpointer's thread.
+  if (db_ != nullptr && db_->options().checkpointer == &checkpoints_)
+    checkpoints_.Close(std::move(db_));
   db_.reset();
   folder_.clear();
 }

@@ -17,6 +17,7 @@
 
 #include "base/status.h"
 #include "platform/xbase/database.h"
+#include "platform/xbase/log_checkpointer.h"
 #include "platform/xbase/table.h"
 
 namespace orv::merge {
@@ -64,6 +65,9 @@ class TDM4 {
 
  private:
   xbase::DatabaseOptions options_;
+  // Copies the statistics file's log back after a save's commit and closes the file, beside the
+  // rest of the run; waited for when the set goes (before db_ would, so declared first).
+  xbase::LogCheckpointer checkpoints_;
   std::filesystem::path folder_;
   std::unique_ptr<xbase::Database> db_;
   std::vector<std::unique_ptr<xbase::Table>> tables_;  // component order; null when closed

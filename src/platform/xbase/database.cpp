@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "platform/xbase/log_checkpointer.h"
 #include "platform/xbase/sqlite_util.h"
 #include "platform/xbase/writeback_vfs.h"
 
@@ -147,6 +148,7 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fo
     if (!layer.ok()) return layer.status();
     vfs_name = std::move(*layer);
   }
+  db->vfs_in_use_ = vfs_name;
   const char* vfs = vfs_name.empty() ? nullptr : vfs_name.c_str();
   const bool new_file =
       !std::filesystem::exists(db->file_, ec) || std::filesystem::file_size(db->file_, ec) == 0;
@@ -164,6 +166,19 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fo
                                               std::to_string(db->options_.new_file_page_size)));
     ORV_RETURN_IF_ERROR(db->ExecuteNoValues("PRAGMA journal_mode=WAL"));
     ORV_RETURN_IF_ERROR(db->ExecuteNoValues("PRAGMA synchronous=FULL"));
+    if (db->options_.checkpointer != nullptr) {
+      // In place of SQLite's automatic checkpoint (which this hook replaces), at the same length.
+      constexpr int kCopyAtPages = 1000;
+      sqlite3_wal_hook(
+          db->db_,
+          [](void* self, sqlite3*, const char* schema, int pages) {
+            auto* d = static_cast<Database*>(self);
+            if (pages >= kCopyAtPages && std::string_view(schema) == "main")
+              d->options_.checkpointer->Checkpoint(d->file_, d->vfs_in_use_);
+            return SQLITE_OK;
+          },
+          db.get());
+    }
   }
   return db;
 }

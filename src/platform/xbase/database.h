@@ -28,6 +28,8 @@ struct sqlite3_stmt;
 
 namespace orv::xbase {
 
+class LogCheckpointer;
+
 struct DatabaseOptions {
   // SQLite VFS to open the file through; empty = the default. Tests pass a fault-injecting one.
   std::string vfs_name;
@@ -44,6 +46,10 @@ struct DatabaseOptions {
   // SQLite's serialized mode for the connection (its calls may come from two threads), where the
   // default is the cheaper mode of a connection used by one thread.
   bool serialized = false;
+  // Copies the write-ahead log back into the file on this helper's thread, after the commit that
+  // makes it long, instead of inside that commit (log_checkpointer.h); null: SQLite copies it
+  // itself. Must outlive the Database. Not used by a file opened for reading only.
+  LogCheckpointer* checkpointer = nullptr;
 };
 
 class Database {
@@ -124,6 +130,7 @@ class Database {
   std::filesystem::path folder_;
   std::filesystem::path file_;
   DatabaseOptions options_;
+  std::string vfs_in_use_;  // the file layer the file was opened through ("" = the default)
   sqlite3* db_ = nullptr;
   int depth_ = 0;
   std::unique_ptr<StatementCache> statements_;
