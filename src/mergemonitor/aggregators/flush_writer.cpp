@@ -154,7 +154,6 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
     w.batch_insert_ = std::move(*batch);
     w.held_.resize(kBatchRows * w.n_cols_);
     w.batch_ = true;
-    w.queued_.reserve(kBatchRows * w.n_cols_);
   }
 
   // The largest stored first key part, when the tag compares it as it is (not without case).
@@ -232,11 +231,10 @@ Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const Flus
   if (!keys.empty() && (AboveStoredKeys(keys) || AboveInFreshFirstPart(keys))) {
     if (appended) *appended = true;
     if (!batch_) return RunInsert(keys, sums, on_append, always);
-    Queue(keys, sums, on_append, always);
-    return queued_.size() >= kBatchRows * n_cols_ ? FlushQueue(false) : Status::Ok();
+    return Queue(keys, sums, on_append, always);
   }
   // A seek must see every record appended before it.
-  if (!queued_.empty()) ORV_RETURN_IF_ERROR(FlushQueue(true));
+  if (pending_ > 0) ORV_RETURN_IF_ERROR(FlushQueue());
   {
     const auto reset = update_.ResetAtEnd();
     int param = 0;
@@ -331,14 +329,6 @@ bool FlushWriter::AboveInFreshFirstPart(std::span<const FlushValue> keys) {
   return true;
 }
 
-void FlushWriter::Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
-                        std::span<const FlushValue> on_append, std::span<const FlushValue> always) {
-  queued_.insert(queued_.end(), keys.begin(), keys.end());
-  for (std::size_t i = 0; i < sums.size(); ++i) queued_.push_back(SumValue(sums[i], sum_kinds_[i]));
-  queued_.insert(queued_.end(), on_append.begin(), on_append.end());
-  queued_.insert(queued_.end(), always.begin(), always.end());
-}
-
 namespace {
 // Whether a parameter holding `held` would get the same value from `v` (texts in stored form,
 // numbers bit for bit).
@@ -355,85 +345,93 @@ bool SameValue(const FlushValue& held, const FlushValue& v, std::string_view tex
   }
   return false;
 }
+
+bool BindValue(sqlite::Statement& st, int idx, const FlushValue& v, std::string_view text) {
+  switch (v.kind) {
+    case FlushValue::Kind::kInt:
+      return st.PutInt(idx, v.i);
+    case FlushValue::Kind::kReal:
+      return st.PutReal(idx, v.d);
+    case FlushValue::Kind::kText:
+      return st.PutStaticText(idx, text);
+  }
+  return false;
+}
 }  // namespace
 
-Status FlushWriter::BindRow(sqlite::Statement& st, int first_param, const FlushValue* row,
-                            FlushValue* held, bool held_bound) const {
-  // The per-record loop of an append: one SQLite call a changed value, a Status only on failure.
+// Binds the record straight into the next row of the many-record statement, each value only when
+// it differs from the one that row's parameter holds (records a row of a log apart share many
+// values: the day, empty indexes, the status), and runs the statement once its rows are full.
+// held_ is the queue: the values of the rows bound and not yet written are read back from it.
+Status FlushWriter::Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+                          std::span<const FlushValue> on_append,
+                          std::span<const FlushValue> always) {
+  FlushValue* held = held_.data() + pending_ * n_cols_;
+  const bool held_bound = pending_ < held_rows_;
+  const int first = static_cast<int>(pending_ * n_cols_) + 1;
+  std::size_t c = 0;
   bool bound = true;
-  for (std::size_t c = 0; c < n_cols_ && bound; ++c) {
-    const FlushValue& v = row[c];
-    const int idx = first_param + static_cast<int>(c);
+  auto put = [&](const FlushValue& v) {
     const std::string_view text =
         v.kind == FlushValue::Kind::kText ? StoredText(v.s, col_widths_[c]) : std::string_view();
-    if (held != nullptr) {
-      if (held_bound && SameValue(held[c], v, text)) continue;
-      held[c] = v;
-      held[c].s = text;
-    }
-    switch (v.kind) {
-      case FlushValue::Kind::kInt:
-        bound = st.PutInt(idx, v.i);
-        break;
-      case FlushValue::Kind::kReal:
-        bound = st.PutReal(idx, v.d);
-        break;
-      case FlushValue::Kind::kText:
-        bound = st.PutStaticText(idx, text);
-        break;
-    }
+    const int param = first + static_cast<int>(c);
+    FlushValue& h = held[c++];
+    if (held_bound && SameValue(h, v, text)) return;
+    h = v;
+    h.s = text;
+    bound = BindValue(batch_insert_, param, v, text) && bound;
+  };
+  for (const FlushValue& v : keys) put(v);
+  for (std::size_t i = 0; i < sums.size(); ++i) put(SumValue(sums[i], sum_kinds_[i]));
+  for (const FlushValue& v : on_append) put(v);
+  for (const FlushValue& v : always) put(v);
+  if (!bound) {
+    Status failed = SqlError(batch_insert_, "binding a value of " + table_);
+    DropBatchBindings();
+    return failed;
   }
+  held_rows_ = std::max(held_rows_, ++pending_);
+  if (pending_ < kBatchRows) return Status::Ok();
+  pending_ = 0;
+  if (!batch_insert_.StepDone()) {
+    Status failed = SqlError(batch_insert_, "appending to " + table_);
+    batch_insert_.Rewind();
+    DropBatchBindings();
+    return failed;
+  }
+  batch_insert_.Rewind();  // the parameters keep their values for the next rows
+  return Status::Ok();
+}
+
+Status FlushWriter::BindRow(sqlite::Statement& st, const FlushValue* row) const {
+  // The values are in stored form already (held_).
+  bool bound = true;
+  for (std::size_t c = 0; c < n_cols_ && bound; ++c)
+    bound = BindValue(st, static_cast<int>(c) + 1, row[c], row[c].s);
   if (!bound) return SqlError(st, "binding a value of " + table_);
   return Status::Ok();
 }
 
 void FlushWriter::DropBatchBindings() {
   if (batch_insert_.valid()) batch_insert_.ClearBindings();
-  held_valid_ = false;
+  held_rows_ = 0;
+  pending_ = 0;
 }
 
-// Writes the queued records: whole batches through the many-record statement, the rest (with
-// `all`) one by one.
-Status FlushWriter::FlushQueue(bool all) {
-  std::size_t done = 0;
-  const std::size_t batch_values = kBatchRows * n_cols_;
-  sqlite::Statement& batch = batch_insert_;
-  while (queued_.size() - done >= batch_values) {
-    // Records in a row of a log share many values (the day, empty indexes, the status): a
-    // parameter keeps its value from one batch to the next, and only what changed is bound.
-    for (std::size_t r = 0; r < kBatchRows; ++r) {
-      Status bound =
-          BindRow(batch, static_cast<int>(r * n_cols_) + 1, queued_.data() + done + r * n_cols_,
-                  held_.data() + r * n_cols_, held_valid_);
-      if (!bound.ok()) {
-        DropBatchBindings();
-        return bound;
-      }
-    }
-    held_valid_ = true;
-    if (!batch.StepDone()) {
-      Status failed = SqlError(batch, "appending to " + table_);
-      batch.Rewind();
-      DropBatchBindings();
-      return failed;
-    }
-    batch.Rewind();
-    done += batch_values;
+// Writes the rows bound into the many-record statement but not yet written, one by one.
+Status FlushWriter::FlushQueue() {
+  const std::size_t rows = pending_;
+  pending_ = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const auto reset = insert_.ResetAtEnd();
+    ORV_RETURN_IF_ERROR(BindRow(insert_, held_.data() + r * n_cols_));
+    if (!insert_.StepDone()) return SqlError(insert_, "appending to " + table_);
   }
-  if (all) {
-    while (done < queued_.size()) {
-      const auto reset = insert_.ResetAtEnd();
-      ORV_RETURN_IF_ERROR(BindRow(insert_, 1, queued_.data() + done));
-      if (!insert_.StepDone()) return SqlError(insert_, "appending to " + table_);
-      done += n_cols_;
-    }
-  }
-  queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(done));
   return Status::Ok();
 }
 
 Status FlushWriter::Finish() {
-  Status s = queued_.empty() ? Status::Ok() : FlushQueue(true);
+  Status s = pending_ == 0 ? Status::Ok() : FlushQueue();
   DropBatchBindings();  // the parameters point at the caller's texts
   return s;
 }

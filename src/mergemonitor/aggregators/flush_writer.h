@@ -94,14 +94,11 @@ class FlushWriter {
   bool AboveStoredKeys(std::span<const FlushValue> keys);
   void NoteFreshFirstPart(std::span<const FlushValue> keys);
   bool AboveInFreshFirstPart(std::span<const FlushValue> keys);
-  void Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
-             std::span<const FlushValue> on_append, std::span<const FlushValue> always);
-  Status FlushQueue(bool all);
-  // Binds one record's values from parameter `first_param` on. With `held` (one slot per
-  // parameter) each bound value is noted there; with `held_bound` too (the slots say what the
-  // parameters hold), a value equal to the one its parameter holds is not bound again.
-  Status BindRow(sqlite::Statement& st, int first_param, const FlushValue* row,
-                 FlushValue* held = nullptr, bool held_bound = false) const;
+  Status Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+               std::span<const FlushValue> on_append, std::span<const FlushValue> always);
+  Status FlushQueue();
+  // Binds one record's values (in stored form) to parameters 1.. of `st`.
+  Status BindRow(sqlite::Statement& st, const FlushValue* row) const;
   void DropBatchBindings();
 
   xbase::Database* db_ = nullptr;
@@ -121,17 +118,18 @@ class FlushWriter {
   std::vector<bool> key_no_case_;
   bool fresh_valid_ = false;
   std::vector<std::string> fresh_rest_;
-  // Queued new records (batch_appends): n_cols_ values a record, in insert column order.
+  // New records (batch_appends) are bound into the rows of a statement that appends kBatchRows
+  // records at once, the writer's own (not the database's shared one), so the values its
+  // parameters hold are known: `held_`, n_cols_ values a row in insert column order, valid for the
+  // first held_rows_ rows (the texts are the caller's, alive until Finish). The first pending_
+  // rows are bound and not yet written.
   bool batch_ = false;
-  // kBatchRows records a statement. The writer's own statement (not the database's shared one),
-  // so the values its parameters hold are known: `held_` (valid while held_valid_; the texts are
-  // the caller's, alive until Finish).
   sqlite::Statement batch_insert_;
   std::vector<FlushValue> held_;
-  bool held_valid_ = false;
+  std::size_t held_rows_ = 0;
+  std::size_t pending_ = 0;
   std::size_t n_cols_ = 0;
   std::vector<int> col_widths_;
-  std::vector<FlushValue> queued_;
 };
 
 // The largest whole number stored in `field` of `table` (deleted records included, a text field

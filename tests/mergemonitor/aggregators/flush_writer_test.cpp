@@ -51,6 +51,11 @@ TEST(FlushWriterTest, BatchedAppendsStoreEveryValueOfEveryRecord) {
       EXPECT_TRUE(appended);
       expected.push_back({days[i], indexes[i], kTypes[i % 7], std::to_string(1 + i % 5),
                           std::to_string(i % 3) + ".0", std::to_string(i / 20)});
+      if (i == 70) {
+        // The end of a hand-off: what is bound is written and the parameters let go of the
+        // caller's texts, so the next records bind every value again.
+        ORV_ASSERT_OK(writer->Finish());
+      }
       if (i == 40) {
         // A key below the largest: the queued records are written before the seek finds it.
         const FlushValue again[] = {FlushValue::Text(days[10]), FlushValue::Text(indexes[10])};
