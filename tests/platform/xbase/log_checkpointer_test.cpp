@@ -17,16 +17,9 @@
 namespace orv::xbase {
 namespace {
 
+using testing::CountRows;
 using testing::TempFolder;
 using testing::TestCatalogue;
-
-std::int64_t CountRows(sqlite3* db) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM big", -1, &st, nullptr) != SQLITE_OK) return -1;
-  const std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-  sqlite3_finalize(st);
-  return n;
-}
 
 // Rows of 64 KiB in one commit each: 192 of them make a log of some 3,000 pages of 4 KiB.
 Status Commit(Database& db, int rows, int commits) {

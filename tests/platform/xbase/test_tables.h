@@ -2,7 +2,9 @@
 // A small catalogue and a temporary folder for the table layer's tests.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +15,16 @@
 #include "support/temp_folder.h"
 
 namespace orv::xbase::testing {
+
+// The rows of the scratch table "big" the file-layer tests fill, read on a raw connection; -1 when
+// the statement fails.
+inline std::int64_t CountRows(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM big", -1, &st, nullptr) != SQLITE_OK) return -1;
+  const std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+  sqlite3_finalize(st);
+  return n;
+}
 
 inline const Catalogue& TestCatalogue() {
   static const Catalogue* cat = [] {

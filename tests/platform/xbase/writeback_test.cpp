@@ -17,16 +17,9 @@ namespace {
 
 using orv::testing::FaultOp;
 using orv::testing::FaultVfs;
+using testing::CountRows;
 using testing::TempFolder;
 using testing::TestCatalogue;
-
-std::int64_t CountRows(sqlite3* db) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM big", -1, &st, nullptr) != SQLITE_OK) return -1;
-  const std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-  sqlite3_finalize(st);
-  return n;
-}
 
 struct Case {
   const char* name;
