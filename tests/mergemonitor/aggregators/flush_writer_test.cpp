@@ -96,9 +96,11 @@ TEST(FlushWriterTest, BatchedAppendsKeepNoStatementJournal) {
   {
     auto writer = FlushWriter::Prepare(*f.db, spec);
     ORV_ASSERT_OK(writer.status());
+    std::vector<std::string> days;  // the texts of queued records live until Finish
+    days.reserve(1000);
     for (int i = 0; i < 1000; ++i) {
-      const std::string day = std::to_string(45000 + i);
-      const FlushValue keys[] = {FlushValue::Text(day), FlushValue::Text("         1")};
+      days.push_back(std::to_string(45000 + i));
+      const FlushValue keys[] = {FlushValue::Text(days.back()), FlushValue::Text("         1")};
       const FlushValue sums[] = {FlushValue::Int(i)};
       bool appended = false;
       ORV_ASSERT_OK(writer->Write(keys, sums, {}, {}, &appended));
