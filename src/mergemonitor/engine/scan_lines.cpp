@@ -18,14 +18,12 @@
 #include "mergemonitor/core/progress_codes.h"
 #include "mergemonitor/engine/profile_settings.h"
 #include "mergemonitor/engine/tfrmbreakdown.h"
+#include "mergemonitor/engine/thread_plan.h"
 #include "mergemonitor/status/status_values.h"
 
 namespace orv::merge {
 namespace {
 
-// Parse workers beyond four give nothing: the reader's own work per line (reading, splitting,
-// the copy for the worker) is about a quarter of a worker's.
-constexpr int kMostParseWorkers = 4;
 // The fields the reader's loop reads before a line is parsed (field 2: "Periodic"), and
 // LineParser::ReadsApart (a first field).
 constexpr int kFieldsTestedBeforeParsing = 3;
@@ -46,18 +44,14 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
   // What the lines need of the tables is read now, so counting them runs no statement.
   if (aggregators_) aggregators_->BeginLines().IgnoreOnPurpose();  // kept: fails lines and save
   ScanEnd end = ScanEnd::kEnd;
-  if (ctx_.state.merge_threads > 1) {
-    // A third thread prepares the checked lines (the file catalogue's query analysis); from four
-    // threads on, parse workers parse the lines (one for each thread above three, at most
-    // kMostParseWorkers), and the aggregators' later stage runs on threads of its own (not for
-    // interactive profiles, which stay on one stage): one up to five threads, then a chain of one
-    // more for each thread above five, as many as the later stage has groups.
-    const int threads = ctx_.state.merge_threads;
-    const bool preparer = threads > 2;
-    const int workers = std::clamp(threads - 3, 0, kMostParseWorkers);
-    const int later_stages = threads > 3 && aggregators_ && !run_settings_.interactive
-                                 ? std::clamp(threads - 4, 1, agg::LaterStageGroups())
-                                 : 0;
+  // The later stage is not for interactive profiles, which stay on one stage.
+  const ThreadPlan plan =
+      PlanMergeThreads(ctx_.state.merge_threads,
+                       aggregators_ && !run_settings_.interactive ? agg::LaterStageGroups() : 0);
+  if (plan.reader) {
+    const bool preparer = plan.preparer;
+    const int workers = plan.parse_workers;
+    const int later_stages = plan.later_stages;
     const bool finisher = later_stages > 0;
     if (!pipeline_ || pipeline_->has_preparer() != preparer ||
         pipeline_->parse_workers() != workers || pipeline_->later_stages() != later_stages)

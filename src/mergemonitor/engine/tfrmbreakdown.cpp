@@ -11,6 +11,7 @@
 #include "mergemonitor/data/address_names.h"
 #include "mergemonitor/data/profile_lists.h"
 #include "mergemonitor/engine/profile_settings.h"
+#include "mergemonitor/engine/thread_plan.h"
 #include "mergemonitor/status/status_values.h"
 #include "platform/datetime/format.h"
 #include "platform/xbase/database.h"
@@ -67,8 +68,12 @@ void TfrmBreakdown::LoadProfileSettings() {
   run_settings_ = settings_->run;
   run_settings_.visit_timeout_minutes = visit_length_minutes_;
   run_settings_.spider_address = ctx_.settings.ReadSetting(kControl, status::kSpiderAddress, "");
-  // Control\MergeThreads 1 keeps the save on one thread too; more lends it a few helpers.
+  // Control\MergeThreads 1 keeps the save on one thread too; more lends it a few helpers (after
+  // the lines, when the line threads are idle). The complete log is written while the lines are
+  // read only where the plan of the line threads gives it a thread.
   run_settings_.save_helpers = std::clamp(ctx_.state.merge_threads - 1, 0, 3);
+  run_settings_.complete_early_write =
+      PlanMergeThreads(ctx_.state.merge_threads, 0).complete_writer;
   checks_.page_types = DottedList(settings_->page_types);
   checks_.interactive = run_settings_.interactive;
   // The lookup lists the aggregators use (search engines, host categories).

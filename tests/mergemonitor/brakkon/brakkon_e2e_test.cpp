@@ -291,7 +291,8 @@ TEST(BrakkonBreakdown, ARebuildStoppedAtTheLineCapSaysSo) {
 }
 
 // A stop during a long run: every line is counted at most once, and the next run completes the
-// sums exactly; with the lines read and counted on one thread and on several.
+// sums exactly; with the lines read and counted on one thread, and on six (the reader, the
+// complete log's writer, the preparer, a parse worker and a later-stage thread beside the engine).
 class BrakkonStop : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
 
 TEST_P(BrakkonStop, StopDuringALongRunLosesAndDoublesNothing) {
@@ -347,7 +348,7 @@ TEST_P(BrakkonStop, StopDuringALongRunLosesAndDoublesNothing) {
 INSTANTIATE_TEST_SUITE_P(Ways, BrakkonStop,
                          ::testing::Combine(::testing::Values("SIGTERM", "SIGINT",
                                                               "MergeClientStopped", "SIGKILL"),
-                                            ::testing::Values("1", "4")));
+                                            ::testing::Values("1", "6")));
 
 }  // namespace
 }  // namespace orv::merge::testing

@@ -401,25 +401,26 @@ class BrakkonThreads : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(BrakkonThreads, SeveralThreadsStoreEveryRowAsOneThreadDoes) {
   const LogCase& c = GetParam();
-  // Each shape of the line loop against one thread: two threads, the line reader and the
-  // engine's; three, the checked lines also prepared on a third; four, the lines also parsed by one
-  // parse worker and the aggregators' later stage on a thread of its own; six and seven, more
-  // parse workers and the later stage a chain of two and of three threads; eight, four parse
-  // workers and a chain of four; nine, a chain of five (each group of the later stage on a thread
+  // Each shape of the line loop against one thread (the engine's alone, the complete log written
+  // at the save): two threads, the line reader beside the engine; three, the complete log also
+  // written while the lines are read; four, the checked lines also prepared on a thread of their
+  // own; five, the lines also parsed by a parse worker; six, the aggregators' later stage on a
+  // thread of its own too; ten, three parse workers and the later stage a chain of three;
+  // thirteen, four parse workers and a chain of five (each group of the later stage on a thread
   // of its own).
   BrakkonRoot one("threads_one");
   BrakkonRoot two("threads_two");
   BrakkonRoot three("threads_three");
   BrakkonRoot four("threads_four");
+  BrakkonRoot five("threads_five");
   BrakkonRoot six("threads_six");
-  BrakkonRoot seven("threads_seven");
-  BrakkonRoot many("threads_many");
-  BrakkonRoot nine("threads_nine");
+  BrakkonRoot ten("threads_ten");
+  BrakkonRoot all("threads_all");
   std::vector<Profile> profiles;
   if (!c.make(one.root() / "shared_logs", profiles)) GTEST_SKIP() << "no " << RealDataDir();
-  const std::pair<BrakkonRoot*, const char*> roots[] = {{&one, "1"},  {&two, "2"}, {&three, "3"},
-                                                        {&four, "4"}, {&six, "6"}, {&seven, "7"},
-                                                        {&many, "8"}, {&nine, "9"}};
+  const std::pair<BrakkonRoot*, const char*> roots[] = {{&one, "1"},  {&two, "2"},  {&three, "3"},
+                                                        {&four, "4"}, {&five, "5"}, {&six, "6"},
+                                                        {&ten, "10"}, {&all, "13"}};
   for (const auto& [r, threads] : roots) {
     r->SetControl("MergeThreads", threads);
     r->SetControl("MaxLinesPerProfile", c.max_lines);
