@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "mergemonitor/aggregators/aggregator_set.h"
@@ -37,6 +36,13 @@ const std::string kClearEarlyExit =
 const std::string kStoredLast = "SELECT max(\"DDATETIME\") FROM \"Complete\"";
 const std::string kLastRecord = "SELECT max(rowid) FROM \"Complete\"";
 const std::string kTakeBackEarly = "DELETE FROM \"Complete\" WHERE rowid > ?1";
+// The records written early, in record order, with every value a node holds (the columns
+// FillDerived and WriteNode derive from them are left out).
+const std::string kReadBackEarly =
+    "SELECT \"DDATETIME\", \"DDATE\", \"DYEAR\", \"DMONTH\", \"DWEEKNO\", \"DHOUR\", \"DTIME\", "
+    "\"STATUSCODE\", \"HITS\", \"PAGEVIEWS\", \"CLIENTS\", \"NKB\", \"MYINDEX\", \"REFINDEX\", "
+    "\"PLATFORNDX\", \"BROWSERNDX\", \"AUTHINDEX\", \"IP\", \"FILETYPE\", \"CACHED\", "
+    "\"EXITPAGE\", \"SRCENNDX\" FROM \"Complete\" WHERE rowid > ?1 ORDER BY rowid";
 // Folders an earlier writer of this log made beside the statistics file for a file of its own.
 constexpr std::string_view kLeftoverFolder = ".complete-";
 
@@ -74,9 +80,13 @@ void RemoveLeftoverFolders(const std::filesystem::path& folder) {
 struct TfrmComplete::EarlyWrite {
   std::int64_t last_stored_record = 0;  // the largest record number before the first early one
   std::optional<FlushWriter> writer;
-  sqlite::Statement clear_exit, take_back;
+  sqlite::Statement clear_exit, take_back, read_back;
   std::vector<double> clears;
   std::size_t clears_posted = 0;
+  std::size_t clears_done = 0;  // the writer's: of `clears`, those its records took
+  // The seconds of arrival_ (from the first) whose records are written: their nodes are no
+  // longer read by the writer. Stored by the writer thread after each run it wrote.
+  std::atomic<std::size_t> written{0};
   bool ended = false;       // the save ended the thread
   BackgroundWriter thread;  // last: ends before the writer and the statements go
 };
@@ -145,9 +155,8 @@ Status TfrmComplete::AddLine(TMyInfo& line) {
   Node* node = last_node_;
   if (node == nullptr || line.DDateTime != last_date_time_) {
     const double dt_value = line.DDateTime;
-    if (ascending_ && (arrival_.empty() || dt_value > arrival_.back().first)) {
-      node = new (arrival_arena_.Allocate(sizeof(Node), alignof(Node))) Node{};
-      arrival_.emplace_back(dt_value, node);
+    if (ascending_ && (arrival_.empty() || dt_value > arrival_.back())) {
+      node = NewArrivalNode(dt_value);
       ORV_RETURN_IF_ERROR(HandOffOldSeconds(dt_value));
     } else if (ascending_ && (node = FindOrderedNode(dt_value)) != nullptr) {
       // an earlier second seen before
@@ -235,9 +244,8 @@ Status TfrmComplete::FlushToTable() {
     writer.emplace(std::move(*prepared));
   }
   if (ascending_) {
-    for (auto it = arrival_.begin() + static_cast<std::ptrdiff_t>(first); it != arrival_.end();
-         ++it)
-      ORV_RETURN_IF_ERROR(WriteNode(*writer, it->first, *it->second));
+    for (std::size_t i = first; i < arrival_.size(); ++i)
+      ORV_RETURN_IF_ERROR(WriteNode(*writer, arrival_[i], ArrivalNode(i)));
   } else {
     for (auto* e : nodes_.SortedByNumber()) {
       const double date_time = NumberPart(KeyParts::At(e->key(), 0));
@@ -249,22 +257,47 @@ Status TfrmComplete::FlushToTable() {
   return Status::Ok();
 }
 
+TfrmComplete::Node* TfrmComplete::NewArrivalNode(double date_time) {
+  const std::size_t i = arrival_.size();
+  if (i % kBlockSeconds == 0) {
+    arrival_blocks_.push_back(spare_block_ ? std::move(spare_block_)
+                                           : std::make_unique<Node[]>(kBlockSeconds));
+  }
+  arrival_.push_back(date_time);
+  Node& n = ArrivalNode(i);
+  n = Node{};
+  return &n;
+}
+
+std::size_t TfrmComplete::OrderedPlace(double date_time) const noexcept {
+  const auto it = std::lower_bound(arrival_.begin(), arrival_.end(), date_time);
+  return it != arrival_.end() && *it == date_time ? static_cast<std::size_t>(it - arrival_.begin())
+                                                  : arrival_.size();
+}
+
+// Only for the seconds in memory (those not dropped).
 TfrmComplete::Node* TfrmComplete::FindOrderedNode(double date_time) {
-  auto it = std::lower_bound(arrival_.begin(), arrival_.end(), date_time,
-                             [](const auto& a, double v) { return a.first < v; });
-  return it != arrival_.end() && it->first == date_time ? it->second : nullptr;
+  const std::size_t i = OrderedPlace(date_time);
+  return i < arrival_.size() ? &ArrivalNode(i) : nullptr;
 }
 
 void TfrmComplete::LeaveArrivalOrder() {
-  for (const auto& [date_time, node] : arrival_) {
+  for (std::size_t i = 0; i < arrival_.size(); ++i) {
     KeyBuilder kb;
-    kb.AddNumber(date_time);
-    nodes_.FindOrInsert(kb.view()) = *node;
+    kb.AddNumber(arrival_[i]);
+    nodes_.FindOrInsert(kb.view()) = ArrivalNode(i);
   }
+  ClearArrival();
+  ascending_ = false;
+}
+
+void TfrmComplete::ClearArrival() {
   arrival_.clear();
   arrival_.shrink_to_fit();
-  arrival_arena_.Clear();
-  ascending_ = false;
+  arrival_blocks_.clear();
+  arrival_blocks_.shrink_to_fit();
+  spare_block_.reset();
+  dropped_blocks_ = 0;
 }
 
 void TfrmComplete::ClearTree() {
@@ -274,8 +307,7 @@ void TfrmComplete::ClearTree() {
   nodes_.Clear();
   last_node_ = nullptr;
   last_date_time_ = 0;
-  arrival_.clear();
-  arrival_arena_.Clear();
+  ClearArrival();
   ascending_ = true;
 }
 
@@ -287,16 +319,20 @@ Status TfrmComplete::HandOffOldSeconds(double newest) {
   if (arrival_.size() < handed_ + run + 1) return Status::Ok();
   const double cut = newest - static_cast<double>(settings.complete_hold_minutes) / (24.0 * 60.0);
   const auto first = arrival_.begin() + static_cast<std::ptrdiff_t>(handed_);
-  if (!((first + static_cast<std::ptrdiff_t>(run) - 1)->first < cut)) return Status::Ok();
+  if (!(*(first + static_cast<std::ptrdiff_t>(run) - 1) < cut)) return Status::Ok();
   if (!early_) {
     ORV_RETURN_IF_ERROR(StartEarlyWrite());
     if (early_off_) return Status::Ok();
   }
   EarlyWrite* e = early_.get();
   ORV_RETURN_IF_ERROR(e->thread.failure());
-  const auto end = std::lower_bound(first + static_cast<std::ptrdiff_t>(run), arrival_.end() - 1,
-                                    cut, [](const auto& a, double v) { return a.first < v; });
-  std::vector<std::pair<double, Node*>> seconds(first, end);
+  DropWrittenSeconds();
+  const auto end =
+      std::lower_bound(first + static_cast<std::ptrdiff_t>(run), arrival_.end() - 1, cut);
+  std::vector<std::pair<double, Node*>> seconds;
+  seconds.reserve(static_cast<std::size_t>(end - first));
+  for (std::size_t i = handed_; i < static_cast<std::size_t>(end - arrival_.begin()); ++i)
+    seconds.emplace_back(arrival_[i], &ArrivalNode(i));
   handed_ += seconds.size();
   handed_max_ = seconds.back().first;
   PostClears();
@@ -315,7 +351,66 @@ Status TfrmComplete::WriteEarly(EarlyWrite& e,
         InRunTransaction(db, [&, t = date_time, n = node] { return WriteNode(*e.writer, t, *n); }));
   }
   ORV_RETURN_IF_ERROR(InRunTransaction(db, [&] { return e.writer->Finish(); }));
+  e.written.fetch_add(seconds.size(), std::memory_order_release);
   early_records_.fetch_add(static_cast<std::int64_t>(seconds.size()), std::memory_order_relaxed);
+  return Status::Ok();
+}
+
+// On the line thread: the blocks whose seconds the writer wrote are freed (the last one kept for
+// the next block). A take-back reads them back (ReadBackEarly).
+void TfrmComplete::DropWrittenSeconds() {
+  const std::size_t written = early_->written.load(std::memory_order_acquire);
+  while ((dropped_blocks_ + 1) * kBlockSeconds <= written) {
+    spare_block_ = std::move(arrival_blocks_[dropped_blocks_++]);
+    seconds_dropped_ += kBlockSeconds;
+  }
+}
+
+// On the writer's thread, while the line thread waits for the take-back: the records written
+// early, in record order, made nodes again (the i-th record is the i-th second of arrival_), with
+// the exit pages cleared on them so far.
+Status TfrmComplete::ReadBackEarly(EarlyWrite& e) {
+  sqlite::Statement& st = e.read_back;
+  const auto reset = st.ResetAtEnd();
+  if (!st.PutInt(1, e.last_stored_record))
+    return Status::Io("reading back the records of Complete written early: " + st.ErrorMessage());
+  const std::size_t written = e.written.load(std::memory_order_relaxed);
+  std::size_t i = 0;
+  for (;;) {
+    auto row = st.Step();
+    if (!row.ok()) return row.status();
+    if (!*row) break;
+    if (i >= written || st.Real(0) != arrival_[i])
+      return Status::Io("reading back the records of Complete written early: record " +
+                        std::to_string(e.last_stored_record + static_cast<std::int64_t>(i) + 1) +
+                        " is not the second handed to the writer");
+    Node& n = ArrivalNode(i++);
+    n = Node{};
+    n.date.Set(st.Text(1));
+    n.year.Set(st.Text(2));
+    n.month.Set(st.Text(3));
+    n.week = static_cast<std::int32_t>(st.Int(4));
+    n.hour.Set(st.Text(5));
+    n.time.Set(st.Text(6));
+    n.status = static_cast<std::int32_t>(st.Int(7));
+    n.hits = st.Int(8);
+    n.page_views = st.Int(9);
+    n.clients = st.Int(10);
+    n.bytes = st.Int(11);
+    n.my_index.Set(st.Text(12));
+    n.ref_index.Set(st.Text(13));
+    n.platform_index.Set(st.Text(14));
+    n.browser_index.Set(st.Text(15));
+    n.auth_index.Set(st.Text(16));
+    n.client.Set(st.Text(17));
+    n.file_type.Set(st.Text(18));
+    n.cached.Set(st.Text(19));
+    n.exit_page = static_cast<std::int32_t>(st.Int(20));
+    n.src_en_index.Set(st.Text(21));
+  }
+  if (i != written)
+    return Status::Io("reading back the records of Complete written early: " + std::to_string(i) +
+                      " records for " + std::to_string(written) + " seconds written");
   return Status::Ok();
 }
 
@@ -329,13 +424,14 @@ Status TfrmComplete::StartEarlyWrite() {
   if (!stored_last_.writer) return Status::Ok();
   // Only records that go after every stored one: then they are all appends, in the order and
   // with the numbers the save alone gives them, and can be taken back by number.
-  if (!(arrival_.front().first > stored_last_.date_time)) return Status::Ok();
+  if (!(arrival_.front() > stored_last_.date_time)) return Status::Ok();
   auto e = std::make_unique<EarlyWrite>();
   e->last_stored_record = stored_last_.record;
   e->writer.emplace(std::move(*stored_last_.writer));
   stored_last_.writer.reset();
   e->clear_exit = std::move(stored_last_.clear_exit);
   e->take_back = std::move(stored_last_.take_back);
+  e->read_back = std::move(stored_last_.read_back);
   early_ = std::move(e);
   early_off_ = false;
   return Status::Ok();
@@ -368,19 +464,24 @@ void TfrmComplete::ReadStoredLast() {
   }
   auto clear_exit = ctx_.stats->PrepareOwn(kClearEarlyExit);
   auto take_back = ctx_.stats->PrepareOwn(kTakeBackEarly);
-  if (!clear_exit.ok() || !take_back.ok()) {
-    last.status = !clear_exit.ok() ? clear_exit.status() : take_back.status();
-    return;
+  auto read_back = ctx_.stats->PrepareOwn(kReadBackEarly);
+  for (const auto* prepared : {&clear_exit, &take_back, &read_back}) {
+    if (!prepared->ok()) {
+      last.status = prepared->status();
+      return;
+    }
   }
   last.writer.emplace(std::move(*writer));
   last.clear_exit = std::move(*clear_exit);
   last.take_back = std::move(*take_back);
+  last.read_back = std::move(*read_back);
 }
 
 void TfrmComplete::ForgetStoredLast() {
   stored_last_.writer.reset();
   stored_last_.clear_exit = sqlite::Statement();
   stored_last_.take_back = sqlite::Statement();
+  stored_last_.read_back = sqlite::Statement();
   stored_last_.known = false;
   stored_last_.status = Status::Ok();
   stored_last_.date_time = 0;
@@ -401,6 +502,7 @@ void TfrmComplete::PostClears() {
         const auto reset = e->clear_exit.ResetAtEnd();
         if (!e->clear_exit.PutReal(1, date_time) || !e->clear_exit.StepDone())
           return Status::Io("clearing an exit page of Complete: " + e->clear_exit.ErrorMessage());
+        ++e->clears_done;
         return Status::Ok();
       }));
     }
@@ -417,13 +519,20 @@ Status TfrmComplete::EndLineWrites() {
 }
 
 // A handed second came again (or a second out of order): the records the writer appended are
-// taken back by number, the clears it took go to the nodes, and the save writes everything as it
-// would have. Records still queued in its flush writer were never written.
+// read back into their nodes (with the exit pages cleared on them) and taken back by number, the
+// clears it did not take go to the nodes, and the save writes everything as it would have. The
+// writer's tasks not yet started are dropped: their records and clears were never written.
 Status TfrmComplete::StopEarlyWrite() {
   if (!early_) return Status::Ok();
   EarlyWrite* e = early_.get();
+  // The dropped blocks are made again for the records read back.
+  for (std::size_t b = 0; b < dropped_blocks_; ++b)
+    arrival_blocks_[b] = std::make_unique<Node[]>(kBlockSeconds);
+  dropped_blocks_ = 0;
+  spare_block_.reset();
   const Status taken_back = e->thread.FinishWith([this, e]() -> Status {
-    return InRunTransaction(*ctx_.stats, [e] {
+    return InRunTransaction(*ctx_.stats, [this, e] {
+      ORV_RETURN_IF_ERROR(ReadBackEarly(*e));
       const auto reset = e->take_back.ResetAtEnd();
       if (!e->take_back.PutInt(1, e->last_stored_record) || !e->take_back.StepDone())
         return Status::Io("taking back the records of Complete written early: " +
@@ -432,11 +541,12 @@ Status TfrmComplete::StopEarlyWrite() {
     });
   });
   const std::vector<double> clears = std::move(e->clears);
+  const std::size_t clears_done = e->clears_done;
   EndEarlyWrite();
   early_off_ = true;
   ORV_RETURN_IF_ERROR(taken_back);
-  for (const double date_time : clears) {
-    Node* n = FindOrderedNode(date_time);
+  for (std::size_t i = clears_done; i < clears.size(); ++i) {
+    Node* n = FindOrderedNode(clears[i]);
     if (n != nullptr && n->exit_page > 0) --n->exit_page;
   }
   return Status::Ok();
@@ -480,9 +590,8 @@ Status TfrmComplete::ClearExitPage(double date_time) {
   }
   Node* n = nullptr;
   if (date_time <= handed_max_) {
-    // The node is the writer's: its stored record takes the clear, after its write.
-    n = FindOrderedNode(date_time);
-    if (n == nullptr) return Status::Ok();
+    // The node is the writer's (or dropped): its stored record takes the clear, after its write.
+    if (OrderedPlace(date_time) == arrival_.size()) return Status::Ok();
     early_->clears.push_back(date_time);
     if (early_->clears.size() - early_->clears_posted >= kClearsPerPost) PostClears();
     return Status::Ok();

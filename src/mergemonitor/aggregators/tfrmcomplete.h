@@ -18,7 +18,9 @@
 // A handed second is never changed in memory again: a cleared exit page goes to its stored
 // record (in order, as the node would have taken it), and a line of a handed second, or a new
 // second out of order, takes the written records back by number and leaves everything to the
-// save. A failure of the writer is the run's.
+// save. The seconds the writer wrote are dropped from memory as it goes (a block of them at a
+// time); a take-back reads their records back into nodes first, so the save writes them as it
+// would have. A failure of the writer is the run's.
 
 #include <atomic>
 #include <cstdint>
@@ -65,10 +67,12 @@ class TfrmComplete final : public Aggregator {
   void BeforeLines() override;
   // At the save: the writer ends (the records of every second handed are written).
   Status EndLineWrites() override;
-  // Records the writer thread appended so far (for tests).
+  // Records the writer thread appended so far, and seconds dropped from memory after it wrote
+  // them (for tests).
   std::int64_t records_written_early() const noexcept {
     return early_records_.load(std::memory_order_relaxed);
   }
+  std::size_t seconds_dropped() const noexcept { return seconds_dropped_; }
 
  private:
   struct Node {
@@ -99,14 +103,27 @@ class TfrmComplete final : public Aggregator {
   TfrmIP* ip_ = nullptr;
   std::optional<FlushWriter> direct_;  // direct mode: prepared once per run
   // Logs come in time order, so while the keys come ascending the nodes are kept in arrival
-  // order in an arena of their own (no hashing, and the flush needs no sort); the first key that
-  // comes out of order moves them all into the hash table, which is used from then on.
+  // order (no hashing, and the flush needs no sort): the seconds in arrival_, the i-th second's
+  // node in block i / kBlockSeconds, which stays put; the first key that comes out of order
+  // moves them all into the hash table, which is used from then on.
+  static constexpr std::size_t kBlockSeconds = 256;
+  Node& ArrivalNode(std::size_t i) noexcept {
+    return arrival_blocks_[i / kBlockSeconds][i % kBlockSeconds];
+  }
+  Node* NewArrivalNode(double date_time);
+  // Of arrival_, the place of `date_time`, or arrival_.size() when it is not there.
+  std::size_t OrderedPlace(double date_time) const noexcept;
   Node* FindOrderedNode(double date_time);
   void LeaveArrivalOrder();
+  void ClearArrival();
   Node* last_node_ = nullptr;
   double last_date_time_ = 0;
-  std::vector<std::pair<double, Node*>> arrival_;
-  Arena arrival_arena_;
+  std::vector<double> arrival_;
+  std::vector<std::unique_ptr<Node[]>> arrival_blocks_;
+  std::unique_ptr<Node[]> spare_block_;  // the last block dropped, for the next one
+  // The first dropped_blocks_ blocks are freed: the writer wrote all their seconds.
+  std::size_t dropped_blocks_ = 0;
+  std::size_t seconds_dropped_ = 0;  // over the run
   bool ascending_ = true;
 
   // Writing while the lines are read (see the top).
@@ -122,11 +139,13 @@ class TfrmComplete final : public Aggregator {
     double date_time = 0;
     std::int64_t record = 0;
     std::optional<FlushWriter> writer;  // none when the connection cannot be shared
-    sqlite::Statement clear_exit, take_back;
+    sqlite::Statement clear_exit, take_back, read_back;
   };
   StoredLast stored_last_;
   void ForgetStoredLast();
   Status WriteEarly(EarlyWrite& e, const std::vector<std::pair<double, Node*>>& seconds);
+  void DropWrittenSeconds();
+  Status ReadBackEarly(EarlyWrite& e);
   void PostClears();
   Status StopEarlyWrite();
   void EndEarlyWrite();

@@ -58,6 +58,10 @@ struct EarlyCase {
   const char* name;
   // The lines of each save, in parts: the writer is watched at the end of each part.
   std::vector<std::vector<std::vector<LineSpec>>> saves;
+  // At the end of each part, the records the writer is waited for (at most a few seconds), and
+  // whether the seconds it wrote must have been dropped from memory by then.
+  std::int64_t wait_written = 1;
+  bool drops = false;
 };
 
 std::vector<EarlyCase> Cases() {
@@ -80,29 +84,43 @@ std::vector<EarlyCase> Cases() {
                    {{Traffic(0, 3 * 3600, 6)},
                     {Traffic(3 * 3600, 3 * 3600, 7)},
                     {Traffic(3600, 4 * 3600, 8)}}});
+  {
+    // Hundreds of seconds written (and dropped from memory, with the exit pages cleared on their
+    // records since) before the first of them comes again: they are read back for the save.
+    std::vector<LineSpec> again = Traffic(5 * 3600 + 1800, 1800, 11);
+    again.insert(again.begin(), At(0, "10.0.0.5"));
+    cases.push_back({"a_dropped_second_again",
+                     {{Traffic(0, 5 * 3600, 9), Traffic(5 * 3600, 1800, 10), again}},
+                     600,
+                     true});
+  }
   return cases;
 }
 
+// What was seen of the writer during a merge.
+struct Watched {
+  bool written_early = false;  // a record was written before its save
+  bool dropped = false;        // seconds were dropped from memory after they were written
+};
+
 // The tables after the case's saves; with `early`, the seconds are handed on as soon as they are
-// a minute old, two at a time. Whether any record was written before its save is told in
-// *written_early.
-std::string Merged(const EarlyCase& c, bool early, bool* written_early) {
+// a minute old, two at a time.
+std::string Merged(const EarlyCase& c, bool early, Watched* watched) {
   RunFixture f;
   f.HandSecondsEarly(early);
   auto set = f.NewSet();
   if (set == nullptr) return "no set";
-  *written_early = false;
   const auto* complete = set->Get<TfrmComplete>(AggId::kComplete);
   if (complete == nullptr) return "no complete log";
   for (const auto& parts : c.saves) {
     for (const auto& lines : parts) {
       const Status added = f.Add(*set, lines);
       if (!added.ok()) return added.ToString();
-      // The writer runs on its own: wait a little for it to write its first records.
-      for (int i = 0; i < 200 && early && !*written_early; ++i) {
-        *written_early = complete->records_written_early() > 0;
-        if (!*written_early) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+      watched->dropped = watched->dropped || complete->seconds_dropped() > 0;
+      // The writer runs on its own: wait a little for it to write its records.
+      for (int i = 0; i < 500 && early && complete->records_written_early() < c.wait_written; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      watched->written_early = watched->written_early || complete->records_written_early() > 0;
     }
     const Status saved = set->Save(nullptr);
     if (!saved.ok()) return saved.ToString();
@@ -120,12 +138,15 @@ std::string Merged(const EarlyCase& c, bool early, bool* written_early) {
 TEST(EarlyWriteTest, TheTablesAreThoseOfTheSaveAlone) {
   for (const EarlyCase& c : Cases()) {
     SCOPED_TRACE(c.name);
-    bool unused = false, written_early = false;
+    Watched unused, watched;
     const std::string alone = Merged(c, false, &unused);
-    const std::string early = Merged(c, true, &written_early);
+    const std::string early = Merged(c, true, &watched);
     EXPECT_NE(alone.find("[Complete]"), std::string::npos) << alone.substr(0, 200);
     EXPECT_EQ(early, alone);
-    EXPECT_TRUE(written_early) << "the writer never wrote before a save";
+    EXPECT_TRUE(watched.written_early) << "the writer never wrote before a save";
+    if (c.drops) {
+      EXPECT_TRUE(watched.dropped) << "no second was dropped before it came again";
+    }
   }
 }
 
