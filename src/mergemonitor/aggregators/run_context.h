@@ -48,6 +48,10 @@ struct RunSettings {
   bool complete_early_write = true;
   int complete_hold_minutes = 15;
   std::size_t complete_handoff_seconds = 4096;
+  // The client statistics' days are written the same way (by a writer thread into IP), once the
+  // newest line lies `ip_hold_minutes` of log time past a day's end.
+  bool ip_early_write = true;
+  int ip_hold_minutes = 15;
   // Helper threads that work out the flushes' key orders while the save writes (FlushPreparer);
   // 0: each flush sorts its keys itself.
   int save_helpers = 3;

@@ -6,6 +6,7 @@
 
 #include "mergemonitor/aggregators/aggregator_set.h"
 #include "mergemonitor/aggregators/background_writer.h"
+#include "mergemonitor/aggregators/in_run_transaction.h"
 #include "mergemonitor/aggregators/tfrmip.h"
 #include "mergemonitor/aggregators/tfrmipclients.h"
 #include "mergemonitor/parser/tmyinfo.h"
@@ -48,18 +49,6 @@ constexpr std::string_view kLeftoverFolder = ".complete-";
 
 constexpr std::int64_t kMaxTimeSpent = 20;
 constexpr std::size_t kClearsPerPost = 1024;
-
-// On the writer's thread: runs `write` holding the run's connection, inside the run's
-// transaction (one the engine's failure ended is not written into).
-template <typename Write>
-Status InRunTransaction(xbase::Database& db, Write&& write) {
-  const auto hold = db.Hold();
-  if (!db.in_transaction())
-    return Status::Io("the run's transaction ended while the complete log was written");
-  Status s = write();
-  if (!s.ok()) db.KeepTransactionOpen();
-  return s;
-}
 
 // A run killed while an earlier writer wrote into a file of its own left that file's folder; one
 // merge of a profile runs at a time, so every such folder is a leftover.

@@ -14,6 +14,7 @@
 #include "mergemonitor/aggregators/client_masters.h"
 #include "mergemonitor/aggregators/spider_test.h"
 #include "mergemonitor/aggregators/tfrmcomplete.h"
+#include "mergemonitor/aggregators/tfrmip_early.h"
 #include "mergemonitor/aggregators/tfrmipclients.h"
 #include "mergemonitor/parser/tmyinfo.h"
 #include "platform/datetime/datetime.h"
@@ -228,12 +229,16 @@ Status TfrmIP::AddLine(TMyInfo& line) {
 
   // A client's lines mostly fall on one day: its node remembers the node of that day.
   const int day = static_cast<int>(dt::WholeDays(time));
+  if (day < early_lowest_day_ || day > early_highest_day_) ORV_RETURN_IF_ERROR(StopEarlyDays());
   Node* dn = cn->day_node != nullptr && cn->day == day ? cn->day_node : nullptr;
   if (dn == nullptr) {
     KeyBuilder kb;
     bool inserted = false;
     dn = &nodes_.FindOrInsert(DayKeyOf(day, client, kb), &inserted);
-    if (inserted) dn->place = cn->place;
+    if (inserted) {
+      dn->place = cn->place;
+      if (early_ != nullptr) NotePending(*dn, day);
+    }
     cn->day_node = dn;
     cn->day = day;
   }
@@ -250,6 +255,7 @@ Status TfrmIP::AddLine(TMyInfo& line) {
   std::memcpy(client_copy, client.data(), client_len);
   line.IP.assign(std::string_view(client_copy, client_len));
   line.DomainSuffix.assign(PlaceCountry(n.place));
+  if (time >= early_hand_at_) return HandOffDays(time);
   return Status::Ok();
 }
 
@@ -353,17 +359,44 @@ double TfrmIP::GetDateTime(std::string_view client, const TMyInfo& line) const {
   return v ? v->visit_start : 0;
 }
 
-Status TfrmIP::FlushToTable() {
+FlushSpec TfrmIP::Spec(const AggregatorDef& def) {
   FlushSpec spec;
-  spec.table = def_.table;
-  spec.tag = def_.tag;
+  spec.table = def.table;
+  spec.tag = def.tag;
   spec.sums = {"HITS", "PAGEVIEWS", "CLIENTS", "NKB"};
   spec.sum_kinds = {SumKind::kInteger, SumKind::kInteger, SumKind::kInteger, SumKind::kFloat};
   spec.on_append = {"COUNTRYCOD", "REGIONCODE"};
   spec.always = {"MYINDEX", "DDATETIME"};
-  spec.batch_appends = true;  // every text lives in the nodes until ClearTree below
-  auto writer = FlushWriter::Prepare(*ctx_.stats, spec);
-  if (!writer.ok()) return writer.status();
+  spec.batch_appends = true;  // every text lives in the nodes until ClearTree
+  return spec;
+}
+
+Status TfrmIP::WriteNode(FlushWriter& writer, const Node& n) {
+  const std::string_view key = KeyTable<Node>::KeyOf(n);
+  const FlushValue keys[] = {FlushValue::Text(KeyParts::At(key, 0)),
+                             FlushValue::Text(KeyParts::At(key, 1))};
+  const FlushValue sums[] = {FlushValue::Int(n.hits), FlushValue::Int(n.page_views),
+                             FlushValue::Int(n.clients), FlushValue::Int(n.bytes)};
+  const FlushValue on_append[] = {FlushValue::Text(PlaceCountry(n.place)),
+                                  FlushValue::Text(PlaceRegion(n.place))};
+  const FlushValue always[] = {FlushValue::Text(n.last_file.view()), FlushValue::Real(n.time)};
+  return writer.Write(keys, sums, on_append, always);
+}
+
+Status TfrmIP::FlushToTable() {
+  if (Status ended = EndLineWrites(); !ended.ok()) {
+    ClearTree();
+    return ended;
+  }
+  // The days written while the lines were read are in IP: the others follow them, with the
+  // writer that wrote them.
+  std::string handed_through;
+  std::optional<FlushWriter> writer = TakeEarlyWriter(&handed_through);
+  if (!writer) {
+    auto prepared = FlushWriter::Prepare(*ctx_.stats, Spec(def_));
+    if (!prepared.ok()) return prepared.status();
+    writer.emplace(std::move(*prepared));
+  }
   // The clients' visit times go back into their IPMain records (by record number: the order
   // of the updates changes nothing).
   for (const auto* e : clients_.Entries()) {
@@ -375,17 +408,10 @@ Status TfrmIP::FlushToTable() {
     n.master->first_visit = n.first_visit;
     n.master->prev_visit = n.prev_visit;
   }
+  // The handed days (five digits each, as every day of the tree then) come first in key order.
   for (const auto* e : nodes_.SortedEntries()) {
-    const Node& n = e->rec;
-    const std::string_view day = KeyParts::At(e->key(), 0);
-    const std::string_view client = KeyParts::At(e->key(), 1);
-    const FlushValue keys[] = {FlushValue::Text(day), FlushValue::Text(client)};
-    const FlushValue sums[] = {FlushValue::Int(n.hits), FlushValue::Int(n.page_views),
-                               FlushValue::Int(n.clients), FlushValue::Int(n.bytes)};
-    const FlushValue on_append[] = {FlushValue::Text(PlaceCountry(n.place)),
-                                    FlushValue::Text(PlaceRegion(n.place))};
-    const FlushValue always[] = {FlushValue::Text(n.last_file.view()), FlushValue::Real(n.time)};
-    ORV_RETURN_IF_ERROR(writer->Write(keys, sums, on_append, always));
+    if (!handed_through.empty() && KeyParts::At(e->key(), 0) <= handed_through) continue;
+    ORV_RETURN_IF_ERROR(WriteNode(*writer, e->rec));
   }
   ORV_RETURN_IF_ERROR(writer->Finish());
   ClearTree();
@@ -393,6 +419,7 @@ Status TfrmIP::FlushToTable() {
 }
 
 void TfrmIP::ClearTree() {
+  EndEarlyDays();
   last_day_node_ = nullptr;
   nodes_.Clear();
   clients_.Clear();

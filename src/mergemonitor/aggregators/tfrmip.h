@@ -9,10 +9,23 @@
 // Clients), lets the client tracker decide the line's NewVisit, and adds the line to the node of
 // its client and day.
 //
+// Tree mode writes early while the lines are read, as the complete log does: when the log has
+// left a day (its newest line lies some minutes of log time past the day's end) and every day of
+// the tree lies above every stored one, that day's records are handed to a writer thread that
+// appends them to IP on the run's connection, inside the run's transaction, in the save's key
+// order. The save writes the other days after them with the same flush writer: the records, their
+// order and their numbers are those the save alone writes. A handed day is never changed in
+// memory again: a line of a handed day (or of a day the rule does not take) takes the records
+// written early back by number and leaves everything to the save.
+//
 // The interactive adder (SiteType "Interactive") keeps the visit start and last page of each
 // client and day for the complete log's direct mode; the client tracker decides the line's
 // NewVisit there too, so the visit statistics of an Interactive profile are filled.
 
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +51,7 @@ class TfrmIP final : public Aggregator {
   static constexpr std::size_t kClientWidth = 50;
 
   TfrmIP(const AggregatorDef& def, const RunContext& ctx);
+  ~TfrmIP() override;
   static std::unique_ptr<Aggregator> Create(const AggregatorDef& def, const RunContext& ctx);
 
   Status BindPeers(AggregatorSet& set) override;
@@ -47,6 +61,18 @@ class TfrmIP final : public Aggregator {
   void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override;
   std::size_t size() const override { return nodes_.size() + clients_.size(); }
+
+  // Tree mode: the stored days read and the writer's statements made, on the engine's thread (it
+  // owns the connection's statement cache), so that the lines run no statement of IP.
+  void BeforeLines() override;
+  // At the save: the writer ends (the records of every day handed are written).
+  Status EndLineWrites() override;
+  // Records the writer thread appended so far, and records handed to it that it did not drop
+  // (for tests; the second on the engine's thread).
+  std::int64_t records_written_early() const noexcept {
+    return early_records_.load(std::memory_order_relaxed);
+  }
+  std::int64_t records_handed() const noexcept { return records_handed_; }
 
   // The interactive adder.
   Status AddLineInteractive(TMyInfo& line);
@@ -109,6 +135,25 @@ class TfrmIP final : public Aggregator {
   std::string_view DayKey(double when, std::string_view client, KeyBuilder& kb) const;
   std::string_view DayKeyOf(int day, std::string_view client, KeyBuilder& kb) const;
   Status EnsureStatements();
+  static FlushSpec Spec(const AggregatorDef& def);
+  // Writes one node's record; its texts are read from the node, which must stay put until the
+  // writer's Finish.
+  static Status WriteNode(FlushWriter& writer, const Node& n);
+
+  // Writing past days while the lines are read (tfrmip_early.cpp).
+  struct EarlyDays;
+  void NotePending(Node& n, int day);
+  Status HandOffDays(double time);
+  Status StopEarlyDays();
+  void EndEarlyDays();
+  std::optional<FlushWriter> TakeEarlyWriter(std::string* handed_through);
+  // A line whose day lies outside [early_lowest_day_, early_highest_day_] ends the early writes
+  // of the tree; a line at or after early_hand_at_ hands the days it has left.
+  int early_lowest_day_ = INT_MIN;
+  int early_highest_day_ = INT_MAX;
+  double early_hand_at_ = std::numeric_limits<double>::infinity();
+  std::atomic<std::int64_t> early_records_{0};
+  std::int64_t records_handed_ = 0;
 
   AgentMemo<bool> spider_agents_;  // the recogniser's spider answer per agent
   const AggregatorDef& def_;
@@ -126,6 +171,7 @@ class TfrmIP final : public Aggregator {
   mutable int day_cache_ = -1;          // the day whose text day_text_ holds
   mutable char day_text_[16] = {};
   mutable std::size_t day_text_len_ = 0;
+  std::unique_ptr<EarlyDays> early_;  // last: ends (joins its thread) before the nodes go
 };
 
 }  // namespace orv::agg

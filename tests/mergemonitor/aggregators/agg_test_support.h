@@ -144,11 +144,13 @@ class RunFixture {
   }
 
   // The complete log's seconds handed to its early writer (with `early`) as soon as they are a
-  // minute old, two at a time.
+  // minute old, two at a time; the client statistics' days a minute after their end.
   void HandSecondsEarly(bool early = true) {
     settings.complete_early_write = early;
     settings.complete_hold_minutes = 1;
     settings.complete_handoff_seconds = 2;
+    settings.ip_early_write = early;
+    settings.ip_hold_minutes = 1;
   }
 
   std::unique_ptr<AggregatorSet> NewSet() {

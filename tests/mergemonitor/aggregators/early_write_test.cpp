@@ -1,8 +1,8 @@
-// The complete log written while the lines are read (a writer thread appending to Complete on the
-// run's connection, inside the run's transaction) stores exactly what the save alone stores: every
-// table row for row, record numbers included, whether the log keeps its time order, breaks it
-// (the records written early are taken back), or continues what is stored; and nothing is left
-// beside the statistics file.
+// The complete log's seconds and the client statistics' days written while the lines are read
+// (writer threads appending to Complete and IP on the run's connection, inside the run's
+// transaction) store exactly what the save alone stores: every table row for row, record numbers
+// included, whether the log keeps its time order, breaks it (the records written early are taken
+// back), or continues what is stored; and nothing is left beside the statistics file.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "mergemonitor/aggregators/agg_test_support.h"
 #include "mergemonitor/aggregators/tfrmcomplete.h"
+#include "mergemonitor/aggregators/tfrmip.h"
 
 namespace orv::agg::testing {
 namespace {
@@ -56,12 +57,13 @@ std::vector<LineSpec> Traffic(std::int64_t from, std::int64_t seconds, unsigned 
 
 struct EarlyCase {
   const char* name;
-  // The lines of each save, in parts: the writer is watched at the end of each part.
+  // The lines of each save, in parts: the writers are watched at the end of each part.
   std::vector<std::vector<std::vector<LineSpec>>> saves;
   // At the end of each part, the records the writer is waited for (at most a few seconds), and
   // whether the seconds it wrote must have been dropped from memory by then.
   std::int64_t wait_written = 1;
   bool drops = false;
+  bool days = false;  // the log leaves a day before a save: IP is written early too
 };
 
 std::vector<EarlyCase> Cases() {
@@ -94,24 +96,51 @@ std::vector<EarlyCase> Cases() {
                      600,
                      true});
   }
+  constexpr std::int64_t kDay = 86400;
+  cases.push_back({"days_in_time_order", {{Traffic(0, 3 * kDay, 12)}}, 1, false, true});
+  {
+    // After two days were written, a line of the first: for a client already counted that day,
+    // and for one new to it.
+    std::vector<LineSpec> later = Traffic(2 * kDay + 3600, 3600, 14);
+    later.insert(later.begin(), At(kDay / 2, "10.0.0.3"));
+    std::vector<LineSpec> new_client = Traffic(2 * kDay + 7200, 3600, 15);
+    new_client.insert(new_client.begin(), At(kDay + 5, "10.0.0.77"));
+    cases.push_back({"a_handed_day_again",
+                     {{Traffic(0, 2 * kDay + 3600, 13), later},
+                      {Traffic(4 * kDay, kDay + 600, 16), new_client}},
+                     1,
+                     false,
+                     true});
+  }
+  // A save that begins on a day after the stored ones (its days are written early after the
+  // stored records), and one that goes over stored days again (they are left to the save).
+  cases.push_back({"days_that_continue_and_overlap",
+                   {{Traffic(0, kDay + 600, 17)},
+                    {Traffic(2 * kDay, 2 * kDay, 18)},
+                    {Traffic(kDay, 3 * kDay, 19)}},
+                   1,
+                   false,
+                   true});
   return cases;
 }
 
 // What was seen of the writer during a merge.
 struct Watched {
-  bool written_early = false;  // a record was written before its save
-  bool dropped = false;        // seconds were dropped from memory after they were written
+  bool written_early = false;     // a record was written before its save
+  bool dropped = false;           // seconds were dropped from memory after they were written
+  bool ip_written_early = false;  // a record of the client statistics was written before its save
 };
 
 // The tables after the case's saves; with `early`, the seconds are handed on as soon as they are
-// a minute old, two at a time.
+// a minute old, two at a time, and the days a minute after their end.
 std::string Merged(const EarlyCase& c, bool early, Watched* watched) {
   RunFixture f;
   f.HandSecondsEarly(early);
   auto set = f.NewSet();
   if (set == nullptr) return "no set";
   const auto* complete = set->Get<TfrmComplete>(AggId::kComplete);
-  if (complete == nullptr) return "no complete log";
+  const auto* ip = set->Get<TfrmIP>(AggId::kIP);
+  if (complete == nullptr || ip == nullptr) return "no complete log or client statistics";
   for (const auto& parts : c.saves) {
     for (const auto& lines : parts) {
       const Status added = f.Add(*set, lines);
@@ -121,6 +150,11 @@ std::string Merged(const EarlyCase& c, bool early, Watched* watched) {
       for (int i = 0; i < 500 && early && complete->records_written_early() < c.wait_written; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       watched->written_early = watched->written_early || complete->records_written_early() > 0;
+      // And for the client statistics' writer to write every day handed to it (so that the next
+      // part's lines meet their records in the table).
+      for (int i = 0; i < 500 && ip->records_written_early() < ip->records_handed(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      watched->ip_written_early = watched->ip_written_early || ip->records_written_early() > 0;
     }
     const Status saved = set->Save(nullptr);
     if (!saved.ok()) return saved.ToString();
@@ -142,10 +176,15 @@ TEST(EarlyWriteTest, TheTablesAreThoseOfTheSaveAlone) {
     const std::string alone = Merged(c, false, &unused);
     const std::string early = Merged(c, true, &watched);
     EXPECT_NE(alone.find("[Complete]"), std::string::npos) << alone.substr(0, 200);
+    EXPECT_NE(alone.find("[IP]"), std::string::npos) << alone.substr(0, 200);
     EXPECT_EQ(early, alone);
     EXPECT_TRUE(watched.written_early) << "the writer never wrote before a save";
     if (c.drops) {
       EXPECT_TRUE(watched.dropped) << "no second was dropped before it came again";
+    }
+    if (c.days) {
+      EXPECT_TRUE(watched.ip_written_early)
+          << "the client statistics' writer never wrote before a save";
     }
   }
 }
