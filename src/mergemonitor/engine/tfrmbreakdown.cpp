@@ -70,10 +70,12 @@ void TfrmBreakdown::LoadProfileSettings() {
   run_settings_.spider_address = ctx_.settings.ReadSetting(kControl, status::kSpiderAddress, "");
   // Control\MergeThreads 1 keeps the save on one thread too; more lends it a few helpers (after
   // the lines, when the line threads are idle). The complete log is written while the lines are
-  // read only where the plan of the line threads gives it a thread.
+  // read only where the plan of the line threads gives it a thread; the client statistics' past
+  // days too (their writer's work is a tenth of the complete log's, beside it).
   run_settings_.save_helpers = std::clamp(ctx_.state.merge_threads - 1, 0, 3);
   run_settings_.complete_early_write =
       PlanMergeThreads(ctx_.state.merge_threads, 0).complete_writer;
+  run_settings_.ip_early_write = run_settings_.complete_early_write;
   checks_.page_types = DottedList(settings_->page_types);
   checks_.interactive = run_settings_.interactive;
   // The lookup lists the aggregators use (search engines, host categories).
