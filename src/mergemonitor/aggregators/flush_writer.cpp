@@ -138,8 +138,10 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
   for (std::size_t i = w.key_widths_.size(); i < w.key_widths_.size() + w.sum_widths_.size(); ++i)
     w.col_widths_[i] = 0;  // sums are numbers
   if (spec.batch_appends) {
-    std::string many = "INSERT OR FAIL INTO " + t + " (" + cols + ") VALUES ";
-    for (std::size_t r = 0; r < kBatchRows; ++r) {
+    w.batch_rows_ = spec.batch_rows > 0 ? spec.batch_rows : kBatchRows;
+    std::string& many = w.batch_sql_;
+    many = "INSERT OR FAIL INTO " + t + " (" + cols + ") VALUES ";
+    for (std::size_t r = 0; r < w.batch_rows_; ++r) {
       if (r > 0) many += ", ";
       many += "(";
       for (std::size_t c = 0; c < w.n_cols_; ++c) {
@@ -148,11 +150,7 @@ Result<FlushWriter> FlushWriter::Prepare(xbase::Database& db, const FlushSpec& s
       }
       many += ")";
     }
-    auto batch = db.PrepareOwn(many);
-    if (!batch.ok())
-      return Status::Io("preparing the append to " + def.name() + ": " + batch.status().message());
-    w.batch_insert_ = std::move(*batch);
-    w.held_.resize(kBatchRows * w.n_cols_);
+    w.held_.resize(w.batch_rows_ * w.n_cols_);
     w.batch_ = true;
   }
 
@@ -330,22 +328,6 @@ bool FlushWriter::AboveInFreshFirstPart(std::span<const FlushValue> keys) {
 }
 
 namespace {
-// Whether a parameter holding `held` would get the same value from `v` (texts in stored form,
-// numbers bit for bit).
-bool SameValue(const FlushValue& held, const FlushValue& v, std::string_view text) noexcept {
-  if (held.kind != v.kind) return false;
-  switch (v.kind) {
-    case FlushValue::Kind::kInt:
-      return held.i == v.i;
-    case FlushValue::Kind::kReal:
-      return std::memcmp(&held.d, &v.d, sizeof v.d) == 0;
-    case FlushValue::Kind::kText:
-      return held.s.size() == text.size() &&
-             (text.empty() || std::memcmp(held.s.data(), text.data(), text.size()) == 0);
-  }
-  return false;
-}
-
 bool BindValue(sqlite::Statement& st, int idx, const FlushValue& v, std::string_view text) {
   switch (v.kind) {
     case FlushValue::Kind::kInt:
@@ -354,6 +336,43 @@ bool BindValue(sqlite::Statement& st, int idx, const FlushValue& v, std::string_
       return st.PutReal(idx, v.d);
     case FlushValue::Kind::kText:
       return st.PutStaticText(idx, text);
+  }
+  return false;
+}
+
+// StoredText for the texts of a record's every column: most are short and have no trailing blank,
+// and those are taken as they are without a call.
+inline std::string_view StoredTextInline(std::string_view s, int width) noexcept {
+  if ((width > 0 && s.size() > static_cast<std::size_t>(width)) || s.empty() || s.back() == ' ')
+    return StoredText(s, width);
+  return s;
+}
+
+// Puts one value of a record into its parameter `param` of the many-record statement, whose
+// held value is `held` (valid when `held_bound`): bound only when it differs (texts in stored
+// form, numbers bit for bit). False when the bind failed.
+inline bool PutHeld(sqlite::Statement& st, int param, FlushValue& held, bool held_bound,
+                    const FlushValue& v, int width) {
+  switch (v.kind) {
+    case FlushValue::Kind::kInt:
+      if (held_bound && held.kind == FlushValue::Kind::kInt && held.i == v.i) return true;
+      held = v;
+      return st.PutInt(param, v.i);
+    case FlushValue::Kind::kReal:
+      if (held_bound && held.kind == FlushValue::Kind::kReal &&
+          std::memcmp(&held.d, &v.d, sizeof v.d) == 0)
+        return true;
+      held = v;
+      return st.PutReal(param, v.d);
+    case FlushValue::Kind::kText: {
+      const std::string_view text = StoredTextInline(v.s, width);
+      if (held_bound && held.kind == FlushValue::Kind::kText && held.s.size() == text.size() &&
+          std::memcmp(held.s.data(), text.data(), text.size()) == 0)
+        return true;
+      held.kind = FlushValue::Kind::kText;
+      held.s = text;
+      return st.PutStaticText(param, text);
+    }
   }
   return false;
 }
@@ -366,32 +385,29 @@ bool BindValue(sqlite::Statement& st, int idx, const FlushValue& v, std::string_
 Status FlushWriter::Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
                           std::span<const FlushValue> on_append,
                           std::span<const FlushValue> always) {
+  if (!batch_insert_.valid()) ORV_RETURN_IF_ERROR(PrepareBatch());
   FlushValue* held = held_.data() + pending_ * n_cols_;
   const bool held_bound = pending_ < held_rows_;
-  const int first = static_cast<int>(pending_ * n_cols_) + 1;
-  std::size_t c = 0;
+  int param = static_cast<int>(pending_ * n_cols_);
+  const int* width = col_widths_.data();
   bool bound = true;
-  auto put = [&](const FlushValue& v) {
-    const std::string_view text =
-        v.kind == FlushValue::Kind::kText ? StoredText(v.s, col_widths_[c]) : std::string_view();
-    const int param = first + static_cast<int>(c);
-    FlushValue& h = held[c++];
-    if (held_bound && SameValue(h, v, text)) return;
-    h = v;
-    h.s = text;
-    bound = BindValue(batch_insert_, param, v, text) && bound;
-  };
-  for (const FlushValue& v : keys) put(v);
-  for (std::size_t i = 0; i < sums.size(); ++i) put(SumValue(sums[i], sum_kinds_[i]));
-  for (const FlushValue& v : on_append) put(v);
-  for (const FlushValue& v : always) put(v);
+  for (const FlushValue& v : keys)
+    bound &= PutHeld(batch_insert_, ++param, *held++, held_bound, v, *width++);
+  for (std::size_t i = 0; i < sums.size(); ++i) {
+    const FlushValue v = SumValue(sums[i], sum_kinds_[i]);
+    bound &= PutHeld(batch_insert_, ++param, *held++, held_bound, v, *width++);
+  }
+  for (const FlushValue& v : on_append)
+    bound &= PutHeld(batch_insert_, ++param, *held++, held_bound, v, *width++);
+  for (const FlushValue& v : always)
+    bound &= PutHeld(batch_insert_, ++param, *held++, held_bound, v, *width++);
   if (!bound) {
     Status failed = SqlError(batch_insert_, "binding a value of " + table_);
     DropBatchBindings();
     return failed;
   }
   held_rows_ = std::max(held_rows_, ++pending_);
-  if (pending_ < kBatchRows) return Status::Ok();
+  if (pending_ < batch_rows_) return Status::Ok();
   pending_ = 0;
   if (!batch_insert_.StepDone()) {
     Status failed = SqlError(batch_insert_, "appending to " + table_);
@@ -409,6 +425,14 @@ Status FlushWriter::BindRow(sqlite::Statement& st, const FlushValue* row) const 
   for (std::size_t c = 0; c < n_cols_ && bound; ++c)
     bound = BindValue(st, static_cast<int>(c) + 1, row[c], row[c].s);
   if (!bound) return SqlError(st, "binding a value of " + table_);
+  return Status::Ok();
+}
+
+Status FlushWriter::PrepareBatch() {
+  auto batch = db_->PrepareOwn(batch_sql_);
+  if (!batch.ok())
+    return Status::Io("preparing the append to " + table_ + ": " + batch.status().message());
+  batch_insert_ = std::move(*batch);
   return Status::Ok();
 }
 

@@ -63,11 +63,16 @@ struct FlushSpec {
   // Queue new records and append them several to one statement. The texts given to Write must
   // then stay valid until Finish.
   bool batch_appends = false;
+  // Records one many-record append writes (0: FlushWriter::kBatchRows). Its statement is prepared
+  // at the first append, on the thread that appends (a writer thread of its own takes that cost
+  // off the thread that prepared the writer).
+  std::size_t batch_rows = 0;
 };
 
 class FlushWriter {
  public:
-  static constexpr std::size_t kBatchRows = 16;  // records a many-record append writes
+  static constexpr std::size_t kBatchRows = 16;  // records a many-record append writes, unless
+                                                 // the FlushSpec says
   // Checks every name against the database's catalogue and prepares the statements.
   // NotFound for an unknown table, tag or field; Io when a statement does not compile.
   static Result<FlushWriter> Prepare(xbase::Database& db, const FlushSpec& spec);
@@ -100,6 +105,7 @@ class FlushWriter {
   // Binds one record's values (in stored form) to parameters 1.. of `st`.
   Status BindRow(sqlite::Statement& st, const FlushValue* row) const;
   void DropBatchBindings();
+  Status PrepareBatch();
 
   xbase::Database* db_ = nullptr;
   std::string table_;
@@ -118,12 +124,14 @@ class FlushWriter {
   std::vector<bool> key_no_case_;
   bool fresh_valid_ = false;
   std::vector<std::string> fresh_rest_;
-  // New records (batch_appends) are bound into the rows of a statement that appends kBatchRows
-  // records at once, the writer's own (not the database's shared one), so the values its
-  // parameters hold are known: `held_`, n_cols_ values a row in insert column order, valid for the
-  // first held_rows_ rows (the texts are the caller's, alive until Finish). The first pending_
-  // rows are bound and not yet written.
+  // New records (batch_appends) are bound into the rows of a statement that appends batch_rows_
+  // records at once (batch_sql_, prepared at the first append), the writer's own (not the
+  // database's shared one), so the values its parameters hold are known: `held_`, n_cols_ values a
+  // row in insert column order, valid for the first held_rows_ rows (the texts are the caller's,
+  // alive until Finish). The first pending_ rows are bound and not yet written.
   bool batch_ = false;
+  std::size_t batch_rows_ = 0;
+  std::string batch_sql_;
   sqlite::Statement batch_insert_;
   std::vector<FlushValue> held_;
   std::size_t held_rows_ = 0;

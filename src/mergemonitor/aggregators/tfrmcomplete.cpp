@@ -49,6 +49,7 @@ constexpr std::string_view kLeftoverFolder = ".complete-";
 
 constexpr std::int64_t kMaxTimeSpent = 20;
 constexpr std::size_t kClearsPerPost = 1024;
+constexpr std::size_t kRecordsPerAppend = 64;
 
 // A run killed while an earlier writer wrote into a file of its own left that file's folder; one
 // merge of a profile runs at a time, so every such folder is a leftover.
@@ -101,6 +102,9 @@ char TfrmComplete::DayOfWeekDigit(double date_time) noexcept {
 FlushSpec TfrmComplete::Spec(bool direct) {
   FlushSpec spec;
   spec.batch_appends = !direct;  // tree mode: the node texts stay put until the flush ends
+  // A few records of the same day and status bind few values each: the statement's own cost at
+  // each run is the larger share, so runs of many records (prepared on the writer thread).
+  spec.batch_rows = kRecordsPerAppend;
   spec.table = "Complete";
   spec.tag = "DDATETIME";
   spec.sums = {"HITS", "PAGEVIEWS", "CLIENTS", "NKB"};
@@ -330,14 +334,21 @@ Status TfrmComplete::HandOffOldSeconds(double newest) {
   return Status::Ok();
 }
 
-// On the writer's thread: the seconds' records appended to Complete, the connection held for each,
-// and none left queued (an exit page cleared after them finds its record).
+// On the writer's thread: the seconds' records appended to Complete, the connection held for each
+// statement's run of records, and none left queued (an exit page cleared after them finds its
+// record).
 Status TfrmComplete::WriteEarly(EarlyWrite& e,
                                 const std::vector<std::pair<double, Node*>>& seconds) {
   xbase::Database& db = *ctx_.stats;
-  for (const auto& [date_time, node] : seconds) {
-    ORV_RETURN_IF_ERROR(
-        InRunTransaction(db, [&, t = date_time, n = node] { return WriteNode(*e.writer, t, *n); }));
+  // The connection is held, and the run's transaction checked, once for an append's records.
+  for (std::size_t first = 0; first < seconds.size(); first += kRecordsPerAppend) {
+    const std::size_t end = std::min(seconds.size(), first + kRecordsPerAppend);
+    ORV_RETURN_IF_ERROR(InRunTransaction(db, [&] {
+      Status s;
+      for (std::size_t i = first; i < end && s.ok(); ++i)
+        s = WriteNode(*e.writer, seconds[i].first, *seconds[i].second);
+      return s;
+    }));
   }
   ORV_RETURN_IF_ERROR(InRunTransaction(db, [&] { return e.writer->Finish(); }));
   e.written.fetch_add(seconds.size(), std::memory_order_release);

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mergemonitor/aggregators/agg_test_support.h"
@@ -16,64 +17,92 @@ namespace orv::agg::testing {
 namespace {
 
 TEST(FlushWriterTest, BatchedAppendsStoreEveryValueOfEveryRecord) {
-  RunFixture f;
-  ASSERT_TRUE(f.db->EnsureAllTables().ok());
-  FlushSpec spec;
-  spec.table = "FileStat";
-  spec.tag = "FILESTAT";
-  spec.sums = {"HITS", "NKB"};
-  spec.sum_kinds = {SumKind::kInteger, SumKind::kFloat};
-  spec.on_append = {"FILETYPE"};
-  spec.always = {"EXITPAGE"};
-  spec.batch_appends = true;
-
-  // 100 records in key order, so all but the last few are appended in batches; the file type
-  // runs in a pattern of seven against batches of sixteen, the exit count changes every twenty.
+  // File types as given and as stored: cut at the field's 10 bytes (never inside a UTF-8
+  // sequence), trailing blanks dropped, an empty text stored empty; the pattern of twelve runs
+  // against every statement's rows, so a row's held value and the new one differ in each way.
+  const std::pair<const char*, const char*> kTypes[] = {
+      {"", ""},
+      {".htm", ".htm"},
+      {".htm", ".htm"},
+      {".htm  ", ".htm"},
+      {"", ""},
+      {".gif", ".gif"},
+      {".javascript", ".javascrip"},
+      {"abcdefghi\xc3\xbc", "abcdefghi"},
+      {"   ", ""},
+      {".htm", ".htm"},
+      {".gif ", ".gif"},
+      {".javascrip", ".javascrip"},
+  };
   constexpr int kRecords = 100;
-  const char* kTypes[] = {"", ".htm", ".htm", "", ".gif", ".gif", ".htm"};
-  std::vector<std::string> days, indexes;
-  for (int i = 0; i < kRecords; ++i) {
-    days.push_back(std::to_string(45000 + i));
-    indexes.push_back(i % 2 == 0 ? "         1" : "         2");
-  }
-  Rows expected;
-  ORV_ASSERT_OK(f.db->Begin());
-  {
-    auto writer = FlushWriter::Prepare(*f.db, spec);
-    ORV_ASSERT_OK(writer.status());
+  // 0: the writer's own number of records a statement; 3 and 64: fewer and more than the records
+  // between the seek and the end of a hand-off below.
+  for (const std::size_t batch_rows : {std::size_t{0}, std::size_t{3}, std::size_t{64}}) {
+    SCOPED_TRACE("records a statement: " + std::to_string(batch_rows));
+    RunFixture f;
+    ASSERT_TRUE(f.db->EnsureAllTables().ok());
+    FlushSpec spec;
+    spec.table = "FileStat";
+    spec.tag = "FILESTAT";
+    spec.sums = {"HITS", "NKB"};
+    spec.sum_kinds = {SumKind::kInteger, SumKind::kFloat};
+    spec.on_append = {"FILETYPE"};
+    spec.always = {"EXITPAGE"};
+    spec.batch_appends = true;
+    spec.batch_rows = batch_rows;
+
+    // 100 records in key order, so all but the last few are appended in batches; the exit count
+    // changes every twenty.
+    std::vector<std::string> days, indexes;
     for (int i = 0; i < kRecords; ++i) {
-      const FlushValue keys[] = {FlushValue::Text(days[i]), FlushValue::Text(indexes[i])};
-      const FlushValue sums[] = {FlushValue::Int(1 + i % 5), FlushValue::Int(i % 3)};
-      const FlushValue on_append[] = {FlushValue::Text(kTypes[i % 7])};
-      const FlushValue always[] = {FlushValue::Int(i / 20)};
-      bool appended = false;
-      ORV_ASSERT_OK(writer->Write(keys, sums, on_append, always, &appended));
-      EXPECT_TRUE(appended);
-      expected.push_back({days[i], indexes[i], kTypes[i % 7], std::to_string(1 + i % 5),
-                          std::to_string(i % 3) + ".0", std::to_string(i / 20)});
-      if (i == 70) {
-        // The end of a hand-off: what is bound is written and the parameters let go of the
-        // caller's texts, so the next records bind every value again.
-        ORV_ASSERT_OK(writer->Finish());
-      }
-      if (i == 40) {
-        // A key below the largest: the queued records are written before the seek finds it.
-        const FlushValue again[] = {FlushValue::Text(days[10]), FlushValue::Text(indexes[10])};
-        const FlushValue more[] = {FlushValue::Int(100), FlushValue::Int(7)};
-        const FlushValue exits[] = {FlushValue::Int(9)};
-        ORV_ASSERT_OK(writer->Write(again, more, on_append, exits, &appended));
-        EXPECT_FALSE(appended);
-      }
+      days.push_back(std::to_string(45000 + i));
+      indexes.push_back(i % 2 == 0 ? "         1" : "         2");
     }
-    ORV_ASSERT_OK(writer->Finish());
+    const std::size_t n_types = std::size(kTypes);
+    Rows expected;
+    ORV_ASSERT_OK(f.db->Begin());
+    {
+      auto writer = FlushWriter::Prepare(*f.db, spec);
+      ORV_ASSERT_OK(writer.status());
+      for (int i = 0; i < kRecords; ++i) {
+        const auto& type = kTypes[static_cast<std::size_t>(i) % n_types];
+        const FlushValue keys[] = {FlushValue::Text(days[i]), FlushValue::Text(indexes[i])};
+        const FlushValue sums[] = {FlushValue::Int(1 + i % 5), FlushValue::Int(i % 3)};
+        const FlushValue on_append[] = {FlushValue::Text(type.first)};
+        const FlushValue always[] = {FlushValue::Int(i / 20)};
+        bool appended = false;
+        ORV_ASSERT_OK(writer->Write(keys, sums, on_append, always, &appended));
+        EXPECT_TRUE(appended);
+        expected.push_back({days[i], indexes[i], type.second, std::to_string(1 + i % 5),
+                            std::to_string(i % 3) + ".0", std::to_string(i / 20)});
+        if (i == 70) {
+          // The end of a hand-off: what is bound is written and the parameters let go of the
+          // caller's texts, so the next records bind every value again.
+          ORV_ASSERT_OK(writer->Finish());
+        }
+        if (i == 40) {
+          // A key below the largest: the queued records are written before the seek finds it.
+          const FlushValue again[] = {FlushValue::Text(days[10]), FlushValue::Text(indexes[10])};
+          const FlushValue more[] = {FlushValue::Int(100), FlushValue::Int(7)};
+          const FlushValue exits[] = {FlushValue::Int(9)};
+          ORV_ASSERT_OK(writer->Write(again, more, on_append, exits, &appended));
+          EXPECT_FALSE(appended);
+        }
+      }
+      ORV_ASSERT_OK(writer->Finish());
+    }
+    ORV_ASSERT_OK(f.db->Commit());
+    expected[10][3] = std::to_string(1 + 10 % 5 + 100);
+    expected[10][4] = std::to_string(10 % 3 + 7) + ".0";
+    expected[10][5] = std::to_string(9);
+    EXPECT_EQ(
+        f.Q("SELECT DDATE, MYINDEX, FILETYPE, HITS, NKB, EXITPAGE FROM FileStat ORDER BY rowid"),
+        expected);
+    // Texts stay texts (an empty one is not NULL), numbers numbers.
+    EXPECT_EQ(f.Q("SELECT DISTINCT typeof(FILETYPE), typeof(HITS), typeof(NKB), typeof(EXITPAGE) "
+                  "FROM FileStat"),
+              (Rows{{"text", "integer", "real", "integer"}}));
   }
-  ORV_ASSERT_OK(f.db->Commit());
-  expected[10][3] = std::to_string(1 + 10 % 5 + 100);
-  expected[10][4] = std::to_string(10 % 3 + 7) + ".0";
-  expected[10][5] = std::to_string(9);
-  EXPECT_EQ(
-      f.Q("SELECT DDATE, MYINDEX, FILETYPE, HITS, NKB, EXITPAGE FROM FileStat ORDER BY rowid"),
-      expected);
 }
 
 // A statement that may abort halfway makes SQLite copy each page it changes into a statement
