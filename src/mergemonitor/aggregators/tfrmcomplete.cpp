@@ -185,6 +185,10 @@ void TfrmComplete::FillDerived(double date_time, Node& n) {
 
 Status TfrmComplete::WriteNode(FlushWriter& writer, double date_time, Node& n) {
   FillDerived(date_time, n);
+  return WriteFilled(writer, date_time, n);
+}
+
+Status TfrmComplete::WriteFilled(FlushWriter& writer, double date_time, const Node& n) {
   const std::string_view date = n.date.view();
   const std::string_view dom = date.size() >= 8 ? date.substr(6, 2) : std::string_view();
   const FlushValue keys[] = {FlushValue::Real(date_time)};
@@ -324,8 +328,12 @@ Status TfrmComplete::HandOffOldSeconds(double newest) {
       std::lower_bound(first + static_cast<std::ptrdiff_t>(run), arrival_.end() - 1, cut);
   std::vector<std::pair<double, Node*>> seconds;
   seconds.reserve(static_cast<std::size_t>(end - first));
-  for (std::size_t i = handed_; i < static_cast<std::size_t>(end - arrival_.begin()); ++i)
+  // The derived texts are filled here, on the line thread, and not on the writer's, which is the
+  // busier of the two.
+  for (std::size_t i = handed_; i < static_cast<std::size_t>(end - arrival_.begin()); ++i) {
+    FillDerived(arrival_[i], ArrivalNode(i));
     seconds.emplace_back(arrival_[i], &ArrivalNode(i));
+  }
   handed_ += seconds.size();
   handed_max_ = seconds.back().first;
   PostClears();
@@ -346,7 +354,7 @@ Status TfrmComplete::WriteEarly(EarlyWrite& e,
     ORV_RETURN_IF_ERROR(InRunTransaction(db, [&] {
       Status s;
       for (std::size_t i = first; i < end && s.ok(); ++i)
-        s = WriteNode(*e.writer, seconds[i].first, *seconds[i].second);
+        s = WriteFilled(*e.writer, seconds[i].first, *seconds[i].second);
       return s;
     }));
   }

@@ -87,12 +87,14 @@ class TfrmComplete final : public Aggregator {
     FixedText<15> client;
     FixedText<10> file_type;
     FixedText<8> cached;
-    FixedText<6> year_month;  // filled at the flush
-    FixedText<1> dow;         // filled at the flush
+    FixedText<6> year_month;  // filled at the flush or the hand-off to the writer
+    FixedText<1> dow;         // filled as year_month
   };
   void CopyValues(Node& n, const TMyInfo& line) const;
   // Writes one record; its texts are read from `n`, which must stay put until the writer's Finish.
   static Status WriteNode(FlushWriter& writer, double date_time, Node& n);
+  // WriteNode of a node whose derived texts are filled (FillDerived) already.
+  static Status WriteFilled(FlushWriter& writer, double date_time, const Node& n);
   Status AddLineDirect(TMyInfo& line);
   static FlushSpec Spec(bool direct);
   static void FillDerived(double date_time, Node& n);
