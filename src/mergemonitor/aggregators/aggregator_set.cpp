@@ -1,6 +1,7 @@
 #include "mergemonitor/aggregators/aggregator_set.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/flush_preparer.h"
@@ -36,6 +37,17 @@ Status CheckKeysMatchTag(const AggregatorDef& def, xbase::Database& db) {
   return Status::Ok();
 }
 
+// The run connection's page cache (PRAGMA cache_size, in KiB). While the lines are read only the
+// complete log's appends and a few seeks use it: a small cache lets SQLite write the appended
+// pages out to the log file as they fill, inside the run's transaction, where a large one held a
+// whole complete log in memory until the save. The save's flushes seek and update every table.
+constexpr int kLinesCacheKiB = 4 * 1024;
+constexpr int kSaveCacheKiB = 16 * 1024;
+
+Status SetPageCache(xbase::Database& db, int kib) {
+  return db.ExecuteNoValues("PRAGMA cache_size = -" + std::to_string(kib));
+}
+
 // The aggregators a line that reached a conversion page goes to, in order.
 constexpr AggId kConversionTargets[] = {AggId::kSearchPhrases, AggId::kXReferer,
                                         AggId::kXIPCountry,    AggId::kKeywords,
@@ -48,9 +60,6 @@ Result<std::unique_ptr<AggregatorSet>> AggregatorSet::Create(const RunContext& c
     return Status::Invalid("an aggregator set needs the statistics database, settings and state");
   // Every statistics table exists before the first line (a missing one is made empty).
   ORV_RETURN_IF_ERROR(ctx.stats->EnsureAllTables());
-  // A save writes hundreds of thousands of records in one transaction: a page cache of 64 MiB
-  // keeps SQLite from spilling the transaction's pages early.
-  ORV_RETURN_IF_ERROR(ctx.stats->ExecuteNoValues("PRAGMA cache_size = -65536"));
   std::unique_ptr<AggregatorSet> set(new AggregatorSet(ctx));
   for (const AggregatorDef& def : Aggregators()) {
     ORV_RETURN_IF_ERROR(CheckKeysMatchTag(def, *ctx.stats));
@@ -169,6 +178,7 @@ Status AggregatorSet::BeginLines() {
     if (Status s = EnsureWriteTransaction(); !s.ok()) return Fail(std::move(s));
   }
   if (!lines_begun_) {
+    if (Status s = SetPageCache(*ctx_.stats, kLinesCacheKiB); !s.ok()) return Fail(std::move(s));
     if (Status s = masters_.Load(*ctx_.stats); !s.ok()) return Fail(std::move(s));
     for (auto& a : owned_) a->BeforeLines();
     lines_begun_ = true;
@@ -334,6 +344,10 @@ Status AggregatorSet::Save(const ResumeWriter& write_resume_rows) {
       ClearAll();
       return s;
     }
+  }
+  if (Status s = SetPageCache(*ctx_.stats, kSaveCacheKiB); !s.ok()) {
+    ClearAll();
+    return s;
   }
   // The flushes' key orders are worked out on helper threads while the save writes, from before
   // the client master records on. The client statistics' flush credits its visits to the file,

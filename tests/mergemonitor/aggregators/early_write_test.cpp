@@ -213,6 +213,48 @@ TEST(EarlyWriteTest, AFailureOfTheWriterIsTheRunsFailure) {
   EXPECT_EQ(Snapshot(*f.db), before);
 }
 
+// While the lines are read, the complete log's appended pages go out to the log file as they fill
+// (the connection's page cache is kept small then), still inside the run's transaction: a save
+// that fails after them leaves every table as the last save left it.
+TEST(EarlyWriteTest, PagesWrittenOutWhileTheLinesAreReadGoWithAFailedSave) {
+  RunFixture f;
+  f.HandSecondsEarly();
+  auto set = f.NewSet();
+  ASSERT_NE(set, nullptr);
+  const auto* complete = set->Get<TfrmComplete>(AggId::kComplete);
+  ASSERT_NE(complete, nullptr);
+  ASSERT_TRUE(f.Add(*set, Traffic(0, 600, 13)).ok());
+  ASSERT_TRUE(set->Save(nullptr).ok());
+  const std::string before = Snapshot(*f.db);
+  const std::filesystem::path wal =
+      f.folder.path() / (std::string(shared::kStatisticsFile) + "-wal");
+  const auto wal_before = std::filesystem::exists(wal) ? std::filesystem::file_size(wal) : 0;
+  // Some 60,000 records of a second each: about 7 MiB of pages.
+  std::vector<LineSpec> lines;
+  for (std::int64_t t = 3600; t < 3600 + 60000; ++t) lines.push_back(At(t, "10.0.0.7"));
+  ASSERT_TRUE(f.Add(*set, lines).ok());
+  // The writer has written every second handed to it once its count stays put.
+  std::int64_t written = -1;
+  for (int i = 0; i < 300 && complete->records_written_early() != written; ++i) {
+    written = complete->records_written_early();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GT(written, 50000);
+  EXPECT_GT(std::filesystem::file_size(wal), wal_before + 2 * 1024 * 1024)
+      << "the appended pages stayed in memory";
+  // The save's own seconds (above every record written early) are refused.
+  const Rows last = f.Q("SELECT max(DDATETIME) FROM Complete");
+  ASSERT_EQ(last.size(), 1u);
+  ASSERT_TRUE(f.db->ExecuteNoValues("CREATE TEMP TRIGGER refuse_save BEFORE INSERT ON Complete "
+                                    "WHEN NEW.DDATETIME > " +
+                                    last[0][0] +
+                                    " BEGIN SELECT RAISE(ABORT, 'no saved record'); END")
+                  .ok());
+  const Status saved = set->Save(nullptr);
+  EXPECT_NE(saved.ToString().find("no saved record"), std::string::npos) << saved.ToString();
+  EXPECT_EQ(Snapshot(*f.db), before);
+}
+
 // A run killed while an earlier writer wrote into a file of its own left that file's folder; the
 // next run clears it away (and what else lies in the folder stays).
 TEST(EarlyWriteTest, TheFolderOfAKilledRunsWriterIsClearedAway) {
