@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -167,70 +168,77 @@ class KeyTable {
     last_ = nullptr;
   }
 
+  class Order;
+
   // Every entry, in no particular order.
-  std::vector<Entry*> Entries() const {
-    std::vector<Entry*> out;
-    out.reserve(size_);
+  Order Entries() const {
+    std::vector<std::uint32_t> refs;
+    refs.reserve(size_);
     for (const Slot& s : slots_)
-      if (s.ref != 0) out.push_back(entries_.At(s.ref));
-    return out;
+      if (s.ref != 0) refs.push_back(s.ref);
+    return Order(&entries_, std::move(refs));
   }
 
   // Every entry in ascending key order (CompareKeyText: part by part, letters without case).
   // The order PrepareSorted worked out is handed over once, when no key was added since. Most
   // pairs are told apart by the first 16 bytes of their order texts (KeyOrderPrefix), made once
   // per entry; only pairs alike there are compared whole.
-  std::vector<Entry*> SortedEntries() const {
-    std::vector<Entry*> out = std::move(prepared_);
+  Order SortedEntries() const {
+    std::vector<std::uint32_t> refs = std::move(prepared_);
     prepared_.clear();
-    if (out.size() == size_) return out;  // no key was added since (none is ever taken out)
+    if (refs.size() == size_) return Order(&entries_, std::move(refs));  // no key added since
+    // 20 bytes an entry while it sorts: the prefix as four 32-bit words, highest first.
     struct Ordered {
-      KeyOrderPrefix prefix;
-      Entry* entry;
+      std::uint32_t prefix[4];
+      std::uint32_t ref;
+      std::uint64_t High() const noexcept { return std::uint64_t{prefix[0]} << 32 | prefix[1]; }
+      std::uint64_t Low() const noexcept { return std::uint64_t{prefix[2]} << 32 | prefix[3]; }
     };
     std::vector<Ordered> tmp;
     tmp.reserve(size_);
     for (const Slot& s : slots_)
       if (s.ref != 0) {
-        Entry* e = entries_.At(s.ref);
-        tmp.push_back({KeyOrderPrefix(e->key()), e});
+        const KeyOrderPrefix p(entries_.At(s.ref)->key());
+        tmp.push_back(
+            {{static_cast<std::uint32_t>(p.high >> 32), static_cast<std::uint32_t>(p.high),
+              static_cast<std::uint32_t>(p.low >> 32), static_cast<std::uint32_t>(p.low)},
+             s.ref});
       }
-    std::sort(tmp.begin(), tmp.end(), [](const Ordered& a, const Ordered& b) {
-      if (a.prefix.high != b.prefix.high) return a.prefix.high < b.prefix.high;
-      if (a.prefix.low != b.prefix.low) return a.prefix.low < b.prefix.low;
-      return CompareKeyText(a.entry->key(), b.entry->key()) < 0;
+    std::sort(tmp.begin(), tmp.end(), [this](const Ordered& a, const Ordered& b) {
+      if (a.High() != b.High()) return a.High() < b.High();
+      if (a.Low() != b.Low()) return a.Low() < b.Low();
+      return CompareKeyText(entries_.At(a.ref)->key(), entries_.At(b.ref)->key()) < 0;
     });
-    out.clear();
-    out.reserve(tmp.size());
-    for (const Ordered& o : tmp) out.push_back(o.entry);
-    return out;
+    refs.clear();
+    refs.reserve(tmp.size());
+    for (const Ordered& o : tmp) refs.push_back(o.ref);
+    return Order(&entries_, std::move(refs));
   }
 
   // Works out the order of SortedEntries ahead, for its next call (on another thread while this
   // one adds no key: the save's flushes prepare their orders side by side).
   void PrepareSorted() {
     prepared_.clear();
-    prepared_ = SortedEntries();
+    prepared_ = SortedEntries().TakePlaces();
   }
 
   // Every entry ordered by the numbers of a single-number key (KeyBuilder::AddNumber), the
   // number decoded once per entry.
-  std::vector<Entry*> SortedByNumber() const {
-    std::vector<std::pair<double, Entry*>> tmp;
+  Order SortedByNumber() const {
+    std::vector<std::pair<double, std::uint32_t>> tmp;
     tmp.reserve(size_);
     for (const Slot& s : slots_)
       if (s.ref != 0) {
-        Entry* e = entries_.At(s.ref);
-        KeyParts parts(e->key());
+        KeyParts parts(entries_.At(s.ref)->key());
         std::string_view p;
-        tmp.emplace_back(parts.Next(&p) ? NumberPart(p) : 0.0, e);
+        tmp.emplace_back(parts.Next(&p) ? NumberPart(p) : 0.0, s.ref);
       }
     std::sort(tmp.begin(), tmp.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Entry*> out;
-    out.reserve(tmp.size());
-    for (const auto& t : tmp) out.push_back(t.second);
-    return out;
+    std::vector<std::uint32_t> refs;
+    refs.reserve(tmp.size());
+    for (const auto& t : tmp) refs.push_back(t.second);
+    return Order(&entries_, std::move(refs));
   }
 
   std::size_t bytes_reserved() const noexcept {
@@ -282,6 +290,56 @@ class KeyTable {
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::size_t used_ = 0;
   };
+
+ public:
+  // Entries in an order made once, each held as its four-byte place in the arena (a table of a
+  // million keys orders in 4 MB, where pointers took 8). Iterating gives the Entry*; it is valid
+  // while the table is, until Clear().
+  class Order {
+   public:
+    class iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = Entry*;
+      using difference_type = std::ptrdiff_t;
+      using pointer = void;
+      using reference = Entry*;
+      iterator() = default;
+      Entry* operator*() const noexcept { return arena_->At(*at_); }
+      iterator& operator++() noexcept {
+        ++at_;
+        return *this;
+      }
+      iterator operator++(int) noexcept {
+        iterator old = *this;
+        ++at_;
+        return old;
+      }
+      bool operator==(const iterator& o) const noexcept { return at_ == o.at_; }
+
+     private:
+      friend class Order;
+      iterator(const EntryArena* arena, const std::uint32_t* at) : arena_(arena), at_(at) {}
+      const EntryArena* arena_ = nullptr;
+      const std::uint32_t* at_ = nullptr;
+    };
+
+    iterator begin() const noexcept { return iterator(arena_, refs_.data()); }
+    iterator end() const noexcept { return iterator(arena_, refs_.data() + refs_.size()); }
+    std::size_t size() const noexcept { return refs_.size(); }
+    bool empty() const noexcept { return refs_.empty(); }
+    Entry* operator[](std::size_t i) const noexcept { return arena_->At(refs_[i]); }
+
+   private:
+    friend class KeyTable;
+    Order(const EntryArena* arena, std::vector<std::uint32_t> refs)
+        : arena_(arena), refs_(std::move(refs)) {}
+    std::vector<std::uint32_t> TakePlaces() && { return std::move(refs_); }
+    const EntryArena* arena_;
+    std::vector<std::uint32_t> refs_;
+  };
+
+ private:
   static_assert(alignof(Entry) <= 8, "entries lie at eight-byte boundaries");
   static_assert(std::is_standard_layout_v<Entry>, "a record is the start of its entry");
   // Where an entry's key begins, and the room an entry with a key of `key_size` bytes takes.
@@ -332,7 +390,8 @@ class KeyTable {
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t size_ = 0;
-  mutable std::vector<Entry*> prepared_;  // PrepareSorted's order, until SortedEntries takes it
+  mutable std::vector<std::uint32_t>
+      prepared_;  // PrepareSorted's order, until SortedEntries takes it
   EntryArena entries_;
 };
 

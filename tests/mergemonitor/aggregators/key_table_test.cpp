@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -266,6 +267,65 @@ TEST_P(KeyTableTest, SortedEntriesMatchCompareKeyTextOnAnyKeys) {
   std::vector<std::string> got;
   for (const auto* e : t.SortedEntries()) got.emplace_back(e->key());
   EXPECT_EQ(got, keys);
+}
+
+// An order holds each entry by its place in the arena: over many blocks of entries, every order
+// (in no order, sorted, sorted ahead and handed over, sorted again after a key was added, by
+// number) gives each entry once, the very record its key finds, in the order asked for.
+TEST_P(KeyTableTest, OrdersGiveEachEntryOfEveryBlockOnce) {
+  KeyTable<Sum> t(GetParam());
+  const int n = GetParam() == HashMode::kZero ? 2500 : 30000;
+  std::vector<std::string> keys;
+  for (int i = 0; i < n; ++i) {
+    KeyBuilder kb;
+    kb.AddNumber(static_cast<double>((i * 7919) % n)).Add(std::string(100 + i % 50, 'k'), 200);
+    keys.emplace_back(kb.view());
+    t.FindOrInsert(keys.back()).hits = i;
+  }
+  ASSERT_GT(t.bytes_reserved(), 2u * 256 * 1024) << "the entries span several blocks";
+  const auto each_once = [&](const auto& order, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(order.size(), t.size());
+    std::vector<int> seen(t.size());
+    for (const auto* e : order) {
+      ASSERT_EQ(t.Find(e->key()), &e->rec);
+      ASSERT_EQ(keys[static_cast<std::size_t>(e->rec.hits)], e->key());
+      ++seen[static_cast<std::size_t>(e->rec.hits)];
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(t.size()));
+  };
+  const auto ascending = [](const auto& order) {
+    std::string_view before;
+    for (const auto* e : order) {
+      if (CompareKeyText(before, e->key()) >= 0 && !before.empty()) return false;
+      before = e->key();
+    }
+    return true;
+  };
+  each_once(t.Entries(), "entries");
+  const auto sorted = t.SortedEntries();
+  each_once(sorted, "sorted");
+  EXPECT_TRUE(ascending(sorted));
+  t.PrepareSorted();
+  const auto handed = t.SortedEntries();
+  each_once(handed, "sorted ahead");
+  EXPECT_TRUE(std::equal(handed.begin(), handed.end(), sorted.begin(), sorted.end()));
+  t.PrepareSorted();
+  KeyBuilder extra;
+  extra.AddNumber(static_cast<double>(n)).Add("last", 200);
+  keys.emplace_back(extra.view());
+  t.FindOrInsert(keys.back()).hits = n;
+  const auto again = t.SortedEntries();
+  each_once(again, "sorted ahead, then a key added");
+  EXPECT_TRUE(ascending(again));
+  EXPECT_EQ(again[t.size() - 1]->key(), keys.back());
+  double last = -1;
+  for (const auto* e : t.SortedByNumber()) {
+    const double v = NumberPart(KeyParts::At(e->key(), 0));
+    ASSERT_LT(last, v);
+    last = v;
+  }
+  each_once(t.SortedByNumber(), "by number");
 }
 
 // The day text of a date-time is the day it lies in, whatever the memo met before.
