@@ -86,6 +86,11 @@ ClientMasters::Master* ClientMasters::Find(std::string_view client) const noexce
   return masters_.Find(ClientKey(client, kb));
 }
 
+std::uint32_t ClientMasters::HashOf(std::string_view client) const noexcept {
+  KeyBuilder kb;
+  return masters_.HashOf(ClientKey(client, kb));
+}
+
 ClientMasters::Master& ClientMasters::Add(std::string_view client, Kind kind,
                                           const NewMaster& values) {
   KeyBuilder kb;

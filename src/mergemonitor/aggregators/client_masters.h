@@ -31,19 +31,31 @@ class Database;
 
 namespace orv::agg {
 
+struct ClientDayNode;  // tfrmip.h
+
 class ClientMasters {
  public:
   static constexpr std::size_t kClientWidth = 50;  // IPMain's IP field
 
-  // What a record holds of the fields the aggregators read back (as the record would give them).
+  // What a record holds of the fields the aggregators read back (as the record would give them),
+  // and the client statistics' state of the client while they count its lines.
   struct Master {
     std::int64_t rowid;  // 0 while the record waits for the save
+    // FIRSTVISIT and PREVVISIT as stored; the client statistics move them on with the client's
+    // lines and write them back at their flush (the save appends a waiting record first).
     double first_visit;
     double prev_visit;
     PooledText country;  // COUNTRYCOD as stored (a record's country of more than 255 bytes, in
                          // none this system writes, is held cut there)
-    bool spider;
+    // The client statistics' own (TfrmIP): the node of the client's latest day, its country and
+    // region, that day, and the round of lines (from one save to the next) they belong to; a
+    // record whose round is not the current one has none of them yet.
+    ClientDayNode* day_node;
+    PooledText place;
+    std::int32_t day;
+    std::uint32_t round;
     std::int32_t pending;  // index of its waiting append, or -1
+    bool spider;
   };
 
   // The values of a new record, as the aggregator that makes it gives them.
@@ -67,6 +79,13 @@ class ClientMasters {
 
   // The record of `client` (cut at kClientWidth by the caller), or nullptr.
   Master* Find(std::string_view client) const noexcept;
+
+  // Looking ahead (key_table.h): the hash `client` is filed under, its slot, the entry there.
+  std::uint32_t HashOf(std::string_view client) const noexcept;
+  const void* SlotAhead(std::uint32_t hash) const noexcept { return masters_.SlotAhead(hash); }
+  const KeyTable<Master>::Entry* EntryAhead(std::uint32_t hash) const noexcept {
+    return masters_.EntryAhead(hash);
+  }
 
   // A new record made by the client statistics (every field of NewMaster) or by the failed
   // requests (IP, IPRESOLVED, COUNTRYCOD and SPIDER only; the other fields keep their defaults).
@@ -92,9 +111,10 @@ class ClientMasters {
   // clients holds one of these for each, so it is kept small. The client is the master's key
   // (client_in_key) when the record made the key, and the resolved name, when it is the client
   // (resolved_is_client), is not held twice either.
-  // Its FIRSTVISIT and PREVVISIT are the master's first visit, which holds the visit it was made
-  // with until the flush that appends it (a record made again for a key held already, which no
-  // caller does, would take the later values, as it takes its country).
+  // It is appended with the master's first visit as FIRSTVISIT and PREVVISIT: the visit it was
+  // made with, moved on by the client statistics' lines, which write both visit times in the
+  // same save (a record made again for a key held already, which no caller does, would take the
+  // later values, as it takes its country).
   struct Pending {
     Master* master;
     const char* texts;

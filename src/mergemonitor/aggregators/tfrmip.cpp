@@ -36,7 +36,7 @@ const std::string kUpdateVisits =
 }  // namespace
 
 TfrmIP::TfrmIP(const AggregatorDef& def, const RunContext& ctx)
-    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode), clients_(ctx.settings->hash_mode) {}
+    : def_(def), ctx_(ctx), nodes_(ctx.settings->hash_mode) {}
 
 std::unique_ptr<Aggregator> TfrmIP::Create(const AggregatorDef& def, const RunContext& ctx) {
   return std::make_unique<TfrmIP>(def, ctx);
@@ -110,7 +110,7 @@ std::string TfrmIP::CountryOf(const TMyInfo& line, std::string_view address) {
   return ctx_.clients->CountryOfNumber(shared::AddressRangeNumber(address), &ignored);
 }
 
-void TfrmIP::AddMaster(TMyInfo& line, std::string_view client, ClientNode& n) {
+TfrmIP::Master& TfrmIP::AddMaster(TMyInfo& line, std::string_view client) {
   // An IPv6 address ("fe80::1") is no host name, whatever its first character.
   const bool host_name = !client.empty() && !ascii::IsDigit(client.front()) &&
                          client.find(':') == std::string_view::npos;
@@ -142,7 +142,7 @@ void TfrmIP::AddMaster(TMyInfo& line, std::string_view client, ClientNode& n) {
       ctx_.clients != nullptr ? ctx_.clients->RegionOf(country) : std::string("Unknown");
   const double time = line.DDateTime;
   // The record is appended at the save, in the order the clients were first seen.
-  n.master = &masters_->AddForClientStats(
+  Master& m = masters_->AddForClientStats(
       text::CutAt(client, kClientWidth), {.browser_short = text::CutAt(line.BrowserName.view(), 40),
                                           .resolved = text::CutAt(resolved, 50),
                                           .is_resolved = is_resolved,
@@ -150,44 +150,43 @@ void TfrmIP::AddMaster(TMyInfo& line, std::string_view client, ClientNode& n) {
                                           .region = text::CutAt(region, 13),
                                           .spider = IsSpider(line, client),
                                           .visit = time});
-  n.first_visit = n.prev_visit = time;
-  n.place = PlaceOf(country, region);
+  BeginRound(m, PlaceOf(country, region));
+  return m;
+}
+
+void TfrmIP::BeginRound(Master& m, PooledText place) {
+  m.round = round_;
+  m.day_node = nullptr;
+  m.day = 0;
+  m.place = place;
+  seen_.push_back(&m);
 }
 
 Status TfrmIP::ResolveClient(TMyInfo& line, std::string_view client, double time, bool* new_visit,
-                             ClientNode** client_node) {
-  KeyBuilder kb;
-  kb.Add(client, kClientWidth);
-  bool inserted = false;
-  ClientNode& n = clients_.FindOrInsert(kb.view(), &inserted);
-  *client_node = &n;
-  if (inserted) {
-    ClientMasters::Master* m = masters_->Find(client);
-    if (m == nullptr) {
-      AddMaster(line, client, n);
-      *new_visit = true;
-      return Status::Ok();
-    }
-    n.master = m;
+                             Master** master) {
+  Master* m = masters_->Find(client);
+  if (m == nullptr) {
+    *master = &AddMaster(line, client);
+    *new_visit = true;
+    return Status::Ok();
+  }
+  *master = m;
+  if (m->round != round_) {
     // The record may have been made by another statistic (the errors of a crawler whose first
     // request failed) or an earlier run: the spider test applies to it all the same.
     if (!m->spider && IsSpider(line, client)) masters_->MarkSpider(*m);
-    n.first_visit = m->first_visit;
-    n.prev_visit = m->prev_visit;
     const std::string_view country = ascii::Trim(m->country.view());
-    if (country.empty())
-      n.place = PlaceOf("Unknown", "Unknown");
-    else
-      n.place =
-          PlaceOf(country, ctx_.clients != nullptr ? ctx_.clients->RegionOf(country) : "Unknown");
+    BeginRound(*m, country.empty()
+                       ? PlaceOf("Unknown", "Unknown")
+                       : PlaceOf(country, ctx_.clients != nullptr ? ctx_.clients->RegionOf(country)
+                                                                  : "Unknown"));
   }
   // The visit test: a gap above the time-out opens a visit.
   const std::int64_t timeout_ms =
       static_cast<std::int64_t>(ctx_.settings->VisitTimeoutMinutes()) * 60000;
-  *new_visit = GapMs(time, n.prev_visit) > timeout_ms;
-  n.prev_visit = time;
-  if (*new_visit) n.first_visit = time;
-  n.ipmain_dirty = true;
+  *new_visit = GapMs(time, m->prev_visit) > timeout_ms;
+  m->prev_visit = time;
+  if (*new_visit) m->first_visit = time;
   return Status::Ok();
 }
 
@@ -205,15 +204,14 @@ void TfrmIP::TrackVisit(TMyInfo& line, std::string_view client, double time) {
 void TfrmIP::LookAhead(const TMyInfo& line) noexcept {
   const std::string_view client = text::CutAt(ascii::Trim(line.IP.view()), kClientWidth);
   if (tracker_ != nullptr) tracker_->LookAhead(client);
-  KeyBuilder kb;
-  kb.Add(client, kClientWidth);
-  const std::uint32_t hash = clients_.HashOf(kb.view());
-  PrefetchBytes(clients_.SlotAhead(hash), 8);
+  const std::uint32_t hash = masters_->HashOf(client);
+  PrefetchBytes(masters_->SlotAhead(hash), 8);
   ahead_.Push(hash);
-  // The entry with the key that follows it (a client's key is short).
-  PrefetchBytes(clients_.EntryAhead(ahead_.Back(kLookAhead / 2)),
-                sizeof(KeyTable<ClientNode>::Entry) + kb.view().size());
-  if (const auto* e = clients_.EntryAhead(ahead_.Back(kLookAhead / 4 * 3)))
+  // The entry with the key that follows it (a client's key is short: its length byte and text).
+  PrefetchBytes(masters_->EntryAhead(ahead_.Back(kLookAhead / 2)),
+                sizeof(KeyTable<Master>::Entry) + 1 + client.size());
+  if (const auto* e = masters_->EntryAhead(ahead_.Back(kLookAhead / 4 * 3));
+      e != nullptr && e->rec.round == round_)
     PrefetchBytes(e->rec.day_node, sizeof(Node));
 }
 
@@ -222,7 +220,7 @@ Status TfrmIP::AddLine(TMyInfo& line) {
   const std::string_view client = text::CutAt(ascii::Trim(line.IP.view()), kClientWidth);
   const double time = line.DDateTime;
   bool new_visit = false;
-  ClientNode* cn = nullptr;
+  Master* cn = nullptr;
   ORV_RETURN_IF_ERROR(ResolveClient(line, client, time, &new_visit, &cn));
   TrackVisit(line, client, time);
   line.Clients = new_visit ? 1 : 0;
@@ -277,7 +275,7 @@ Status TfrmIP::AddLineInteractive(TMyInfo& line) {
   const std::string_view client = text::CutAt(ascii::Trim(line.IP.view()), kClientWidth);
   const double time = line.DDateTime;
   bool unused_visit = false;
-  ClientNode* cn = nullptr;
+  Master* cn = nullptr;
   ORV_RETURN_IF_ERROR(ResolveClient(line, client, time, &unused_visit, &cn));
   // The visit statistics (referrers, browsers, platforms, engines, countries, the last visits,
   // visit length and depth) count a line when it opens a visit, for every site type.
@@ -399,14 +397,11 @@ Status TfrmIP::FlushToTable() {
   }
   // The clients' visit times go back into their IPMain records (by record number: the order
   // of the updates changes nothing).
-  for (const auto* e : clients_.Entries()) {
-    const ClientNode& n = e->rec;
-    if (!n.ipmain_dirty || n.master == nullptr || n.master->rowid == 0) continue;
-    const FlushValue v[] = {FlushValue::Real(n.first_visit), FlushValue::Real(n.prev_visit),
-                            FlushValue::Int(n.master->rowid)};
+  for (const Master* m : seen_) {
+    if (m->rowid == 0) continue;
+    const FlushValue v[] = {FlushValue::Real(m->first_visit), FlushValue::Real(m->prev_visit),
+                            FlushValue::Int(m->rowid)};
     ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kUpdateVisits, v));
-    n.master->first_visit = n.first_visit;
-    n.master->prev_visit = n.prev_visit;
   }
   // The handed days (five digits each, as every day of the tree then) come first in key order.
   for (const auto* e : nodes_.SortedEntries()) {
@@ -422,7 +417,11 @@ void TfrmIP::ClearTree() {
   EndEarlyDays();
   last_day_node_ = nullptr;
   nodes_.Clear();
-  clients_.Clear();
+  // The records stay with the run's client master records; their round state is dropped with
+  // the round (a record whose visit times the round moved on is read again after a rollback).
+  std::vector<Master*>().swap(seen_);
+  ++round_;
+  if (round_ == 0) round_ = 1;
   visits_.Clear();
   places_.Clear();
   ip_rows_.reset();

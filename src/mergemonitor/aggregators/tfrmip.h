@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mergemonitor/aggregators/agent_memo.h"
 #include "mergemonitor/aggregators/aggregator.h"
@@ -46,6 +47,14 @@ namespace orv::agg {
 class TfrmIPClients;
 class TfrmComplete;
 
+// The client statistics' node of a client and day (table IP).
+struct ClientDayNode {
+  double time;  // time value of the latest line
+  std::int64_t hits, page_views, clients, bytes;
+  PooledText place;  // its client's (see TfrmIP::PlaceOf)
+  FixedText<10> last_file;
+};
+
 class TfrmIP final : public Aggregator {
  public:
   static constexpr std::size_t kClientWidth = 50;
@@ -60,7 +69,7 @@ class TfrmIP final : public Aggregator {
   Status FlushToTable() override;
   void PrepareFlush() override { nodes_.PrepareSorted(); }
   void ClearTree() override;
-  std::size_t size() const override { return nodes_.size() + clients_.size(); }
+  std::size_t size() const override { return nodes_.size() + seen_.size(); }
 
   // Tree mode: the stored days read and the writer's statements made, on the engine's thread (it
   // owns the connection's statement cache), so that the lines run no statement of IP.
@@ -92,13 +101,7 @@ class TfrmIP final : public Aggregator {
   void LookAhead(const TMyInfo& line) noexcept;
 
  private:
-  // The node of a client and day (table IP).
-  struct Node {
-    double time;  // time value of the latest line
-    std::int64_t hits, page_views, clients, bytes;
-    PooledText place;  // its client's (see PlaceOf)
-    FixedText<10> last_file;
-  };
+  using Node = ClientDayNode;
   // The interactive adder's visit of a client and day, in visits_ under the day node's key (a
   // table of its own, so that the day nodes of the other site types hold none of it).
   struct DayVisit {
@@ -106,17 +109,7 @@ class TfrmIP final : public Aggregator {
     double last_page;    // DDateTime of the latest page
     bool visit_open;
   };
-  // The node of a client, once per run: its IPMain record and visit times (a table of its own,
-  // as its fields are none of a day's, so a log of many clients holds neither's idle fields).
-  struct ClientNode {
-    double first_visit;             // IPMain FirstVisit
-    double prev_visit;              // IPMain PrevVisit
-    ClientMasters::Master* master;  // its IPMain record
-    Node* day_node;                 // the node of the client's latest day
-    PooledText place;               // its country and region (see PlaceOf)
-    int day;                        // that day
-    bool ipmain_dirty;
-  };
+  using Master = ClientMasters::Master;
   // A client's country (cut at 8) and region (cut at 13) as one text of places_: the country's
   // length, the country, the region. A log has few of them, so each pair is held once, and the
   // client and day nodes hold 8 bytes where they held both texts.
@@ -124,11 +117,13 @@ class TfrmIP final : public Aggregator {
   static std::string_view PlaceCountry(PooledText place) noexcept;
   static std::string_view PlaceRegion(PooledText place) noexcept;
 
-  // Resolves the client (per-client node, IPMain); true when the line opens a visit by the
-  // time-out. *client_node gets the per-client node.
+  // Resolves the client (its IPMain record, which holds the client's state in this round of
+  // lines); true when the line opens a visit by the time-out. *master gets the record.
   Status ResolveClient(TMyInfo& line, std::string_view client, double time, bool* new_visit,
-                       ClientNode** client_node);
-  void AddMaster(TMyInfo& line, std::string_view client, ClientNode& n);
+                       Master** master);
+  Master& AddMaster(TMyInfo& line, std::string_view client);
+  // The record's first line of this round: its round state set, the spider test applied.
+  void BeginRound(Master& m, PooledText place);
   // Lets the client tracker decide whether a line below status 400 opens a visit (NewVisit).
   void TrackVisit(TMyInfo& line, std::string_view client, double time);
   std::string CountryOf(const TMyInfo& line, std::string_view address);
@@ -159,7 +154,11 @@ class TfrmIP final : public Aggregator {
   const AggregatorDef& def_;
   const RunContext ctx_;
   KeyTable<Node> nodes_;
-  KeyTable<ClientNode> clients_;
+  // The clients' records met in this round of lines (from one save to the next), whose visit
+  // times the flush writes back; `round_` names the round in their Master::round (never 0, the
+  // round of a record just read or made by another statistic).
+  std::vector<Master*> seen_;
+  std::uint32_t round_ = 1;
   KeyTable<DayVisit> visits_;  // interactive only
   TextPool places_;            // the nodes' places, until ClearTree
   AheadRing<kLookAhead> ahead_;

@@ -181,6 +181,56 @@ TEST_P(AggregatorRunTest, IpAndIpMainRecords) {
             (Rows{{"1.2.3.4", "au", "Oceania"}, {"2.2.2.2", "fr", "Europe"}}));
 }
 
+// A client's visit goes on from save to save: a line within the time-out of the client's last
+// line in the saved file continues the visit, on a day node of the new file, and IPMain holds
+// the visit's start and the latest line after each save. A client whose first request failed
+// (its record made by the failed requests) takes its visit times from its first counted line.
+TEST_P(AggregatorRunTest, VisitTimesGoOnFromSaveToSave) {
+  auto set = f.NewSet();
+  ASSERT_NE(set, nullptr);
+  const auto visits_of = [&](const char* ip) {
+    const Rows r =
+        f.Q(std::string("SELECT FIRSTVISIT, PREVVISIT FROM IPMain WHERE IP = '") + ip + "'");
+    EXPECT_EQ(r.size(), 1u) << ip;
+    return r.empty() ? std::pair<double, double>{}
+                     : std::pair<double, double>{std::stod(r[0][0]), std::stod(r[0][1])};
+  };
+  // (IPMain keeps a date-time to some 13 digits: 1e-9 of a day is well under a second)
+  const auto at = [](int hour, int minute) {
+    return dt::EncodeDateTime(2024, 3, 4, hour, minute, 0);
+  };
+  const std::string d4 = DayText(2024, 3, 4);
+  ORV_ASSERT_OK(f.Add(*set, {At("5.5.5.5", 10, 0)}));
+  ORV_ASSERT_OK(set->Save(nullptr));
+
+  LineSpec failed = At("6.6.6.6", 10, 1);
+  failed.status = 404;
+  FillLine(failed, f.line);
+  ORV_ASSERT_OK(set->AddErrorLine(f.line));
+  ORV_ASSERT_OK(f.Add(*set, {At("5.5.5.5", 10, 20), At("6.6.6.6", 10, 10), At("5.5.5.5", 10, 45)}));
+  ORV_ASSERT_OK(set->Save(nullptr));
+  EXPECT_EQ(f.Q("SELECT IP, HITS, CLIENTS FROM IP WHERE DDATE = '" + d4 + "' ORDER BY IP"),
+            (Rows{{"5.5.5.5", "3", "1"}, {"6.6.6.6", "1", "1"}}));
+  auto [first, prev] = visits_of("5.5.5.5");
+  EXPECT_NEAR(first, at(10, 0), 1e-9);
+  EXPECT_NEAR(prev, at(10, 45), 1e-9);
+  std::tie(first, prev) = visits_of("6.6.6.6");
+  EXPECT_NEAR(first, at(10, 10), 1e-9);
+  EXPECT_NEAR(prev, at(10, 10), 1e-9);
+
+  // A gap above the time-out after the save opens a visit, which IPMain starts anew.
+  ORV_ASSERT_OK(f.Add(*set, {At("5.5.5.5", 11, 30), At("6.6.6.6", 10, 30)}));
+  ORV_ASSERT_OK(set->Save(nullptr));
+  EXPECT_EQ(f.Q("SELECT IP, HITS, CLIENTS FROM IP WHERE DDATE = '" + d4 + "' ORDER BY IP"),
+            (Rows{{"5.5.5.5", "4", "2"}, {"6.6.6.6", "2", "1"}}));
+  std::tie(first, prev) = visits_of("5.5.5.5");
+  EXPECT_NEAR(first, at(11, 30), 1e-9);
+  EXPECT_NEAR(prev, at(11, 30), 1e-9);
+  std::tie(first, prev) = visits_of("6.6.6.6");
+  EXPECT_NEAR(first, at(10, 10), 1e-9);
+  EXPECT_NEAR(prev, at(10, 30), 1e-9);
+}
+
 TEST_P(AggregatorRunTest, CountryAndNameResolution) {
   struct Case {
     const char* name;
