@@ -22,6 +22,9 @@ const std::string kAppendForErrors =
 const std::string kMarkSpider = "UPDATE \"IPMain\" SET \"SPIDER\" = 1 WHERE rowid = ?1";
 
 constexpr std::size_t kMaxPendingText = 0xFFFF;
+// A waiting record's browser and region share one pooled text of at most 255 bytes.
+constexpr std::size_t kMaxPooledBrowser = 200;
+constexpr std::size_t kMaxPooledRegion = 54;
 
 std::string_view ClientKey(std::string_view client, KeyBuilder& kb) {
   kb.Reset();
@@ -36,7 +39,17 @@ std::string_view ClientMasters::ClientOf(const Pending& p) noexcept {
 }
 
 std::string_view ClientMasters::ResolvedOf(const Pending& p) noexcept {
-  return p.resolved_is_client ? ClientOf(p) : p.Text(2);
+  return p.resolved_is_client ? ClientOf(p) : p.Text(1);
+}
+
+std::string_view ClientMasters::BrowserOf(const Pending& p) noexcept {
+  const std::string_view t = p.agent.view();
+  return t.empty() ? t : t.substr(1, static_cast<unsigned char>(t[0]));
+}
+
+std::string_view ClientMasters::RegionOf(const Pending& p) noexcept {
+  const std::string_view t = p.agent.view();
+  return t.empty() ? t : t.substr(1 + static_cast<unsigned char>(t[0]));
 }
 
 Result<std::int64_t> ClientMasters::DataVersion(xbase::Database& db) {
@@ -102,21 +115,21 @@ ClientMasters::Master& ClientMasters::Add(std::string_view client, Kind kind,
   m.first_visit = m.prev_visit = kind == Kind::kClientStats ? values.visit : 0;
   m.pending = static_cast<std::int32_t>(pending_.size());
   // Each text is cut at what a length can hold (every field is far narrower).
-  std::string_view texts[4] = {
-      CutText(client, kMaxPendingText), CutText(values.browser_short, kMaxPendingText),
-      CutText(values.resolved, kMaxPendingText), CutText(values.region, kMaxPendingText)};
+  std::string_view texts[2] = {CutText(client, kMaxPendingText),
+                               CutText(values.resolved, kMaxPendingText)};
   Pending p{.master = &m,
             .texts = nullptr,
+            .agent = {},
             .lengths = {},
             .kind = kind,
             .is_resolved = values.is_resolved,
             // The key part is the client byte for byte when this record made the key.
             .client_in_key = inserted && KeyParts::At(ClientKey(client, kb), 0) == texts[0],
-            .resolved_is_client = texts[2] == texts[0]};
+            .resolved_is_client = texts[1] == texts[0]};
   if (p.client_in_key) texts[0] = {};
-  if (p.resolved_is_client) texts[2] = {};
+  if (p.resolved_is_client) texts[1] = {};
   std::size_t total = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 2; ++i) {
     p.lengths[i] = static_cast<std::uint16_t>(texts[i].size());
     total += texts[i].size();
   }
@@ -127,6 +140,15 @@ ClientMasters::Master& ClientMasters::Add(std::string_view client, Kind kind,
       if (!t.empty()) std::memcpy(at, t.data(), t.size());
       at += t.size();
     }
+  }
+  const std::string_view browser = CutText(values.browser_short, kMaxPooledBrowser);
+  const std::string_view region = CutText(values.region, kMaxPooledRegion);
+  if (!browser.empty() || !region.empty()) {
+    char agent[1 + kMaxPooledBrowser + kMaxPooledRegion];
+    agent[0] = static_cast<char>(browser.size());
+    if (!browser.empty()) std::memcpy(agent + 1, browser.data(), browser.size());
+    if (!region.empty()) std::memcpy(agent + 1 + browser.size(), region.data(), region.size());
+    agents_.Set(p.agent, std::string_view(agent, 1 + browser.size() + region.size()), sizeof agent);
   }
   pending_.push_back(p);
   return m;
@@ -155,11 +177,11 @@ Status ClientMasters::Flush(xbase::Database& db) {
     std::int64_t rowid = 0;
     if (p.kind == Kind::kClientStats) {
       const FlushValue values[] = {FlushValue::Text(ClientOf(p)),
-                                   FlushValue::Text(p.Text(1)),
+                                   FlushValue::Text(BrowserOf(p)),
                                    FlushValue::Text(ResolvedOf(p)),
                                    FlushValue::Int(p.is_resolved ? 1 : 0),
                                    FlushValue::Text(m.country.view()),
-                                   FlushValue::Text(p.Text(3)),
+                                   FlushValue::Text(RegionOf(p)),
                                    spider,
                                    FlushValue::Real(m.first_visit),
                                    FlushValue::Real(m.first_visit)};
@@ -174,6 +196,7 @@ Status ClientMasters::Flush(xbase::Database& db) {
   }
   std::deque<Pending>().swap(pending_);  // the save goes on without them and their texts
   texts_.Clear();
+  agents_.Clear();
   for (const std::int64_t rowid : spider_marks_) {
     const FlushValue id[] = {FlushValue::Int(rowid)};
     ORV_RETURN_IF_ERROR(ExecBound(db, kMarkSpider, id));
@@ -186,6 +209,7 @@ void ClientMasters::Forget() {
   masters_.Clear();
   countries_.Clear();
   texts_.Clear();
+  agents_.Clear();
   pending_.clear();
   spider_marks_.clear();
   loaded_ = false;

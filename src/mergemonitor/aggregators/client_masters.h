@@ -106,11 +106,13 @@ class ClientMasters {
 
  private:
   enum class Kind : std::uint8_t { kClientStats, kErrors };
-  // A new record waiting for the save. Its texts (client, BROWSHORT, IPRESOLVED, REGIONCODE)
-  // lie one after the other in texts_, their lengths in `lengths`: a run over a log of many new
-  // clients holds one of these for each, so it is kept small. The client is the master's key
-  // (client_in_key) when the record made the key, and the resolved name, when it is the client
-  // (resolved_is_client), is not held twice either.
+  // A new record waiting for the save. Its client and IPRESOLVED lie one after the other in
+  // texts_, their lengths in `lengths`: a run over a log of many new clients holds one of these
+  // for each, so it is kept small. The client is the master's key (client_in_key) when the
+  // record made the key, and the resolved name, when it is the client (resolved_is_client), is
+  // not held twice either. BROWSHORT and REGIONCODE, of few values, are one text of the pool
+  // `agents_` (BrowserOf, RegionOf; held cut at 200 and 54 bytes, where the client statistics
+  // give at most 40 and 13).
   // It is appended with the master's first visit as FIRSTVISIT and PREVVISIT: the visit it was
   // made with, moved on by the client statistics' lines, which write both visit times in the
   // same save (a record made again for a key held already, which no caller does, would take the
@@ -118,26 +120,28 @@ class ClientMasters {
   struct Pending {
     Master* master;
     const char* texts;
-    std::uint16_t lengths[4];
+    PooledText agent;  // the browser's length, the browser, the region
+    std::uint16_t lengths[2];
     Kind kind;
     bool is_resolved;
     bool client_in_key;
     bool resolved_is_client;
     std::string_view Text(std::size_t i) const noexcept {
-      std::size_t at = 0;
-      for (std::size_t k = 0; k < i; ++k) at += lengths[k];
-      return std::string_view(texts + at, lengths[i]);
+      return std::string_view(texts + (i == 0 ? 0 : lengths[0]), lengths[i]);
     }
   };
+  static std::string_view BrowserOf(const Pending& p) noexcept;
+  static std::string_view RegionOf(const Pending& p) noexcept;
   static std::string_view ClientOf(const Pending& p) noexcept;
   static std::string_view ResolvedOf(const Pending& p) noexcept;
   Master& Add(std::string_view client, Kind kind, const NewMaster& values);
   static Result<std::int64_t> DataVersion(xbase::Database& db);
 
   KeyTable<Master> masters_;
-  TextPool countries_;           // the records' countries
-  Arena texts_;                  // the waiting records' texts, until the Flush that writes them
-  std::deque<Pending> pending_;  // in the order the clients were first seen
+  TextPool countries_;  // the records' countries
+  Arena texts_;         // the waiting records' clients and names, until the Flush that writes them
+  TextPool agents_;     // the waiting records' browsers and regions, as long
+  std::deque<Pending> pending_;             // in the order the clients were first seen
   std::vector<std::int64_t> spider_marks_;  // stored records marked since the last Flush
   bool loaded_ = false;
   std::int64_t data_version_ = 0;

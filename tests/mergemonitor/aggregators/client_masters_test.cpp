@@ -103,8 +103,10 @@ TEST(ClientMasters, WhatARollbackTookBackOrAnotherConnectionAddedIsReadAgain) {
 }
 
 // A waiting record holds its client as the master's key when it made that key, and its resolved
-// name as the client when the two are alike; every other text is its own. A second round after
-// the save, whose waiting texts were dropped with the first, stores its own texts as well.
+// name as the client when the two are alike; every other text is its own. Its browser and
+// region, one pooled text of the two, come back as given: either or both empty, alike in several
+// records, a browser longer than 127 bytes. A second round after the save, whose waiting texts
+// were dropped with the first, stores its own texts as well.
 TEST(ClientMasters, WaitingRecordsStoreTheirClientAndResolvedNameAsGiven) {
   RunFixture f;
   struct Case {
@@ -112,17 +114,20 @@ TEST(ClientMasters, WaitingRecordsStoreTheirClientAndResolvedNameAsGiven) {
     const char* resolved;
     const char* country;
     double visit;
+    std::string browser = "IE";
+    const char* region = "Europe";
   };
+  const std::string long_browser(150, 'b');
   const Case first[] = {
       {"1.1.1.1", "1.1.1.1", "au", 45000.25},
-      {"2.2.2.2", "host.example", "fr", 45000.5},
-      {"3.3.3.3", "", "au", 45001},
-      {"Host.Example.COM", "Host.Example.COM", "ch", 45002},
+      {"2.2.2.2", "host.example", "fr", 45000.5, ""},
+      {"3.3.3.3", "", "au", 45001, "Firefox 3", ""},
+      {"Host.Example.COM", "Host.Example.COM", "ch", 45002, "", ""},
       // The key is there already (in other case): this record keeps the client as given.
       {"host.example.com", "other.example", "ch", 45002},
   };
-  const Case second[] = {{"4.4.4.4", "4.4.4.4", "de", 45003.75},
-                         {"5.5.5.5", "five.example", "au", 45004}};
+  const Case second[] = {{"4.4.4.4", "4.4.4.4", "de", 45003.75, long_browser, "Oceania"},
+                         {"5.5.5.5", "five.example", "au", 45004, "Firefox 3", "Europe"}};
   ClientMasters masters;
   Rows want;
   for (const auto& round : {std::vector<Case>(std::begin(first), std::end(first)),
@@ -130,13 +135,13 @@ TEST(ClientMasters, WaitingRecordsStoreTheirClientAndResolvedNameAsGiven) {
     ORV_ASSERT_OK(f.db->Begin());
     ORV_ASSERT_OK(masters.Load(*f.db));
     for (const Case& c : round) {
-      masters.AddForClientStats(c.client, {.browser_short = "IE",
+      masters.AddForClientStats(c.client, {.browser_short = c.browser,
                                            .resolved = c.resolved,
                                            .country = c.country,
-                                           .region = "Europe",
+                                           .region = c.region,
                                            .visit = c.visit});
       const std::string quarters = std::to_string(static_cast<int>(c.visit * 4));
-      want.push_back({c.client, c.resolved, c.country, "IE", "Europe", quarters, quarters});
+      want.push_back({c.client, c.resolved, c.country, c.browser, c.region, quarters, quarters});
     }
     ORV_ASSERT_OK(masters.Flush(*f.db));
     ORV_ASSERT_OK(f.db->Commit());
