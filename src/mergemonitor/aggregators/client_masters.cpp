@@ -34,12 +34,13 @@ std::string_view ClientKey(std::string_view client, KeyBuilder& kb) {
 
 }  // namespace
 
-std::string_view ClientMasters::ClientOf(const Pending& p) noexcept {
-  return p.client_in_key ? KeyParts::At(KeyTable<Master>::KeyOf(*p.master), 0) : p.Text(0);
+std::string_view ClientMasters::ClientOf(const Pending& p, const OwnTexts* own) noexcept {
+  return own != nullptr && own->client ? own->Text(0)
+                                       : KeyParts::At(KeyTable<Master>::KeyOf(*p.master), 0);
 }
 
-std::string_view ClientMasters::ResolvedOf(const Pending& p) noexcept {
-  return p.resolved_is_client ? ClientOf(p) : p.Text(1);
+std::string_view ClientMasters::ResolvedOf(const Pending& p, const OwnTexts* own) noexcept {
+  return own != nullptr && own->resolved ? own->Text(1) : ClientOf(p, own);
 }
 
 std::string_view ClientMasters::BrowserOf(const Pending& p) noexcept {
@@ -114,32 +115,37 @@ ClientMasters::Master& ClientMasters::Add(std::string_view client, Kind kind,
   m.spider = values.spider;
   m.first_visit = m.prev_visit = kind == Kind::kClientStats ? values.visit : 0;
   m.pending = static_cast<std::int32_t>(pending_.size());
+  m.waiting_for_errors = kind == Kind::kErrors;
+  m.waiting_resolved = values.is_resolved;
+  Pending p{.master = &m, .agent = {}};
   // Each text is cut at what a length can hold (every field is far narrower).
   std::string_view texts[2] = {CutText(client, kMaxPendingText),
                                CutText(values.resolved, kMaxPendingText)};
-  Pending p{.master = &m,
-            .texts = nullptr,
-            .agent = {},
-            .lengths = {},
-            .kind = kind,
-            .is_resolved = values.is_resolved,
-            // The key part is the client byte for byte when this record made the key.
-            .client_in_key = inserted && KeyParts::At(ClientKey(client, kb), 0) == texts[0],
-            .resolved_is_client = texts[1] == texts[0]};
-  if (p.client_in_key) texts[0] = {};
-  if (p.resolved_is_client) texts[1] = {};
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < 2; ++i) {
-    p.lengths[i] = static_cast<std::uint16_t>(texts[i].size());
-    total += texts[i].size();
-  }
-  if (total != 0) {
-    char* at = static_cast<char*>(texts_.Allocate(total, 1));
-    p.texts = at;
-    for (const std::string_view t : texts) {
-      if (!t.empty()) std::memcpy(at, t.data(), t.size());
-      at += t.size();
+  // The key part is the client byte for byte when this record made the key.
+  const bool client_own = !inserted || KeyParts::At(ClientKey(client, kb), 0) != texts[0];
+  const bool resolved_own = texts[1] != texts[0];
+  if (client_own || resolved_own) {
+    OwnTexts own{.pending = pending_.size(),
+                 .texts = nullptr,
+                 .lengths = {},
+                 .client = client_own,
+                 .resolved = resolved_own};
+    if (!client_own) texts[0] = {};
+    if (!resolved_own) texts[1] = {};
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < 2; ++i) {
+      own.lengths[i] = static_cast<std::uint16_t>(texts[i].size());
+      total += texts[i].size();
     }
+    if (total != 0) {
+      char* at = static_cast<char*>(texts_.Allocate(total, 1));
+      own.texts = at;
+      for (const std::string_view t : texts) {
+        if (!t.empty()) std::memcpy(at, t.data(), t.size());
+        at += t.size();
+      }
+    }
+    own_texts_.push_back(own);
   }
   const std::string_view browser = CutText(values.browser_short, kMaxPooledBrowser);
   const std::string_view region = CutText(values.region, kMaxPooledRegion);
@@ -171,15 +177,20 @@ void ClientMasters::MarkSpider(Master& m) {
 }
 
 Status ClientMasters::Flush(xbase::Database& db) {
-  for (Pending& p : pending_) {
+  std::size_t next_own = 0;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const Pending& p = pending_[i];
+    const OwnTexts* own = nullptr;
+    if (next_own < own_texts_.size() && own_texts_[next_own].pending == i)
+      own = &own_texts_[next_own++];
     Master& m = *p.master;
     const FlushValue spider = FlushValue::Int(m.spider ? 1 : 0);
     std::int64_t rowid = 0;
-    if (p.kind == Kind::kClientStats) {
-      const FlushValue values[] = {FlushValue::Text(ClientOf(p)),
+    if (!m.waiting_for_errors) {
+      const FlushValue values[] = {FlushValue::Text(ClientOf(p, own)),
                                    FlushValue::Text(BrowserOf(p)),
-                                   FlushValue::Text(ResolvedOf(p)),
-                                   FlushValue::Int(p.is_resolved ? 1 : 0),
+                                   FlushValue::Text(ResolvedOf(p, own)),
+                                   FlushValue::Int(m.waiting_resolved ? 1 : 0),
                                    FlushValue::Text(m.country.view()),
                                    FlushValue::Text(RegionOf(p)),
                                    spider,
@@ -187,7 +198,8 @@ Status ClientMasters::Flush(xbase::Database& db) {
                                    FlushValue::Real(m.first_visit)};
       ORV_RETURN_IF_ERROR(AppendBound(db, kAppendForClientStats, values, &rowid));
     } else {
-      const FlushValue values[] = {FlushValue::Text(ClientOf(p)), FlushValue::Text(ResolvedOf(p)),
+      const FlushValue values[] = {FlushValue::Text(ClientOf(p, own)),
+                                   FlushValue::Text(ResolvedOf(p, own)),
                                    FlushValue::Text(m.country.view()), spider};
       ORV_RETURN_IF_ERROR(AppendBound(db, kAppendForErrors, values, &rowid));
     }
@@ -195,6 +207,7 @@ Status ClientMasters::Flush(xbase::Database& db) {
     m.pending = -1;
   }
   std::deque<Pending>().swap(pending_);  // the save goes on without them and their texts
+  std::deque<OwnTexts>().swap(own_texts_);
   texts_.Clear();
   agents_.Clear();
   for (const std::int64_t rowid : spider_marks_) {
@@ -211,6 +224,7 @@ void ClientMasters::Forget() {
   texts_.Clear();
   agents_.Clear();
   pending_.clear();
+  own_texts_.clear();
   spider_marks_.clear();
   loaded_ = false;
 }

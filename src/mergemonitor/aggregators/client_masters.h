@@ -56,6 +56,9 @@ class ClientMasters {
     std::uint32_t round;
     std::int32_t pending;  // index of its waiting append, or -1
     bool spider;
+    // While it waits: made by the failed requests (their fields only), and its RESOLVED.
+    bool waiting_for_errors;
+    bool waiting_resolved;
   };
 
   // The values of a new record, as the aggregator that makes it gives them.
@@ -106,34 +109,36 @@ class ClientMasters {
 
  private:
   enum class Kind : std::uint8_t { kClientStats, kErrors };
-  // A new record waiting for the save. Its client and IPRESOLVED lie one after the other in
-  // texts_, their lengths in `lengths`: a run over a log of many new clients holds one of these
-  // for each, so it is kept small. The client is the master's key (client_in_key) when the
-  // record made the key, and the resolved name, when it is the client (resolved_is_client), is
-  // not held twice either. BROWSHORT and REGIONCODE, of few values, are one text of the pool
-  // `agents_` (BrowserOf, RegionOf; held cut at 200 and 54 bytes, where the client statistics
-  // give at most 40 and 13).
+  // A new record waiting for the save: a run over a log of many new clients holds one of these
+  // for each, so it is kept small. Its client is the master's key and its resolved name the
+  // client, unless an OwnTexts of its index says otherwise (a record made for a key held
+  // already, in other case; a name other than the client). BROWSHORT and REGIONCODE, of few
+  // values, are one text of the pool `agents_` (BrowserOf, RegionOf; held cut at 200 and 54
+  // bytes, where the client statistics give at most 40 and 13).
   // It is appended with the master's first visit as FIRSTVISIT and PREVVISIT: the visit it was
   // made with, moved on by the client statistics' lines, which write both visit times in the
   // same save (a record made again for a key held already, which no caller does, would take the
   // later values, as it takes its country).
   struct Pending {
     Master* master;
-    const char* texts;
     PooledText agent;  // the browser's length, the browser, the region
+  };
+  // The client and resolved name of a waiting record where they are its own, one after the other
+  // in texts_, in the order of the records.
+  struct OwnTexts {
+    std::size_t pending;  // the record's index
+    const char* texts;
     std::uint16_t lengths[2];
-    Kind kind;
-    bool is_resolved;
-    bool client_in_key;
-    bool resolved_is_client;
+    bool client;
+    bool resolved;
     std::string_view Text(std::size_t i) const noexcept {
       return std::string_view(texts + (i == 0 ? 0 : lengths[0]), lengths[i]);
     }
   };
   static std::string_view BrowserOf(const Pending& p) noexcept;
   static std::string_view RegionOf(const Pending& p) noexcept;
-  static std::string_view ClientOf(const Pending& p) noexcept;
-  static std::string_view ResolvedOf(const Pending& p) noexcept;
+  static std::string_view ClientOf(const Pending& p, const OwnTexts* own) noexcept;
+  static std::string_view ResolvedOf(const Pending& p, const OwnTexts* own) noexcept;
   Master& Add(std::string_view client, Kind kind, const NewMaster& values);
   static Result<std::int64_t> DataVersion(xbase::Database& db);
 
@@ -142,6 +147,7 @@ class ClientMasters {
   Arena texts_;         // the waiting records' clients and names, until the Flush that writes them
   TextPool agents_;     // the waiting records' browsers and regions, as long
   std::deque<Pending> pending_;             // in the order the clients were first seen
+  std::deque<OwnTexts> own_texts_;          // the few records with texts of their own, in order
   std::vector<std::int64_t> spider_marks_;  // stored records marked since the last Flush
   bool loaded_ = false;
   std::int64_t data_version_ = 0;

@@ -125,6 +125,7 @@ TEST(ClientMasters, WaitingRecordsStoreTheirClientAndResolvedNameAsGiven) {
       {"Host.Example.COM", "Host.Example.COM", "ch", 45002, "", ""},
       // The key is there already (in other case): this record keeps the client as given.
       {"host.example.com", "other.example", "ch", 45002},
+      {"HOST.example.com", "HOST.example.com", "ch", 45002, "Opera", "Europe"},
   };
   const Case second[] = {{"4.4.4.4", "4.4.4.4", "de", 45003.75, long_browser, "Oceania"},
                          {"5.5.5.5", "five.example", "au", 45004, "Firefox 3", "Europe"}};
