@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/ascii.h"
 #include "mergemonitor/aggregators/client_directory.h"
@@ -32,6 +34,7 @@
 #include "platform/instance/instance_lock.h"
 #include "platform/paths/paths.h"
 #include "platform/registry/sqlite_registry.h"
+#include "platform/xbase/log_checkpointer.h"
 #include "shared/funcs.h"
 #include "shared/funcs_dates.h"
 #include "shared/log_source_key.h"
@@ -269,7 +272,13 @@ int RunProgram(const ProgramOptions& options) {
       Complain(lock.status().message());
       return lock.status().code() == Code::kBusy ? kExitRunning : kExitFailed;
     }
-    auto registry = reg::SqliteRegistry::OpenAtRoot(root);
+    // The registry's log is copied into its file on a thread of its own (the progress values are
+    // written from the engine's thread); declared first, it ends after the registry is closed.
+    xbase::LogCheckpointer registry_log;
+    auto registry = reg::SqliteRegistry::OpenAtRoot(
+        root, {.copy_log = [&registry_log](const fs::path& file, std::function<void()> copied) {
+          registry_log.Checkpoint(file, std::string(), std::move(copied));
+        }});
     if (!registry.ok()) {
       Complain("the registry cannot be opened: " + registry.status().message());
       return kExitFailed;

@@ -110,6 +110,17 @@ Status SqliteRegistry::ConnectLocked() const {
       return s;
     }
   }
+  if (options_.copy_log) {
+    copy_asked_ = false;
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char* schema, int pages) {
+          if (std::string_view(schema) == "main")
+            static_cast<const SqliteRegistry*>(self)->CopyLongLog(pages);
+          return SQLITE_OK;
+        },
+        const_cast<SqliteRegistry*>(this));
+  }
   if (sqlite3_prepare_v2(db_, kReadSql, -1, &read_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db_, kWriteSql, -1, &write_, nullptr) != SQLITE_OK) {
     Status s = Failure("read");
@@ -117,6 +128,22 @@ Status SqliteRegistry::ConnectLocked() const {
     return s;
   }
   return Status::Ok();
+}
+
+void SqliteRegistry::CopyLongLog(int pages) const {
+  // In place of SQLite's automatic checkpoint (which the hook replaces), at the same length.
+  constexpr int kCopyAtPages = 1000;
+  if (copy_asked_ && copied_->load(std::memory_order_acquire)) {
+    // The long log is in the file: what the commits since added follows it here, and the next
+    // write starts the log again (a failure leaves the records in the log for the next copy).
+    copy_asked_ = false;
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return;
+  }
+  if (copy_asked_ || pages < kCopyAtPages) return;
+  copy_asked_ = true;
+  copied_ = std::make_shared<std::atomic<bool>>(false);
+  options_.copy_log(file_, [copied = copied_] { copied->store(true, std::memory_order_release); });
 }
 
 std::optional<std::string> SqliteRegistry::Read(std::string_view key, std::string_view name) const {

@@ -9,7 +9,9 @@
 // The store connects on first use and again after a failed connection, so a registry that could
 // not be opened at start (root not made yet) works once it can be.
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -24,6 +26,15 @@ inline constexpr std::string_view kRegistryFileName = "registry.db";
 
 struct SqliteRegistryOptions {
   int busy_timeout_ms = 10000;
+  // When set, a commit that leaves the write-ahead log 1,000 pages long calls it with the
+  // registry file and a `copied` call (on the committing thread, the registry held) in place of
+  // SQLite's own copy of the log into the file inside that commit: a merge hands it to a
+  // LogCheckpointer, which copies the log and syncs it on a thread of its own, then calls
+  // `copied` (from any thread). The first commit after that copies here what was written since
+  // (a few pages), so that the next write starts the log again from its beginning, as it does
+  // after SQLite's own copy. Unset: SQLite's own.
+  std::function<void(const std::filesystem::path& file, std::function<void()> copied)> copy_log =
+      nullptr;
 };
 
 class SqliteRegistry;
@@ -60,6 +71,8 @@ class SqliteRegistry final : public Registry {
   void CloseLocked() const;
   Status WriteLocked(const std::string& key, std::string_view name, std::string_view value) const;
   Status Failure(const char* what) const;
+  // copy_log's part of a commit that left the log `pages` long.
+  void CopyLongLog(int pages) const;
 
   std::filesystem::path file_;
   SqliteRegistryOptions options_;
@@ -67,6 +80,8 @@ class SqliteRegistry final : public Registry {
   mutable sqlite3* db_ = nullptr;
   mutable sqlite3_stmt* read_ = nullptr;
   mutable sqlite3_stmt* write_ = nullptr;
+  mutable bool copy_asked_ = false;                    // copy_log called, the rest not copied yet
+  mutable std::shared_ptr<std::atomic<bool>> copied_;  // set by copy_log's `copied`
 };
 
 }  // namespace orv::reg

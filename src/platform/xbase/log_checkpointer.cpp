@@ -1,6 +1,8 @@
 #include "platform/xbase/log_checkpointer.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,9 +22,21 @@ void CopyLog(const std::filesystem::path& file, const std::string& vfs) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                                  vfs.empty() ? nullptr : vfs.c_str());
+  int log_frames = 0, copied_frames = 0;
   if (rc == SQLITE_OK &&
-      sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK)
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_frames,
+                                &copied_frames) == SQLITE_OK &&
+      copied_frames > 0 && copied_frames < log_frames) {
+    // Commits came while it copied: SQLite syncs the file only once a copy reaches the log's end,
+    // so the pages copied here would wait for the owner's next copy (on its own thread) to reach
+    // the disk. They are synced here.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fdatasync(fd);
+      ::close(fd);
+    }
+  }
   sqlite3_close_v2(db);  // not the last connection: the owner's stays open, so the log stays
   checkpoints_run.fetch_add(1, std::memory_order_relaxed);
 }
@@ -42,20 +56,26 @@ int LogCheckpointer::CheckpointsRun() noexcept {
   return checkpoints_run.load(std::memory_order_relaxed);
 }
 
-void LogCheckpointer::Checkpoint(const std::filesystem::path& file, const std::string& vfs) {
+void LogCheckpointer::Checkpoint(const std::filesystem::path& file, const std::string& vfs,
+                                 std::function<void()> done) {
   {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (std::find(waiting_copies_.begin(), waiting_copies_.end(), file) != waiting_copies_.end())
+    std::unique_lock<std::mutex> lock(mu_);
+    if (std::find(waiting_copies_.begin(), waiting_copies_.end(), file) != waiting_copies_.end()) {
+      lock.unlock();
+      // The copy already waiting serves this one too: `done` runs after it.
+      if (done) Post(std::move(done));
       return;
+    }
     waiting_copies_.push_back(file);
   }
-  Post([this, file, vfs] {
+  Post([this, file, vfs, done = std::move(done)] {
     {
       std::lock_guard<std::mutex> lock(mu_);
       const auto at = std::find(waiting_copies_.begin(), waiting_copies_.end(), file);
       if (at != waiting_copies_.end()) waiting_copies_.erase(at);
     }
     CopyLog(file, vfs);
+    if (done) done();
   });
 }
 

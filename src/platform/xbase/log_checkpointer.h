@@ -40,7 +40,9 @@ class LogCheckpointer {
   // Copies the log of `file` into the file (opened through the SQLite file layer `vfs`, empty:
   // the default) on the helper thread. A copy of the same file already waiting is not asked
   // twice. Failures are dropped: the log keeps the records, the next copy or the close retries.
-  void Checkpoint(const std::filesystem::path& file, const std::string& vfs);
+  // `done` (optional) runs on the helper thread once the copy ran, or failed.
+  void Checkpoint(const std::filesystem::path& file, const std::string& vfs,
+                  std::function<void()> done = nullptr);
   // Closes `db` on the helper thread after the jobs before it: its close copies what is left of
   // the log and removes it when no other connection has the file open. The caller closes the
   // tables opened on it first and no longer uses it.

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/registry/memory_registry.h"
 #include "platform/registry/sqlite_registry.h"
@@ -168,6 +170,56 @@ TEST_F(SqliteRegistryTest, FileHasTheSchemaModeAndJournal) {
   EXPECT_EQ(QueryOne(file, "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(QueryOne(file, "SELECT key || '|' || name || '|' || value FROM registry"),
             "SOFTWARE\\Orvanta\\Version 3.0.0.0\\Control|Counter|1");
+}
+
+// The copy of a long log into the file. With a copy_log hook, the commit that makes the log 1,000
+// pages long hands the copy to the hook (with the file) and copies nothing itself: while the
+// hook's owner has not reported the copy done, the log grows on and the hook is not asked again;
+// once it has, the next commit copies the rest and the log is written again from its start, as
+// after SQLite's own copy inside the commit (no hook). Every value is read back in each case.
+TEST_F(SqliteRegistryTest, ALongLogIsCopiedByTheHooksOwnerAndFinishedByTheNextCommit) {
+  enum class Copy { kSqlitesOwn, kNeverDone, kDoneAtOnce };
+  struct Case {
+    const char* name;
+    Copy copy;
+  };
+  for (const Case& c :
+       {Case{"sqlites_own", Copy::kSqlitesOwn}, Case{"never_done", Copy::kNeverDone},
+        Case{"done_at_once", Copy::kDoneAtOnce}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = scratch_ / c.name / "registry.db";
+    std::vector<fs::path> asked;
+    SqliteRegistryOptions options;
+    if (c.copy != Copy::kSqlitesOwn)
+      options.copy_log = [&asked, &c](const fs::path& f, std::function<void()> copied) {
+        asked.push_back(f);
+        if (c.copy == Copy::kDoneAtOnce) copied();
+      };
+    auto reg = SqliteRegistry::Open(file, options);
+    ASSERT_TRUE(reg.ok()) << reg.status().ToString();
+    const std::string value(3000, 'v');
+    constexpr int kValues = 1500;  // some three pages of log each
+    for (int i = 0; i < kValues; ++i)
+      ASSERT_TRUE(
+          (*reg)->Write(kControlKey, "Value" + std::to_string(i), value + std::to_string(i)).ok());
+    const std::uintmax_t log_pages = fs::file_size(file.string() + "-wal") / (4096 + 24);
+    switch (c.copy) {
+      case Copy::kSqlitesOwn:
+        EXPECT_LT(log_pages, 1100u);
+        break;
+      case Copy::kNeverDone:
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.front(), file);
+        EXPECT_GT(log_pages, 2000u);
+        break;
+      case Copy::kDoneAtOnce:
+        EXPECT_GE(asked.size(), 2u);
+        EXPECT_LT(log_pages, 1100u);
+        break;
+    }
+    EXPECT_EQ((*reg)->Read(kControlKey, "Value1499"), value + "1499");
+    EXPECT_EQ(QueryOne(file, "SELECT count(*) FROM registry"), std::to_string(kValues));
+  }
 }
 
 TEST_F(SqliteRegistryTest, UnusableFileReadsDefaultsWritesFailThenRecovers) {
