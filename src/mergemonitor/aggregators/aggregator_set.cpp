@@ -231,6 +231,20 @@ void AggregatorSet::SetLaterStage(int stages) {
   later_failure_ = Status::Ok();
 }
 
+void AggregatorSet::SetCatalogueApart(bool wanted) {
+  if (files_ != nullptr)
+    files_->SetApart(wanted && !ctx_.settings->interactive && lines_begun_ && sticky_.ok() &&
+                     files_->CataloguesApart());
+}
+
+bool AggregatorSet::catalogue_apart() const noexcept {
+  return files_ != nullptr && files_->apart();
+}
+
+void AggregatorSet::CatalogueLine(TMyInfo& line, bool counted) {
+  if (files_ != nullptr) files_->Catalogue(line, counted);
+}
+
 Status AggregatorSet::FinishLine(int stage, TMyInfo& line) {
   const auto at = static_cast<std::size_t>(stage);
   if (!line.Later.counted || at >= later_steps_.size() ||
@@ -258,6 +272,7 @@ Status AggregatorSet::TakeLaterFailure() {
 Status AggregatorSet::EndLines() {
   Status later = staged_ ? TakeLaterFailure() : Status::Ok();
   staged_ = false;
+  if (files_ != nullptr) files_->SetApart(false);
   if (auto* tracker = Get<TfrmIPClients>(AggId::kIPClients)) tracker->CreditLater(false);
   if (clear_due_) {
     clear_due_ = false;
@@ -316,8 +331,9 @@ Status AggregatorSet::EnsureWriteTransaction() {
 }
 
 Status AggregatorSet::Fail(Status s) {
-  if (staged_) {
-    // The later stage may be counting an earlier line: it stops, and EndLines drops the sums.
+  if (staged_ || catalogue_apart()) {
+    // The later stage may be counting an earlier line, the catalogue a later one: the later stage
+    // stops, and EndLines drops the sums.
     later_stopped_.store(true, std::memory_order_release);
     clear_due_ = true;
     sticky_ = s;

@@ -119,6 +119,16 @@ class AggregatorSet {
   // between BeginLines and EndLines while the lines of a file are counted on several threads.
   // Not for interactive profiles (they stay on one stage).
   void SetLaterStage(int stages);
+  // The file catalogue apart (`wanted`, between BeginLines and EndLines, not for interactive
+  // profiles) when its stored keys and those of the search phrases are answered from memory:
+  // every line goes to CatalogueLine before AddLine or AddErrorLine takes it, and a failure
+  // drops the sums only at EndLines, as with the later stage.
+  void SetCatalogueApart(bool wanted);
+  bool catalogue_apart() const noexcept;
+  // The file catalogue's own work on a prepared line (TfrmFiles::Catalogue), before AddLine
+  // (`counted`) or AddErrorLine takes it: on a thread of its own, lines in file order, while
+  // the catalogue is apart; nothing otherwise.
+  void CatalogueLine(TMyInfo& line, bool counted);
   bool later_stage() const noexcept { return staged_; }
   int later_stages() const noexcept { return staged_ ? static_cast<int>(later_steps_.size()) : 0; }
   // The steps of later stage `stage` (0..) of a line AddLine counted, on that stage's own thread

@@ -138,12 +138,12 @@ void TfrmFiles::NormalisePhrase() {
   ReplaceAll(p, "  ", " ");
 }
 
-Status TfrmFiles::NewNode(std::string_view file_name, Node& n) {
+Status TfrmFiles::NewNode(std::string_view file_name, xbase::Database* db, Node& n) {
   const std::string_view keys[] = {ascii::Trim(file_name)};
-  auto found = stored_.Find(ctx_.stats, keys, &n.index);
+  auto found = stored_.Find(db, keys, &n.index);
   if (!found.ok()) return found.status();
   if (!*found) {
-    auto next = next_.Take(*ctx_.stats);
+    auto next = next_.Take(*ctx_.stats);  // read before the lines: no statement
     if (!next.ok()) return next.status();
     n.index.Set(RightAligned(*next, 10));
   }
@@ -215,6 +215,28 @@ void TfrmFiles::Analyse(TMyInfo& line, BreakdownState& state) {
   out.prepared = true;
 }
 
+bool TfrmFiles::CataloguesApart() const {
+  const auto from_memory = [](const StoredKeys& keys) {
+    return keys.loaded() && !keys.sought() && !keys.day_keyed();
+  };
+  return from_memory(stored_) && (phrases_ == nullptr || phrases_->AnsweredFromMemory(from_memory));
+}
+
+void TfrmFiles::Catalogue(TMyInfo& line, bool counted) {
+  TMyInfo::FileAnalysis& f = line.Files;
+  if (!apart_ || !f.prepared) return;  // AddLine refuses a line not catalogued
+  f.catalogued = true;
+  f.phrase_step = false;
+  f.step_failure = Status::Ok();
+  f.failure = AddNode(line, nullptr, f.phrase);
+  if (!f.failure.ok() || !counted || phrases_ == nullptr) return;
+  // The search phrases' own step: no step between the two changes the breakdown's phrase.
+  f.step_phrase.assign(f.phrase);
+  FixedText<10> index;
+  f.step_failure = phrases_->CataloguePhrase(nullptr, f.step_phrase, &index, &f.phrase_step);
+  if (f.phrase_step) f.step_keys_index.assign(index.view());
+}
+
 Status TfrmFiles::AddLine(TMyInfo& line) {
   if (!line.Files.prepared) Analyse(line, *ctx_.state);
   const TMyInfo::FileAnalysis& in = line.Files;
@@ -223,6 +245,14 @@ Status TfrmFiles::AddLine(TMyInfo& line) {
     if (referer_ != nullptr) referer_->SetPaidSource(line, source.view());
     if (search_en_ != nullptr) search_en_->SetPayType(line, "Paid");
   }
+  // Catalogued before: the indexes are in the line, the breakdown's phrase came with it.
+  if (in.catalogued) return in.failure;
+  if (apart_) return Status::Invalid("a line reached the file catalogue before its node was made");
+  return AddNode(line, ctx_.stats, ctx_.state->search_phrase);
+}
+
+Status TfrmFiles::AddNode(TMyInfo& line, xbase::Database* db, std::string& phrase) {
+  const TMyInfo::FileAnalysis& in = line.Files;
   const std::string_view url = line.URL;
   const std::string_view file_name = url.substr(in.name_at, in.name_size);
   // The node: the file name and the page parameters.
@@ -232,7 +262,7 @@ Status TfrmFiles::AddLine(TMyInfo& line) {
   Node* n = nodes_.Find(kb.view());
   if (n == nullptr) {
     Node fresh{};
-    ORV_RETURN_IF_ERROR(NewNode(file_name, fresh));
+    ORV_RETURN_IF_ERROR(NewNode(file_name, db, fresh));
     n = &nodes_.FindOrInsert(kb.view());
     *n = fresh;
   }
@@ -240,9 +270,11 @@ Status TfrmFiles::AddLine(TMyInfo& line) {
   line.MyIndex.assign(n->index.view());
   // 8. The search phrase catalogued.
   if (phrases_ != nullptr) {
-    line.KeysIndex.assign(
-        phrases_->LookupPhraseIndex(line.KeysIndex.view(), ctx_.state->search_phrase));
-    ORV_RETURN_IF_ERROR(phrases_->AddLine(line));
+    line.KeysIndex.assign(phrases_->LookupPhraseIndex(line.KeysIndex.view(), phrase));
+    FixedText<10> index;
+    bool found = false;
+    ORV_RETURN_IF_ERROR(phrases_->CataloguePhrase(db, phrase, &index, &found));
+    if (found) line.KeysIndex.assign(index.view());
   }
   // 9. The values the last line of a node decides.
   texts_.Set(n->file_type, in.file_type.view(), 10);

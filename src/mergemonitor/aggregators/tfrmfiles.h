@@ -55,6 +55,19 @@ class TfrmFiles final : public Aggregator {
   // reader's thread may run it while the engine's thread counts earlier lines; AddLine of a line
   // not prepared analyses it itself (on the breakdown's values as they stand).
   void PrepareLine(TMyInfo& line);
+  // The catalogue's own work on a prepared line (its node and index, the search phrase's index,
+  // and for a counted line the search phrases' step too) into the line (TMyInfo::FileAnalysis),
+  // before the line is counted, while the catalogue is apart (SetApart). It touches the
+  // catalogue's and the search phrases' own state and the line only, runs no statement, and
+  // takes the lines in file order on one thread; AddLine and the search phrases' step then take
+  // up what it kept. `counted`: the line goes to AddLine (else to AddErrorLine).
+  void Catalogue(TMyInfo& line, bool counted);
+  // Whether the catalogue may be apart: the stored files and phrases are answered from memory
+  // (read whole before the lines, not sought key by key). After BeforeLines.
+  bool CataloguesApart() const;
+  // Apart (between files, no line in flight): every line AddLine takes was catalogued first.
+  void SetApart(bool apart) noexcept { apart_ = apart; }
+  bool apart() const noexcept { return apart_; }
   // The stored files and the largest file index, before the lines.
   void BeforeLines() override;
   Status FlushToTable() override;
@@ -109,7 +122,10 @@ class TfrmFiles final : public Aggregator {
   // The analysis into line.Files, on `state` (the breakdown's values of the line).
   void Analyse(TMyInfo& line, BreakdownState& state);
   void NormalisePhrase();
-  Status NewNode(std::string_view file_name, Node& n);
+  // The node of the analysed line, its index into the line, and the search phrase `phrase` (the
+  // breakdown's) catalogued. `db` null: nothing is read (the catalogue apart).
+  Status AddNode(TMyInfo& line, xbase::Database* db, std::string& phrase);
+  Status NewNode(std::string_view file_name, xbase::Database* db, Node& n);
 
   const AggregatorDef& def_;
   const RunContext ctx_;
@@ -121,6 +137,7 @@ class TfrmFiles final : public Aggregator {
   TfrmSearchPhrases* phrases_ = nullptr;
   TfrmReferer* referer_ = nullptr;
   TfrmSearchEn* search_en_ = nullptr;
+  bool apart_ = false;
 
   // The query analysis' own state (PrepareLine): the line's breakdown values and the
   // search-engine cache. Used by whoever analyses the lines, never by AddLine of a prepared line.

@@ -56,12 +56,13 @@ void TfrmSearchPhrases::BeforeLines() {
   any_stored_ = any.ok() && *any;
 }
 
-Status TfrmSearchPhrases::Prepare() {
+Status TfrmSearchPhrases::Prepare(xbase::Database* db) {
   if (checked_empty_) return Status::Ok();
   checked_empty_ = true;
   if (!any_stored_known_) {
+    if (db == nullptr) return Status::Invalid("the stored search phrases were not read");
     QueryRow row;
-    auto any = QueryFirstRow(*ctx_.stats, std::string(kAnyPhrase), {}, &row);
+    auto any = QueryFirstRow(*db, std::string(kAnyPhrase), {}, &row);
     if (!any.ok()) return any.status();
     any_stored_known_ = true;
     any_stored_ = *any;
@@ -73,7 +74,7 @@ Status TfrmSearchPhrases::Prepare() {
   NewRecord& r = new_records_.emplace_back();
   r.index.Set(merge::kKeysIndexStart);
   stored_.Add(empty, r.index.view());
-  next_.Read(*ctx_.stats);  // no statement when BeforeLines read it
+  if (db != nullptr) next_.Read(*db);  // no statement when BeforeLines read it
   next_.AtLeast(1);
   return Status::Ok();
 }
@@ -84,8 +85,26 @@ Status TfrmSearchPhrases::Take(Call call, TMyInfo& line) {
 }
 
 Status TfrmSearchPhrases::AddLine(TMyInfo& line) {
-  ORV_RETURN_IF_ERROR(Prepare());
-  std::string& phrase = ctx_.state->search_phrase;
+  const TMyInfo::FileAnalysis& f = line.Files;
+  if (f.catalogued) {
+    if (!f.step_failure.ok()) return f.step_failure;
+    if (f.phrase_step) {
+      ctx_.state->search_phrase.assign(f.step_phrase);
+      line.KeysIndex.assign(f.step_keys_index.view());
+    }
+    return Status::Ok();
+  }
+  FixedText<10> index;
+  bool found = false;
+  ORV_RETURN_IF_ERROR(CataloguePhrase(ctx_.stats, ctx_.state->search_phrase, &index, &found));
+  if (found) line.KeysIndex.assign(index.view());
+  return Status::Ok();
+}
+
+Status TfrmSearchPhrases::CataloguePhrase(xbase::Database* db, std::string& phrase,
+                                          FixedText<10>* index_out, bool* found_out) {
+  *found_out = false;
+  ORV_RETURN_IF_ERROR(Prepare(db));
   if (phrase.empty()) return Status::Ok();
   Normalise(phrase, &scratch_);
   phrase = scratch_;
@@ -97,10 +116,10 @@ Status TfrmSearchPhrases::AddLine(TMyInfo& line) {
   if (n == nullptr) {
     const std::string_view keys[] = {key_text};
     StoredKeys::Value index;
-    auto found = stored_.Find(ctx_.stats, keys, &index);
+    auto found = stored_.Find(db, keys, &index);
     if (!found.ok()) return found.status();
     if (!*found) {
-      auto next = next_.Take(*ctx_.stats);
+      auto next = next_.Take(*ctx_.stats);  // read before the lines: no statement
       if (!next.ok()) return next.status();
       index.Set(std::to_string(*next));
       NewRecord& r = new_records_.emplace_back();
@@ -111,7 +130,8 @@ Status TfrmSearchPhrases::AddLine(TMyInfo& line) {
     n = &nodes_.FindOrInsert(kb.view());
     n->index = index;
   }
-  line.KeysIndex.assign(n->index.view());
+  *index_out = n->index;
+  *found_out = true;
   return Status::Ok();
 }
 

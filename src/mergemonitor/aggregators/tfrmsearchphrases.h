@@ -34,7 +34,20 @@ class TfrmSearchPhrases final : public Aggregator {
   Status Take(Call call, TMyInfo& line) override;
   // Nothing when the breakdown has no current search phrase; otherwise the phrase is normalised
   // in place and the line's KeysIndex becomes its index.
+  // A line the file catalogue catalogued before it was counted (TfrmFiles::Catalogue) brings
+  // this step's work with it.
   Status AddLine(TMyInfo& line) override;
+  // The work of AddLine on the breakdown's phrase `phrase`: normalised in place (two blanks
+  // after it) and catalogued, *index its index and *found true; *found false when it is empty.
+  // `db` null: nothing is read (the stored phrases and the largest index were read before).
+  Status CataloguePhrase(xbase::Database* db, std::string& phrase, FixedText<10>* index,
+                         bool* found);
+  // Whether the stored phrases are answered from memory (`from_memory` of their stored keys),
+  // and whether the table holds any is known: CataloguePhrase then needs no statement.
+  template <typename FromMemory>
+  bool AnsweredFromMemory(const FromMemory& from_memory) const {
+    return any_stored_known_ && from_memory(stored_);
+  }
   // The stored phrases, whether the table holds any, and the largest index.
   void BeforeLines() override;
   // The index of the phrase's node (the phrase trimmed, 80), or `fallback` when it has none.
@@ -56,7 +69,7 @@ class TfrmSearchPhrases final : public Aggregator {
     FixedText<kPhraseWidth> phrase;
     FixedText<10> index;
   };
-  Status Prepare();
+  Status Prepare(xbase::Database* db);
 
   const AggregatorDef& def_;
   const RunContext ctx_;

@@ -33,11 +33,12 @@ void PrefetchTexts(const TMyInfo& info) {
 
 }  // namespace
 
-LinePipeline::LinePipeline(bool preparer, int parse_workers, int later_stages)
+LinePipeline::LinePipeline(bool preparer, int parse_workers, int later_stages, bool cataloguer)
     : preparer_(preparer),
+      cataloguer_(preparer && cataloguer),
       parse_workers_(std::max(0, parse_workers)),
       max_batches_(kMaxBatches + 2 * static_cast<std::size_t>(parse_workers_) +
-                   static_cast<std::size_t>(std::max(0, later_stages))),
+                   static_cast<std::size_t>(std::max(0, later_stages)) + (cataloguer_ ? 1 : 0)),
       later_(static_cast<std::size_t>(std::max(0, later_stages))) {}
 LinePipeline::~LinePipeline() = default;
 
@@ -49,6 +50,8 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     call_ = nullptr;
     preparing_ = false;
     preparer_done_ = !preparer_;
+    cataloguing_ = false;
+    cataloguer_done_ = !cataloguer_;
     counting_done_ = false;
     for (LaterStage& stage : later_) {
       stage.busy = false;
@@ -57,6 +60,7 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
     }
   }
   preparer_error_ = nullptr;
+  cataloguer_error_ = nullptr;
   worker_error_ = nullptr;
   apart_drops_ = {};
   stop_.store(counter.Stopped(), std::memory_order_relaxed);
@@ -68,6 +72,8 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
   std::thread reader([this, &read_lines] { ReaderThread(read_lines); });
   std::thread preparer;
   if (preparer_) preparer = std::thread([this, &counter] { PreparerThread(counter); });
+  std::thread cataloguer;
+  if (cataloguer_) cataloguer = std::thread([this, &counter] { CataloguerThread(counter); });
   std::vector<std::thread> workers;
   for (int i = 0; i < parse_workers_; ++i) workers.emplace_back([this] { ParseWorkerThread(); });
   std::vector<std::thread> later;
@@ -84,7 +90,9 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
         Wakes wakes;
         std::unique_lock lock(mutex_);
         if (counted) HandCounted(std::move(counted), wakes);
-        const auto ended = [this] { return reader_done_ && preparer_done_ && AllPrepared(); };
+        const auto ended = [this] {
+          return reader_done_ && preparer_done_ && cataloguer_done_ && AllPrepared();
+        };
         const auto answerable = [this] {
           return call_ != nullptr && AllPrepared() && AllFinished();
         };
@@ -132,6 +140,7 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
   reader.join();
   for (std::thread& worker : workers) worker.join();
   if (preparer.joinable()) preparer.join();
+  if (cataloguer.joinable()) cataloguer.join();
   for (std::thread& stage : later) stage.join();
   reader_id_ = std::thread::id();
   {
@@ -140,6 +149,7 @@ ScanEnd LinePipeline::Run(const ReadLines& read_lines, LineCounter& counter) {
   }
   if (counter_error) std::rethrow_exception(counter_error);
   if (preparer_error_) std::rethrow_exception(preparer_error_);
+  if (cataloguer_error_) std::rethrow_exception(cataloguer_error_);
   if (worker_error_) std::rethrow_exception(worker_error_);
   for (const LaterStage& stage : later_)
     if (stage.error) std::rethrow_exception(stage.error);
@@ -168,11 +178,28 @@ void LinePipeline::PreparerThread(LineCounter& counter) {
             .error = preparer_error_,
             .in_ended = [this] { return reader_done_ && in_order_.empty(); },
             .wait_on = prepare_,
-            .wake_next = &count_,
-            .later = -1},
+            .wake_next = cataloguer_ ? &catalogue_ : &count_,
+            .later = kPrepares},
            counter);
   const std::lock_guard lock(mutex_);
   preparer_done_ = true;
+  // Both may wait for it: after a failure the cataloguer may have ended first.
+  catalogue_.cv.notify_one();
+  count_.cv.notify_one();
+}
+
+void LinePipeline::CataloguerThread(LineCounter& counter) {
+  RunStage({.in = prepared_,
+            .out = &catalogued_,
+            .busy = cataloguing_,
+            .error = cataloguer_error_,
+            .in_ended = [this] { return preparer_done_; },
+            .wait_on = catalogue_,
+            .wake_next = &count_,
+            .later = kCatalogues},
+           counter);
+  const std::lock_guard lock(mutex_);
+  cataloguer_done_ = true;
   count_.cv.notify_one();
 }
 
@@ -227,8 +254,10 @@ void LinePipeline::RunStage(const Stage& stage, LineCounter& counter) {
       for (const Event& event : batch->events) {
         if (event.kind == EventKind::kLine) {
           TMyInfo& info = batch->infos[next_info++];
-          if (stage.later < 0) {
+          if (stage.later == kPrepares) {
             counter.PrepareLine(info, event.verdict);
+          } else if (stage.later == kCatalogues) {
+            counter.CatalogueLine(info, event.verdict);
           } else {
             counter.FinishLine(stage.later, info, event.verdict);
           }
@@ -253,7 +282,8 @@ void LinePipeline::RunStage(const Stage& stage, LineCounter& counter) {
 }
 
 void LinePipeline::WakeAll() {
-  for (Signal* signal : {&count_, &prepare_, &free_, &answered_, &work_}) signal->cv.notify_all();
+  for (Signal* signal : {&count_, &prepare_, &catalogue_, &free_, &answered_, &work_})
+    signal->cv.notify_all();
   for (LaterStage& stage : later_) stage.wake.cv.notify_all();
 }
 
@@ -529,6 +559,7 @@ void LinePipeline::DropReady() {
   };
   drop(ready_);
   drop(prepared_);
+  drop(catalogued_);
   for (LaterStage& stage : later_) drop(stage.in);
 }
 

@@ -107,6 +107,14 @@ class LineCounter {
   // counted: it may run on a thread of its own (one at a time, lines in file order), while the
   // engine's thread counts earlier lines.
   virtual void PrepareLine(TMyInfo& info, LineVerdict verdict) = 0;
+  // The work on a prepared line, before it is counted, that keeps state of its own which
+  // nothing CountLine does touches: it may run on a thread of its own after PrepareLine (one at a
+  // time, lines in file order), while the engine's thread counts earlier lines. Only
+  // LinePipeline's cataloguer calls it; otherwise CountLine does that work itself.
+  virtual void CatalogueLine(TMyInfo& info, LineVerdict verdict) {
+    (void)info;
+    (void)verdict;
+  }
   virtual void CountRead(std::int64_t lines) = 0;
   virtual void CountLine(TMyInfo& info, LineVerdict verdict) = 0;
   // A line CountLine will take a few lines later, on the same thread (a hint: changes nothing
@@ -176,9 +184,11 @@ class LinePipeline final : private ParsedLineSink {
   static constexpr std::size_t kBatchLines = 512;
   static constexpr std::size_t kMaxBatches = 8;  // and two more for each parse worker
 
-  explicit LinePipeline(bool preparer = false, int parse_workers = 0, int later_stages = 0);
+  explicit LinePipeline(bool preparer = false, int parse_workers = 0, int later_stages = 0,
+                        bool cataloguer = false);
   ~LinePipeline() override;
   bool has_preparer() const noexcept { return preparer_; }
+  bool has_cataloguer() const noexcept { return cataloguer_; }
   int parse_workers() const noexcept { return parse_workers_; }
   int later_stages() const noexcept { return static_cast<int>(later_.size()); }
   LinePipeline(const LinePipeline&) = delete;
@@ -298,13 +308,17 @@ class LinePipeline final : private ParsedLineSink {
   std::unique_ptr<Batch> TakeFree();  // an empty batch; waits while every one is in use
   void ReaderThread(const ReadLines& read_lines);
   void PreparerThread(LineCounter& counter);
+  void CataloguerThread(LineCounter& counter);
   void ParseWorkerThread();
   // On a worker: the batch's apart lines, with the worker's own copy of their state.
   static void ParseApart(Batch& batch, ApartLineState& own, LogLine& line);
   // mutex_ held: the parsed batches at the head of in_order_, on to the next stage.
   void ReleaseParsed(Wakes& wakes);
   void LaterStageThread(std::size_t stage, LineCounter& counter);
-  // A stage of its own thread after the reader: the preparer or a later stage.
+  // What Stage::later names besides a later stage.
+  static constexpr int kPrepares = -1;    // PrepareLine
+  static constexpr int kCatalogues = -2;  // CatalogueLine
+  // A stage of its own thread after the reader: the preparer, the cataloguer or a later stage.
   struct Stage {
     std::deque<std::unique_ptr<Batch>>& in;   // the batches it takes, in file order
     std::deque<std::unique_ptr<Batch>>* out;  // where they go next; null: back to the free list
@@ -313,7 +327,7 @@ class LinePipeline final : private ParsedLineSink {
     std::function<bool()> in_ended;           // mutex_ held: nothing more comes into `in`
     Signal& wait_on;                          // where it waits for a batch
     Signal* wake_next;                        // where the next stage waits (with `out`)
-    int later;  // -1: the preparer (PrepareLine); else the later stage (FinishLine) it is
+    int later;  // kPrepares, kCatalogues, or else the later stage (FinishLine) it is
   };
   // Runs the stage's work on every line of each batch it takes, until the stage before it
   // ended or the counter failed. A failure is counted as one of the counter: the lines before
@@ -331,7 +345,8 @@ class LinePipeline final : private ParsedLineSink {
   void WakeAll();
   // mutex_ held: everything the reader handed on before is ready to be counted.
   bool AllPrepared() const noexcept {
-    return in_order_.empty() && (!preparer_ || (ready_.empty() && !preparing_));
+    return in_order_.empty() && (!preparer_ || (ready_.empty() && !preparing_)) &&
+           (!cataloguer_ || (prepared_.empty() && !cataloguing_));
   }
   // mutex_ held: everything counted is finished by every later stage.
   bool AllFinished() const noexcept {
@@ -339,7 +354,9 @@ class LinePipeline final : private ParsedLineSink {
                        [](const LaterStage& s) { return s.in.empty() && !s.busy; });
   }
   // mutex_ held: the batches the engine's thread counts next.
-  std::deque<std::unique_ptr<Batch>>& ToCount() noexcept { return preparer_ ? prepared_ : ready_; }
+  std::deque<std::unique_ptr<Batch>>& ToCount() noexcept {
+    return cataloguer_ ? catalogued_ : preparer_ ? prepared_ : ready_;
+  }
   // mutex_ held: back to the free list (the reader is woken when it waits for one).
   void Recycle(std::unique_ptr<Batch> batch, Wakes& wakes);
   void DropReady();  // mutex_ held: every batch not yet counted
@@ -352,12 +369,14 @@ class LinePipeline final : private ParsedLineSink {
   // One mutex for every queue; each thread waits on a signal of its own, and a hand-off wakes
   // only the thread that takes what it handed on, and only when that thread sleeps.
   std::mutex mutex_;
-  Signal count_;     // the engine's thread: a batch to count, a prompt, or the end
-  Signal prepare_;   // the preparer: a batch to prepare, or the end
-  Signal free_;      // the reader: a free batch
-  Signal answered_;  // the reader in a prompt: the answer
-  Signal work_;      // the parse workers: a batch to parse, or the end
+  Signal count_;      // the engine's thread: a batch to count, a prompt, or the end
+  Signal prepare_;    // the preparer: a batch to prepare, or the end
+  Signal free_;       // the reader: a free batch
+  Signal answered_;   // the reader in a prompt: the answer
+  Signal work_;       // the parse workers: a batch to parse, or the end
+  Signal catalogue_;  // the cataloguer: a prepared batch, or the end
   const bool preparer_;
+  const bool cataloguer_;
   const int parse_workers_;
   const std::size_t max_batches_;
   std::deque<std::unique_ptr<Batch>> in_order_;  // with workers: from the reader, in file order
@@ -368,6 +387,10 @@ class LinePipeline final : private ParsedLineSink {
   bool preparing_ = false;                       // the preparer holds a batch
   bool preparer_done_ = false;
   std::exception_ptr preparer_error_;
+  std::deque<std::unique_ptr<Batch>> catalogued_;  // from the cataloguer (with one)
+  bool cataloguing_ = false;                       // the cataloguer holds a batch
+  bool cataloguer_done_ = false;
+  std::exception_ptr cataloguer_error_;
   bool counting_done_ = false;     // the engine's thread counted everything: the later stages end
   std::vector<LaterStage> later_;  // the chain, in order (made once: its stages stay in place)
   std::vector<std::unique_ptr<Batch>> free_batches_;

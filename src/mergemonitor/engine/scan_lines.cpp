@@ -53,14 +53,17 @@ std::int64_t TfrmBreakdown::ScanLines(const std::string& path) {
     const int workers = plan.parse_workers;
     const int later_stages = plan.later_stages;
     const bool finisher = later_stages > 0;
+    const bool cataloguer = plan.cataloguer;
     if (!pipeline_ || pipeline_->has_preparer() != preparer ||
-        pipeline_->parse_workers() != workers || pipeline_->later_stages() != later_stages)
-      pipeline_ = std::make_unique<LinePipeline>(preparer, workers, later_stages);
+        pipeline_->parse_workers() != workers || pipeline_->later_stages() != later_stages ||
+        pipeline_->has_cataloguer() != cataloguer)
+      pipeline_ = std::make_unique<LinePipeline>(preparer, workers, later_stages, cataloguer);
     relayed_prompt_.set_pipeline(pipeline_.get());
     if (finisher) aggregators_->SetLaterStage(later_stages);
+    if (cataloguer) aggregators_->SetCatalogueApart(true);
     // Every stage has ended: a failure of the later stage that no line took up is noted now.
-    const auto end_stages = [this, finisher] {
-      if (!finisher) return;
+    const auto end_stages = [this, finisher, cataloguer] {
+      if (!finisher && !cataloguer) return;
       const Status later = aggregators_->EndLines();
       if (!later.ok()) NoteFailure("a line could not be added: " + later.message());
     };
@@ -224,6 +227,11 @@ void TfrmBreakdown::PrepareLine(TMyInfo& info, LineVerdict verdict) {
   // A line the aggregators will count gets their line-only work done before it is counted.
   if ((verdict == LineVerdict::kCounted || verdict == LineVerdict::kError) && aggregators_)
     aggregators_->PrepareLine(info, verdict == LineVerdict::kCounted);
+}
+
+void TfrmBreakdown::CatalogueLine(TMyInfo& info, LineVerdict verdict) {
+  if ((verdict == LineVerdict::kCounted || verdict == LineVerdict::kError) && aggregators_)
+    aggregators_->CatalogueLine(info, verdict == LineVerdict::kCounted);
 }
 
 void TfrmBreakdown::LookAhead(const TMyInfo& info) noexcept {

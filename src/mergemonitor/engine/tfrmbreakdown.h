@@ -112,6 +112,8 @@ class TfrmBreakdown final : public BreakdownEngine, private LineCounter {
   void CountRead(std::int64_t lines) override;
   // The aggregators' line-only work (AggregatorSet::PrepareLine) for a line they will count.
   void PrepareLine(TMyInfo& info, LineVerdict verdict) override;
+  // The file catalogue's own work (AggregatorSet::CatalogueLine) for a line they will count.
+  void CatalogueLine(TMyInfo& info, LineVerdict verdict) override;
   void CountLine(TMyInfo& info, LineVerdict verdict) override;
   // AggregatorSet::LookAhead.
   void LookAhead(const TMyInfo& info) noexcept override;

@@ -9,8 +9,13 @@ ThreadPlan PlanMergeThreads(int threads, int later_groups) noexcept {
   plan.reader = take();
   plan.complete_writer = take();
   plan.preparer = take();
-  // Workers and later stages in turns, each kind until it has no more use.
+  // Workers and later stages in turns, each kind until it has no more use; the file catalogue's
+  // thread once the later stage has its first (which takes more off the engine's thread).
   for (bool worker_next = true; left > 0;) {
+    if (!plan.cataloguer && plan.later_stages > 0) {
+      plan.cataloguer = take();
+      continue;
+    }
     const bool worker_wanted = plan.parse_workers < kMostParseWorkers;
     const bool stage_wanted = plan.later_stages < later_groups;
     if (!worker_wanted && !stage_wanted) break;

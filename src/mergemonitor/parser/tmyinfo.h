@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "mergemonitor/parser/fixed_string.h"
 
 namespace orv::merge {
@@ -131,6 +132,17 @@ class TMyInfo {
     // The campaign source at each paid-source parameter, in order: the referrer and traffic
     // source of the visit are marked paid when the line is counted.
     std::vector<FixedString<25>> paid_sources;
+    // The catalogue's own work, done on the line before it is counted (on a thread of its own:
+    // TfrmFiles::Catalogue): MyIndex and KeysIndex are set, `phrase` is the breakdown's search
+    // phrase as the catalogue's step leaves it, and `failure` what that step failed with. The
+    // search phrases' own step, later in the sequence, is kept for its place: whether it takes a
+    // phrase, the phrase and index it leaves, and its failure.
+    bool catalogued = false;
+    Status failure;
+    bool phrase_step = false;
+    std::string step_phrase;
+    FixedString<10> step_keys_index;
+    Status step_failure;
   };
   FileAnalysis Files;
 
@@ -256,6 +268,7 @@ inline void TMyInfo::Reset() noexcept {
   PhraseText.clear();
   Files.prepared = false;
   Files.paid_sources.clear();
+  Files.catalogued = false;
   Browser.found = false;
 }
 

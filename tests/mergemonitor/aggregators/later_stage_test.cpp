@@ -1,7 +1,9 @@
 // The aggregators' later stage (AggregatorSet::SetLaterStage): its steps run no statement on the
 // run's connection, which only the engine's thread may use; a failure of one of its steps is the
 // run's one failure, as on one stage. The lines after it are refused with it and the save does
-// not commit; when no line comes after it, the end of the stage returns it.
+// not commit; when no line comes after it, the end of the stage returns it. The file catalogue
+// apart (on a thread of its own before the lines are counted) stores what one stage stores, and
+// stays on the engine's thread where its stored keys are sought key by key.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -152,6 +154,152 @@ TEST(LaterStage, TheStoredKeysOfEveryDayAreReadOnTheEnginesThread) {
     EXPECT_EQ(f.Q("SELECT count(DISTINCT PLATFORM) FROM Platform"), (Rows{{"3"}}));
     EXPECT_EQ(f.Q("SELECT count(DISTINCT BROWSER) FROM Browser"), (Rows{{"3"}}));
     if (!later) {
+      one_stage = Snapshot(*f.db);
+    } else {
+      EXPECT_EQ(Snapshot(*f.db), one_stage);
+    }
+  }
+}
+
+// The engine's side of a line (TfrmBreakdown::CountCheckedLine): the breakdown's traffic source
+// and phrase of the line, then the line counted (an error line: AddErrorLine).
+Status CountAsTheEngineDoes(AggregatorSet& set, BreakdownState& state, merge::TMyInfo& line) {
+  if (line.Files.prepared) {
+    state.search_engine_name.assign(line.Files.engine_name);
+    state.search_phrase.assign(line.Files.phrase);
+  } else {
+    state.search_engine_name.clear();
+    state.search_phrase.assign(line.CampaignDetail);
+  }
+  return line.StatusCode >= 400 ? set.AddErrorLine(line) : set.AddLine(line, nullptr);
+}
+
+// Lines of a few clients and files on `day`: search phrases in their queries (one whose blanks
+// the search phrases' step makes fewer again: five in a row), failed requests among them.
+std::vector<merge::TMyInfo> CatalogueLines(int day) {
+  const char* queries[] = {"", "q=blue+shoes", "q=blue+++++suede+shoes", "", "q=Red+Hats", "id=7"};
+  std::vector<merge::TMyInfo> lines(48);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    LineSpec s;
+    s.day = day;
+    s.hour = static_cast<int>(i / 6);
+    s.minute = static_cast<int>(i % 6) * 7;
+    s.ip = "10.0.0." + std::to_string(i % 5);
+    s.url = "/d" + std::to_string(day % 2) + "/p" + std::to_string(i % 9) + ".htm";
+    s.status = i % 11 == 4 ? 404 : 200;
+    FillLine(s, lines[i]);
+    lines[i].QueryParams = queries[i % std::size(queries)];
+  }
+  return lines;
+}
+
+TEST(LaterStage, TheFileCatalogueApartStoresWhatOneStageStores) {
+  enum class Stored : std::uint8_t { kFew, kSoughtKeyByKey, kTableGone };
+  struct CatalogueCase {
+    const char* name;
+    Stored stored;
+    bool apart_asked;  // the lines prepared and catalogued on threads of their own
+    bool later_stage;
+    bool apart;  // the catalogue is apart
+  };
+  const CatalogueCase cases[] = {
+      {"one stage", Stored::kFew, false, false, false},
+      {"apart", Stored::kFew, true, false, true},
+      {"apart, with the later stage", Stored::kFew, true, true, true},
+      {"one stage, the stored files sought key by key", Stored::kSoughtKeyByKey, false, false,
+       false},
+      {"apart asked, the stored files sought key by key", Stored::kSoughtKeyByKey, true, true,
+       false},
+      {"one stage, the catalogue's table gone", Stored::kTableGone, false, false, false},
+      {"apart, the catalogue's table gone", Stored::kTableGone, true, false, true},
+      {"apart with the later stage, the catalogue's table gone", Stored::kTableGone, true, true,
+       true}};
+  std::string one_stage;
+  int failing_line_one_stage = -1;
+  std::string failure_one_stage;
+  for (const CatalogueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFixture f;
+    {
+      auto set = f.NewSet();
+      ASSERT_NE(set, nullptr);
+      ORV_ASSERT_OK(set->BeginLines());
+      for (merge::TMyInfo& line : CatalogueLines(3))
+        ORV_ASSERT_OK(CountAsTheEngineDoes(*set, f.state, line));
+      ORV_ASSERT_OK(set->Save(nullptr));
+    }
+    // A stored record far behind: the table counts as large, its keys sought one by one.
+    if (c.stored == Stored::kSoughtKeyByKey)
+      ORV_ASSERT_OK(f.db->ExecuteNoValues(
+          "INSERT INTO FilNames (rowid, FILENAME, MYINDEX) VALUES (70000, '/old.htm', '99')"));
+    auto set = f.NewSet();
+    ASSERT_NE(set, nullptr);
+    if (c.stored == Stored::kTableGone)
+      ORV_ASSERT_OK(f.db->ExecuteNoValues("DROP TABLE \"FilNames\""));
+    ORV_ASSERT_OK(set->BeginLines());
+    set->SetLaterStage(c.later_stage ? 1 : 0);
+    set->SetCatalogueApart(c.apart_asked);
+    EXPECT_EQ(set->catalogue_apart(), c.apart);
+    int failing_line = -1;
+    Status failure;
+    std::set<std::thread::id> apart_threads;
+    {
+      StatementTrace trace(*f.db);
+      // The stored day, a new one.
+      for (const int day : {3, 4}) {
+        std::vector<merge::TMyInfo> lines = CatalogueLines(day);
+        if (c.apart_asked) {
+          std::thread preparer([&set, &lines] {
+            for (merge::TMyInfo& line : lines) set->PrepareLine(line, line.StatusCode < 400);
+          });
+          apart_threads.insert(preparer.get_id());
+          preparer.join();
+          std::thread cataloguer([&set, &lines] {
+            for (merge::TMyInfo& line : lines) set->CatalogueLine(line, line.StatusCode < 400);
+          });
+          apart_threads.insert(cataloguer.get_id());
+          cataloguer.join();
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          const Status s = CountAsTheEngineDoes(*set, f.state, lines[i]);
+          if (!s.ok() && failing_line < 0) {
+            failing_line = day * 100 + static_cast<int>(i);
+            failure = s;
+          }
+        }
+        if (c.later_stage) {
+          std::thread finisher([&set, &lines] {
+            for (merge::TMyInfo& line : lines) set->FinishLine(0, line).IgnoreOnPurpose();
+          });
+          apart_threads.insert(finisher.get_id());
+          finisher.join();
+        }
+      }
+      EXPECT_EQ(trace.From(apart_threads), std::vector<std::string>());
+    }
+    const Status ended = set->EndLines();
+    EXPECT_FALSE(set->catalogue_apart());
+    if (c.stored == Stored::kTableGone) {
+      // The same line fails with the same failure; nothing is saved.
+      ASSERT_GE(failing_line, 0) << "no line failed";
+      EXPECT_TRUE(ended.ok()) << ended.ToString();  // the line took it up
+      // Without the statistics file's own name, which is another in each case.
+      const std::string message = failure.message().substr(failure.message().find(": "));
+      if (!c.apart_asked) {
+        failing_line_one_stage = failing_line;
+        failure_one_stage = message;
+      } else {
+        EXPECT_EQ(failing_line, failing_line_one_stage);
+        EXPECT_EQ(message, failure_one_stage);
+      }
+      EXPECT_EQ(set->Save(nullptr).message(), failure.message());
+      continue;
+    }
+    EXPECT_EQ(failing_line, -1) << failure.ToString();
+    ORV_ASSERT_OK(ended);
+    ORV_ASSERT_OK(set->Save(nullptr));
+    EXPECT_EQ(f.Q("SELECT count(*) FROM srcphrases"), (Rows{{"5"}}));
+    if (!c.apart_asked) {
       one_stage = Snapshot(*f.db);
     } else {
       EXPECT_EQ(Snapshot(*f.db), one_stage);

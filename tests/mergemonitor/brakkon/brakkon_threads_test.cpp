@@ -54,12 +54,12 @@ constexpr const char* kPaths[] = {
     "/",           "/index.html", "/products/shoes.html", "/products/hats.html", "/about/",
     "/img/a.gif",  "/img/b.jpg",  "/favicon.ico",         "/files/setup.zip",    "/cart.asp",
     "/search.asp", "/contact",    "/products/",           "/blog/2024/post.html"};
-constexpr const char* kReferrers[] = {"-",
-                                      "http://www.google.com/search?q=blue+shoes",
-                                      "http://www.bing.com/search?q=red+hats&form=x",
-                                      "http://example.org/links.html",
-                                      "http://www.shop.test/index.html",
-                                      "http://search.yahoo.com/search?p=shoe+shop"};
+constexpr const char* kReferrers[] = {
+    "-", "http://www.google.com/search?q=blue+shoes",
+    "http://www.bing.com/search?q=red+hats&form=x", "http://example.org/links.html",
+    "http://www.shop.test/index.html", "http://search.yahoo.com/search?p=shoe+shop",
+    // Blanks that the search phrases' step makes fewer again.
+    "http://www.google.com/search?q=blue+++++suede+shoes"};
 constexpr const char* kAgents[] = {
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/120.0 Safari/537.36",
@@ -405,8 +405,9 @@ TEST_P(BrakkonThreads, SeveralThreadsStoreEveryRowAsOneThreadDoes) {
   // at the save): two threads, the line reader beside the engine; three, the complete log also
   // written while the lines are read; four, the checked lines also prepared on a thread of their
   // own; five, the lines also parsed by a parse worker; six, the aggregators' later stage on a
-  // thread of its own too; ten, three parse workers and the later stage a chain of three;
-  // thirteen, four parse workers and a chain of five (each group of the later stage on a thread
+  // thread of its own too; seven, the file catalogue's own work on a thread of its own between
+  // the preparer and the engine's; ten, three parse workers and the later stage a chain of two;
+  // fourteen, four parse workers and a chain of five (each group of the later stage on a thread
   // of its own).
   BrakkonRoot one("threads_one");
   BrakkonRoot two("threads_two");
@@ -414,13 +415,14 @@ TEST_P(BrakkonThreads, SeveralThreadsStoreEveryRowAsOneThreadDoes) {
   BrakkonRoot four("threads_four");
   BrakkonRoot five("threads_five");
   BrakkonRoot six("threads_six");
+  BrakkonRoot seven("threads_seven");
   BrakkonRoot ten("threads_ten");
   BrakkonRoot all("threads_all");
   std::vector<Profile> profiles;
   if (!c.make(one.root() / "shared_logs", profiles)) GTEST_SKIP() << "no " << RealDataDir();
-  const std::pair<BrakkonRoot*, const char*> roots[] = {{&one, "1"},  {&two, "2"},  {&three, "3"},
-                                                        {&four, "4"}, {&five, "5"}, {&six, "6"},
-                                                        {&ten, "10"}, {&all, "13"}};
+  const std::pair<BrakkonRoot*, const char*> roots[] = {{&one, "1"},   {&two, "2"},  {&three, "3"},
+                                                        {&four, "4"},  {&five, "5"}, {&six, "6"},
+                                                        {&seven, "7"}, {&ten, "10"}, {&all, "14"}};
   for (const auto& [r, threads] : roots) {
     r->SetControl("MergeThreads", threads);
     r->SetControl("MaxLinesPerProfile", c.max_lines);

@@ -1,5 +1,6 @@
-// The line loop on several threads: each shape (reader and engine's thread; with the preparer;
-// with one later stage or a chain of them; with both) hands every line to each stage once, in
+// The line loop on several threads: each shape (reader and engine's thread; with the preparer,
+// and the cataloguer behind it; with one later stage or a chain of them; with both) hands every
+// line to each stage once, in
 // file order, a stage's work on a line after the stage before it; a prompt waits for every line
 // before it; whichever thread is the slowest, the others sleep and are woken for every batch; a
 // failure of any stage stops the reader and is thrown by Run.
@@ -27,9 +28,18 @@ class RecordingCounter final : public LineCounter {
  public:
   static constexpr std::size_t kMostLater = 4;
   // Which step dawdles now and then (so that the threads around it run dry and sleep).
-  enum class Slow : std::uint8_t { kNone, kReader, kPrepare, kCount, kFirstLater, kLastLater };
+  enum class Slow : std::uint8_t {
+    kNone,
+    kReader,
+    kPrepare,
+    kCatalogue,
+    kCount,
+    kFirstLater,
+    kLastLater
+  };
   Slow slow = Slow::kNone;
   int later_stages = 0;
+  bool catalogues = false;  // the pipeline has a cataloguer: the count checks its mark
   static void Dawdle(std::int64_t line) {
     if (line % 200 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
@@ -39,11 +49,19 @@ class RecordingCounter final : public LineCounter {
     info.Bytes = info.Hits;  // the preparer's mark, which the count step checks
     prepared.push_back(info.Hits);
   }
+  void CatalogueLine(TMyInfo& info, LineVerdict verdict) override {
+    (void)verdict;
+    if (slow == Slow::kCatalogue) Dawdle(info.Hits);
+    if (info.Bytes != info.Hits) ++out_of_step;  // after the preparer
+    info.Quantity = info.Hits;                   // the cataloguer's mark, which the count checks
+    catalogued.push_back(info.Hits);
+  }
   void CountRead(std::int64_t lines) override { read += lines; }
   void CountLine(TMyInfo& info, LineVerdict verdict) override {
     (void)verdict;
     if (slow == Slow::kCount) Dawdle(info.Hits);
     if (info.Bytes != info.Hits) ++out_of_step;
+    if (catalogues && info.Quantity != info.Hits) ++out_of_step;
     info.PageViews = info.Hits;  // the count's mark, which the later stage checks
     counted.push_back(info.Hits);
     counted_lines.store(static_cast<std::int64_t>(counted.size()), std::memory_order_release);
@@ -79,7 +97,7 @@ class RecordingCounter final : public LineCounter {
   int fail_stage = 0;
   std::int64_t fail_at = -1;
   std::int64_t read = 0;
-  std::vector<std::int64_t> prepared, counted, progress;
+  std::vector<std::int64_t> prepared, catalogued, counted, progress;
   std::array<std::vector<std::int64_t>, kMostLater> finished;
   std::atomic<std::int64_t> counted_lines{0};
   std::array<std::atomic<std::int64_t>, kMostLater> finished_lines{};
@@ -128,22 +146,30 @@ struct Shape {
   const char* name;
   bool preparer;
   int later_stages;
+  bool cataloguer = false;  // asked for: the pipeline has one behind a preparer only
 };
-constexpr Shape kShapes[] = {{"reader and counter", false, 0},
-                             {"with the preparer", true, 0},
-                             {"with a later stage", false, 1},
-                             {"with both", true, 1},
-                             {"with a chain of two later stages", false, 2},
-                             {"with the preparer and a chain of four later stages", true, 4}};
+constexpr Shape kShapes[] = {
+    {"reader and counter", false, 0},
+    {"with the preparer", true, 0},
+    {"with a later stage", false, 1},
+    {"with both", true, 1},
+    {"with a chain of two later stages", false, 2},
+    {"with the preparer and a chain of four later stages", true, 4},
+    {"with the preparer and the cataloguer", true, 0, true},
+    {"with the preparer, the cataloguer and a chain of four later stages", true, 4, true},
+    {"the cataloguer asked for without the preparer", false, 1, true}};
 
 TEST(LinePipeline, EachStageTakesEveryLineOnceInFileOrderAfterTheStageBeforeIt) {
   constexpr std::int64_t kLines = 20000;  // many batches, so the stages overlap
   constexpr std::int64_t kPromptAt = 12345;
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
-    LinePipeline pipeline(shape.preparer, 0, shape.later_stages);
+    LinePipeline pipeline(shape.preparer, 0, shape.later_stages, shape.cataloguer);
     EXPECT_EQ(pipeline.later_stages(), shape.later_stages);
+    const bool catalogues = shape.preparer && shape.cataloguer;
+    EXPECT_EQ(pipeline.has_cataloguer(), catalogues);
     RecordingCounter counter;
+    counter.catalogues = catalogues;
     Reader reader(kLines);
     reader.prompt_at = kPromptAt;
     reader.pipeline = &pipeline;
@@ -160,6 +186,7 @@ TEST(LinePipeline, EachStageTakesEveryLineOnceInFileOrderAfterTheStageBeforeIt) 
     EXPECT_EQ(counter.out_of_step, 0);
     EXPECT_EQ(counter.read, kLines);
     EXPECT_EQ(counter.prepared, Numbers(kLines));
+    EXPECT_EQ(counter.catalogued, catalogues ? Numbers(kLines) : std::vector<std::int64_t>());
     EXPECT_EQ(counter.counted, Numbers(kLines));
     EXPECT_EQ(counter.progress.size(), static_cast<std::size_t>(kLines / 100));
     // The prompt comes after every line before it went through every stage.
@@ -185,18 +212,22 @@ TEST(LinePipeline, WhicheverThreadIsSlowestTheOthersWaitForItAndEveryLineGetsThr
     Slow slow;
   } sides[] = {{"the reader", Slow::kReader},
                {"the preparer", Slow::kPrepare},
+               {"the cataloguer", Slow::kCatalogue},
                {"the engine's thread", Slow::kCount},
                {"the first later stage", Slow::kFirstLater},
                {"the last later stage", Slow::kLastLater}};
   for (const Shape& shape : kShapes) {
     for (const auto& side : sides) {
+      const bool catalogues = shape.preparer && shape.cataloguer;
       if (side.slow == Slow::kPrepare && !shape.preparer) continue;
+      if (side.slow == Slow::kCatalogue && !catalogues) continue;
       if ((side.slow == Slow::kFirstLater || side.slow == Slow::kLastLater) &&
           shape.later_stages == 0)
         continue;
       SCOPED_TRACE(std::string(shape.name) + ", the slowest: " + side.name);
-      LinePipeline pipeline(shape.preparer, 0, shape.later_stages);
+      LinePipeline pipeline(shape.preparer, 0, shape.later_stages, shape.cataloguer);
       RecordingCounter counter;
+      counter.catalogues = catalogues;
       counter.slow = side.slow;
       counter.later_stages = shape.later_stages;
       Reader reader(kLines);
@@ -215,6 +246,9 @@ TEST(LinePipeline, WhicheverThreadIsSlowestTheOthersWaitForItAndEveryLineGetsThr
       EXPECT_EQ(pipeline.Run([&reader](ParsedLineSink& sink) { return reader(sink); }, counter),
                 ScanEnd::kEnd);
       EXPECT_EQ(counter.out_of_step, 0);
+      if (catalogues) {
+        EXPECT_EQ(counter.catalogued, Numbers(kLines));
+      }
       EXPECT_EQ(counter.counted, Numbers(kLines));
       EXPECT_EQ(counted_at_prompt, kPromptAt);
       if (shape.later_stages > 0) {
@@ -234,16 +268,20 @@ TEST(LinePipeline, AFailureOfALaterStageStopsTheReaderAndRunThrowsIt) {
     bool preparer;
     int later_stages;
     int failing_stage;
+    bool cataloguer = false;
   };
-  const Failing cases[] = {{"the one later stage", false, 1, 0},
-                           {"the one later stage, with the preparer", true, 1, 0},
-                           {"the first of a chain of three", false, 3, 0},
-                           {"the middle of a chain of three", true, 3, 1},
-                           {"the last of a chain of three", false, 3, 2}};
+  const Failing cases[] = {
+      {"the one later stage", false, 1, 0},
+      {"the one later stage, with the preparer", true, 1, 0},
+      {"the first of a chain of three", false, 3, 0},
+      {"the middle of a chain of three", true, 3, 1},
+      {"the last of a chain of three", false, 3, 2},
+      {"the first of a chain of two, with the preparer and the cataloguer", true, 2, 0, true}};
   for (const Failing& c : cases) {
     SCOPED_TRACE(c.name);
-    LinePipeline pipeline(c.preparer, 0, c.later_stages);
+    LinePipeline pipeline(c.preparer, 0, c.later_stages, c.cataloguer);
     RecordingCounter counter;
+    counter.catalogues = c.cataloguer;
     counter.fail_stage = c.failing_stage;
     counter.fail_at = kFailAt;
     Reader reader(kLines);
