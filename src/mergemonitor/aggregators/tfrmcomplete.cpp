@@ -148,11 +148,14 @@ Status TfrmComplete::AddLine(TMyInfo& line) {
   Node* node = last_node_;
   if (node == nullptr || line.DDateTime != last_date_time_) {
     const double dt_value = line.DDateTime;
+    std::size_t place = 0;
     if (ascending_ && (arrival_.empty() || dt_value > arrival_.back())) {
-      node = NewArrivalNode(dt_value);
+      node = NewArrivalNode(dt_value, arrival_.size());
       ORV_RETURN_IF_ERROR(HandOffOldSeconds(dt_value));
     } else if (ascending_ && (node = FindOrderedNode(dt_value)) != nullptr) {
       // an earlier second seen before
+    } else if (ascending_ && (place = LatePlace(dt_value)) < arrival_.size()) {
+      node = NewArrivalNode(dt_value, place);  // a new second a little out of order
     } else {
       if (early_) ORV_RETURN_IF_ERROR(StopEarlyWrite());
       if (ascending_) LeaveArrivalOrder();
@@ -254,16 +257,29 @@ Status TfrmComplete::FlushToTable() {
   return Status::Ok();
 }
 
-TfrmComplete::Node* TfrmComplete::NewArrivalNode(double date_time) {
-  const std::size_t i = arrival_.size();
-  if (i % kBlockSeconds == 0) {
+TfrmComplete::Node* TfrmComplete::NewArrivalNode(double date_time, std::size_t place) {
+  const std::uint32_t k = nodes_made_++;
+  if (k % kBlockSeconds == 0) {
     arrival_blocks_.push_back(spare_block_ ? std::move(spare_block_)
                                            : std::make_unique<Node[]>(kBlockSeconds));
   }
-  arrival_.push_back(date_time);
-  Node& n = ArrivalNode(i);
+  if (place == arrival_.size()) {
+    arrival_.push_back(date_time);
+    arrival_nodes_.push_back(k);
+  } else {
+    arrival_.insert(arrival_.begin() + static_cast<std::ptrdiff_t>(place), date_time);
+    arrival_nodes_.insert(arrival_nodes_.begin() + static_cast<std::ptrdiff_t>(place), k);
+  }
+  Node& n = NodeNumber(k);
   n = Node{};
   return &n;
+}
+
+std::size_t TfrmComplete::LatePlace(double date_time) const noexcept {
+  if (!(date_time > handed_max_)) return arrival_.size();
+  const auto place = static_cast<std::size_t>(
+      std::lower_bound(arrival_.begin(), arrival_.end(), date_time) - arrival_.begin());
+  return place >= handed_ && place + kLatePlaces >= arrival_.size() ? place : arrival_.size();
 }
 
 std::size_t TfrmComplete::OrderedPlace(double date_time) const noexcept {
@@ -291,6 +307,9 @@ void TfrmComplete::LeaveArrivalOrder() {
 void TfrmComplete::ClearArrival() {
   arrival_.clear();
   arrival_.shrink_to_fit();
+  arrival_nodes_.clear();
+  arrival_nodes_.shrink_to_fit();
+  nodes_made_ = 0;
   arrival_blocks_.clear();
   arrival_blocks_.shrink_to_fit();
   spare_block_.reset();
@@ -368,7 +387,12 @@ Status TfrmComplete::WriteEarly(EarlyWrite& e,
 // the next block). A take-back reads them back (ReadBackEarly).
 void TfrmComplete::DropWrittenSeconds() {
   const std::size_t written = early_->written.load(std::memory_order_acquire);
-  while ((dropped_blocks_ + 1) * kBlockSeconds <= written) {
+  // The first node not written: nodes are made in time order but for the few seconds that came a
+  // little late, which may lie before older nodes.
+  std::uint32_t first_unwritten = nodes_made_;
+  for (std::size_t i = written; i < arrival_nodes_.size(); ++i)
+    first_unwritten = std::min(first_unwritten, arrival_nodes_[i]);
+  while ((dropped_blocks_ + 1) * kBlockSeconds <= first_unwritten) {
     spare_block_ = std::move(arrival_blocks_[dropped_blocks_++]);
     seconds_dropped_ += kBlockSeconds;
   }

@@ -104,15 +104,23 @@ class TfrmComplete final : public Aggregator {
   KeyTable<Node> nodes_;
   TfrmIP* ip_ = nullptr;
   std::optional<FlushWriter> direct_;  // direct mode: prepared once per run
-  // Logs come in time order, so while the keys come ascending the nodes are kept in arrival
-  // order (no hashing, and the flush needs no sort): the seconds in arrival_, the i-th second's
-  // node in block i / kBlockSeconds, which stays put; the first key that comes out of order
-  // moves them all into the hash table, which is used from then on.
+  // Logs come in time order, so while the keys come ascending the nodes are kept in time order
+  // (no hashing, and the flush needs no sort): the seconds in arrival_, the i-th second's node
+  // the arrival_nodes_[i]-th made, in block number / kBlockSeconds, where it stays put. A new
+  // second a little below the newest (a log's lines a few seconds out of order) takes its place
+  // among those not handed to the writer; any other key that comes out of order moves them all
+  // into the hash table, which is used from then on.
   static constexpr std::size_t kBlockSeconds = 256;
-  Node& ArrivalNode(std::size_t i) noexcept {
-    return arrival_blocks_[i / kBlockSeconds][i % kBlockSeconds];
+  static constexpr std::size_t kLatePlaces = 4096;  // how far back a new second may take its place
+  Node& NodeNumber(std::uint32_t k) noexcept {
+    return arrival_blocks_[k / kBlockSeconds][k % kBlockSeconds];
   }
-  Node* NewArrivalNode(double date_time);
+  Node& ArrivalNode(std::size_t i) noexcept { return NodeNumber(arrival_nodes_[i]); }
+  // A new node for `date_time`, at `place` of arrival_.
+  Node* NewArrivalNode(double date_time, std::size_t place);
+  // Of arrival_, the place a new `date_time` takes among the last kLatePlaces seconds not handed
+  // to the writer, or arrival_.size() when it lies further back.
+  std::size_t LatePlace(double date_time) const noexcept;
   // Of arrival_, the place of `date_time`, or arrival_.size() when it is not there.
   std::size_t OrderedPlace(double date_time) const noexcept;
   Node* FindOrderedNode(double date_time);
@@ -121,9 +129,11 @@ class TfrmComplete final : public Aggregator {
   Node* last_node_ = nullptr;
   double last_date_time_ = 0;
   std::vector<double> arrival_;
+  std::vector<std::uint32_t> arrival_nodes_;
+  std::uint32_t nodes_made_ = 0;
   std::vector<std::unique_ptr<Node[]>> arrival_blocks_;
   std::unique_ptr<Node[]> spare_block_;  // the last block dropped, for the next one
-  // The first dropped_blocks_ blocks are freed: the writer wrote all their seconds.
+  // The first dropped_blocks_ blocks are freed: the writer wrote the seconds of all their nodes.
   std::size_t dropped_blocks_ = 0;
   std::size_t seconds_dropped_ = 0;  // over the run
   bool ascending_ = true;

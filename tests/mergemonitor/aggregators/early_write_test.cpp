@@ -121,6 +121,13 @@ std::vector<EarlyCase> Cases() {
                    1,
                    false,
                    true});
+  {
+    // Every tenth line comes after the next one, a second or more late (as a server that logs a
+    // request when it ends writes them): the late seconds take their places, the writer goes on.
+    std::vector<LineSpec> lines = Traffic(0, 5 * 3600, 14);
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 10) std::swap(lines[i], lines[i + 1]);
+    cases.push_back({"seconds_a_little_late", {{lines, Traffic(5 * 3600, 1800, 15)}}, 600, true});
+  }
   return cases;
 }
 
