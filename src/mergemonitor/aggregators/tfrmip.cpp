@@ -191,7 +191,11 @@ Status TfrmIP::ResolveClient(TMyInfo& line, std::string_view client, double time
 }
 
 void TfrmIP::TrackVisit(TMyInfo& line, std::string_view client, double time) {
-  if (line.StatusCode >= 400 || tracker_ == nullptr) return;
+  if (tracker_ == nullptr) return;
+  if (line.StatusCode >= 400) {
+    line.Later.visit_turn = tracker_->VisitTurnOf(client);
+    return;
+  }
   line.NewVisit = tracker_->TrackVisit({.client = client,
                                         .time = time,
                                         .is_image = line.IsImage,

@@ -93,6 +93,8 @@ void TfrmIPClients::Remember(std::string_view client, Node* n) const noexcept {
 }
 
 void TfrmIPClients::StartVisit(Node& n, const VisitLine& line) {
+  n.visit_turn = static_cast<std::uint8_t>(next_turn_);
+  next_turn_ = (next_turn_ + 1) % kVisitTurns;
   const bool page = !line.is_image && !line.is_download;
   n.visit_start = line.time;
   if (page) {
@@ -118,6 +120,7 @@ bool TfrmIPClients::TrackVisit(const VisitLine& line, merge::TMyInfo::LaterStage
   Remember(line.client, &n);
   if (inserted) {
     StartVisit(n, line);
+    if (later != nullptr) later->visit_turn = n.visit_turn;
     return true;
   }
   std::string& engine_name = ctx_.state->search_engine_name;
@@ -145,6 +148,7 @@ bool TfrmIPClients::TrackVisit(const VisitLine& line, merge::TMyInfo::LaterStage
       ++n.page_count;
     }
     labels_.Set(n.visit_label, engine_name, kVisitLabelWidth);
+    if (later != nullptr) later->visit_turn = n.visit_turn;
     return false;
   }
   if (n.items_idx > 0) items_[n.items_idx - 1].clear();
@@ -155,7 +159,13 @@ bool TfrmIPClients::TrackVisit(const VisitLine& line, merge::TMyInfo::LaterStage
     Credit(Ended(n));
   }
   StartVisit(n, line);
+  if (later != nullptr) later->visit_turn = n.visit_turn;
   return true;
+}
+
+std::int16_t TfrmIPClients::VisitTurnOf(std::string_view client) const {
+  const Node* n = FindNode(client);
+  return n == nullptr ? std::int16_t{-1} : std::int16_t{n->visit_turn};
 }
 
 TfrmIPClients::EndedVisit TfrmIPClients::Ended(const Node& n) const {
@@ -299,6 +309,7 @@ Status TfrmIPClients::FlushToTable() {
 
 void TfrmIPClients::ClearTree() {
   last_client_node_ = nullptr;
+  next_turn_ = 0;
   nodes_.Clear();
   labels_.Clear();
   items_.clear();

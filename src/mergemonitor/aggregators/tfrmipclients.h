@@ -67,7 +67,8 @@ class TfrmIPClients final : public Aggregator {
   // The key the tracker keeps `client` under (the whole trimmed address), built in `kb`.
   static std::string_view ClientKey(std::string_view client, KeyBuilder& kb);
   // As TrackVisit; while the ended visits are credited later (CreditLater), the visit the line
-  // ends is kept in `later` instead of being credited at once.
+  // ends is kept in `later` instead of being credited at once. later->visit_turn gets the turn
+  // of the client's visit (VisitTurnOf).
   bool TrackVisit(const VisitLine& line, merge::TMyInfo::LaterStage* later);
   // On while the visit length, depth and exit page statistics count in the aggregators' later
   // stage.
@@ -76,6 +77,12 @@ class TfrmIPClients final : public Aggregator {
   // Credits an ended visit to the visit length, depth and exit page statistics. Reads nothing of
   // the tracker's own state, so the later stage may call it while the tracker counts later lines.
   void Credit(const EndedVisit& visit) const;
+
+  // The visits opened since the last save are numbered from 0 in the order they opened: the
+  // number of `client`'s visit modulo kVisitTurns, or -1 when the client has none. The ring of
+  // the latest visits, which gives each opened visit its next slot, finds a visit's slot by it.
+  static constexpr int kVisitTurns = 200;
+  std::int16_t VisitTurnOf(std::string_view client) const;
 
   std::string_view GetReferrerIndex(std::string_view client) const;
   std::string_view GetReferrer(std::string_view client) const;
@@ -120,6 +127,7 @@ class TfrmIPClients final : public Aggregator {
     FixedText<10> keys_index;
     std::uint8_t referrer_size;
     bool download_noted;
+    std::uint8_t visit_turn;  // the visit's number since the last save, modulo kVisitTurns
   };
   static constexpr std::size_t kReferrerWidth = 60;
   static constexpr std::size_t kVisitLabelWidth = 30;
@@ -131,7 +139,8 @@ class TfrmIPClients final : public Aggregator {
   const RunContext ctx_;
   bool credit_later_ = false;
   KeyTable<Node> nodes_;
-  TextPool labels_;  // the nodes' visit labels, until ClearTree
+  int next_turn_ = 0;  // the turn of the next visit opened
+  TextPool labels_;    // the nodes' visit labels, until ClearTree
   AheadRing<kLookAhead> ahead_;
   // The node of the client text met last, byte for byte as the caller gave it: the steps of one
   // line ask for the line's client several times. Nodes stay where they are until ClearTree.

@@ -40,7 +40,10 @@ int SlotOf(std::string_view text) {
 }  // namespace
 
 TfrmLast200Visitors::TfrmLast200Visitors(const AggregatorDef& def, const RunContext& ctx)
-    : def_(def), ctx_(ctx), client_slots_(ctx.settings->hash_mode) {}
+    : def_(def), ctx_(ctx) {}
+
+static_assert(TfrmIPClients::kVisitTurns == TfrmLast200Visitors::kSlots,
+              "a visit's turn is the number of slots it lies past the first visit's");
 
 std::unique_ptr<Aggregator> TfrmLast200Visitors::Create(const AggregatorDef& def,
                                                         const RunContext& ctx) {
@@ -112,6 +115,7 @@ Result<std::string_view> TfrmLast200Visitors::AddVisit(const TMyInfo& line) {
     ORV_RETURN_IF_ERROR(Load());
   }
   visited_ = true;
+  if (first_turn_slot_ < 0) first_turn_slot_ = next_slot_;
   const std::size_t at = static_cast<std::size_t>(next_slot_);
   if (at >= entries_.size()) {
     entries_.emplace_back();
@@ -145,16 +149,14 @@ void TfrmLast200Visitors::AddVisitPage(std::string_view slot, std::string_view f
 
 Status TfrmLast200Visitors::AddLine(TMyInfo& line) {
   std::string_view slot;
-  KeyBuilder kb;
-  const std::string_view client = TfrmIPClients::ClientKey(line.IP.view(), kb);
   if (line.NewVisit) {
     auto s = AddVisit(line);
     if (!s.ok()) return s.status();
     slot = *s;
-    client_slots_.FindOrInsert(client) = SlotOf(slot);
-  } else if (const std::int32_t* at = client_slots_.Find(client);
-             at != nullptr && static_cast<std::size_t>(*at) < entries_.size()) {
-    slot = entries_[static_cast<std::size_t>(*at)].slot.view();
+  } else if (line.Later.visit_turn >= 0 && first_turn_slot_ >= 0) {
+    const std::size_t at =
+        static_cast<std::size_t>(first_turn_slot_ + line.Later.visit_turn) % kSlots;
+    if (at < entries_.size()) slot = entries_[at].slot.view();
   }
   line.VisitIndex.assign(slot);
   if (line.PageViews == 1 && !slot.empty())
@@ -163,8 +165,9 @@ Status TfrmLast200Visitors::AddLine(TMyInfo& line) {
 }
 
 Status TfrmLast200Visitors::FlushToTable() {
-  // The client tracker ends every visit at the save: a client's next line opens a visit.
-  client_slots_.Clear();
+  // The client tracker ends every visit at the save: a client's next line opens a visit, and
+  // the tracker counts its visits from 0 again.
+  first_turn_slot_ = -1;
   if (!visited_ || entries_.empty()) return Status::Ok();
   ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kEmptyVisits, {}));
   ORV_RETURN_IF_ERROR(ExecBound(*ctx_.stats, kEmptyPages, {}));
@@ -193,7 +196,7 @@ void TfrmLast200Visitors::ClearTree() {
   loaded_ = false;
   load_status_ = Status::Ok();
   visited_ = false;
-  client_slots_.Clear();
+  first_turn_slot_ = -1;
   entries_.clear();
   for (auto& p : pages_) p.clear();
   next_slot_ = 0;

@@ -10,11 +10,11 @@
 // their lines). A ring read whole continues after its newest visit, so the next visit takes the
 // place of the oldest.
 //
-// Every counted line: a line that opens a visit takes the next slot (its VisitIndex), which the
-// ring keeps for its client until the save (as long as the client tracker keeps the visit); a
-// later line of the client gets it as its VisitIndex, and a page view (PageViews 1) with a slot is
-// added to its visit. The ring reads only the line and its own state, so it may count in the
-// aggregators' later stage.
+// Every counted line: a line that opens a visit takes the next slot (its VisitIndex); a later
+// line of the client gets it as its VisitIndex until the save (as long as the client tracker
+// keeps the visit: the slot is found from the tracker's turn of the visit), and a page view
+// (PageViews 1) with a slot is added to its visit. The ring reads only the line and its own state,
+// so it may count in the aggregators' later stage.
 
 #include <array>
 #include <cstdint>
@@ -66,9 +66,11 @@ class TfrmLast200Visitors final : public Aggregator {
   bool loaded_ = false;
   Status load_status_;    // of the read before the lines, returned at the first visit
   bool visited_ = false;  // a visit since the set was made or its sums dropped: the save writes
-  // The slot (0..) of each client's visit, keyed as the client tracker keys it, until the save.
-  KeyTable<std::int32_t> client_slots_;
   int next_slot_ = 0;
+  // The slot the first visit since the last save took, or -1 before it: visits take the slots in
+  // turn, so a later line's visit (TMyInfo::LaterStage::visit_turn, the client tracker's count)
+  // is in the slot as many turns on.
+  int first_turn_slot_ = -1;
   std::vector<Entry> entries_;
   std::array<std::vector<Page>, kSlots> pages_;
 };

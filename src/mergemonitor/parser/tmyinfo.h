@@ -188,6 +188,10 @@ class TMyInfo {
     };
     bool visit_ended = false;
     EndedVisit ended;
+    // The client tracker's number of the visit of the line's client, counted from the last save
+    // and taken modulo 200 (the ring of the latest visits gives visits its slots in turn), or -1
+    // when the client has no visit.
+    std::int16_t visit_turn = -1;
   };
   LaterStage Later;
 };
@@ -199,6 +203,7 @@ inline void TMyInfo::Reset() noexcept {
   Later.conversions.clear();
   Later.clients_held = false;
   Later.visit_ended = false;
+  Later.visit_turn = -1;
   DDateHour.clear();
   DYear.clear();
   DMonth.clear();

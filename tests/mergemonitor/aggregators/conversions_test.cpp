@@ -165,5 +165,27 @@ TEST(LatestVisitors, AClientsLinesJoinTheSlotOfItsVisit) {
                   {"003", "2.2.2.2", "1"}}));
 }
 
+// A visit's slot is found by the turn the visit took since the save: in a file after stored
+// visits (the first visit of the file in slot 003) and after the ring went round once, a
+// client's later page joins the slot its visit took, which the 200th visit after it took over.
+TEST(LatestVisitors, AVisitsSlotIsFoundAfterTheStoredVisitsAndTheRingGoingRound) {
+  EngineFixture f;
+  f.Merge(Ncsa("1.1.1.1", "10:00:00", "/a.htm", 200, "-", kAgent) +
+          Ncsa("2.2.2.2", "10:01:00", "/a.htm", 200, "-", kAgent) +
+          Ncsa("3.3.3.3", "10:02:00", "/a.htm", 200, "-", kAgent));
+  std::string log = Ncsa("9.9.9.9", "11:00:00", "/a.htm", 200, "-", kAgent);
+  for (int v = 1; v <= 200; ++v)
+    log += Ncsa(Client(v), Clock(11 * 3600 + v), "/a.htm", 200, "-", kAgent);
+  log += Ncsa("9.9.9.9", "11:05:00", "/b.htm", 200, "-", kAgent);
+  f.Merge(log, "access2.log");
+  EXPECT_EQ(f.Q("SELECT IP, PAGEVIEWS FROM VisLast200 WHERE VISITINDEX = '003'"),
+            (Rows{{Client(200), "2"}}));
+  EXPECT_EQ(f.Q("SELECT f.FILENAME FROM VisLastPg p JOIN FilNames f ON f.MYINDEX = p.MYINDEX "
+                "WHERE p.VISITINDEX = '003' ORDER BY p.rowid"),
+            (Rows{{"/a.htm"}, {"/b.htm"}}));
+  EXPECT_EQ(f.Q("SELECT IP, PAGEVIEWS FROM VisLast200 WHERE VISITINDEX = '002'"),
+            (Rows{{Client(199), "1"}}));
+}
+
 }  // namespace
 }  // namespace orv::merge::testing
