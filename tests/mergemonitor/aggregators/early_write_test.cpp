@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "mergemonitor/aggregators/agg_test_support.h"
@@ -196,6 +197,14 @@ TEST(EarlyWriteTest, TheTablesAreThoseOfTheSaveAlone) {
   }
 }
 
+// Complete refuses, with `message`, every new record whose DDATETIME is `compared` (an operator
+// and a number, "< 45355.2").
+Status RefuseRecords(RunFixture& f, const std::string& compared, const std::string& message) {
+  return f.db->ExecuteNoValues(
+      "CREATE TEMP TRIGGER refuse_records BEFORE INSERT ON Complete WHEN NEW.DDATETIME " +
+      compared + " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
+}
+
 // A failure of the writer's appends is the run's: the lines or the save fail with it, and every
 // table stays as the last save left it. A trigger refuses the records of the first two hours
 // after the stored ones, which only the writer writes (the save's own seconds come later).
@@ -209,11 +218,7 @@ TEST(EarlyWriteTest, AFailureOfTheWriterIsTheRunsFailure) {
   const std::string before = Snapshot(*f.db);
   const Rows last = f.Q("SELECT max(DDATETIME) + 2.0 / 24 FROM Complete");
   ASSERT_EQ(last.size(), 1u);
-  ASSERT_TRUE(f.db->ExecuteNoValues("CREATE TEMP TRIGGER refuse_early BEFORE INSERT ON Complete "
-                                    "WHEN NEW.DDATETIME < " +
-                                    last[0][0] +
-                                    " BEGIN SELECT RAISE(ABORT, 'no early record'); END")
-                  .ok());
+  ASSERT_TRUE(RefuseRecords(f, "< " + last[0][0], "no early record").ok());
   Status run = f.Add(*set, Traffic(3600, 3 * 3600, 11));
   if (run.ok()) run = set->Save(nullptr);
   EXPECT_NE(run.ToString().find("no early record"), std::string::npos) << run.ToString();
@@ -252,11 +257,7 @@ TEST(EarlyWriteTest, PagesWrittenOutWhileTheLinesAreReadGoWithAFailedSave) {
   // The save's own seconds (above every record written early) are refused.
   const Rows last = f.Q("SELECT max(DDATETIME) FROM Complete");
   ASSERT_EQ(last.size(), 1u);
-  ASSERT_TRUE(f.db->ExecuteNoValues("CREATE TEMP TRIGGER refuse_save BEFORE INSERT ON Complete "
-                                    "WHEN NEW.DDATETIME > " +
-                                    last[0][0] +
-                                    " BEGIN SELECT RAISE(ABORT, 'no saved record'); END")
-                  .ok());
+  ASSERT_TRUE(RefuseRecords(f, "> " + last[0][0], "no saved record").ok());
   const Status saved = set->Save(nullptr);
   EXPECT_NE(saved.ToString().find("no saved record"), std::string::npos) << saved.ToString();
   EXPECT_EQ(Snapshot(*f.db), before);
