@@ -223,14 +223,29 @@ FlushValue SumValue(const FlushValue& v, SumKind kind) {
 Status FlushWriter::Write(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
                           std::span<const FlushValue> on_append, std::span<const FlushValue> always,
                           bool* appended) {
+  return WriteMarked(keys, sums, on_append, always, kEveryValue, appended);
+}
+
+Status FlushWriter::WriteInRun(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+                               std::span<const FlushValue> always, std::uint64_t changed) {
+  return WriteMarked(keys, sums, {}, always, changed, nullptr);
+}
+
+Status FlushWriter::WriteMarked(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+                                std::span<const FlushValue> on_append,
+                                std::span<const FlushValue> always, std::uint64_t changed,
+                                bool* appended) {
   if (keys.size() != key_widths_.size() || sums.size() != sum_widths_.size() ||
       on_append.size() != append_widths_.size() || always.size() != always_widths_.size())
     return Status::Invalid("flush of " + table_ + ": wrong number of values");
   if (!keys.empty() && (AboveStoredKeys(keys) || AboveInFreshFirstPart(keys))) {
     if (appended) *appended = true;
     if (!batch_) return RunInsert(keys, sums, on_append, always);
-    return Queue(keys, sums, on_append, always);
+    return Queue(keys, sums, on_append, always, changed);
   }
+  // The record is not one of the run's rows: the rows no longer hold the run's records a
+  // statement apart, so the marks of a run are not taken until the next one.
+  run_in_rows_ = false;
   // A seek must see every record appended before it.
   if (pending_ > 0) ORV_RETURN_IF_ERROR(FlushQueue());
   {
@@ -383,24 +398,29 @@ inline bool PutHeld(sqlite::Statement& st, int param, FlushValue& held, bool hel
 // values: the day, empty indexes, the status), and runs the statement once its rows are full.
 // held_ is the queue: the values of the rows bound and not yet written are read back from it.
 Status FlushWriter::Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
-                          std::span<const FlushValue> on_append,
-                          std::span<const FlushValue> always) {
+                          std::span<const FlushValue> on_append, std::span<const FlushValue> always,
+                          std::uint64_t changed) {
   if (!batch_insert_.valid()) ORV_RETURN_IF_ERROR(PrepareBatch());
   FlushValue* held = held_.data() + pending_ * n_cols_;
   const bool held_bound = pending_ < held_rows_;
+  // The caller's marks are taken where this row holds the record a statement before in the run.
+  if (!held_bound || !run_in_rows_ || n_cols_ > 64) changed = kEveryValue;
   int param = static_cast<int>(pending_ * n_cols_);
   const int* width = col_widths_.data();
   bool bound = true;
-  for (const FlushValue& v : keys)
-    bound &= PutHeld(batch_insert_, ++param, *held++, held_bound, v, *width++);
-  for (std::size_t i = 0; i < sums.size(); ++i) {
-    const FlushValue v = SumValue(sums[i], sum_kinds_[i]);
-    bound &= PutHeld(batch_insert_, ++param, *held++, held_bound, v, *width++);
-  }
-  for (const FlushValue& v : on_append)
-    bound &= PutHeld(batch_insert_, ++param, *held++, held_bound, v, *width++);
-  for (const FlushValue& v : always)
-    bound &= PutHeld(batch_insert_, ++param, *held++, held_bound, v, *width++);
+  std::uint64_t bit = 1;
+  auto put = [&](const FlushValue& v) {
+    if ((changed & bit) != 0)
+      bound &= PutHeld(batch_insert_, param + 1, *held, held_bound, v, *width);
+    bit <<= 1;
+    ++param;
+    ++held;
+    ++width;
+  };
+  for (const FlushValue& v : keys) put(v);
+  for (std::size_t i = 0; i < sums.size(); ++i) put(SumValue(sums[i], sum_kinds_[i]));
+  for (const FlushValue& v : on_append) put(v);
+  for (const FlushValue& v : always) put(v);
   if (!bound) {
     Status failed = SqlError(batch_insert_, "binding a value of " + table_);
     DropBatchBindings();
@@ -440,6 +460,7 @@ void FlushWriter::DropBatchBindings() {
   if (batch_insert_.valid()) batch_insert_.ClearBindings();
   held_rows_ = 0;
   pending_ = 0;
+  run_in_rows_ = true;  // a new run begins
 }
 
 // Writes the rows bound into the many-record statement but not yet written, one by one.

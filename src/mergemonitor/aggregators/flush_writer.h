@@ -17,6 +17,7 @@
 // transaction for the caller to roll back.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -83,6 +84,18 @@ class FlushWriter {
                std::span<const FlushValue> on_append, std::span<const FlushValue> always,
                bool* appended = nullptr);
 
+  // Write of a new record of a run of appends (batch_appends; the run: the records written since
+  // the writer was made or last Finished), told which of its values may differ: bit c of
+  // `changed` for the c-th value in column order (keys, sums, then always; no on_append fields).
+  // A value whose bit is clear must be the same as given (SameGiven) as the value of the record
+  // batch_rows() before it in the run; the writer then binds it without comparing. Marks are not
+  // needed for the run's first batch_rows() records, and are not taken where the records are not
+  // the run's rows (after a record that was not appended in the run, until the next run).
+  Status WriteInRun(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+                    std::span<const FlushValue> always, std::uint64_t changed);
+  static constexpr std::uint64_t kEveryValue = ~std::uint64_t{0};
+  std::size_t batch_rows() const noexcept { return batch_rows_; }
+
   // Writes the records still queued (batch_appends). Call it after the last Write; a writer
   // dropped without it loses them.
   Status Finish();
@@ -99,8 +112,12 @@ class FlushWriter {
   bool AboveStoredKeys(std::span<const FlushValue> keys);
   void NoteFreshFirstPart(std::span<const FlushValue> keys);
   bool AboveInFreshFirstPart(std::span<const FlushValue> keys);
+  Status WriteMarked(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
+                     std::span<const FlushValue> on_append, std::span<const FlushValue> always,
+                     std::uint64_t changed, bool* appended);
   Status Queue(std::span<const FlushValue> keys, std::span<const FlushValue> sums,
-               std::span<const FlushValue> on_append, std::span<const FlushValue> always);
+               std::span<const FlushValue> on_append, std::span<const FlushValue> always,
+               std::uint64_t changed);
   Status FlushQueue();
   // Binds one record's values (in stored form) to parameters 1.. of `st`.
   Status BindRow(sqlite::Statement& st, const FlushValue* row) const;
@@ -136,9 +153,26 @@ class FlushWriter {
   std::vector<FlushValue> held_;
   std::size_t held_rows_ = 0;
   std::size_t pending_ = 0;
+  bool run_in_rows_ = true;  // every record since the last drop of the bindings went into a row
   std::size_t n_cols_ = 0;
   std::vector<int> col_widths_;
 };
+
+// Whether two values are the same as given (texts byte for byte, numbers bit for bit): then they
+// are stored the same too.
+inline bool SameGiven(const FlushValue& a, const FlushValue& b) noexcept {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case FlushValue::Kind::kInt:
+      return a.i == b.i;
+    case FlushValue::Kind::kReal:
+      return std::memcmp(&a.d, &b.d, sizeof a.d) == 0;
+    case FlushValue::Kind::kText:
+      return a.s.size() == b.s.size() &&
+             (a.s.empty() || std::memcmp(a.s.data(), b.s.data(), a.s.size()) == 0);
+  }
+  return false;
+}
 
 // The largest whole number stored in `field` of `table` (deleted records included, a text field
 // read as a number, non-numbers ignored), or 0 for an empty table: a new record index is this plus

@@ -188,16 +188,18 @@ void TfrmComplete::FillDerived(double date_time, Node& n) {
 
 Status TfrmComplete::WriteNode(FlushWriter& writer, double date_time, Node& n) {
   FillDerived(date_time, n);
-  return WriteFilled(writer, date_time, n);
+  return WriteFilled(writer, date_time, n, FlushWriter::kEveryValue);
 }
 
-Status TfrmComplete::WriteFilled(FlushWriter& writer, double date_time, const Node& n) {
+void TfrmComplete::RecordValues(double date_time, const Node& n, Record* v) {
   const std::string_view date = n.date.view();
   const std::string_view dom = date.size() >= 8 ? date.substr(6, 2) : std::string_view();
-  const FlushValue keys[] = {FlushValue::Real(date_time)};
-  const FlushValue sums[] = {FlushValue::Int(n.hits), FlushValue::Int(n.page_views),
-                             FlushValue::Int(n.clients), FlushValue::Int(n.bytes)};
-  const FlushValue always[] = {
+  *v = {{
+      FlushValue::Real(date_time),
+      FlushValue::Int(n.hits),
+      FlushValue::Int(n.page_views),
+      FlushValue::Int(n.clients),
+      FlushValue::Int(n.bytes),
       FlushValue::Text(date),
       FlushValue::Text(n.year.view()),
       FlushValue::Text(n.month.view()),
@@ -218,8 +220,36 @@ Status TfrmComplete::WriteFilled(FlushWriter& writer, double date_time, const No
       FlushValue::Text(dom),
       FlushValue::Int(n.exit_page),
       FlushValue::Text(n.src_en_index.view()),
-  };
-  return writer.Write(keys, sums, {}, always);
+  }};
+}
+
+Status TfrmComplete::WriteFilled(FlushWriter& writer, double date_time, const Node& n,
+                                 std::uint64_t changed) {
+  Record v;
+  RecordValues(date_time, n, &v);
+  const std::span<const FlushValue> all(v);
+  return writer.WriteInRun(all.first(1), all.subspan(1, 4), all.subspan(5), changed);
+}
+
+// Marks, for each second of a run handed to the writer, the values that may differ from those of
+// the second a statement before it in the run (the writer binds only those); the run's first
+// statement binds every value.
+void TfrmComplete::MarkChangedValues(std::vector<HandedSecond>& seconds) {
+  constexpr std::size_t kApart = kRecordsPerAppend;
+  if (seconds.size() <= kApart) return;
+  std::vector<Record> ring(kApart);
+  Record now;
+  for (std::size_t k = 0; k < seconds.size(); ++k) {
+    RecordValues(seconds[k].date_time, *seconds[k].node, &now);
+    Record& before = ring[k % kApart];
+    if (k >= kApart) {
+      std::uint64_t changed = 0;
+      for (std::size_t c = 0; c < now.size(); ++c)
+        if (!SameGiven(now[c], before[c])) changed |= std::uint64_t{1} << c;
+      seconds[k].changed = changed;
+    }
+    before = now;
+  }
 }
 
 Status TfrmComplete::FlushToTable() {
@@ -345,16 +375,17 @@ Status TfrmComplete::HandOffOldSeconds(double newest) {
   DropWrittenSeconds();
   const auto end =
       std::lower_bound(first + static_cast<std::ptrdiff_t>(run), arrival_.end() - 1, cut);
-  std::vector<std::pair<double, Node*>> seconds;
+  std::vector<HandedSecond> seconds;
   seconds.reserve(static_cast<std::size_t>(end - first));
-  // The derived texts are filled here, on the line thread, and not on the writer's, which is the
-  // busier of the two.
+  // The derived texts, and which values differ from the record a statement before, are found
+  // here, on the line thread, and not on the writer's, which is the busier of the two.
   for (std::size_t i = handed_; i < static_cast<std::size_t>(end - arrival_.begin()); ++i) {
     FillDerived(arrival_[i], ArrivalNode(i));
-    seconds.emplace_back(arrival_[i], &ArrivalNode(i));
+    seconds.push_back({arrival_[i], &ArrivalNode(i), FlushWriter::kEveryValue});
   }
+  MarkChangedValues(seconds);
   handed_ += seconds.size();
-  handed_max_ = seconds.back().first;
+  handed_max_ = seconds.back().date_time;
   PostClears();
   e->thread.Post(
       [this, e, seconds = std::move(seconds)]() -> Status { return WriteEarly(*e, seconds); });
@@ -364,8 +395,7 @@ Status TfrmComplete::HandOffOldSeconds(double newest) {
 // On the writer's thread: the seconds' records appended to Complete, the connection held for each
 // statement's run of records, and none left queued (an exit page cleared after them finds its
 // record).
-Status TfrmComplete::WriteEarly(EarlyWrite& e,
-                                const std::vector<std::pair<double, Node*>>& seconds) {
+Status TfrmComplete::WriteEarly(EarlyWrite& e, const std::vector<HandedSecond>& seconds) {
   xbase::Database& db = *ctx_.stats;
   // The connection is held, and the run's transaction checked, once for an append's records.
   for (std::size_t first = 0; first < seconds.size(); first += kRecordsPerAppend) {
@@ -373,7 +403,7 @@ Status TfrmComplete::WriteEarly(EarlyWrite& e,
     ORV_RETURN_IF_ERROR(InRunTransaction(db, [&] {
       Status s;
       for (std::size_t i = first; i < end && s.ok(); ++i)
-        s = WriteFilled(*e.writer, seconds[i].first, *seconds[i].second);
+        s = WriteFilled(*e.writer, seconds[i].date_time, *seconds[i].node, seconds[i].changed);
       return s;
     }));
   }

@@ -22,6 +22,7 @@
 // time); a take-back reads their records back into nodes first, so the save writes them as it
 // would have. A failure of the writer is the run's.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -93,8 +94,22 @@ class TfrmComplete final : public Aggregator {
   void CopyValues(Node& n, const TMyInfo& line) const;
   // Writes one record; its texts are read from `n`, which must stay put until the writer's Finish.
   static Status WriteNode(FlushWriter& writer, double date_time, Node& n);
-  // WriteNode of a node whose derived texts are filled (FillDerived) already.
-  static Status WriteFilled(FlushWriter& writer, double date_time, const Node& n);
+  // A record's values in the flush writer's order: the key, the four sums, the 20 every-flush
+  // fields (texts read from the node).
+  using Record = std::array<FlushValue, 25>;
+  static void RecordValues(double date_time, const Node& n, Record* v);
+  // WriteNode of a node whose derived texts are filled (FillDerived) already; `changed` as for
+  // FlushWriter::WriteInRun.
+  static Status WriteFilled(FlushWriter& writer, double date_time, const Node& n,
+                            std::uint64_t changed);
+  // A second handed to the writer, with the values that may differ from the second a statement
+  // before it (FlushWriter::WriteInRun).
+  struct HandedSecond {
+    double date_time;
+    Node* node;
+    std::uint64_t changed;
+  };
+  static void MarkChangedValues(std::vector<HandedSecond>& seconds);
   Status AddLineDirect(TMyInfo& line);
   static FlushSpec Spec(bool direct);
   static void FillDerived(double date_time, Node& n);
@@ -155,7 +170,7 @@ class TfrmComplete final : public Aggregator {
   };
   StoredLast stored_last_;
   void ForgetStoredLast();
-  Status WriteEarly(EarlyWrite& e, const std::vector<std::pair<double, Node*>>& seconds);
+  Status WriteEarly(EarlyWrite& e, const std::vector<HandedSecond>& seconds);
   void DropWrittenSeconds();
   Status ReadBackEarly(EarlyWrite& e);
   void PostClears();

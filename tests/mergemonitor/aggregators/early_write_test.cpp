@@ -65,6 +65,9 @@ struct EarlyCase {
   std::int64_t wait_written = 1;
   bool drops = false;
   bool days = false;  // the log leaves a day before a save: IP is written early too
+  // Seconds handed to the writer at a time, at least: runs longer than a statement's records
+  // are told which values differ from the record a statement before.
+  std::size_t handoff_seconds = 2;
 };
 
 std::vector<EarlyCase> Cases() {
@@ -99,6 +102,7 @@ std::vector<EarlyCase> Cases() {
   }
   constexpr std::int64_t kDay = 86400;
   cases.push_back({"days_in_time_order", {{Traffic(0, 3 * kDay, 12)}}, 1, false, true});
+  cases.push_back({"long_runs_handed", {{Traffic(0, 2 * kDay, 21)}}, 1, false, true, 500});
   {
     // After two days were written, a line of the first: for a client already counted that day,
     // and for one new to it.
@@ -144,6 +148,7 @@ struct Watched {
 std::string Merged(const EarlyCase& c, bool early, Watched* watched) {
   RunFixture f;
   f.HandSecondsEarly(early);
+  if (early) f.settings.complete_handoff_seconds = c.handoff_seconds;
   auto set = f.NewSet();
   if (set == nullptr) return "no set";
   const auto* complete = set->Get<TfrmComplete>(AggId::kComplete);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,78 @@ TEST(FlushWriterTest, BatchedAppendsStoreEveryValueOfEveryRecord) {
                   "FROM FileStat"),
               (Rows{{"text", "integer", "real", "integer"}}));
   }
+}
+
+// A caller that knows which values of a run's records differ from the record a statement
+// before (the complete log's line thread, for its writer thread) marks them, and the writer binds
+// only those. The marks hold only while the run's records are its rows: after a record that was
+// not appended in a row (a seek) they are not taken until the next run.
+TEST(FlushWriterTest, MarkedRecordsOfARunStoreEveryValue) {
+  constexpr std::size_t kRows = 3;
+  constexpr int kRecords = 40;
+  const char* kTypes[] = {".htm", ".gif", ".htm", ".htm", ".css"};  // five against rows of three
+  RunFixture f;
+  ASSERT_TRUE(f.db->EnsureAllTables().ok());
+  FlushSpec spec;
+  spec.table = "FileStat";
+  spec.tag = "FILESTAT";
+  spec.sums = {"HITS"};
+  spec.sum_kinds = {SumKind::kInteger};
+  spec.always = {"FILETYPE", "EXITPAGE"};
+  spec.batch_appends = true;
+  spec.batch_rows = kRows;
+
+  struct Record {
+    std::string day, index;
+    FlushValue keys[2], sums[1], always[2];
+  };
+  std::vector<Record> records(kRecords);
+  for (int i = 0; i < kRecords; ++i) {
+    Record& r = records[static_cast<std::size_t>(i)];
+    r.day = std::to_string(45000 + i);
+    r.index = "         1";
+  }
+  // Record 25 is a key stored before (a seek); the run ends (Finish) after record 30.
+  records[25].day = records[5].day;
+  Rows expected;
+  ORV_ASSERT_OK(f.db->Begin());
+  {
+    auto writer = FlushWriter::Prepare(*f.db, spec);
+    ORV_ASSERT_OK(writer.status());
+    std::size_t run_first = 0;  // the run's first record
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      Record& r = records[i];
+      r.keys[0] = FlushValue::Text(r.day);
+      r.keys[1] = FlushValue::Text(r.index);
+      r.sums[0] = FlushValue::Int(static_cast<std::int64_t>(1 + i % 4));
+      r.always[0] = FlushValue::Text(kTypes[i % std::size(kTypes)]);
+      r.always[1] = FlushValue::Int(static_cast<std::int64_t>(i % kRows));  // as a statement
+      std::uint64_t changed = FlushWriter::kEveryValue;
+      if (i >= run_first + kRows) {
+        // As the contract has it: against the record a statement before in the run.
+        const Record& b = records[i - kRows];
+        const FlushValue* now[] = {&r.keys[0], &r.keys[1], &r.sums[0], &r.always[0], &r.always[1]};
+        const FlushValue* then[] = {&b.keys[0], &b.keys[1], &b.sums[0], &b.always[0], &b.always[1]};
+        changed = 0;
+        for (std::size_t c = 0; c < std::size(now); ++c)
+          if (!SameGiven(*now[c], *then[c])) changed |= std::uint64_t{1} << c;
+      }
+      ORV_ASSERT_OK(writer->WriteInRun(r.keys, r.sums, r.always, changed));
+      if (i == 30) {
+        ORV_ASSERT_OK(writer->Finish());
+        run_first = i + 1;
+      }
+      if (i == 25) continue;  // added to record 5
+      expected.push_back(
+          {r.day, r.always[0].s.data(), std::to_string(1 + i % 4), std::to_string(i % kRows)});
+    }
+    ORV_ASSERT_OK(writer->Finish());
+  }
+  ORV_ASSERT_OK(f.db->Commit());
+  expected[5][2] = std::to_string((1 + 5 % 4) + (1 + 25 % 4));
+  expected[5][1] = kTypes[25 % std::size(kTypes)];
+  expected[5][3] = std::to_string(25 % kRows);
+  EXPECT_EQ(f.Q("SELECT DDATE, FILETYPE, HITS, EXITPAGE FROM FileStat ORDER BY rowid"), expected);
 }
 
 // A statement that may abort halfway makes SQLite copy each page it changes into a statement
