@@ -69,6 +69,19 @@ struct RunSettings {
 struct BreakdownState {
   std::string search_engine_name;  // the traffic source of the line (query analysis), 30
   std::string search_phrase;       // the line's search phrase (query analysis)
+
+  // The values of a line about to be counted: those its query analysis set (the line's `Files`
+  // part, prepared before), else no source and the phrase its tracking cookie gave.
+  template <class Line>
+  void TakeLine(const Line& line) {
+    if (line.Files.prepared) {
+      search_engine_name.assign(line.Files.engine_name);
+      search_phrase.assign(line.Files.phrase);
+    } else {
+      search_engine_name.clear();
+      search_phrase.assign(line.CampaignDetail);
+    }
+  }
 };
 
 // Address ranges and the country list, for the IP aggregator's client resolution.

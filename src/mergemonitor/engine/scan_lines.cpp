@@ -248,13 +248,7 @@ bool TfrmBreakdown::CountCheckedLine(TMyInfo& info, LineVerdict verdict) {
 
   // The traffic source and search phrase of the breakdown belong to one line: the phrase starts
   // as the tracking cookie gave it, and the query analysis done before (PrepareLine) set both.
-  if (info.Files.prepared) {
-    breakdown_state_.search_engine_name.assign(info.Files.engine_name);
-    breakdown_state_.search_phrase.assign(info.Files.phrase);
-  } else {
-    breakdown_state_.search_engine_name.clear();
-    breakdown_state_.search_phrase.assign(info.CampaignDetail);
-  }
+  breakdown_state_.TakeLine(info);
 
   if (verdict == LineVerdict::kCounted) {
     if (stretch_start_ == 0 || info.DDateTime < stretch_start_) stretch_start_ = info.DDateTime;

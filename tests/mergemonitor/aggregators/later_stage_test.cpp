@@ -164,13 +164,7 @@ TEST(LaterStage, TheStoredKeysOfEveryDayAreReadOnTheEnginesThread) {
 // The engine's side of a line (TfrmBreakdown::CountCheckedLine): the breakdown's traffic source
 // and phrase of the line, then the line counted (an error line: AddErrorLine).
 Status CountAsTheEngineDoes(AggregatorSet& set, BreakdownState& state, merge::TMyInfo& line) {
-  if (line.Files.prepared) {
-    state.search_engine_name.assign(line.Files.engine_name);
-    state.search_phrase.assign(line.Files.phrase);
-  } else {
-    state.search_engine_name.clear();
-    state.search_phrase.assign(line.CampaignDetail);
-  }
+  state.TakeLine(line);
   return line.StatusCode >= 400 ? set.AddErrorLine(line) : set.AddLine(line, nullptr);
 }
 
