@@ -595,11 +595,7 @@ Status TfrmComplete::StopEarlyWrite() {
   const Status taken_back = e->thread.FinishWith([this, e]() -> Status {
     return InRunTransaction(*ctx_.stats, [this, e] {
       ORV_RETURN_IF_ERROR(ReadBackEarly(*e));
-      const auto reset = e->take_back.ResetAtEnd();
-      if (!e->take_back.PutInt(1, e->last_stored_record) || !e->take_back.StepDone())
-        return Status::Io("taking back the records of Complete written early: " +
-                          e->take_back.ErrorMessage());
-      return Status::Ok();
+      return TakeBackEarlyRecords(e->take_back, e->last_stored_record, "Complete");
     });
   });
   const std::vector<double> clears = std::move(e->clears);

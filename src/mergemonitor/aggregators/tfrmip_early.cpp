@@ -129,11 +129,7 @@ Status TfrmIP::StopEarlyDays() {
     EarlyDays* e = early_.get();
     taken_back = e->thread->FinishWith([this, e]() -> Status {
       return InRunTransaction(*ctx_.stats, [e] {
-        const auto reset = e->take_back.ResetAtEnd();
-        if (!e->take_back.PutInt(1, e->last_stored_record) || !e->take_back.StepDone())
-          return Status::Io("taking back the records of IP written early: " +
-                            e->take_back.ErrorMessage());
-        return Status::Ok();
+        return TakeBackEarlyRecords(e->take_back, e->last_stored_record, "IP");
       });
     });
   }
